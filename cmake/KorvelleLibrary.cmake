@@ -1,0 +1,38 @@
+# korvelle_library(NAME <target> [DEPS <targets>...])
+# A library made of every .cpp in the calling folder. Adding a source file
+# needs no edit here; re-run CMake (the glob is checked at build time).
+function(korvelle_library)
+  cmake_parse_arguments(KL "" "NAME" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(_sources)
+    add_library(${KL_NAME} STATIC ${_sources} ${_headers})
+    target_include_directories(${KL_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+    target_link_libraries(${KL_NAME} PUBLIC ${KL_DEPS})
+    set_target_properties(${KL_NAME} PROPERTIES AUTOMOC ON)
+  else()
+    add_library(${KL_NAME} INTERFACE)
+    target_include_directories(${KL_NAME} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+    target_link_libraries(${KL_NAME} INTERFACE ${KL_DEPS})
+  endif()
+endfunction()
+
+# korvelle_tests(DIR <folder> LIBS <targets>...)
+# One test program per *_test.cpp in the folder, named test_<folder>_<file>,
+# with the shared test main (offscreen Qt application, scripted dialogs).
+function(korvelle_tests)
+  cmake_parse_arguments(KT "" "DIR" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_src ${_tests})
+    get_filename_component(_stem ${_src} NAME_WE)
+    string(REGEX REPLACE "_test$" "" _stem ${_stem})
+    set(_target test_${KT_DIR}_${_stem})
+    add_executable(${_target} ${_src})
+    target_link_libraries(${_target} PRIVATE korvelle_test_support ${KT_LIBS})
+    set_target_properties(${_target} PROPERTIES AUTOMOC ON)
+    gtest_discover_tests(${_target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
+      TIMEOUT 300)
+  endforeach()
+endfunction()
