@@ -1,6 +1,12 @@
 #pragma once
 // Marshalling work to the GUI thread (the thread that runs the Qt
 // application's event loop).
+//
+// Blocking calls from worker threads go through one process-wide queue. The
+// GUI thread serves it from its event loop, and also while it waits for a
+// worker (TThread::WaitFor) or pumps messages, so a worker blocked in a call
+// never deadlocks against a GUI thread that is waiting for that worker.
+#include <chrono>
 #include <functional>
 
 namespace gui {
@@ -8,11 +14,26 @@ namespace gui {
 // True on the thread that created the application object.
 bool IsGuiThread();
 
-// Runs f on the GUI thread and waits until it has run. On the GUI thread it
-// runs inline.
+// Runs f on the GUI thread and waits until it has run. On the GUI thread, or
+// when there is no application object, it runs inline. An exception thrown by
+// f is caught on the GUI thread and rethrown here, in the caller.
 void Invoke(const std::function<void()>& f);
 
 // Queues f to run on the GUI thread and returns at once.
 void Post(std::function<void()> f);
+
+// Runs every blocking call that is waiting for the GUI thread; returns how
+// many ran. Call it on the GUI thread only (elsewhere it does nothing).
+int ServePendingSynchronize();
+
+// On the GUI thread: serves pending blocking calls until done() is true or
+// the deadline passes (time_point::max() waits without limit); returns
+// done(). done() is re-tested whenever NotifyGuiWaiters is called, so
+// whoever makes it true must call that. done() runs under the queue's lock:
+// it must only read state (an atomic flag), never call into this unit.
+bool ServeUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+
+// Wakes ServeUntil to re-test its condition.
+void NotifyGuiWaiters();
 
 }  // namespace gui

@@ -1,0 +1,294 @@
+#include "win/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "win/GuiThread.h"
+
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<DialogResponder> g_responder;  // null: the interactive one
+std::string g_title = "Korvelle";
+std::map<HWND, QPointer<QWidget>> g_owners;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// --- interactive responder -------------------------------------------------
+
+// The buttons of a message box type, in the order they appear.
+std::vector<int> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+QMessageBox::StandardButton QtButton(int id)
+{
+    switch (id) {
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon QtIcon(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// "Tee files (*.tee)|*.TEE|All files|*.*" -> Qt name filters. Patterns are
+// offered in both cases because the file system here tells them apart.
+QStringList QtNameFilters(const std::string& filter)
+{
+    QStringList parts = Q(filter).split('|');
+    QStringList result;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            for (const QString& v : {t, t.toLower(), t.toUpper()})
+                if (!patterns.contains(v))
+                    patterns << v;
+        }
+        result << parts[i] + " (" + patterns.join(' ') + ")";
+    }
+    return result;
+}
+
+FileDialogResult RunFileDialog(const FileDialogRequest& r, bool save)
+{
+    QFileDialog dialog(OwnerWidget(r.owner), Q(r.title));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save || !(r.options & OFN_FILEMUSTEXIST) ? QFileDialog::AnyFile
+                                                                : QFileDialog::ExistingFile);
+    if (save && !(r.options & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QtNameFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex : 1;
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!r.defaultExt.empty())
+        dialog.setDefaultSuffix(Q(r.defaultExt));
+    QString dir = Q(r.initialDir);
+    dir.replace('\\', '/');
+    if (!dir.isEmpty())
+        dialog.setDirectory(dir);
+    // A proposed name such as "*.tee" is a pattern, not a file to select.
+    const QString proposed = Q(r.fileName).replace('\\', '/');
+    if (!proposed.isEmpty() && !proposed.contains('*') && !proposed.contains('?'))
+        dialog.selectFile(proposed);
+
+    FileDialogResult result;
+    result.fileName = r.fileName;
+    result.filterIndex = r.filterIndex;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return result;
+    result.accepted = true;
+    result.fileName = dialog.selectedFiles().front().toStdString();
+    const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    if (chosen >= 0)
+        result.filterIndex = chosen + 1;
+    return result;
+}
+
+int RunMessageBox(const DialogRequest& r)
+{
+    QMessageBox box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton, OwnerWidget(r.owner));
+    const std::vector<int> ids = ButtonsOf(r.type);
+    std::map<QAbstractButton*, int> idOf;
+    for (int id : ids)
+        idOf[box.addButton(QtButton(id))] = id;
+    box.setDefaultButton(QtButton(MessageBoxDefaultButton(r.type)));
+    // A system-modal box blocks the whole application and stays above the
+    // other windows, so an alert raised while the user is elsewhere is seen.
+    if (r.type & (MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND)) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    box.exec();
+    auto it = idOf.find(box.clickedButton());
+    if (it != idOf.end())
+        return it->second;
+    // Closed without a button: the cancelling button if there is one.
+    for (int id : ids)
+        if (id == IDCANCEL || id == IDNO)
+            return id;
+    return ids.back();
+}
+
+class QtDialogResponder : public DialogResponder {
+public:
+    DialogAnswer Respond(const DialogRequest& r) override
+    {
+        DialogAnswer answer;
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            // No widgets to show: report the box and take its default answer.
+            if (r.kind == DialogKind::MessageBox)
+                std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
+            answer.button = MessageBoxDefaultButton(r.type);
+            answer.file.fileName = r.file.fileName;
+            answer.file.filterIndex = r.file.filterIndex;
+            return answer;
+        }
+        switch (r.kind) {
+        case DialogKind::MessageBox: answer.button = RunMessageBox(r); break;
+        case DialogKind::OpenFile: answer.file = RunFileDialog(r.file, false); break;
+        case DialogKind::SaveFile: answer.file = RunFileDialog(r.file, true); break;
+        case DialogKind::Print: answer.accepted = false; break;  // no printing yet
+        }
+        return answer;
+    }
+};
+
+// Runs the request through the current responder on the GUI thread; a worker
+// thread waits there for the answer.
+DialogAnswer Dispatch(const DialogRequest& request)
+{
+    DialogAnswer answer;
+    gui::Invoke([&] { answer = CurrentDialogResponder()->Respond(request); });
+    return answer;
+}
+
+}  // namespace
+
+int MessageBoxW(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    DialogRequest r;
+    r.kind = DialogKind::MessageBox;
+    r.owner = owner;
+    r.text = text;
+    r.caption = caption;
+    r.type = type;
+    return Dispatch(r).button;
+}
+
+void ShowMessage(const std::string& text)
+{
+    MessageBoxW(nullptr, text, ApplicationTitle(), MB_OK);
+}
+
+void SetApplicationTitle(const std::string& title)
+{
+    std::lock_guard lock(g_mutex);
+    g_title = title;
+}
+
+std::string ApplicationTitle()
+{
+    std::lock_guard lock(g_mutex);
+    return g_title;
+}
+
+FileDialogResult GetOpenFileNameW(const FileDialogRequest& request)
+{
+    DialogRequest r;
+    r.kind = DialogKind::OpenFile;
+    r.owner = request.owner;
+    r.file = request;
+    return Dispatch(r).file;
+}
+
+FileDialogResult GetSaveFileNameW(const FileDialogRequest& request)
+{
+    DialogRequest r;
+    r.kind = DialogKind::SaveFile;
+    r.owner = request.owner;
+    r.file = request;
+    return Dispatch(r).file;
+}
+
+bool PrintDlgW(HWND owner)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Print;
+    r.owner = owner;
+    return Dispatch(r).accepted;
+}
+
+std::shared_ptr<DialogResponder> SetDialogResponder(std::shared_ptr<DialogResponder> responder)
+{
+    std::lock_guard lock(g_mutex);
+    auto previous = g_responder ? g_responder : InteractiveDialogResponder();
+    g_responder = std::move(responder);
+    return previous;
+}
+
+std::shared_ptr<DialogResponder> CurrentDialogResponder()
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_responder)
+            return g_responder;
+    }
+    return InteractiveDialogResponder();
+}
+
+std::shared_ptr<DialogResponder> InteractiveDialogResponder()
+{
+    static const auto responder = std::make_shared<QtDialogResponder>();
+    return responder;
+}
+
+void RegisterOwnerWidget(HWND owner, QWidget* widget)
+{
+    if (!owner)
+        return;
+    std::lock_guard lock(g_mutex);
+    g_owners[owner] = widget;
+}
+
+void UnregisterOwnerWidget(HWND owner)
+{
+    std::lock_guard lock(g_mutex);
+    g_owners.erase(owner);
+}
+
+QWidget* OwnerWidget(HWND owner)
+{
+    if (!owner)
+        return nullptr;
+    std::lock_guard lock(g_mutex);
+    auto it = g_owners.find(owner);
+    return it == g_owners.end() ? nullptr : it->second.data();
+}
+
+int MessageBoxButtonCount(UINT type)
+{
+    return static_cast<int>(ButtonsOf(type).size());
+}
+
+int MessageBoxDefaultButton(UINT type)
+{
+    const std::vector<int> ids = ButtonsOf(type);
+    const std::size_t index = (type & MB_DEFMASK) >> 8;
+    return index < ids.size() ? ids[index] : ids.front();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Dialog service: message boxes, file dialogs and the print dialog.
+//
+// Every box goes through one replaceable responder. The default responder
+// shows real Qt dialogs; tests install a scripted responder that records each
+// request and answers from a queue, so no test ever blocks on a modal box.
+// A box requested from a worker thread is carried to the GUI thread and the
+// caller waits for the answer.
+#include <memory>
+#include <string>
+
+#include "win/WinTypes.h"
+
+class QWidget;
+
+// Message box types (buttons, icon, modality), combined with |.
+constexpr UINT MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4,
+               MB_RETRYCANCEL = 5;
+constexpr UINT MB_ICONHAND = 0x10, MB_ICONSTOP = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
+               MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
+               MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000, MB_DEFBUTTON1 = 0,
+               MB_DEFBUTTON2 = 0x100, MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
+constexpr UINT MB_TYPEMASK = 0x0F, MB_ICONMASK = 0xF0, MB_DEFMASK = 0xF00, MB_MODEMASK = 0x3000;
+
+// Button identifiers returned by MessageBoxW.
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+
+// Shows a message box and returns the button chosen (IDOK, IDYES, ...).
+// owner may be null or a handle registered with RegisterOwnerWidget.
+int MessageBoxW(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
+// A plain message with an OK button; the caption is the application title.
+void ShowMessage(const std::string& text);
+
+void SetApplicationTitle(const std::string& title);
+std::string ApplicationTitle();
+
+// --- file and print dialogs -------------------------------------------------
+
+// File dialog option flags (combined with |).
+constexpr UINT OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4,
+               OFN_NOCHANGEDIR = 0x8, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
+               OFN_CREATEPROMPT = 0x2000;
+
+// What a file dialog is asked to show. Filter uses "Description|*.EXT|..."
+// pairs; FilterIndex is 1-based.
+struct FileDialogRequest {
+    HWND owner = nullptr;
+    std::string title;
+    std::string filter;
+    int filterIndex = 1;
+    std::string initialDir;
+    std::string fileName;
+    std::string defaultExt;  // without the dot
+    UINT options = 0;
+};
+
+// The user's choice. On accept fileName is the full path and filterIndex the
+// filter that was selected.
+struct FileDialogResult {
+    bool accepted = false;
+    std::string fileName;
+    int filterIndex = 1;
+};
+
+FileDialogResult GetOpenFileNameW(const FileDialogRequest& request);
+FileDialogResult GetSaveFileNameW(const FileDialogRequest& request);
+
+// The printer set-up dialog. Printing is not available yet: the interactive
+// responder answers false (cancelled); a scripted responder can say otherwise.
+bool PrintDlgW(HWND owner);
+
+// --- the responder ----------------------------------------------------------
+
+enum class DialogKind { MessageBox, OpenFile, SaveFile, Print };
+
+// One request in a single shape, as the responder receives it.
+struct DialogRequest {
+    DialogKind kind = DialogKind::MessageBox;
+    HWND owner = nullptr;
+    std::string text;     // message boxes
+    std::string caption;  // message boxes
+    UINT type = 0;        // message boxes: MB_* flags
+    FileDialogRequest file;  // file dialogs
+};
+
+struct DialogAnswer {
+    int button = IDOK;        // message boxes
+    FileDialogResult file;    // file dialogs
+    bool accepted = false;    // print dialog
+};
+
+// Receives every dialog request on the GUI thread and answers it.
+class DialogResponder {
+public:
+    virtual ~DialogResponder() = default;
+    virtual DialogAnswer Respond(const DialogRequest& request) = 0;
+};
+
+// Replaces the responder used from now on and returns the previous one.
+// Passing null restores the interactive (Qt) responder.
+std::shared_ptr<DialogResponder> SetDialogResponder(std::shared_ptr<DialogResponder> responder);
+std::shared_ptr<DialogResponder> CurrentDialogResponder();
+
+// The responder that shows real Qt dialogs.
+std::shared_ptr<DialogResponder> InteractiveDialogResponder();
+
+// Window handles are opaque; a form that wants to own its boxes registers
+// the widget behind its handle. Unknown or null owners mean "no owner".
+void RegisterOwnerWidget(HWND owner, QWidget* widget);
+void UnregisterOwnerWidget(HWND owner);
+QWidget* OwnerWidget(HWND owner);
+
+// Helpers for responders: the buttons a type shows, and the button Enter picks.
+int MessageBoxButtonCount(UINT type);
+int MessageBoxDefaultButton(UINT type);
