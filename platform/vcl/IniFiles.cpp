@@ -430,9 +430,8 @@ void TIniFile::WriteImage()
         throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + SystemError(error));
     }
     // The rename itself reaches the disk with the folder.
-    String folder = ExtractFileDir(target);
-    if (folder.empty())
-        folder = ".";
+    const String dirName = ExtractFileDir(target);
+    const String folder = dirName.empty() ? String(".") : dirName;
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);

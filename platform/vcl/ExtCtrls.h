@@ -1,0 +1,130 @@
+#pragma once
+// Panels, radio groups, bevels, images, timers and the paint box.
+#include <memory>
+
+#include "vcl/StdCtrls.h"
+
+class QTimer;
+class QImage;
+class TCanvas;
+
+enum TPanelBevel { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* owner);
+    TPanelBevel BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TPanelBevel bevel);
+    TPanelBevel BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TPanelBevel bevel);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment alignment);
+
+protected:
+    void SetTextValue(const String& text) override;
+
+private:
+    void ApplyBevel();
+    TPanelBevel FBevelOuter = bvRaised;
+    TPanelBevel FBevelInner = bvNone;
+    TAlignment FAlignment = taCenter;
+};
+
+// A framed group of radio buttons, one per item. Setting ItemIndex from code
+// runs OnClick when it changes; so does a click on another button.
+class TRadioGroup : public TWinControl {
+public:
+    explicit TRadioGroup(TComponent* owner);
+    ~TRadioGroup() override;
+    TStrings* Items() { return &FItems; }
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int index);
+    int Columns() const { return FColumns; }
+    void SetColumns(int columns);
+    // Enables or disables one item's button.
+    void SetItemEnabled(int index, bool enabled);
+    bool WidgetEvent(QEvent* event) override;
+
+protected:
+    String GetText() const override;
+    void SetTextValue(const String& text) override;
+
+private:
+    void Rebuild();
+    void Arrange();
+    TControlStrings FItems;
+    int FItemIndex = -1;
+    int FColumns = 1;
+};
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* owner);
+    void SetShape(TBevelShape shape);
+    void SetStyle(TBevelStyle style);
+
+private:
+    void Apply();
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+// Shows a picture loaded from a file.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    bool LoadFromFile(const String& path);
+    void SetStretch(bool stretch);
+    void SetCenter(bool center);
+};
+
+// A drawing surface with a persistent backing image the size of the control.
+// Drawing on Canvas outside a paint event goes to the image and schedules a
+// repaint; a repaint runs OnPaint (drawing on the same image, with the brush
+// in the box's Color) and then shows the image. A resize keeps the old
+// picture in the top-left corner and fills the new area with Color.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* owner);
+    ~TPaintBox() override;
+    TCanvas* Canvas() const { return FCanvas.get(); }
+    // The backing image (32-bit RGB).
+    const QImage& Image() const { return *FImage; }
+    TNotifyEvent OnPaint;
+
+    // Runs OnPaint and shows the image; called by the widget's paint event.
+    void Paint();
+
+protected:
+    void SizeChanged() override;
+    void ApplyColor() override {}
+
+private:
+    void ResizeImage();
+    TPaintBox* FSelf = nullptr;  // read by the widget; null once destruction starts
+    std::unique_ptr<QImage> FImage;
+    std::unique_ptr<TCanvas> FCanvas;
+    bool FPainting = false;
+};
+
+// Runs OnTimer every Interval milliseconds while Enabled; a handler that
+// disables the timer makes it a one-shot.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool enabled);
+    unsigned Interval() const { return FInterval; }
+    void SetInterval(unsigned milliseconds);
+    TNotifyEvent OnTimer;
+
+private:
+    void UpdateTimer();
+    QTimer* FTimer;
+    bool FEnabled = true;
+    unsigned FInterval = 1000;
+};

@@ -1,0 +1,211 @@
+#pragma once
+// Forms (top-level windows) and the application object.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "vcl/Controls.h"
+
+class QApplication;
+class QEventLoop;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                 poMainFormCenter, poOwnerFormCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
+class TForm;
+
+// Size limits of a form's window; 0 means no limit.
+class TSizeConstraints {
+public:
+    int MinWidth() const { return FMinWidth; }
+    int MinHeight() const { return FMinHeight; }
+    int MaxWidth() const { return FMaxWidth; }
+    int MaxHeight() const { return FMaxHeight; }
+    void SetMinWidth(int v) { FMinWidth = v; Changed(); }
+    void SetMinHeight(int v) { FMinHeight = v; Changed(); }
+    void SetMaxWidth(int v) { FMaxWidth = v; Changed(); }
+    void SetMaxHeight(int v) { FMaxHeight = v; Changed(); }
+
+private:
+    friend class TForm;
+    void Changed();
+    TForm* FForm = nullptr;
+    int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    // The window handle other services know the form by (its address).
+    HWND Handle() const { return const_cast<TForm*>(this); }
+
+    void SetVisible(bool visible) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetClientWidth(int width) override;
+    void SetClientHeight(int height) override;
+
+    // Runs OnCloseQuery and OnClose; the action decides what happens (hide by
+    // default, none refuses, free deletes the form after the handler returns).
+    // Closing the main form ends the application.
+    void Close();
+    bool CloseQuery();
+    // Shows the form modally and returns once ModalResult is set (and the
+    // close handlers agree).
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult result);
+    // Deletes the form once the current event has been handled.
+    void Release();
+    void SetFocus();
+
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle style);
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition position) { FPosition = position; }
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
+    TSizeConstraints* Constraints() { return &FConstraints; }
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool preview) { FKeyPreview = preview; }
+
+    // Registers a global window pointer that names this form: it is set to
+    // null when the form is destroyed, however that happens.
+    template <class T>
+    void BindPointer(T** slot)
+    {
+        FPointerSlots.push_back([this, slot] {
+            if (*slot && static_cast<TForm*>(*slot) == this)
+                *slot = nullptr;
+        });
+    }
+
+    // Runs OnCreate; the application and NewForm call it once the whole form
+    // (subclass included) is built.
+    virtual void AfterConstruction();
+    void BeforeDestruction() override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    bool WidgetEvent(QEvent* event) override;
+
+protected:
+    String GetText() const override;
+    void SetTextValue(const String& text) override;
+    void ApplyVisible() override;
+
+private:
+    friend class TSizeConstraints;
+    void ApplyFlags();
+    void ApplyConstraints();
+    void ApplyPlacement();
+    bool FixedBorder() const;
+    void FinishClose(TCloseAction action);
+
+    TModalResult FModalResult = mrNone;
+    QEventLoop* FModalLoop = nullptr;
+    TFormStyle FFormStyle = fsNormal;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TPosition FPosition = poDesigned;
+    TWindowState FWindowState = wsNormal;
+    TSizeConstraints FConstraints;
+    bool FKeyPreview = false;
+    bool FPlaced = false;
+    bool FCreated = false;
+    bool FDestroyRun = false;
+    bool FReleasePending = false;
+    std::vector<std::function<void()>> FPointerSlots;
+};
+
+// Builds a form and runs its OnCreate: the way to create a form on demand.
+template <class T, class... Args>
+T* NewForm(Args&&... args)
+{
+    T* form = new T(std::forward<Args>(args)...);
+    form->AfterConstruction();
+    return form;
+}
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Creates the Qt application when there is none yet (argc must outlive it).
+    void Initialize(int& argc, char** argv);
+    void Initialize();
+    // Deletes every form and the Qt application made by Initialize.
+    void Finalize();
+
+    String Title() const;
+    void SetTitle(const String& title);
+
+    // Creates a form owned by the application and stores it in ref (already
+    // while its constructor runs); the first form becomes the main form.
+    template <class T>
+    void CreateForm(T*& ref)
+    {
+        void* memory = ::operator new(sizeof(T));
+        ref = static_cast<T*>(memory);
+        T* form = nullptr;
+        try {
+            form = new (memory) T(this);
+        } catch (...) {
+            ::operator delete(memory);
+            ref = nullptr;
+            throw;
+        }
+        form->BindPointer(&ref);
+        form->AfterConstruction();
+        if (!FMainForm)
+            FMainForm = form;
+    }
+
+    // Shows the main form and runs the event loop until Terminate (closing
+    // the main form terminates).
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    void ProcessMessages();
+    TForm* MainForm() const { return FMainForm; }
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool show) { FShowMainForm = show; }
+
+    // The exception box: the message (with a full stop added unless it ends
+    // in punctuation) under the application title, with an error icon.
+    void ShowException(const std::exception& e);
+    // What an event handler's escaped exception leads to: OnException when
+    // assigned, otherwise ShowException.
+    void HandleException(const std::exception* e);
+    std::function<void(TObject* sender, const std::exception& e)> OnException;
+
+private:
+    friend class TForm;
+    std::unique_ptr<QApplication> FOwnApp;
+    TForm* FMainForm = nullptr;
+    String FTitle;
+    bool FTerminated = false;
+    bool FShowMainForm = true;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,244 @@
+#include "win/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/ScriptedDialogs.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Thread.h"
+#include "win/GuiThread.h"
+
+namespace {
+
+TEST(Dialogs, MessageBoxIsRecordedAndAnsweredFromTheQueueInOrder)
+{
+    int ownerTag = 0;
+    HWND owner = &ownerTag;
+    ScriptedDialogs().QueueButton(IDNO);
+    ScriptedDialogs().QueueButton(IDCANCEL);
+    EXPECT_EQ(MessageBoxW(owner, "Overwrite?", "Korvelle", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, "Second", "Cap", MB_OKCANCEL), IDCANCEL);
+
+    const auto boxes = ScriptedDialogs().Records();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::MessageBox);
+    EXPECT_EQ(boxes[0].text, "Overwrite?");
+    EXPECT_EQ(boxes[0].caption, "Korvelle");
+    EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_TRUE(boxes[0].onGuiThread);
+    EXPECT_EQ(boxes[1].owner, nullptr);
+    EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
+}
+
+TEST(Dialogs, UnansweredBoxTakesItsDefaultButtonAndIsListedAsUnexpected)
+{
+    const struct {
+        UINT type;
+        int expected;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO | MB_ICONWARNING, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL, IDYES},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(MessageBoxW(nullptr, "t", "c", c.type), c.expected);
+    }
+    EXPECT_EQ(ScriptedDialogs().Unexpected().size(), std::size(cases));
+    ScriptedDialogs().Clear();  // they were expected here
+}
+
+TEST(Dialogs, ShowMessageUsesTheApplicationTitle)
+{
+    const std::string saved = ApplicationTitle();
+    SetApplicationTitle("Workbench");
+    ScriptedDialogs().QueueButton(IDOK);
+    ShowMessage("Hello");
+    SetApplicationTitle(saved);
+    const auto boxes = ScriptedDialogs().Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Workbench");
+    EXPECT_EQ(boxes[0].text, "Hello");
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
+}
+
+class BoxThread : public TThread {
+public:
+    BoxThread() : TThread(true) {}
+    ~BoxThread() override { TerminateAndWait(); }
+    std::atomic<int> answer{0};
+
+protected:
+    void Execute() override { answer = MessageBoxW(nullptr, "From a worker", "Korvelle", MB_YESNO); }
+};
+
+TEST(Dialogs, BoxFromAWorkerIsShownOnTheGuiThreadWhileItsOwnerWaits)
+{
+    ScriptedDialogs().QueueButton(IDNO);
+    BoxThread t;
+    t.Resume();
+    t.WaitFor();  // must serve the box, or the worker would never end
+    EXPECT_EQ(t.answer.load(), IDNO);
+    const auto boxes = ScriptedDialogs().Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].onGuiThread);
+    EXPECT_EQ(boxes[0].text, "From a worker");
+}
+
+TEST(Dialogs, BoxFromAPlainThreadIsServedByTheEventLoop)
+{
+    ScriptedDialogs().QueueButton(IDRETRY);
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = MessageBoxW(nullptr, "x", "y", MB_RETRYCANCEL); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(answer.load(), IDRETRY);
+}
+
+TEST(Dialogs, OpenAndSaveDialogsPassTheirSettingsAndTakeTheChoice)
+{
+    TSaveDialog save(nullptr);
+    save.SetInitialDir("/data/charts");
+    save.SetFilter("Tee files (*.tee)|*.TEE");
+    save.SetDefaultExt("tee");
+    save.SetFileName("*.tee");
+    save.SetOptions(ofOverwritePrompt);
+
+    ScriptedDialogs().QueueFile("/data/charts/first");        // no extension: default added
+    ScriptedDialogs().QueueFile("/data/charts/second.txt", 2);  // has one: kept
+    ScriptedDialogs().QueueCancel();
+
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName(), "/data/charts/first.tee");
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName(), "/data/charts/second.txt");
+    EXPECT_EQ(save.FilterIndex(), 2);
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(save.FileName(), "/data/charts/second.txt");  // a cancel changes nothing
+
+    const auto boxes = ScriptedDialogs().Records();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::SaveFile);
+    EXPECT_EQ(boxes[0].file.filter, "Tee files (*.tee)|*.TEE");
+    EXPECT_EQ(boxes[0].file.initialDir, "/data/charts");
+    EXPECT_EQ(boxes[0].file.fileName, "*.tee");
+    EXPECT_EQ(boxes[0].file.defaultExt, "tee");
+    EXPECT_EQ(boxes[0].file.options, ofOverwritePrompt);
+
+    TOpenDialog open(nullptr);
+    open.SetFileName("*.tee");
+    EXPECT_FALSE(open.Execute());  // nothing queued: cancelled
+    EXPECT_EQ(open.FileName(), "*.tee");
+    ASSERT_EQ(ScriptedDialogs().Unexpected().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Unexpected()[0].kind, DialogKind::OpenFile);
+    ScriptedDialogs().Clear();
+}
+
+TEST(Dialogs, PrintDialogCancelsUnlessScripted)
+{
+    EXPECT_FALSE(PrintDlgW(nullptr));
+    ScriptedDialogs().QueuePrint(true);
+    EXPECT_TRUE(PrintDlgW(nullptr));
+    ScriptedDialogs().Clear();
+}
+
+TEST(Dialogs, ResponderCanBeReplacedAndOwnersResolveToLiveWidgets)
+{
+    auto local = std::make_shared<ScriptedDialogResponder>();
+    auto previous = SetDialogResponder(local);
+    local->QueueButton(IDIGNORE);
+    EXPECT_EQ(MessageBoxW(nullptr, "a", "b", MB_ABORTRETRYIGNORE), IDIGNORE);
+    EXPECT_EQ(SetDialogResponder(previous), local);
+    EXPECT_EQ(local->Records().size(), 1u);
+    EXPECT_TRUE(ScriptedDialogs().Records().empty());
+
+    int tag = 0;
+    auto* widget = new QWidget;
+    RegisterOwnerWidget(&tag, widget);
+    EXPECT_EQ(OwnerWidget(&tag), widget);
+    delete widget;
+    EXPECT_EQ(OwnerWidget(&tag), nullptr);  // a dead owner is no owner
+    UnregisterOwnerWidget(&tag);
+    EXPECT_EQ(OwnerWidget(nullptr), nullptr);
+}
+
+// Drives the real Qt dialogs: a timer finds the modal dialog, lets the test
+// inspect it and closes it, so exec() returns without a user.
+template <class Dialog>
+void WhenModal(const std::function<void(Dialog*)>& act)
+{
+    auto* timer = new QTimer;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline] {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog appeared";
+            if (auto* w = QApplication::activeModalWidget())
+                w->close();
+        }
+    });
+    timer->start(5);
+}
+
+TEST(Dialogs, InteractiveMessageBoxShowsTheAskedButtonsAndIconAndMapsTheClick)
+{
+    auto previous = SetDialogResponder(InteractiveDialogResponder());
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool onTop = false;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        buttons = static_cast<int>(box->buttons().size());
+        icon = box->icon();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::No)->click();
+    });
+    const int answer = MessageBoxW(nullptr, "Continue?", "Korvelle", MB_YESNOCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL);
+    SetDialogResponder(previous);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(buttons, 3);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_TRUE(onTop);
+}
+
+TEST(Dialogs, InteractiveFileDialogOffersTheFilterInBothCasesAndCancelKeepsTheName)
+{
+    auto previous = SetDialogResponder(InteractiveDialogResponder());
+    QStringList filters;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        filters = d->nameFilters();
+        d->reject();
+    });
+    TOpenDialog open(nullptr);
+    open.SetFilter("Tee files (*.tee)|*.TEE|All files|*.*");
+    open.SetFileName("*.tee");
+    const bool accepted = open.Execute();
+    SetDialogResponder(previous);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(open.FileName(), "*.tee");
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters[0].toStdString(), "Tee files (*.tee) (*.TEE *.tee)");
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Forms: closing, modality, ownership, window pointers, the application.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/ScriptedDialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+// Serves events until the condition holds (or a generous time-out passes).
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+void Later(const std::function<void()>& f)
+{
+    QTimer::singleShot(0, qApp, f);
+}
+
+struct CloseRow {
+    const char* rule;
+    TCloseAction action;
+    bool visibleAfter;
+    bool existsAfterEvents;
+};
+
+TEST(Forms, CloseActionsDecideWhatCloseDoes)
+{
+    const CloseRow rows[] = {
+        {"hide (the default) hides", caHide, false, true},
+        {"none refuses", caNone, true, true},
+        {"free deletes after the handler, once events run", caFree, false, false},
+    };
+    for (const CloseRow& row : rows) {
+        TForm* form = new TForm(nullptr);
+        TForm* pointer = form;
+        form->BindPointer(&pointer);
+        form->Show();
+        int closes = 0;
+        form->OnClose = [&, row](TObject*, TCloseAction& action) {
+            ++closes;
+            EXPECT_EQ(action, caHide) << row.rule;
+            action = row.action;
+        };
+        form->Close();
+        EXPECT_EQ(closes, 1) << row.rule;
+        ASSERT_NE(pointer, nullptr) << row.rule << ": nothing is deleted inside Close";
+        if (row.action != caFree) {
+            EXPECT_EQ(form->Visible(), row.visibleAfter) << row.rule;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pointer != nullptr, row.existsAfterEvents) << row.rule;
+        delete pointer;
+    }
+}
+
+TEST(Forms, CloseQueryCanRefuseAndTheWindowManagerTakesTheSamePath)
+{
+    TForm form(nullptr);
+    form.Show();
+    bool allow = false;
+    int closes = 0;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+    form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    form.Widget()->close();  // as the title bar's close button does
+    EXPECT_TRUE(form.Widget()->isVisible());
+    EXPECT_EQ(closes, 0);
+    allow = true;
+    form.Widget()->close();
+    EXPECT_FALSE(form.Widget()->isVisible());
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(Forms, OwnedFormsDieWithTheirOwnerAndTheirPointersClear)
+{
+    struct Child : TForm {
+        using TForm::TForm;
+    };
+    static Child* GenFun = nullptr;  // a global window pointer
+    auto* owner = new TForm(nullptr);
+    GenFun = NewForm<Child>(owner);
+    GenFun->BindPointer(&GenFun);
+    bool destroyed = false;
+    GenFun->OnDestroy = [&](TObject*) {
+        destroyed = true;
+        EXPECT_EQ(GenFun, nullptr) << "the pointer is clear before OnDestroy runs";
+    };
+    delete owner;
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(GenFun, nullptr);
+}
+
+TEST(Forms, ShowModalReturnsTheModalResultOnceTheHandlersAgree)
+{
+    TForm dialog(nullptr);
+    TButton ok(&dialog);
+    ok.SetParent(&dialog);
+    ok.SetModalResult(mrOk);
+    int queries = 0;
+    dialog.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    // First click refused by OnCloseQuery, second accepted.
+    Later([&] {
+        static_cast<QPushButton*>(ok.Widget())->click();
+        Later([&] {
+            EXPECT_TRUE(dialog.Widget()->isVisible());
+            static_cast<QPushButton*>(ok.Widget())->click();
+        });
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(queries, 2);
+    EXPECT_FALSE(dialog.Widget()->isVisible());
+
+    Later([&] { dialog.Close(); });  // closing a modal form cancels it
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    dialog.Show();
+    EXPECT_THROW(dialog.ShowModal(), std::exception);
+}
+
+TEST(Forms, FormPropertiesReachTheWindow)
+{
+    TForm form(nullptr);
+    form.SetCaption("Scope");
+    EXPECT_EQ(form.Widget()->windowTitle(), "Scope");
+    EXPECT_EQ(form.Handle(), static_cast<HWND>(&form));
+
+    form.Constraints()->SetMinWidth(300);
+    form.Constraints()->SetMinHeight(200);
+    form.SetClientWidth(100);
+    form.SetClientHeight(100);
+    EXPECT_EQ(form.ClientWidth(), 300);
+    EXPECT_EQ(form.ClientHeight(), 200);
+    form.Constraints()->SetMinWidth(0);  // no limit again
+    form.SetClientWidth(120);
+    EXPECT_EQ(form.ClientWidth(), 120);
+
+    form.Show();
+    form.SetFormStyle(fsStayOnTop);
+    EXPECT_TRUE(form.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.Widget()->isVisible()) << "switching the style keeps the form shown";
+    form.SetFormStyle(fsNormal);
+    EXPECT_FALSE(form.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.Widget()->isVisible());
+
+    int shows = 0, hides = 0;
+    form.OnShow = [&](TObject*) { ++shows; };
+    form.OnHide = [&](TObject*) { ++hides; };
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(shows, 1);
+}
+
+TEST(Forms, ScreenCentrePlacesTheFormOnFirstShow)
+{
+    TForm form(nullptr);
+    form.SetPosition(poScreenCenter);
+    form.SetBounds(0, 0, 200, 100);
+    form.Show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed before the window manager adds its frame: centred within it.
+    EXPECT_NEAR(form.Left() + form.Width() / 2, area.center().x(), 4);
+    EXPECT_NEAR(form.Top() + form.Height() / 2, area.center().y(), 4);
+}
+
+// A form whose constructor already finds itself in its global pointer, as a
+// form created by the application does.
+struct MainWindow : TForm {
+    static MainWindow* Global;
+    bool sawItself = false;
+    explicit MainWindow(TComponent* owner) : TForm(owner) { sawItself = Global == this; }
+};
+MainWindow* MainWindow::Global = nullptr;
+
+TEST(Forms, TheApplicationRunsUntilTheMainFormCloses)
+{
+    Application->Initialize();
+    Application->SetTitle("Korvelle");
+    EXPECT_EQ(ApplicationTitle(), "Korvelle");
+    int creates = 0;
+    Application->CreateForm(MainWindow::Global);
+    TForm* second = nullptr;
+    Application->CreateForm(second);
+    ASSERT_NE(MainWindow::Global, nullptr);
+    EXPECT_TRUE(MainWindow::Global->sawItself);
+    EXPECT_EQ(Application->MainForm(), MainWindow::Global);
+    MainWindow::Global->OnCreate = [&](TObject*) { ++creates; };
+    MainWindow::Global->AfterConstruction();  // already created: runs nothing
+    EXPECT_EQ(creates, 0);
+
+    Later([] { MainWindow::Global->Close(); });
+    Application->Run();  // returns because the main form closed
+    EXPECT_TRUE(Application->Terminated());
+
+    Application->Finalize();  // deletes the application's forms
+    EXPECT_EQ(MainWindow::Global, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    Application->Initialize();
+}
+
+TEST(Forms, ATimerThatDisablesItselfFiresOnce)
+{
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(1);
+    int fired = 0;
+    timer.OnTimer = [&](TObject*) {
+        ++fired;
+        timer.SetEnabled(false);
+    };
+    timer.SetEnabled(true);
+    ASSERT_TRUE(WaitFor([&] { return fired > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer.Enabled());
+}
+
+}  // namespace
