@@ -1,0 +1,390 @@
+#include "audio/VirtualLoopback.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace audio {
+
+namespace {
+
+constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
+constexpr std::size_t kRingFrames = 16384;  // history of each output; a power of two
+constexpr std::uint64_t kStepFrames = 4096; // most frames one stream moves per step (well under the ring)
+constexpr std::size_t kChunkFrames = 1024;  // frames converted at a time
+constexpr auto kClockTick = std::chrono::milliseconds(2);
+
+std::uint64_t FramesAt(std::uint64_t ns, unsigned rate) {
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(ns) * rate / kNsPerSecond);
+}
+
+// The earliest time at which `frame` frames of the rate are due.
+std::uint64_t TimeOfFrame(std::uint64_t frame, unsigned rate) {
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(frame) * kNsPerSecond + rate - 1) / rate);
+}
+
+std::int32_t Saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t Scale(std::int32_t v, DWORD level) {
+    return level == 0xFFFF ? v : static_cast<std::int32_t>(static_cast<std::int64_t>(v) * level / 0xFFFF);
+}
+
+}  // namespace
+
+struct VirtualLoopback::Playback {
+    PlaybackQueue* queue;
+    PcmFormat format;
+    std::uint64_t start;   // grid index (at the output's rate) of its first frame
+    std::uint64_t pulled;  // grid index of the next frame to take from the queue
+    std::vector<std::int32_t> ring;  // 2 x kRingFrames: left and right of the latest frames
+    std::vector<BYTE> scratch;
+
+    std::int32_t Frame(std::uint64_t index, int channel) const {
+        if (index < start || index >= pulled) return 0;
+        return ring[2 * (index % kRingFrames) + static_cast<std::size_t>(channel)];
+    }
+};
+
+struct VirtualLoopback::Capture {
+    CaptureQueue* queue;
+    PcmFormat format;
+    std::uint64_t next;  // grid index (at the input's rate) of the next frame to deliver
+    std::vector<BYTE> scratch;
+};
+
+class VirtualLoopback::Stream final : public DeviceStream {
+public:
+    Stream(VirtualLoopback& owner, const void* endpoint) : owner_(owner), endpoint_(endpoint) {}
+    ~Stream() override { owner_.Detach(endpoint_); }
+
+private:
+    VirtualLoopback& owner_;
+    const void* endpoint_;
+};
+
+VirtualLoopback& VirtualLoopback::Instance() {
+    static VirtualLoopback instance;
+    return instance;
+}
+
+VirtualLoopback::~VirtualLoopback() { StopClock(true); }
+
+std::size_t VirtualLoopback::DeviceCount(Direction) { return 1; }
+
+DeviceInfo VirtualLoopback::Device(Direction, std::size_t) {
+    DeviceInfo info;
+    info.name = kName;
+    info.formats = WAVE_FORMAT_ALL_STANDARD;
+    info.channels = 2;
+    return info;
+}
+
+std::ptrdiff_t VirtualLoopback::DefaultDevice(Direction) { return 0; }
+
+MMRESULT VirtualLoopback::Supports(Direction d, std::size_t index, const PcmFormat& format) {
+    if (index != 0) return MMSYSERR_BADDEVICEID;
+    std::lock_guard lock(mutex_);
+    if (disconnected_) return MMSYSERR_NODRIVER;
+    if (refuseCount_ > 0) {
+        --refuseCount_;
+        return WAVERR_BADFORMAT;
+    }
+    if (filter_ && !filter_(d, format)) return WAVERR_BADFORMAT;
+    if (format.sampleRate < kMinRate || format.sampleRate > kMaxRate) return WAVERR_BADFORMAT;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT VirtualLoopback::OpenCapture(std::size_t index, CaptureQueue& queue, std::unique_ptr<DeviceStream>* stream) {
+    if (index != 0) return MMSYSERR_BADDEVICEID;
+    {
+        std::lock_guard lock(mutex_);
+        if (disconnected_) return MMSYSERR_NODRIVER;
+        const PcmFormat& f = queue.Format();
+        captures_.push_back(Capture{&queue, f, FramesAt(now_, f.sampleRate), std::vector<BYTE>(kChunkFrames * f.BlockAlign())});
+        *stream = std::make_unique<Stream>(*this, &captures_.back());
+    }
+    StartClockIfNeeded();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT VirtualLoopback::OpenPlayback(std::size_t index, PlaybackQueue& queue, std::unique_ptr<DeviceStream>* stream) {
+    if (index != 0) return MMSYSERR_BADDEVICEID;
+    {
+        std::lock_guard lock(mutex_);
+        if (disconnected_) return MMSYSERR_NODRIVER;
+        const PcmFormat& f = queue.Format();
+        const std::uint64_t start = FramesAt(now_, f.sampleRate);
+        playbacks_.push_back(Playback{&queue, f, start, start, std::vector<std::int32_t>(2 * kRingFrames, 0),
+                                      std::vector<BYTE>(kChunkFrames * f.BlockAlign())});
+        *stream = std::make_unique<Stream>(*this, &playbacks_.back());
+    }
+    StartClockIfNeeded();
+    return MMSYSERR_NOERROR;
+}
+
+void VirtualLoopback::Detach(const void* endpoint) {
+    {
+        std::lock_guard lock(mutex_);
+        playbacks_.remove_if([endpoint](const Playback& p) { return &p == endpoint; });
+        captures_.remove_if([endpoint](const Capture& c) { return &c == endpoint; });
+    }
+    StopClock();
+}
+
+MMRESULT VirtualLoopback::GetVolume(std::size_t outputIndex, DWORD* volume) {
+    if (outputIndex != 0) return MMSYSERR_BADDEVICEID;
+    std::lock_guard lock(mutex_);
+    if (disconnected_) return MMSYSERR_NODRIVER;
+    *volume = volume_;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT VirtualLoopback::SetVolume(std::size_t outputIndex, DWORD volume) {
+    if (outputIndex != 0) return MMSYSERR_BADDEVICEID;
+    std::lock_guard lock(mutex_);
+    if (disconnected_) return MMSYSERR_NODRIVER;
+    volume_ = volume;
+    return MMSYSERR_NOERROR;
+}
+
+// ------------------------------------------------------------------- clock --
+
+unsigned VirtualLoopback::DefaultRateLocked() const {
+    if (!captures_.empty()) return captures_.front().format.sampleRate;
+    if (!playbacks_.empty()) return playbacks_.front().format.sampleRate;
+    return 48000;
+}
+
+void VirtualLoopback::AdvanceFrames(std::uint64_t frames) {
+    std::lock_guard lock(mutex_);
+    const unsigned rate = DefaultRateLocked();
+    AdvanceToLocked(TimeOfFrame(FramesAt(now_, rate) + frames, rate));
+}
+
+void VirtualLoopback::AdvanceFrames(std::uint64_t frames, unsigned rate) {
+    if (rate == 0) return;
+    std::lock_guard lock(mutex_);
+    AdvanceToLocked(TimeOfFrame(FramesAt(now_, rate) + frames, rate));
+}
+
+void VirtualLoopback::AdvanceMilliseconds(std::uint64_t milliseconds) {
+    std::lock_guard lock(mutex_);
+    AdvanceToLocked(now_ + milliseconds * 1'000'000);
+}
+
+bool VirtualLoopback::RestartClock() {
+    std::lock_guard lock(mutex_);
+    if (!playbacks_.empty() || !captures_.empty()) return false;
+    now_ = 0;
+    return true;
+}
+
+void VirtualLoopback::AdvanceToLocked(std::uint64_t nanoseconds) {
+    while (now_ < nanoseconds) {
+        unsigned maxRate = 0;
+        for (const Playback& p : playbacks_) maxRate = std::max(maxRate, p.format.sampleRate);
+        for (const Capture& c : captures_) maxRate = std::max(maxRate, c.format.sampleRate);
+        if (maxRate == 0) {
+            now_ = nanoseconds;
+            return;
+        }
+        // Small steps keep every output's history within its ring.
+        now_ = std::min(nanoseconds, now_ + kStepFrames * kNsPerSecond / maxRate);
+        StepLocked();
+    }
+}
+
+void VirtualLoopback::StepLocked() {
+    if (stalled_ || disconnected_) {
+        // Time passes but nothing moves: no header is filled or played.
+        for (Playback& p : playbacks_) {
+            const std::uint64_t target = FramesAt(now_, p.format.sampleRate) + 2;
+            for (std::uint64_t i = p.pulled; i < target && i < p.pulled + kRingFrames; ++i) {
+                p.ring[2 * (i % kRingFrames)] = 0;
+                p.ring[2 * (i % kRingFrames) + 1] = 0;
+            }
+            p.pulled = std::max(p.pulled, target);
+        }
+        for (Capture& c : captures_) c.next = std::max(c.next, FramesAt(now_, c.format.sampleRate));
+        return;
+    }
+
+    // Outputs first, two frames ahead of the clock, so that every input frame
+    // due now finds both neighbours it interpolates between.
+    const DWORD volume = volume_;
+    for (Playback& p : playbacks_) {
+        const PcmFormat& f = p.format;
+        const std::uint64_t target = FramesAt(now_, f.sampleRate) + 2;
+        while (p.pulled < target) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - p.pulled, kChunkFrames));
+            p.queue->Pull(p.scratch.data(), n);
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t slot = 2 * ((p.pulled + k) % kRingFrames);
+                std::int32_t left, right;
+                if (f.channels == 2) {
+                    left = ReadSample(p.scratch.data(), 2 * k, f);
+                    right = ReadSample(p.scratch.data(), 2 * k + 1, f);
+                } else {
+                    left = right = ReadSample(p.scratch.data(), k, f);
+                }
+                p.ring[slot] = Scale(left, volume & 0xFFFF);
+                p.ring[slot + 1] = Scale(right, volume >> 16);
+            }
+            p.pulled += n;
+        }
+    }
+
+    for (Capture& c : captures_) {
+        const PcmFormat& f = c.format;
+        const std::uint64_t due = FramesAt(now_, f.sampleRate);
+        while (c.next < due) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(due - c.next, kChunkFrames));
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint64_t g = c.next + k;
+                std::int64_t left = 0, right = 0;
+                for (const Playback& p : playbacks_) {
+                    if (p.format.sampleRate == f.sampleRate) {
+                        left += p.Frame(g, 0);
+                        right += p.Frame(g, 1);
+                        continue;
+                    }
+                    // Position g * rate_out / rate_in on the output's grid.
+                    const std::uint64_t num = g * p.format.sampleRate;
+                    const std::uint64_t at = num / f.sampleRate;
+                    const std::int64_t rem = static_cast<std::int64_t>(num % f.sampleRate);
+                    for (int ch = 0; ch < 2; ++ch) {
+                        const std::int64_t a = p.Frame(at, ch);
+                        const std::int64_t v = rem == 0 ? a : a + (p.Frame(at + 1, ch) - a) * rem / f.sampleRate;
+                        (ch == 0 ? left : right) += v;
+                    }
+                }
+                if (f.channels == 2) {
+                    WriteSample(c.scratch.data(), 2 * k, f, Saturate(left));
+                    WriteSample(c.scratch.data(), 2 * k + 1, f, Saturate(right));
+                } else {
+                    WriteSample(c.scratch.data(), k, f, Saturate((Saturate(left) + static_cast<std::int64_t>(Saturate(right))) / 2));
+                }
+            }
+            c.queue->Deliver(c.scratch.data(), n);
+            c.next += n;
+        }
+    }
+}
+
+void VirtualLoopback::UseManualClock() {
+    {
+        std::lock_guard lock(clockMutex_);
+        manual_ = true;
+    }
+    StopClock();
+}
+
+void VirtualLoopback::UseRealTimeClock() {
+    {
+        std::lock_guard lock(clockMutex_);
+        manual_ = false;
+    }
+    StartClockIfNeeded();
+}
+
+void VirtualLoopback::StartClockIfNeeded() {
+    std::lock_guard control(clockControlMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (playbacks_.empty() && captures_.empty()) return;
+    }
+    std::lock_guard lock(clockMutex_);
+    if (manual_ || clockThread_.joinable()) return;
+    clockStop_ = false;
+    clockThread_ = std::thread([this] { ClockThread(); });
+}
+
+void VirtualLoopback::StopClock(bool force) {
+    std::lock_guard control(clockControlMutex_);
+    bool idle;
+    {
+        std::lock_guard lock(mutex_);
+        idle = playbacks_.empty() && captures_.empty();
+    }
+    std::thread thread;
+    {
+        std::lock_guard lock(clockMutex_);
+        if (!clockThread_.joinable() || (!force && !idle && !manual_)) return;
+        clockStop_ = true;
+        thread = std::move(clockThread_);
+    }
+    clockWake_.notify_all();
+    thread.join();
+}
+
+void VirtualLoopback::ClockThread() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    std::unique_lock lock(clockMutex_);
+    while (!clockStop_) {
+        clockWake_.wait_for(lock, kClockTick);
+        if (clockStop_) break;
+        lock.unlock();
+        const Clock::time_point now = Clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+        last = now;
+        {
+            std::lock_guard state(mutex_);
+            AdvanceToLocked(now_ + static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)));
+        }
+        lock.lock();
+    }
+}
+
+// ------------------------------------------------------------------ faults --
+
+void VirtualLoopback::RefuseNextOpens(int count) {
+    std::lock_guard lock(mutex_);
+    refuseCount_ = count;
+}
+
+void VirtualLoopback::SetFormatFilter(std::function<bool(Direction, const PcmFormat&)> accept) {
+    std::lock_guard lock(mutex_);
+    filter_ = std::move(accept);
+}
+
+void VirtualLoopback::SetStalled(bool stalled) {
+    std::lock_guard lock(mutex_);
+    stalled_ = stalled;
+}
+
+void VirtualLoopback::Disconnect() {
+    std::lock_guard lock(mutex_);
+    disconnected_ = true;
+    for (Playback& p : playbacks_) p.queue->Lose();
+    for (Capture& c : captures_) c.queue->Lose();
+}
+
+void VirtualLoopback::Reconnect() {
+    std::lock_guard lock(mutex_);
+    disconnected_ = false;
+}
+
+bool VirtualLoopback::Disconnected() const {
+    std::lock_guard lock(mutex_);
+    return disconnected_;
+}
+
+std::size_t VirtualLoopback::OpenStreamCount() const {
+    std::lock_guard lock(mutex_);
+    return playbacks_.size() + captures_.size();
+}
+
+void VirtualLoopback::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    refuseCount_ = 0;
+    filter_ = nullptr;
+    stalled_ = false;
+    disconnected_ = false;
+    volume_ = 0xFFFFFFFFu;
+}
+
+}  // namespace audio

@@ -1,0 +1,117 @@
+#pragma once
+// "Korvelle Loopback": a virtual sound device that is always there, so the
+// program runs (and is tested) without a sound card.
+//
+// What is played on its output arrives at its input, left to left and right
+// to right: bit-exact when both sides use the same rate and format; otherwise
+// converted (see PcmFormat.h for the sample scaling; mono input of a stereo
+// signal is the average of the channels, stereo input of a mono signal has it
+// on both) and resampled by linear interpolation. Several outputs are summed
+// (saturating); several inputs each get the whole signal. Silence when
+// nothing plays.
+//
+// Rule for formats: every PCM format of PcmFormat.h at any rate from 1000 to
+// 384000 Hz, inclusive. Others are refused with WAVERR_BADFORMAT.
+//
+// Timing: all streams follow one clock. Stream positions sit on a grid per
+// rate (frame n of rate r is at time n / r since the clock's zero), which is
+// what keeps same-rate transfers bit-exact whenever each side was opened.
+// By default a background thread moves the clock in real time while a stream
+// is open; UseManualClock() stops it, and then only Advance* moves time.
+//
+// Faults for tests: refuse formats, stall (nothing moves, no header
+// completes), and disconnect (the device is lost: open streams return their
+// headers and fail further calls, new opens fail until Reconnect).
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioBackend.h"
+
+namespace audio {
+
+class VirtualLoopback final : public AudioBackend {
+public:
+    static constexpr const char* kName = "Korvelle Loopback";
+    static constexpr unsigned kMinRate = 1000;
+    static constexpr unsigned kMaxRate = 384000;
+
+    static VirtualLoopback& Instance();
+
+    // AudioBackend: one input and one output device.
+    std::size_t DeviceCount(Direction d) override;
+    DeviceInfo Device(Direction d, std::size_t index) override;
+    std::ptrdiff_t DefaultDevice(Direction d) override;
+    MMRESULT Supports(Direction d, std::size_t index, const PcmFormat& format) override;
+    MMRESULT OpenCapture(std::size_t index, CaptureQueue& queue, std::unique_ptr<DeviceStream>* stream) override;
+    MMRESULT OpenPlayback(std::size_t index, PlaybackQueue& queue, std::unique_ptr<DeviceStream>* stream) override;
+    MMRESULT GetVolume(std::size_t outputIndex, DWORD* volume) override;
+    MMRESULT SetVolume(std::size_t outputIndex, DWORD volume) override;
+
+    // Clock.
+    void UseManualClock();
+    void UseRealTimeClock();
+    // Moves the clock so that exactly `frames` more frames of the given rate
+    // are due (default rate: the first open input's, else the first open
+    // output's, else 48000 Hz).
+    void AdvanceFrames(std::uint64_t frames);
+    void AdvanceFrames(std::uint64_t frames, unsigned rate);
+    void AdvanceMilliseconds(std::uint64_t milliseconds);
+    // Sets the clock back to zero, so that every rate's grid starts together
+    // again; refused (false) while a stream is open.
+    bool RestartClock();
+
+    // Faults.
+    void RefuseNextOpens(int count = 1);  // format queries count as opens
+    // Formats for which accept() is false are refused (nullptr: none).
+    void SetFormatFilter(std::function<bool(Direction, const PcmFormat&)> accept);
+    void SetStalled(bool stalled);
+    void Disconnect();
+    void Reconnect();
+    bool Disconnected() const;
+    // Streams open on the device now (inputs plus outputs).
+    std::size_t OpenStreamCount() const;
+
+    // Back to the initial state: no faults, connected, volume full.
+    void ClearFaults();
+
+    ~VirtualLoopback() override;
+
+private:
+    struct Playback;
+    struct Capture;
+    class Stream;
+
+    VirtualLoopback() = default;
+    void Detach(const void* endpoint);
+    void AdvanceToLocked(std::uint64_t nanoseconds);
+    void StepLocked();
+    unsigned DefaultRateLocked() const;
+    void StartClockIfNeeded();
+    void StopClock(bool force = false);
+    void ClockThread();
+
+    mutable std::mutex mutex_;
+    std::uint64_t now_ = 0;  // nanoseconds since the clock's zero
+    std::list<Playback> playbacks_;
+    std::list<Capture> captures_;
+    DWORD volume_ = 0xFFFFFFFFu;
+    int refuseCount_ = 0;
+    std::function<bool(Direction, const PcmFormat&)> filter_;
+    bool stalled_ = false;
+    bool disconnected_ = false;
+
+    // The real-time clock thread, started when a stream opens.
+    std::mutex clockControlMutex_;  // serialises starting and stopping the thread
+    std::mutex clockMutex_;
+    std::condition_variable clockWake_;
+    std::thread clockThread_;
+    bool clockStop_ = false;
+    bool manual_ = false;
+};
+
+}  // namespace audio

@@ -1,0 +1,216 @@
+#include "audio/WaveQueues.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace audio {
+
+void StoreHeaderFlags(WAVEHDR* header, DWORD flags) {
+    std::atomic_ref<DWORD>(header->dwFlags).store(flags, std::memory_order_release);
+}
+
+DWORD LoadHeaderFlags(const WAVEHDR* header) {
+    return std::atomic_ref<const DWORD>(header->dwFlags).load(std::memory_order_acquire);
+}
+
+namespace {
+
+void MarkQueued(WAVEHDR* header) {
+    StoreHeaderFlags(header, (LoadHeaderFlags(header) | WHDR_INQUEUE) & ~WHDR_DONE);
+}
+
+void MarkDone(WAVEHDR* header) {
+    StoreHeaderFlags(header, (LoadHeaderFlags(header) & ~WHDR_INQUEUE) | WHDR_DONE);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ capture --
+
+CaptureQueue::CaptureQueue(const PcmFormat& format, HeaderDone onDone, std::function<void()> onLost)
+    : format_(format), onDone_(std::move(onDone)), onLost_(std::move(onLost)) {}
+
+MMRESULT CaptureQueue::Add(WAVEHDR* header) {
+    std::lock_guard lock(mutex_);
+    if (lost_) return MMSYSERR_NODRIVER;
+    if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    if (header->dwBufferLength < format_.BlockAlign()) return MMSYSERR_INVALPARAM;
+    header->dwBytesRecorded = 0;
+    MarkQueued(header);
+    queue_.push_back(header);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CaptureQueue::Start() {
+    std::lock_guard lock(mutex_);
+    if (lost_) return MMSYSERR_NODRIVER;
+    running_ = true;
+    return MMSYSERR_NOERROR;
+}
+
+void CaptureQueue::Stop() {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    if (!queue_.empty() && queue_.front()->dwBytesRecorded > 0) ReturnFront();
+}
+
+void CaptureQueue::Reset() {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    while (!queue_.empty()) ReturnFront();
+}
+
+bool CaptureQueue::HasQueued() const {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
+bool CaptureQueue::Lost() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
+}
+
+void CaptureQueue::ReturnFront() {
+    WAVEHDR* header = queue_.front();
+    queue_.pop_front();
+    MarkDone(header);
+    if (onDone_) onDone_(header);
+}
+
+void CaptureQueue::Deliver(const BYTE* frames, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    if (!running_ || lost_) return;
+    const std::size_t block = format_.BlockAlign();
+    while (count > 0 && !queue_.empty()) {
+        WAVEHDR* header = queue_.front();
+        const std::size_t usable = header->dwBufferLength / block * block;
+        const std::size_t n = std::min<std::size_t>((usable - header->dwBytesRecorded) / block, count);
+        std::memcpy(header->lpData + header->dwBytesRecorded, frames, n * block);
+        header->dwBytesRecorded += static_cast<DWORD>(n * block);
+        frames += n * block;
+        count -= n;
+        if (header->dwBytesRecorded >= usable) ReturnFront();
+    }
+    // Whatever is left has nowhere to go and is dropped.
+}
+
+void CaptureQueue::Lose() {
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return;
+        lost_ = true;
+        running_ = false;
+        while (!queue_.empty()) ReturnFront();
+    }
+    if (onLost_) onLost_();
+}
+
+// ----------------------------------------------------------------- playback --
+
+PlaybackQueue::PlaybackQueue(const PcmFormat& format, HeaderDone onDone, std::function<void()> onLost)
+    : format_(format), onDone_(std::move(onDone)), onLost_(std::move(onLost)) {}
+
+MMRESULT PlaybackQueue::Write(WAVEHDR* header) {
+    std::lock_guard lock(mutex_);
+    if (lost_) return MMSYSERR_NODRIVER;
+    if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    MarkQueued(header);
+    queue_.push_back(header);
+    return MMSYSERR_NOERROR;
+}
+
+void PlaybackQueue::Pause() {
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+void PlaybackQueue::Restart() {
+    std::lock_guard lock(mutex_);
+    paused_ = false;
+}
+
+void PlaybackQueue::Reset() {
+    std::lock_guard lock(mutex_);
+    ReturnFront(queue_.size());
+}
+
+void PlaybackQueue::BreakLoop() {
+    std::lock_guard lock(mutex_);
+    if (loopStart_ >= 0) loopsLeft_ = 1;
+}
+
+bool PlaybackQueue::HasQueued() const {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
+bool PlaybackQueue::Lost() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
+}
+
+void PlaybackQueue::ReturnFront(std::size_t count) {
+    for (std::size_t i = 0; i < count && !queue_.empty(); ++i) {
+        WAVEHDR* header = queue_.front();
+        queue_.pop_front();
+        MarkDone(header);
+        if (onDone_) onDone_(header);
+    }
+    current_ = 0;
+    offset_ = 0;
+    loopStart_ = -1;
+    loopBytes_ = 0;
+}
+
+std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
+    std::lock_guard lock(mutex_);
+    const std::size_t block = format_.BlockAlign();
+    std::size_t done = 0;
+    while (!paused_ && !lost_ && done < frames && current_ < queue_.size()) {
+        WAVEHDR* header = queue_[current_];
+        const DWORD flags = LoadHeaderFlags(header);
+        if (offset_ == 0 && loopStart_ < 0 && (flags & WHDR_BEGINLOOP)) {
+            loopStart_ = static_cast<std::ptrdiff_t>(current_);
+            loopsLeft_ = header->dwLoops == 0 ? 1 : header->dwLoops;
+            loopBytes_ = 0;
+        }
+        const std::size_t usable = header->dwBufferLength / block * block;
+        const std::size_t n = std::min((usable - offset_) / block, frames - done);
+        std::memcpy(out + done * block, header->lpData + offset_, n * block);
+        offset_ += n * block;
+        done += n;
+        if (loopStart_ >= 0) loopBytes_ += n * block;
+        if (offset_ < usable) break;  // out is full
+
+        offset_ = 0;
+        if (loopStart_ < 0) {
+            ReturnFront(1);
+        } else if (flags & WHDR_ENDLOOP) {
+            if (loopsLeft_ != INFINITE) --loopsLeft_;
+            // An empty loop would repeat without playing anything: it ends.
+            if (loopsLeft_ > 0 && loopBytes_ > 0) {
+                current_ = static_cast<std::size_t>(loopStart_);
+                loopBytes_ = 0;
+            } else {
+                ReturnFront(current_ + 1);
+            }
+        } else {
+            ++current_;
+        }
+    }
+    FillSilence(out + done * block, frames - done, format_);
+    return done;
+}
+
+void PlaybackQueue::Lose() {
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return;
+        lost_ = true;
+        ReturnFront(queue_.size());
+    }
+    if (onLost_) onLost_();
+}
+
+}  // namespace audio

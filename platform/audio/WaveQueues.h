@@ -1,0 +1,108 @@
+#pragma once
+// The caller-owned header queues of one open wave-input or wave-output
+// device, independent of what device feeds or drains them.
+//
+// The device side (a clock thread, or a pump thread behind a real-time
+// callback) calls Deliver / Pull; the program's threads call the rest. Every
+// call takes the queue's short lock; none of them is made from a real-time
+// callback. The done handler runs under that lock and must not call back into
+// the queue (signalling an event or posting a notice is what it is for).
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "audio/PcmFormat.h"
+#include "win/MMSystem.h"
+
+namespace audio {
+
+using HeaderDone = std::function<void(WAVEHDR*)>;
+
+// Header flag changes are published with release order so that a reader that
+// sees WHDR_DONE also sees the data and dwBytesRecorded.
+void StoreHeaderFlags(WAVEHDR* header, DWORD flags);
+DWORD LoadHeaderFlags(const WAVEHDR* header);
+
+class CaptureQueue {
+public:
+    // onLost runs once when the device is lost, after the pending headers were
+    // returned (so a waiting thread wakes even when none was queued).
+    CaptureQueue(const PcmFormat& format, HeaderDone onDone, std::function<void()> onLost);
+
+    const PcmFormat& Format() const { return format_; }
+
+    // Queues a prepared header. WAVERR_STILLPLAYING when it is queued already,
+    // MMSYSERR_INVALPARAM when it cannot hold one frame, MMSYSERR_NODRIVER
+    // after the device was lost.
+    MMRESULT Add(WAVEHDR* header);
+    MMRESULT Start();
+    // Stops; a partly filled header is returned, empty ones stay queued.
+    void Stop();
+    // Stops and returns every queued header (with what it holds, maybe 0).
+    void Reset();
+    bool HasQueued() const;
+    bool Lost() const;
+
+    // Device side: frames in the queue's format. While stopped, or while no
+    // header is queued, frames are dropped as a real device drops them.
+    void Deliver(const BYTE* frames, std::size_t count);
+    // Device side: the device is gone. Pending headers are returned.
+    void Lose();
+
+private:
+    void ReturnFront();  // under lock
+
+    const PcmFormat format_;
+    HeaderDone onDone_;
+    std::function<void()> onLost_;
+    mutable std::mutex mutex_;
+    std::deque<WAVEHDR*> queue_;
+    bool running_ = false;
+    bool lost_ = false;
+};
+
+class PlaybackQueue {
+public:
+    PlaybackQueue(const PcmFormat& format, HeaderDone onDone, std::function<void()> onLost);
+
+    const PcmFormat& Format() const { return format_; }
+
+    // Queues a prepared header for playing. A header flagged WHDR_BEGINLOOP
+    // starts a loop that ends with the header flagged WHDR_ENDLOOP (maybe the
+    // same one); the loop is played dwLoops times of the first header
+    // (0xFFFFFFFF: until reset or BreakLoop). Headers of a loop are returned
+    // when the loop has ended.
+    MMRESULT Write(WAVEHDR* header);
+    void Pause();
+    void Restart();
+    // Stops playing and returns every queued header.
+    void Reset();
+    // The loop being played ends after its current pass.
+    void BreakLoop();
+    bool HasQueued() const;
+    bool Lost() const;
+
+    // Device side: fills `frames` frames; where no header has data (or while
+    // paused) with silence. Returns the frames taken from headers.
+    std::size_t Pull(BYTE* out, std::size_t frames);
+    void Lose();
+
+private:
+    void ReturnFront(std::size_t count);  // under lock
+
+    const PcmFormat format_;
+    HeaderDone onDone_;
+    std::function<void()> onLost_;
+    mutable std::mutex mutex_;
+    std::deque<WAVEHDR*> queue_;
+    std::size_t current_ = 0;     // index in queue_ of the header being played
+    std::size_t offset_ = 0;      // bytes played of it
+    std::ptrdiff_t loopStart_ = -1;  // index of the loop's first header, -1 outside a loop
+    DWORD loopsLeft_ = 0;
+    std::size_t loopBytes_ = 0;   // bytes played in the current loop pass
+    bool paused_ = false;
+    bool lost_ = false;
+};
+
+}  // namespace audio
