@@ -1,0 +1,235 @@
+#include "generator/Wavesynthesis.h"
+
+#include "generator/GenData.h"
+#include "vcl/Math.h"
+
+#include <algorithm>
+#include <cmath>
+
+WaveSynth* Synthesis = nullptr;
+WaveSynthVisual* SynthesisVisual = nullptr;
+
+namespace {
+
+constexpr extended Pi = 3.141592653589793238462643383279502884L;
+constexpr extended TwoPi = 2 * Pi;
+constexpr extended DegToRad = TwoPi / 360;
+
+void allocateTable(DutyCoefficientTable& table, int limit)
+{
+    // Entry 0 (the count) starts at 0: the first use computes the table anyway.
+    table.Entries = std::make_unique<extended[]>(static_cast<std::size_t>(limit) + 1);
+    table.Remembered = false;
+}
+
+// Floor of a position in periods, kept in extended precision so that a long
+// run of samples never overflows an integer.
+extended floorPeriods(extended t)
+{
+    extended m = std::trunc(t);
+    if (t < m)
+        m -= 1;
+    return m;
+}
+
+}  // namespace
+
+WaveSynth::WaveSynth()
+{
+    allocateTable(LeftCoefficients, CoefficientLimit);
+    allocateTable(RightCoefficients, CoefficientLimit);
+    UpdateRateConstants();
+    // The noise synthesis draws from the shared generator seeded here.
+    ReseedRandomFromClock();
+}
+
+void WaveSynth::UpdateRateConstants()
+{
+    const int fs = DatiGeneratore.FreqCampGen;
+    // A rate of 0 (not yet configured) must not divide by zero.
+    SamplePeriod = fs > 0 ? 1.0L / fs : 1.0L;
+    AngularStep = TwoPi * SamplePeriod;
+    SamplePeriodCopy = SamplePeriod;
+    // Tested in this order: the deepest format the device accepts wins.
+    if (DatiGeneratore.OutDepth8)
+        FullScale = 1 << 8;
+    if (DatiGeneratore.OutDepth16)
+        FullScale = 1 << 16;
+    if (DatiGeneratore.OutDepth24)
+        FullScale = 1 << 24;
+    Noise.Reset();
+}
+
+void WaveSynth::UpdatePulseTiming()
+{
+    const extended fs = DatiGeneratore.FreqCampGen;
+    PulseWidthSamples = static_cast<extended>(DatiGeneratore.PulseWidth) * fs * 1e-6L;
+    PulsePeriodSamples =
+        (static_cast<extended>(DatiGeneratore.PulseWidth) + DatiGeneratore.PulseRepetition) * fs *
+        1e-6L;
+    // A train length matters only for a counted repetition; otherwise the
+    // last one stays.
+    if (DatiGeneratore.TypeOfRepetition == 2)
+        PulseTrainSamples = DatiGeneratore.PulseNumber * PulsePeriodSamples;
+}
+
+// ------------------------------------------------------------- odd harmonics
+
+int WaveSynth::SquareHarmonicCount(int samplingRate, extended frequency)
+{
+    // A frequency of 0 (or an unusable one) gives no harmonics instead of a
+    // division by zero.
+    if (!(frequency > 0))
+        return 0;
+    return TruncSat<std::int32_t>(static_cast<extended>(samplingRate / 2) / (2 * frequency));
+}
+
+extended WaveSynth::OddHarmonicSum(int count, extended x) const
+{
+    const int terms = std::min(count, HarmonicLimit);
+    extended sum = 0;
+    for (int k = 0; k < terms; ++k) {
+        const extended order = 2 * k + 1;
+        sum += std::sin(order * x) / order;
+    }
+    return sum;
+}
+
+// ------------------------------------------------------------ duty waves
+
+void WaveSynth::DutyWaveCoefficients(DutyCoefficientTable& table, extended f, extended a) const
+{
+    // The odd wave of period 1 that rises as r / a up to 1 at r = a and falls
+    // in a straight line to 0 at r = 0.5. At a = 0.5 the falling part has no
+    // length: its slope factor is 0 instead of a division by zero.
+    const extended K = (a == 1 - a) ? 0.0L : 2 / (2 * a - 1);
+    int N = 0;
+    if (f > 0)
+        N = TruncSat<std::int32_t>(static_cast<extended>(DatiGeneratore.FreqCampGen / 2) / f);
+    N = std::clamp(N, 0, CoefficientLimit);
+    extended* c = table.Entries.get();
+    c[0] = N;
+    for (int i = 1; i <= N; ++i) {
+        const extended w = TwoPi * i;
+        const extended cH = std::cos(w / 2);
+        const extended sH = std::sin(w / 2);
+        const extended cA = std::cos(w * a);
+        const extended sA = std::sin(w * a);
+        const extended T1 = a != 0 ? (sA - w * a * cA) / (w * w * a) : 0.0L;
+        const extended T2 = K * (sH - (w / 2) * cH + w * a * cA - sA) / (w * w);
+        const extended T3 = (cA - cH) * (1 - K * a) / w;
+        c[i] = 4 * (T1 + T2 + T3);
+    }
+}
+
+extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, extended f, extended a,
+                                   extended phi)
+{
+    const extended t = f * SamplePeriod * n + phi;  // position in periods
+    const extended r = t - floorPeriods(t) - 0.5L;  // -0.5 <= r < 0.5
+    if (!table.Remembered || f != table.LastDutyFrequency || a != table.LastDutyBreakPoint)
+        DutyWaveCoefficients(table, f, a);
+    table.LastDutyFrequency = f;
+    table.LastDutyBreakPoint = a;
+    table.Remembered = true;
+    // The falling sawtooth's jump sits exactly at r = 0.
+    if (a == 0 && r == 0)
+        return 0;
+    const extended* c = table.Entries.get();
+    const int N = table.Count();
+    extended sum = 0;
+    for (int i = 1; i <= N; ++i)
+        sum += c[i] * std::sin(TwoPi * i * r);
+    return sum;
+}
+
+// ------------------------------------------------------------ custom function
+
+extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
+                                bool followFrequency)
+{
+    if (rows == nullptr)
+        return 0;
+    const int fs = DatiGeneratore.FreqCampGen;
+    const extended F0 = rows[0].Frequency;
+    const extended S = F0 == 0 ? 1.0L : 1 / F0;
+    extended sum = 0;
+    for (int i = 0; i < SoundingHarmonics; ++i) {
+        const TWave& row = rows[i];
+        if (row.Name.empty())
+            break;
+        const extended H = row.AmplitudeInt * 0.5L;
+        const extended shift = followFrequency ? DeltaF * row.Frequency * S : 0.0L;
+        const extended frequency = row.Frequency + shift;
+        const extended W = frequency * AngularStep;
+
+        const extended m = row.PercModulation * 0.005L;
+        const extended K1 = TruncSat<std::int32_t>(m * H);
+        const extended K2 = TruncSat<std::int32_t>((1 - m) * H);
+        const extended envelopeAngle =
+            n * AngularStep * row.FrequencyAmp + row.PhaseAmp * TwoPi / 360;
+        extended E = H;
+        switch (row.TypeOfAmplitude) {
+        case 1:
+            E = K1 * std::sin(envelopeAngle) + K2;
+            break;
+        case 2:
+            E = K1 * OddHarmonicSum(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle) + K2;
+            break;
+        case 3:
+            E = K1 * DutyWaveSample(LeftCoefficients, n, row.FrequencyAmp,
+                                    DatiGeneratore.BreakPointTriangleL, row.PhaseAmp / 360) +
+                K2;
+            break;
+        default:
+            break;
+        }
+
+        if (frequency != 0)
+            sum += E * std::sin(n * W + row.Phase * TwoPi / 360 + Phi);
+        else
+            sum += H;  // a constant term, whatever its modulation
+    }
+    return sum;
+}
+
+extended WaveSynth::CustomSample(std::int32_t n, extended Phi, extended DeltaF)
+{
+    return HarmonicSum(WAVE, n, Phi, DeltaF, true);
+}
+
+extended WaveSynthVisual::PreviewSample(std::int32_t n, std::int32_t D)
+{
+    const extended stretchedRate = static_cast<extended>(DatiGeneratore.FreqCampGen) * D;
+    // Stays so after the call; a zero rate or division behaves like a rate of 1.
+    AngularStep = stretchedRate != 0 ? TwoPi / stretchedRate : TwoPi;
+    return HarmonicSum(Rows, n, 0, 0, false);
+}
+
+// -------------------------------------------------------- precomputed blocks
+
+void OddHarmonicBlock::Reserve(int length)
+{
+    if (length <= capacity_)
+        return;
+    values_ = std::make_unique<extended[]>(static_cast<std::size_t>(length));
+    capacity_ = length;
+    valid_ = false;
+}
+
+const extended* OddHarmonicBlock::Samples(const WaveSynth& synth, int count, extended step,
+                                          extended phase, int length)
+{
+    length = std::max(length, 0);
+    Reserve(length);
+    if (valid_ && count == count_ && step == step_ && phase == phase_ && length <= length_)
+        return values_.get();
+    for (int i = 0; i < length; ++i)
+        values_[i] = synth.OddHarmonicSum(count, i * step + phase);
+    valid_ = true;
+    count_ = count;
+    step_ = step;
+    phase_ = phase;
+    length_ = length;
+    return values_.get();
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Band-limited synthesis of the generator, one sample at a time: the square
+// from odd harmonics, the triangle/sawtooth with a movable break point from a
+// table of Fourier coefficients, and the custom function's harmonic sum.
+#include "generator/Custom.h"
+#include "generator/Noise.h"
+#include "vcl/SysTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+// Coefficients of one channel's triangle/sawtooth: entry 0 holds the count N
+// (as a number), entries 1..N the sine-series coefficients. The table is
+// recomputed only when the frequency or the break point asked for changes.
+struct DutyCoefficientTable {
+    std::unique_ptr<extended[]> Entries;
+    bool Remembered = false;  // nothing computed yet
+    extended LastDutyFrequency = 0;
+    extended LastDutyBreakPoint = 0;
+
+    int Count() const { return static_cast<int>(Entries[0]); }
+};
+
+class WaveSynth {
+public:
+    // Reads the generator's sampling rate and output depths from
+    // DatiGeneratore, and reseeds the shared random generator.
+    WaveSynth();
+    WaveSynth(const WaveSynth&) = delete;
+    WaveSynth& operator=(const WaveSynth&) = delete;
+
+    // Refreshes the constants that follow the sampling rate and bit depth
+    // and restarts the white-noise state.
+    void UpdateRateConstants();
+
+    // Sets the pulse fields from the record's pulse settings.
+    void UpdatePulseTiming();
+
+    // Sum of sin((2k+1)x)/(2k+1) for k below min(count, HarmonicLimit): a
+    // square of amplitude pi/4.
+    extended OddHarmonicSum(int count, extended x) const;
+
+    // Number of odd harmonics below half the sampling rate for a square of
+    // the given frequency; 0 for a frequency that is not above 0.
+    static int SquareHarmonicCount(int samplingRate, extended frequency);
+
+    // One sample, about -1 .. 1, of the triangle/sawtooth of frequency f (Hz)
+    // and break point a (0 .. 0.5) at sample n, shifted by phi periods.
+    extended DutyWaveSample(DutyCoefficientTable& table, extended n, extended f, extended a,
+                            extended phi);
+    extended DutyWaveSampleLeft(extended n, extended f, extended a, extended phi)
+    {
+        return DutyWaveSample(LeftCoefficients, n, f, a, phi);
+    }
+    extended DutyWaveSampleRight(extended n, extended f, extended a, extended phi)
+    {
+        return DutyWaveSample(RightCoefficients, n, f, a, phi);
+    }
+    void DutyWaveCoefficients(DutyCoefficientTable& table, extended f, extended a) const;
+
+    // One sample, in sample steps, of the custom function in WAVE: every
+    // harmonic's frequency scaled by (F0 + DeltaF) / F0, right-channel phase
+    // Phi in radians.
+    extended CustomSample(std::int32_t n, extended Phi, extended DeltaF);
+
+    std::int32_t HarmonicLimit = 1000;
+    std::int32_t CoefficientLimit = 1000;
+    DutyCoefficientTable LeftCoefficients;
+    DutyCoefficientTable RightCoefficients;
+    extended AngularStep = 0;  // radians per sample of a 1 Hz tone
+    extended SamplePeriodCopy = 0;
+    std::int32_t FullScale = 0;  // 2^bits of the output depth
+    WhiteNoise Noise;
+    extended SamplePeriod = 1;  // seconds
+    // Pulse timing in samples (fractions kept).
+    extended PulseWidthSamples = 0;
+    extended PulsePeriodSamples = 0;
+    extended PulseTrainSamples = 0;
+
+protected:
+    // The harmonic sum shared by the generator and the tool's preview.
+    extended HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
+                         bool followFrequency);
+};
+
+// The custom waveform tool's preview: the harmonic sum over the tool's own
+// rows, stretched in time by a division factor.
+class WaveSynthVisual : public WaveSynth {
+public:
+    // The tool's SoundingHarmonics rows; owned by the tool.
+    TWave* Rows = nullptr;
+
+    // One preview sample at n with time division D (the tool passes 8): the
+    // carriers and the sine and square envelopes run D times slower; the
+    // triangle envelope keeps real time.
+    extended PreviewSample(std::int32_t n, std::int32_t D);
+};
+
+// The generator's synthesis object: null until the generator window exists.
+extern WaveSynth* Synthesis;
+// The custom waveform tool's preview object: null while the tool is closed.
+extern WaveSynthVisual* SynthesisVisual;
+
+// Square samples for a block whose sample index restarts at 0 every block
+// (the simulated input source): the odd-harmonic sum is computed once per
+// set of parameters and then read back, value for value the same.
+class OddHarmonicBlock {
+public:
+    // Allocates room for blocks of up to `length` samples; do this outside
+    // the capture path.
+    void Reserve(int length);
+    // The samples OddHarmonicSum(count, i * step + phase) for i = 0 ..
+    // length - 1; recomputed only when an argument differs from last time.
+    // length must not exceed the reserved room.
+    const extended* Samples(const WaveSynth& synth, int count, extended step, extended phase,
+                            int length);
+
+private:
+    std::unique_ptr<extended[]> values_;
+    int capacity_ = 0;
+    bool valid_ = false;
+    int count_ = 0;
+    extended step_ = 0;
+    extended phase_ = 0;
+    int length_ = 0;
+};
