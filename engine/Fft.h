@@ -79,6 +79,14 @@ public:
     bool AccumulateMagnitude(std::int32_t target);
     void DivideAccumulator(std::int32_t count);
 
+    // --- buffer loader (FftLoader.cpp) --------------------------------------
+
+    // --- input filters (FftFilters.cpp) --------------------------------------
+
+    // --- weighting and compensation gains (FftGains.cpp) ---------------------
+
+    // --- levels, band sums and distortion (FftLevels.cpp) --------------------
+
     // --- accessors ----------------------------------------------------------
     std::int32_t Log2Size() const { return StageCount; }
     std::int32_t AccumulatedCount() const { return SpectraAccumulated; }
