@@ -270,8 +270,8 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t frameLength
 
         BuildWindow(WindowType);
 
-        // The input filter is designed from FilterType and the cut-offs by
-        // the filter unit; until a design runs, the engine passes its input.
+        // The input filter follows FilterType and the cut-offs from the start.
+        DesignInputFilter();
 
         const extended e = std::exp(-ConstantsTable::TwoPi * DcRemovalRate);
         DcC = e;
@@ -280,9 +280,10 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t frameLength
         DcLastOutput = 0;
         DcLastInput = 0;
 
-        // The per-bin gains start at 1.0; the compensation unit builds them
-        // from the record when compensation is enabled.
+        // The per-bin gains start at 1.0; an enabled compensation record
+        // turns them into its curve and weighting.
         CompensationEnabled = Compensation.Enabled;
+        ApplyCompensationRecord();
     } catch (...) {
         ReleaseAll();
         throw;

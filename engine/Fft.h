@@ -80,12 +80,102 @@ public:
     void DivideAccumulator(std::int32_t count);
 
     // --- buffer loader (FftLoader.cpp) --------------------------------------
+    // Moves one captured buffer of the cursor's recorder into the engine:
+    // fetch by type (1 left, 2 right, 3 mono sum, 4 left - right, 5 right -
+    // left, 6 product), negation, DC removal, half-wave, input filter,
+    // window, bit-reversed store, zero padding. A free function (found
+    // through its engine argument); the capture thread's only loader.
+    friend void ProcessBuffer(Fft* engine, SampleCursor* cursor, std::int16_t type, bool noFilter, bool halfWave,
+                              bool dcRemoval, bool inverted);
+    // Loads samples[0 .. n - 1] through the filter of type filterType (the
+    // caller's choice, 0 none) and the window, then zero-pads.
+    void RefilterTimeBlock(const extended* samples, std::int32_t filterType, std::int32_t n);
 
     // --- input filters (FftFilters.cpp) --------------------------------------
+    // A new FIR order M (M + 1 taps, all zero, and a zero history) under
+    // LockBor; callers follow with SetInputFilter.
+    void SetFirLength(std::int32_t order);
+    // Stores the filter type (0 none, 1..4 FIR, 5..6 IIR) and cut-offs, then
+    // designs the filter.
+    void SetInputFilter(std::int32_t type, extended cutoff1, extended cutoff2);
+    void DesignInputFilter();
+    // Designs (frequencies in Hz). A running capture filters each block with
+    // either the old or the new coefficients, never a mixture.
+    void DesignFirLowPass(extended f);
+    void DesignFirHighPass(extended f);
+    void DesignFirBandReject(extended f1, extended f2);
+    void DesignFirBandPass(extended f1, extended f2);
+    void DesignIirNotch(extended f);
+    void DesignIirInvertedNotch(extended f);
+    // Filter FrameLength samples of in into out (or count samples), carrying
+    // the state to the next block. Both hold LockBor while they run.
+    void ApplyFir(extended* out, const std::int32_t* in) { ApplyFir(out, in, FrameLength); }
+    void ApplyFir(extended* out, const std::int32_t* in, std::int32_t count);
+    void ApplyIir(extended* out, const std::int32_t* in) { ApplyIir(out, in, FrameLength); }
+    void ApplyIir(extended* out, const std::int32_t* in, std::int32_t count);
 
     // --- weighting and compensation gains (FftGains.cpp) ---------------------
+    // Every caller sets the compensation first (the two compensation setters
+    // overwrite BinGain[1 .. N/2]) and the weighting after it (it multiplies
+    // into them). BinGain[0] stays 1.
+    // Interpolates the points 1 .. n (Hz ascending, dB) onto the bins and sets
+    // their gains to the inverse of the curve: curve type 1 linear, 2 piecewise
+    // quadratic over n - 1 points, anything else a natural cubic spline. A
+    // spline that cannot be set up leaves the gains as they were.
+    void BuildCompensationCurve(const extended* frequencies, const extended* levels, std::int32_t n,
+                                std::int32_t curveType);
+    // curve[i] is the level in dB of bin i, for i = 1 .. N/2; levels above
+    // 100 dB are limited to 100 dB in the caller's array.
+    void SetCompensationGains(extended* curve);
+    // Multiplies the gains by weighting 1 (A), 2 (B) or 3 (C); other values
+    // change nothing.
+    void SetWeighting(std::int32_t type);
+    // The weighting in dB at a frequency above 0 Hz: 1 A, 2 B, 3 C, else 0.
+    static extended WeightingDb(std::int32_t type, extended frequency);
+    // When the channel's record is enabled: its curve (PointCount - 1 points)
+    // and then its standard weighting.
+    void ApplyCompensationRecord();
 
     // --- levels, band sums and distortion (FftLevels.cpp) --------------------
+    // All read the averaged magnitudes of bins 0 .. N/2 and never raise.
+    // Level of one bin in dB against ReferenceDb, with the window correction:
+    // -999 outside 0 .. N/2, -9999 for an empty bin, -99999 on a fault.
+    extended LevelDb(std::int32_t bin) const;
+    // Level in dB against FullScale of the bins inside one band (root of the
+    // sum of squares), the band given by its edges in Hz; -999 when empty.
+    extended BandLevelDb(std::int32_t band, const extended* lowerEdges, const extended* upperEdges) const;
+    // The linear sum of count bins from start, in dB (as LevelDb), or -999.
+    extended BandSumDb(std::int32_t start, std::int32_t count) const;
+    // The same sum, linear, times WindowGain.
+    extended BandSum(std::int32_t start, std::int32_t count) const;
+    // Bins of the smallest and largest magnitude in start .. end - 1 (end
+    // limited to N/2); the peak of an all-zero range is start.
+    std::int32_t MinBin(std::int32_t start, std::int32_t end) const;
+    std::int32_t FindPeakBin(std::int32_t start, std::int32_t end) const;
+    // Position (0 .. count - 1, from band first) of the band with the lowest
+    // level below 0 dB, or with the highest level above -999; 0 when none.
+    std::int32_t QuietestBand(const extended* lowerEdges, const extended* upperEdges, std::int32_t count,
+                              std::int32_t first) const;
+    std::int32_t LoudestBand(const extended* lowerEdges, const extended* upperEdges, std::int32_t count,
+                             std::int32_t first) const;
+    // The largest BandSum over the bands of width bins from bin width on;
+    // -1 on a fault.
+    extended MaxBandSum(std::int32_t width) const;
+    // The fundamental of the distortion figures: the given bin, or the peak
+    // of bins 1 .. N/2 - 1; never below 1.
+    std::int32_t ThdFundamentalBin(std::int32_t bin, bool useGivenBin) const;
+    // THD in percent of type 0 "THD-F", 1 "THD-R" or 2 (power ratio), with
+    // the calibration residuals (indexed by bin, N/2 + 1 entries, or null)
+    // taken from the harmonics. Stores LastThd, LastThdBin, ThdSum, ThdCount;
+    // with runningMean LastThd becomes the mean. Returns the readout text or
+    // "THD error (0n)", storing nothing then.
+    String ComputeThd(std::int32_t bin, bool useGivenBin, const extended* residuals, std::int32_t type,
+                      bool runningMean);
+    // THD+N in percent (amplitude ratio of all bins but the fundamental and
+    // its two neighbours on each side); stores LastThdN and LastThdNBin.
+    String ComputeThdN(std::int32_t bin, bool useGivenBin);
+    // Writes the current harmonic magnitudes into the residuals.
+    void StoreThdResiduals(std::int32_t bin, bool useGivenBin, extended* residuals) const;
 
     // --- accessors ----------------------------------------------------------
     std::int32_t Log2Size() const { return StageCount; }

@@ -1,0 +1,162 @@
+// The buffer loader: one captured buffer into a spectrum engine, in the fixed
+// order fetch, negation, DC removal, half-wave, input filter, window,
+// bit-reversed store and zero padding. Runs on the capture thread once per
+// buffer and channel.
+#include <algorithm>
+
+#include "engine/Fft.h"
+#include "engine/Recorder.h"
+#include "vcl/Math.h"
+
+namespace {
+
+using Accessor = std::int32_t (Recorder::*)(const std::uint8_t*, std::int32_t);
+
+// The recorder slot of each fetch type (index 0 unused).
+constexpr Accessor FetchAccessors[7] = {
+    nullptr,
+    &Recorder::LeftSample,     // 1
+    &Recorder::RightSample,    // 2
+    &Recorder::MonoSample,     // 3
+    &Recorder::DiffLeftRight,  // 4
+    &Recorder::DiffRightLeft,  // 5
+    &Recorder::ProductSample,  // 6
+};
+
+// Where the conditioned sample goes in the per-sample loop: straight into the
+// spectrum (with or without the window), or only into IntBlock as the input of
+// the filter that runs over the whole block afterwards.
+enum class Store { Plain, Windowed, ForFilter };
+
+// One of the specialised per-sample loops: every flag is a template argument,
+// so nothing is tested per sample. The DC-removal state lives in locals and
+// goes back to the engine at the end (the same values, the same operations).
+template <bool Inverted, bool DcRemoval, bool HalfWave, Store Mode>
+std::int32_t LoadSamples(Fft& e, Recorder& source, Accessor fetch, const std::uint8_t* data, std::int32_t index,
+                         std::int32_t count)
+{
+    const extended a = e.DcA, b = e.DcB, c = e.DcC;
+    extended lastInput = e.DcLastInput, lastOutput = e.DcLastOutput;
+    extended* const time = e.TimeBlock;
+    std::int32_t* const ints = e.IntBlock;
+    const extended* const window = e.WindowTable;
+    const std::int32_t* const reverse = e.BitReverse;
+    ComplexBin* const spectrum = e.Spectrum;
+
+    for (std::int32_t i = 0; i < count; ++i, ++index) {
+        const std::int32_t raw = (source.*fetch)(data, index);
+        // Negated wide: the most negative 32-bit sample becomes +2^31 instead
+        // of wrapping back to itself.
+        const extended x = Inverted ? -static_cast<extended>(raw) : static_cast<extended>(raw);
+        extended y = x;
+        if constexpr (DcRemoval) {
+            y = a * x + b * lastInput + c * lastOutput;
+            lastOutput = y;
+            lastInput = x;
+        }
+        if constexpr (HalfWave) {
+            if (y < 0)
+                y = 0;
+        }
+        ints[i] = TruncSat<std::int32_t>(y);
+        if constexpr (Mode != Store::ForFilter) {
+            time[i] = y;
+            spectrum[reverse[i]] = {Mode == Store::Windowed ? y * window[i] : y, 0.0L};
+        }
+    }
+    if constexpr (DcRemoval) {
+        e.DcLastInput = lastInput;
+        e.DcLastOutput = lastOutput;
+    }
+    return index;
+}
+
+using LoopFn = std::int32_t (*)(Fft&, Recorder&, Accessor, const std::uint8_t*, std::int32_t, std::int32_t);
+
+template <bool Inverted, bool DcRemoval, bool HalfWave>
+LoopFn PickStore(Store mode)
+{
+    switch (mode) {
+    case Store::Plain:
+        return &LoadSamples<Inverted, DcRemoval, HalfWave, Store::Plain>;
+    case Store::Windowed:
+        return &LoadSamples<Inverted, DcRemoval, HalfWave, Store::Windowed>;
+    case Store::ForFilter:
+        break;
+    }
+    return &LoadSamples<Inverted, DcRemoval, HalfWave, Store::ForFilter>;
+}
+
+template <bool Inverted>
+LoopFn PickLoop(bool dcRemoval, bool halfWave, Store mode)
+{
+    if (dcRemoval)
+        return halfWave ? PickStore<Inverted, true, true>(mode) : PickStore<Inverted, true, false>(mode);
+    return halfWave ? PickStore<Inverted, false, true>(mode) : PickStore<Inverted, false, false>(mode);
+}
+
+// Filter types the engine has a design for: 1..4 FIR, 5..6 IIR.
+bool IsFilterType(std::int32_t type) { return type >= 1 && type <= 6; }
+
+// The filter over IntBlock into TimeBlock, then the window and the
+// bit-reversed store of the filtered block, and IntBlock as its integer copy.
+void FilterAndStore(Fft& e, std::int32_t type, std::int32_t count)
+{
+    if (type < 5)
+        e.ApplyFir(e.TimeBlock, e.IntBlock, count);
+    else
+        e.ApplyIir(e.TimeBlock, e.IntBlock, count);
+}
+
+void StoreTimeBlock(Fft& e, std::int32_t count)
+{
+    const bool windowed = e.WindowType != 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const extended v = e.TimeBlock[i];
+        e.Spectrum[e.BitReverse[i]] = {windowed ? v * e.WindowTable[i] : v, 0.0L};
+        e.IntBlock[i] = TruncSat<std::int32_t>(v);
+    }
+}
+
+}  // namespace
+
+void ProcessBuffer(Fft* engine, SampleCursor* cursor, std::int16_t type, bool noFilter, bool halfWave,
+                   bool dcRemoval, bool inverted)
+{
+    if (!engine || !cursor || !cursor->Source || type < 1 || type > 6)
+        return;  // a caller error; nothing sensible to load
+    Fft& e = *engine;
+    LoaderCursor = *cursor;
+    Recorder& source = *LoaderCursor.Source;
+    // A buffer longer than the transform could not be stored; the block
+    // arrays hold FftSize samples.
+    const std::int32_t count = std::clamp(source.PointsPerBuffer, 0, e.FftSize);
+
+    // The engine's filter type is read once: the GUI thread may change it
+    // between blocks, and the whole block must see one choice.
+    const std::int32_t filterType = e.FilterType;
+    const bool filtering = !noFilter && IsFilterType(filterType);
+    const Store mode = filtering ? Store::ForFilter : (e.WindowType != 0 ? Store::Windowed : Store::Plain);
+    const LoopFn loop = inverted ? PickLoop<true>(dcRemoval, halfWave, mode) : PickLoop<false>(dcRemoval, halfWave, mode);
+
+    LoaderCursor.Index = loop(e, source, FetchAccessors[type], LoaderCursor.Data, LoaderCursor.Index, count);
+
+    if (filtering) {
+        FilterAndStore(e, filterType, count);
+        StoreTimeBlock(e, count);
+    }
+    e.ZeroPad(count);
+}
+
+void Fft::RefilterTimeBlock(const extended* samples, std::int32_t filterType, std::int32_t n)
+{
+    const std::int32_t count = std::clamp(n, 0, FftSize);
+    for (std::int32_t i = 0; i < count; ++i) {
+        IntBlock[i] = TruncSat<std::int32_t>(samples[i]);
+        TimeBlock[i] = samples[i];
+    }
+    if (IsFilterType(filterType))
+        FilterAndStore(*this, filterType, count);
+    StoreTimeBlock(*this, count);
+    ZeroPad(count);
+}

@@ -1,0 +1,274 @@
+// The spectrum engine's input filters: the FIR designs (taps and their
+// responses), the two biquads (gains at chosen frequencies), and the block
+// filters whose state must make a run of blocks equal one long filtering.
+#include "engine/Fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+std::unique_ptr<Fft> MakeEngine(int n, int frame, int filterType = 0, float f1 = 0, float f2 = 0)
+{
+    return std::make_unique<Fft>(n, kRate, frame, 0, 1, filterType, f1, f2, nullptr);
+}
+
+std::vector<extended> Taps(const Fft& e)
+{
+    return {e.FirCoefficients, e.FirCoefficients + e.FirLength + 1};
+}
+
+extended TapSum(const Fft& e)
+{
+    extended s = 0;
+    for (const extended h : Taps(e))
+        s += h;
+    return s;
+}
+
+// |H(f)| of the engine's FIR taps.
+double FirGain(const Fft& e, double f)
+{
+    std::complex<double> sum = 0;
+    const double w = 2.0 * M_PI * f / kRate;
+    for (int j = 0; j <= e.FirLength; ++j)
+        sum += static_cast<double>(e.FirCoefficients[j]) * std::polar(1.0, -w * j);
+    return std::abs(sum);
+}
+
+// |H(f)| of the engine's biquad from its coefficients.
+double IirGain(const Fft& e, double f)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / kRate);
+    const std::complex<double> z2 = z1 * z1;
+    const auto num = static_cast<double>(e.IirA0) + static_cast<double>(e.IirA1) * z1 + static_cast<double>(e.IirA2) * z2;
+    const auto den = 1.0 - static_cast<double>(e.IirB1) * z1 - static_cast<double>(e.IirB2) * z2;
+    return std::abs(num / den);
+}
+
+std::vector<std::int32_t> RandomInts(int n, unsigned seed, int amplitude = 30000)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<std::int32_t> dist(-amplitude, amplitude);
+    std::vector<std::int32_t> x(n);
+    for (auto& v : x)
+        v = dist(gen);
+    return x;
+}
+
+// Direct convolution of the whole stream with a zero start, the reference
+// for the block filter.
+std::vector<extended> Convolve(const std::vector<extended>& h, const std::vector<std::int32_t>& x)
+{
+    std::vector<extended> y(x.size(), 0.0L);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; j < h.size() && j <= i; ++j)
+            y[i] += h[j] * x[i - j];
+    return y;
+}
+
+}  // namespace
+
+TEST(FirDesign, LowPassPassesDcAndHighPassBlocksIt)
+{
+    struct Case {
+        int type;
+        float cutoff;
+        int order;
+        extended sum;
+    };
+    // Even and odd orders (the odd one is not symmetric), a low and a high
+    // cut-off, and the order an 8192-point frame gets by default.
+    const Case cases[] = {{1, 1000.0f, 256, 1.0L}, {1, 15000.0f, 255, 1.0L}, {1, 100.0f, 512, 1.0L},
+                          {2, 1000.0f, 256, 0.0L}, {2, 15000.0f, 255, 0.0L}, {2, 100.0f, 512, 0.0L}};
+    for (const Case& c : cases) {
+        auto e = MakeEngine(16384, 8192);
+        e->SetFirLength(c.order);
+        e->SetInputFilter(c.type, c.cutoff, 0);
+        EXPECT_EQ(e->FirLength, c.order);
+        EXPECT_NEAR(static_cast<double>(TapSum(*e)), static_cast<double>(c.sum), 1e-17)
+            << "type " << c.type << " at " << c.cutoff << " Hz, order " << c.order;
+    }
+}
+
+TEST(FirDesign, TheConstructorDesignsTheChosenFilter)
+{
+    // A 4096-point frame gets order 256; the low-pass is designed at once.
+    auto e = MakeEngine(4096, 4096, 1, 2000.0f);
+    EXPECT_EQ(e->FirLength, 256);
+    EXPECT_NEAR(static_cast<double>(TapSum(*e)), 1.0, 1e-17);
+    EXPECT_NEAR(FirGain(*e, 0), 1.0, 1e-12);
+    EXPECT_LT(FirGain(*e, 6000), 1e-4);
+}
+
+TEST(FirDesign, QuarterRateLowPassHasTheSincShape)
+{
+    // At fc = 1/4 the centre tap is pi/2 before normalisation and its
+    // neighbour sin(pi/2)/1 times the Blackman weight; the centre's weight
+    // is 1, so their ratio shows the cut-off scaling and the window.
+    auto e = MakeEngine(4096, 4096);
+    e->SetInputFilter(1, kRate / 4.0, 0);
+    const int m = e->FirLength, c = m / 2;
+    ASSERT_EQ(m, 256);
+    const extended w1 = 0.42L - 0.5L * std::cos(ConstantsTable::TwoPi * (c + 1) / m) +
+                        0.08L * std::cos(ConstantsTable::FourPi * (c + 1) / m);
+    EXPECT_NEAR(static_cast<double>(e->FirCoefficients[c + 1] / e->FirCoefficients[c]),
+                static_cast<double>(w1 / ConstantsTable::HalfPi), 1e-15);
+    EXPECT_NEAR(static_cast<double>(e->FirCoefficients[c + 2] / e->FirCoefficients[c]), 0.0, 1e-15);
+}
+
+TEST(FirDesign, BandRejectAndBandPassAreComplements)
+{
+    auto e = MakeEngine(16384, 16384);  // order 1024
+    e->SetInputFilter(4, 1000.0, 2000.0);
+    EXPECT_NEAR(FirGain(*e, 500), 1.0, 1e-3);
+    EXPECT_NEAR(FirGain(*e, 5000), 1.0, 1e-3);
+    EXPECT_LT(FirGain(*e, 1500), 1e-3);
+    const std::vector<extended> reject = Taps(*e);
+
+    e->SetInputFilter(3, 1000.0, 2000.0);
+    EXPECT_LT(FirGain(*e, 500), 1e-3);
+    EXPECT_LT(FirGain(*e, 5000), 1e-3);
+    EXPECT_NEAR(FirGain(*e, 1500), 1.0, 1e-3);
+    // Band pass + band reject = a pure delay of half the order.
+    const std::vector<extended> pass = Taps(*e);
+    for (int j = 0; j <= e->FirLength; ++j)
+        EXPECT_NEAR(static_cast<double>(pass[j] + reject[j]), j == e->FirLength / 2 ? 1.0 : 0.0, 1e-18) << j;
+}
+
+TEST(IirDesign, NotchAndInvertedNotchGains)
+{
+    struct Case {
+        int type;
+        double frequency, gain, tolerance;
+    };
+    const Case cases[] = {
+        {5, 0, 1.0, 1e-9},       {5, 500, 0.998, 5e-4},  {5, 1000, 0.0, 1e-9},  {5, 5000, 1.002, 5e-4},
+        {6, 0, 0.0, 1e-9},       {6, 500, 0.008, 5e-4},  {6, 1000, 1.0, 1e-9},  {6, 5000, 0.0025, 1e-4},
+    };
+    for (const Case& c : cases) {
+        auto e = MakeEngine(65536, 44100, c.type, 1000.0f);
+        // The coefficients' response...
+        EXPECT_NEAR(IirGain(*e, c.frequency), c.gain, c.tolerance) << c.type << " at " << c.frequency;
+
+        // ...and what the block filter does to a steady sine (or constant)
+        // of that frequency: two one-second blocks, the second one measured
+        // over its whole number of periods.
+        constexpr double amplitude = 1e6;
+        std::vector<std::int32_t> x(2 * kRate);
+        for (int i = 0; i < 2 * kRate; ++i) {
+            const double phase = 2.0 * M_PI * c.frequency * i / kRate;
+            x[i] = static_cast<std::int32_t>(amplitude * (c.frequency == 0 ? 1.0 : std::sin(phase)));
+        }
+        std::vector<extended> y(kRate);
+        e->ApplyIir(y.data(), x.data());
+        e->ApplyIir(y.data(), x.data() + kRate);
+        std::complex<double> sum = 0;
+        for (int i = 0; i < kRate; ++i)
+            sum += static_cast<double>(y[i]) * std::polar(1.0, -2.0 * M_PI * c.frequency * i / kRate);
+        const double measured = std::abs(sum) / kRate * (c.frequency == 0 ? 1.0 : 2.0) / amplitude;
+        EXPECT_NEAR(measured, IirGain(*e, c.frequency), 1e-5) << c.type << " at " << c.frequency;
+    }
+}
+
+TEST(IirFilter, StateCarriesAcrossBlocks)
+{
+    const auto x = RandomInts(12000, 7);
+    for (const int type : {5, 6}) {
+        auto whole = MakeEngine(16384, 12000, type, 3000.0f);
+        auto pieces = MakeEngine(16384, 12000, type, 3000.0f);
+        std::vector<extended> expected(x.size()), got(x.size());
+        whole->ApplyIir(expected.data(), x.data());
+        // Uneven pieces, one of a single sample.
+        const int cuts[] = {0, 1, 2, 700, 5000, 12000};
+        for (int k = 0; k + 1 < 6; ++k)
+            pieces->ApplyIir(got.data() + cuts[k], x.data() + cuts[k], cuts[k + 1] - cuts[k]);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(got[i], expected[i]) << "type " << type << " sample " << i;
+
+        // A redesign starts the recursion again from rest.
+        pieces->SetInputFilter(type, 3000.0, 0);
+        EXPECT_EQ(pieces->IirX1, 0);
+        EXPECT_EQ(pieces->IirY1, 0);
+        pieces->ApplyIir(got.data(), x.data(), 10);
+        whole->SetInputFilter(type, 3000.0, 0);
+        whole->ApplyIir(expected.data(), x.data(), 10);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(got[i], expected[i]);
+    }
+}
+
+TEST(FirFilter, BlocksEqualOneLongFiltering)
+{
+    struct Case {
+        int type;
+        int order;
+        std::vector<int> blocks;  // block lengths, in order
+    };
+    // Even order (symmetric taps), odd order (general form), band pass, and
+    // blocks shorter than the order, which pass through the history only.
+    const Case cases[] = {{1, 256, {4096, 4096, 1000, 3}},
+                          {1, 255, {4096, 1, 4095, 2048}},
+                          {3, 300, {4096, 4096}},
+                          {2, 200, {50, 120, 199, 200, 201, 3000}}};
+    for (const Case& c : cases) {
+        auto e = MakeEngine(4096, 4096);
+        e->SetFirLength(c.order);
+        e->SetInputFilter(c.type, 2000.0, 7000.0);
+        int total = 0;
+        for (const int b : c.blocks)
+            total += b;
+        const auto x = RandomInts(total, static_cast<unsigned>(c.order));
+        const auto expected = Convolve(Taps(*e), x);
+
+        std::vector<extended> got(total);
+        int at = 0;
+        for (const int b : c.blocks) {
+            e->ApplyFir(got.data() + at, x.data() + at, b);
+            at += b;
+        }
+        for (int i = 0; i < total; ++i)
+            ASSERT_NEAR(static_cast<double>(got[i]), static_cast<double>(expected[i]), 1e-9)
+                << "type " << c.type << ", order " << c.order << ", sample " << i;
+    }
+}
+
+TEST(FirFilter, NewLengthStartsFromZeroHistory)
+{
+    auto e = MakeEngine(4096, 4096, 1, 1000.0f);
+    const std::vector<std::int32_t> ones(4096, 1000);
+    std::vector<extended> y(4096);
+    e->ApplyFir(y.data(), ones.data());
+    e->ApplyFir(y.data(), ones.data());
+    EXPECT_NEAR(static_cast<double>(y[0]), 1000.0, 1e-12);  // full history of 1000s
+
+    e->SetFirLength(10);
+    e->SetInputFilter(1, 1000.0, 0);
+    ASSERT_EQ(e->FirLength, 10);
+    e->ApplyFir(y.data(), ones.data());
+    // The first output sees one input and ten zeros; from the eleventh on the
+    // whole (unity-gain) response is filled.
+    EXPECT_EQ(y[0], e->FirCoefficients[0] * 1000);
+    EXPECT_NEAR(static_cast<double>(y[10]), 1000.0, 1e-12);
+    EXPECT_NEAR(static_cast<double>(y[4095]), 1000.0, 1e-12);
+}
+
+TEST(FirFilter, DefaultOrderRunsOverTheFrame)
+{
+    // The two-argument form filters FrameLength samples and leaves the rest.
+    auto e = MakeEngine(8192, 6000, 2, 500.0f);
+    const auto x = RandomInts(6000, 3);
+    std::vector<extended> y(6001, -12345.0L);
+    e->ApplyFir(y.data(), x.data());
+    const auto expected = Convolve(Taps(*e), x);
+    EXPECT_NEAR(static_cast<double>(y[5999]), static_cast<double>(expected[5999]), 1e-9);
+    EXPECT_EQ(y[6000], -12345.0L);
+}
