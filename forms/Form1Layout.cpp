@@ -21,33 +21,11 @@ constexpr int ScopeTop = ToolBarHeight + 2;
 constexpr int ValuePanelWidth = 138;  // a widened value panel
 constexpr int RulerWidth = 30;
 
-TMenuItem* MenuItem(TComponent* owner, TPopupMenu* menu, const char* name, const String& caption)
-{
-    auto* item = new TMenuItem(owner);
-    item->SetName(name);
-    item->SetCaption(caption);
-    menu->Items()->Add(item);
-    return item;
-}
-
 TPanel* ValuePanel(TComponent* owner, TWinControl* parent, const char* name, int left, int top)
 {
     auto* panel = Place<TPanel>(owner, parent, name, left, top, ValuePanelWidth - RulerWidth - 4, 18);
     panel->SetBevelOuter(bvLowered);
     panel->SetCaption("--.--");
-    return panel;
-}
-
-TPanel* PlainPanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align, int size,
-                   bool visible = true)
-{
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetBevelOuter(bvNone);
-    panel->SetVisible(visible);
-    panel->SetBounds(0, 0, size, size);
-    panel->SetAlign(align);
-    panel->SetParent(parent);
     return panel;
 }
 
@@ -85,8 +63,7 @@ TForm1Layout::TForm1Layout(TComponent* owner) : TForm(owner)
 
 void TForm1Layout::BuildNonVisual()
 {
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->SetName("PopupMenu1");
+    PopupMenu1 = Named<TPopupMenu>(this, "PopupMenu1");
     About1 = MenuItem(this, PopupMenu1, "About1", "About");
     Help1 = MenuItem(this, PopupMenu1, "Help1", "Help");
     Info1 = MenuItem(this, PopupMenu1, "Info1", "Info");
@@ -113,14 +90,12 @@ void TForm1Layout::BuildNonVisual()
     Killer = Timer(this, "Killer", 500);
     KillerScope = Timer(this, "KillerScope", 500);
 
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetName("OpenDialog1");
+    OpenDialog1 = Named<TOpenDialog>(this, "OpenDialog1");
 }
 
 void TForm1Layout::BuildToolBar()
 {
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName("ToolBar1");
+    ToolBar1 = Named<TToolBar>(this, "ToolBar1");
     ToolBar1->SetHeight(ToolBarHeight);
     ToolBar1->SetParent(this);
 
@@ -294,8 +269,7 @@ void TForm1Layout::BuildChannelGroups()
 
     // Columns inside a group: vertical position, trigger level, then the
     // zoom, time-division and option controls.
-    GroupBox2 = Place<TGroupBox>(this, this, "GroupBox2", GroupALeft, ToolBarHeight, GroupWidth, height);
-    GroupBox2->SetCaption("Ch A(L)");
+    GroupBox2 = Group(this, this, "GroupBox2", "Ch A(L)", GroupALeft, ToolBarHeight, GroupWidth, height);
     GroupBox2->SetAnchors(akTop | akRight);
     Label31 = Label(this, GroupBox2, "Label31", "Vpos", 4, 16, 36);
     TrackBar5 = Track(this, GroupBox2, "TrackBar5", trVertical, -200, 200, 0, 4, 30, 36, 150);
@@ -305,8 +279,7 @@ void TForm1Layout::BuildChannelGroups()
     TrackBar10->SetHint("Trigger level (positive slope)");
     Label33 = Label(this, GroupBox2, "Label33", "Zoom", 78, 16, 60);
     Edit2 = Edit(this, GroupBox2, "Edit2", "1", 78, 30, 44);
-    ZOOML = UpDown(this, GroupBox2, "ZOOML", 1, 64, 1, 122, 30);
-    ZOOML->SetAssociate(Edit2);
+    ZOOML = UpDownFor(this, GroupBox2, "ZOOML", Edit2, 1, 64, 1, 122, 30);
     Label28 = Label(this, GroupBox2, "Label28", "ms/d", 78, 54, 60);
     Edit1 = Edit(this, GroupBox2, "Edit1", "", 78, 68, 46);
     Edit1->SetReadOnly(true);
@@ -320,16 +293,14 @@ void TForm1Layout::BuildChannelGroups()
     DAchA = Check(this, GroupBox2, "DAchA", "D/A", false, 78, 167, 66, 16);
     ValuesL = Check(this, GroupBox2, "ValuesL", "Values", false, 78, 184, 66, 16);
     ValuesL->SetHint("Real time values Left");
-    GroupBox14 = Place<TGroupBox>(this, GroupBox2, "GroupBox14", 4, 220, 138, 54);
-    GroupBox14->SetCaption("Trigger ");
+    GroupBox14 = Group(this, GroupBox2, "GroupBox14", "Trigger ", 4, 220, 138, 54);
     Label9 = Label(this, GroupBox14, "Label9", "Slope", 4, 16, 32);
     Positive = Radio(this, GroupBox14, "Positive", "Positive", true, 36, 15, 50, 16);
     Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 86, 15, 50, 16);
     Label67 = Label(this, GroupBox14, "Label67", "Delta Th % ", 4, 36, 62);
     DeltaThreshold = Edit(this, GroupBox14, "DeltaThreshold", "1", 68, 32, 44, 20);
     DeltaThreshold->SetHint("Range of trigger threshold");
-    UpDown1 = UpDown(this, GroupBox14, "UpDown1", 1, 999, 1, 112, 32, 17, 20);
-    UpDown1->SetAssociate(DeltaThreshold);
+    UpDown1 = UpDownFor(this, GroupBox14, "UpDown1", DeltaThreshold, 1, 999, 1, 112, 32, 17, 20);
     Label4 = Label(this, GroupBox2, "Label4", "Triggered by right channel", 4, 220, 138, 28);
     Label4->SetWordWrap(true);
     Label4->SetVisible(false);
@@ -338,8 +309,7 @@ void TForm1Layout::BuildChannelGroups()
     ProgressBar1 = Place<TProgressBar>(this, GroupBox2, "ProgressBar1", 4, 292, 138, 10);
     ProgressBar1->SetMax(65536);
 
-    GroupBox1 = Place<TGroupBox>(this, this, "GroupBox1", GroupBLeft, ToolBarHeight, GroupWidth, height);
-    GroupBox1->SetCaption("Ch B(R)");
+    GroupBox1 = Group(this, this, "GroupBox1", "Ch B(R)", GroupBLeft, ToolBarHeight, GroupWidth, height);
     GroupBox1->SetAnchors(akTop | akRight);
     Label32 = Label(this, GroupBox1, "Label32", "Vpos", 4, 16, 36);
     TrackBar7 = Track(this, GroupBox1, "TrackBar7", trVertical, -200, 200, 0, 4, 30, 36, 150);
@@ -349,8 +319,7 @@ void TForm1Layout::BuildChannelGroups()
     TrackBar12->SetHint("Trigger level (positive slope)");
     Label11 = Label(this, GroupBox1, "Label11", "Zoom", 78, 16, 60);
     Edit4 = Edit(this, GroupBox1, "Edit4", "1", 78, 30, 44);
-    ZOOMR = UpDown(this, GroupBox1, "ZOOMR", 1, 64, 1, 122, 30);
-    ZOOMR->SetAssociate(Edit4);
+    ZOOMR = UpDownFor(this, GroupBox1, "ZOOMR", Edit4, 1, 64, 1, 122, 30);
     Label10 = Label(this, GroupBox1, "Label10", "ms/d", 78, 54, 60);
     Edit3 = Edit(this, GroupBox1, "Edit3", "", 78, 68, 46);
     Edit3->SetReadOnly(true);
@@ -366,16 +335,14 @@ void TForm1Layout::BuildChannelGroups()
     ValuesR->SetHint("Real time values Right");
     TrigLwR = Check(this, GroupBox1, "TrigLwR", "Trig left", false, 78, 201, 66, 16);
     TrigLwR->SetHint("Trigger left channel with right channel trigger");
-    GroupBox3 = Place<TGroupBox>(this, GroupBox1, "GroupBox3", 4, 220, 138, 54);
-    GroupBox3->SetCaption("Trigger ");
+    GroupBox3 = Group(this, GroupBox1, "GroupBox3", "Trigger ", 4, 220, 138, 54);
     Label14 = Label(this, GroupBox3, "Label14", "Slope", 4, 16, 32);
     PositiveR = Radio(this, GroupBox3, "PositiveR", "Positive", true, 36, 15, 50, 16);
     NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 86, 15, 50, 16);
     Label13 = Label(this, GroupBox3, "Label13", "Delta Th % ", 4, 36, 62);
     DeltaThresholdR = Edit(this, GroupBox3, "DeltaThresholdR", "1", 68, 32, 44, 20);
     DeltaThresholdR->SetHint("Range of trigger threshold");
-    UpDown2 = UpDown(this, GroupBox3, "UpDown2", 1, 999, 1, 112, 32, 17, 20);
-    UpDown2->SetAssociate(DeltaThresholdR);
+    UpDown2 = UpDownFor(this, GroupBox3, "UpDown2", DeltaThresholdR, 1, 999, 1, 112, 32, 17, 20);
     Label12 = Label(this, GroupBox1, "Label12", "Level", 4, 276, 36);
     CUR = Label(this, GroupBox1, "CUR", "-inf dB", 42, 276, 96);
     ProgressBar2 = Place<TProgressBar>(this, GroupBox1, "ProgressBar2", 4, 292, 138, 10);
@@ -384,10 +351,7 @@ void TForm1Layout::BuildChannelGroups()
 
 void TForm1Layout::BuildMainPage()
 {
-    TabSheet1 = new TTabSheet(this);
-    TabSheet1->SetName("TabSheet1");
-    TabSheet1->SetCaption("Main");
-    TabSheet1->SetPageControl(PageControl1);
+    TabSheet1 = Page(this, PageControl1, "TabSheet1", "Main");
     TTabSheet* p = TabSheet1;
 
     Label20 = Label(this, p, "Label20", "Channels", 4, 6, 54);
@@ -427,8 +391,7 @@ void TForm1Layout::BuildMainPage()
     PixY->SetHint("Spectrum display option");
     RadioGroup1 = RadioGroup(this, p, "RadioGroup1", "Points/pix", {"Full", "MinMax"}, 0, 2, 140, 120, 136, 40);
 
-    GroupBox4 = Place<TGroupBox>(this, p, "GroupBox4", 4, 164, 134, 70);
-    GroupBox4->SetCaption("Y axis");
+    GroupBox4 = Group(this, p, "GroupBox4", "Y axis", 4, 164, 134, 70);
     CheckBox7 = Check(this, GroupBox4, "CheckBox7", "Log ", true, 6, 16, 50);
     Button15 = Button(this, GroupBox4, "Button15", "Auto", 70, 14, 58, 21);
     StepYscale = List(this, GroupBox4, "StepYscale",
@@ -437,8 +400,7 @@ void TForm1Layout::BuildMainPage()
                     {"2 div", "3 div", "4 div", "5 div", "6 div", "7 div", "8 div", "9 div", "10 div"}, 4, 68, 40, 60);
     VOLTstep->SetHint("Y axis VOLT spectrum step");
 
-    GroupBox5 = Place<TGroupBox>(this, p, "GroupBox5", 142, 164, 134, 126);
-    GroupBox5->SetCaption("X Freq. Range");
+    GroupBox5 = Group(this, p, "GroupBox5", "X Freq. Range", 142, 164, 134, 126);
     CheckBox2 = Check(this, GroupBox5, "CheckBox2", "Automatic", true, 6, 16, 90);
     Label7 = Label(this, GroupBox5, "Label7", "Upper", 6, 38, 40);
     Edit13 = Edit(this, GroupBox5, "Edit13", "20000", 48, 36, 60);
@@ -457,10 +419,7 @@ void TForm1Layout::BuildMainPage()
 
 void TForm1Layout::BuildToolsPage()
 {
-    TabSheet2 = new TTabSheet(this);
-    TabSheet2->SetName("TabSheet2");
-    TabSheet2->SetCaption("Tools");
-    TabSheet2->SetPageControl(PageControl1);
+    TabSheet2 = Page(this, PageControl1, "TabSheet2", "Tools");
     TTabSheet* p = TabSheet2;
 
     CheckBox4 = Check(this, p, "CheckBox4", "Freq. meter", false, 4, 4, 86);
@@ -485,8 +444,7 @@ void TForm1Layout::BuildToolsPage()
     GenFunTEMP = List(this, p, "GenFunTEMP", {}, -1, 196, 44, 60);
     GenFunTEMP->SetVisible(false);
 
-    GroupBox6 = Place<TGroupBox>(this, p, "GroupBox6", 4, 70, 272, 46);
-    GroupBox6->SetCaption("Capture");
+    GroupBox6 = Group(this, p, "GroupBox6", "Capture", 4, 70, 272, 46);
     Button9 = Button(this, GroupBox6, "Button9", "Capture spectrum", 4, 18, 128);
     ProgressBar3 = Place<TProgressBar>(this, GroupBox6, "ProgressBar3", 4, 18, 128, 22);
     ProgressBar3->SetHint("Click to STOP");
@@ -496,14 +454,12 @@ void TForm1Layout::BuildToolsPage()
     ProgressBar4->SetHint("Click to STOP");
     ProgressBar4->SetVisible(false);
 
-    GroupBox7 = Place<TGroupBox>(this, p, "GroupBox7", 4, 120, 272, 44);
-    GroupBox7->SetCaption("Screenshot");
+    GroupBox7 = Group(this, p, "GroupBox7", "Screenshot", 4, 120, 272, 44);
     Button1 = Button(this, GroupBox7, "Button1", "Spectrum", 4, 18, 84);
     Button2 = Button(this, GroupBox7, "Button2", "Scope", 92, 18, 84);
     SSview = Button(this, GroupBox7, "SSview", "View", 180, 18, 84);
 
-    GroupBox8 = Place<TGroupBox>(this, p, "GroupBox8", 4, 168, 272, 66);
-    GroupBox8->SetCaption("Log viewers");
+    GroupBox8 = Group(this, p, "GroupBox8", "Log viewers", 4, 168, 272, 66);
     Button3 = Button(this, GroupBox8, "Button3", "Scope", 4, 18, 84);
     Button4 = Button(this, GroupBox8, "Button4", "Spectrum", 92, 18, 84);
     Gviewer = Button(this, GroupBox8, "Gviewer", "Thd/Zrlc", 180, 18, 84);
@@ -511,8 +467,7 @@ void TForm1Layout::BuildToolsPage()
     ViewGraph = Button(this, GroupBox8, "ViewGraph", "Open graph", 92, 42, 84);
     ViewGraph->SetVisible(false);
 
-    GroupBox9 = Place<TGroupBox>(this, p, "GroupBox9", 4, 238, 272, 44);
-    GroupBox9->SetCaption("Uncertainty");
+    GroupBox9 = Group(this, p, "GroupBox9", "Uncertainty", 4, 238, 272, 44);
     ShowA = Check(this, GroupBox9, "ShowA", "Spect.", false, 4, 20, 60);
     ScopeAUC = Check(this, GroupBox9, "ScopeAUC", "Scope", false, 66, 20, 60);
     FreqUC = List(this, GroupBox9, "FreqUC", {"DC"}, 0, 128, 18, 138);
@@ -521,10 +476,7 @@ void TForm1Layout::BuildToolsPage()
 
 void TForm1Layout::BuildThdPage()
 {
-    THD_ = new TTabSheet(this);
-    THD_->SetName("THD_");
-    THD_->SetCaption("THD");
-    THD_->SetPageControl(PageControl1);
+    THD_ = Page(this, PageControl1, "THD_", "THD");
     TTabSheet* p = THD_;
 
     Source = RadioGroup(this, p, "Source", "Source", {"Int", "Ext"}, 0, 2, 4, 4, 90, 40);

@@ -3,39 +3,83 @@
 // name it, put it in its container and give it its bounds, the way a form
 // resource would. Labels are created without auto-size so that a layout's
 // geometry does not depend on the fonts of the machine.
+#include <initializer_list>
+
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 namespace layout_builder {
 
+// A component owned by the form under its name; the form frees it.
+template <class T>
+T* Named(TComponent* owner, const char* name)
+{
+    auto* component = new T(owner);
+    component->SetName(name);
+    return component;
+}
+
 template <class T>
 T* Place(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height)
 {
-    auto* control = new T(owner);
-    control->SetName(name);
+    auto* control = Named<T>(owner, name);
     control->SetBounds(left, top, width, height);
     control->SetParent(parent);
     return control;
 }
 
 // An aligned container or surface: its other dimension comes from the parent.
+// A hidden one is hidden before it joins, so the parent leaves it no room
+// until it is shown.
 template <class T>
-T* Aligned(TComponent* owner, TWinControl* parent, const char* name, TAlign align, int size)
+T* Aligned(TComponent* owner, TWinControl* parent, const char* name, TAlign align, int size, bool visible = true)
 {
-    auto* control = new T(owner);
-    control->SetName(name);
+    auto* control = Named<T>(owner, name);
+    if (!visible)
+        control->SetVisible(false);
     control->SetBounds(0, 0, size, size);
     control->SetAlign(align);
     control->SetParent(parent);
     return control;
 }
 
+// An aligned panel without a bevel, the frame most window areas are made of.
+inline TPanel* PlainPanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align, int size,
+                          bool visible = true)
+{
+    auto* panel = Named<TPanel>(owner, name);
+    panel->SetBevelOuter(bvNone);
+    if (!visible)
+        panel->SetVisible(false);
+    panel->SetBounds(0, 0, size, size);
+    panel->SetAlign(align);
+    panel->SetParent(parent);
+    return panel;
+}
+
+inline TGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, const String& caption, int left,
+                        int top, int width, int height)
+{
+    auto* group = Place<TGroupBox>(owner, parent, name, left, top, width, height);
+    group->SetCaption(caption);
+    return group;
+}
+
+// A page of a page control, added after the pages made before it.
+inline TTabSheet* Page(TComponent* owner, TPageControl* pages, const char* name, const String& caption)
+{
+    auto* page = Named<TTabSheet>(owner, name);
+    page->SetCaption(caption);
+    page->SetPageControl(pages);
+    return page;
+}
+
 inline TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const String& caption, int left,
                      int top, int width, int height = 14)
 {
-    auto* label = new TLabel(owner);
-    label->SetName(name);
+    auto* label = Named<TLabel>(owner, name);
     label->SetAutoSize(false);
     label->SetCaption(caption);
     label->SetBounds(left, top, width, height);
@@ -79,15 +123,18 @@ inline TEdit* Edit(TComponent* owner, TWinControl* parent, const char* name, con
     return edit;
 }
 
-// A drop-down list with its items and selected index (-1: none).
+// A list with its items and selected index (-1: none); a drop-down list
+// unless the style makes it editable.
 inline TComboBox* List(TComponent* owner, TWinControl* parent, const char* name,
                        std::initializer_list<const char*> items, int index, int left, int top, int width,
-                       int height = 21)
+                       int height = 21, TComboBoxStyle style = csDropDownList)
 {
     auto* list = Place<TComboBox>(owner, parent, name, left, top, width, height);
-    list->SetStyle(csDropDownList);
+    list->SetStyle(style);
+    list->Items()->BeginUpdate();
     for (const char* item : items)
         list->Items()->Add(item);
+    list->Items()->EndUpdate();
     list->SetItemIndex(index);
     return list;
 }
@@ -105,14 +152,16 @@ inline TRadioGroup* RadioGroup(TComponent* owner, TWinControl* parent, const cha
     return group;
 }
 
+// frequency: the distance between tick marks, in positions.
 inline TTrackBar* Track(TComponent* owner, TWinControl* parent, const char* name, TTrackBarOrientation orientation,
-                        int min, int max, int position, int left, int top, int width, int height)
+                        int min, int max, int position, int left, int top, int width, int height, int frequency = 1)
 {
     auto* bar = Place<TTrackBar>(owner, parent, name, left, top, width, height);
     bar->SetOrientation(orientation);
     bar->SetMin(min);
     bar->SetMax(max);
     bar->SetPosition(position);
+    bar->SetFrequency(frequency);
     return bar;
 }
 
@@ -126,13 +175,30 @@ inline TUpDown* UpDown(TComponent* owner, TWinControl* parent, const char* name,
     return updown;
 }
 
+// An up-down that shows its position in the associated control (none: nullptr).
+inline TUpDown* UpDownFor(TComponent* owner, TWinControl* parent, const char* name, TControl* associate, int min,
+                          int max, int position, int left, int top, int width = 17, int height = 21)
+{
+    auto* updown = UpDown(owner, parent, name, min, max, position, left, top, width, height);
+    updown->SetAssociate(associate);
+    return updown;
+}
+
 inline TTimer* Timer(TComponent* owner, const char* name, unsigned interval)
 {
-    auto* timer = new TTimer(owner);
-    timer->SetName(name);
+    auto* timer = Named<TTimer>(owner, name);
     timer->SetEnabled(false);
     timer->SetInterval(interval);
     return timer;
+}
+
+// An item appended to a pop-up menu.
+inline TMenuItem* MenuItem(TComponent* owner, TPopupMenu* menu, const char* name, const String& caption)
+{
+    auto* item = Named<TMenuItem>(owner, name);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+    return item;
 }
 
 }  // namespace layout_builder

@@ -2,130 +2,15 @@
 
 #include <initializer_list>
 
+#include "forms/LayoutBuilder.h"
+
+using namespace layout_builder;
+
 namespace {
 
-template <class T>
-T* Place(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const String& caption, int left,
-                  int top, int width, int height = 14)
-{
-    auto* label = Place<TLabel>(owner, parent, name, left, top, width, height);
-    label->SetAutoSize(false);
-    label->SetCaption(caption);
-    return label;
-}
-
-TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const String& caption, int left,
-                    int top, int width, int height = 22)
-{
-    auto* button = Place<TButton>(owner, parent, name, left, top, width, height);
-    button->SetCaption(caption);
-    return button;
-}
-
-TCheckBox* MakeCheck(TComponent* owner, TWinControl* parent, const char* name, const String& caption,
-                     bool checked, int left, int top, int width, int height = 17)
-{
-    auto* box = Place<TCheckBox>(owner, parent, name, left, top, width, height);
-    box->SetCaption(caption);
-    box->SetChecked(checked);
-    return box;
-}
-
-TRadioButton* MakeRadio(TComponent* owner, TWinControl* parent, const char* name, const String& caption,
-                        bool checked, int left, int top, int width, int height = 17)
-{
-    auto* button = Place<TRadioButton>(owner, parent, name, left, top, width, height);
-    button->SetCaption(caption);
-    if (checked)
-        button->SetChecked(true);
-    return button;
-}
-
-template <class T = TEdit>
-T* MakeEdit(TComponent* owner, TWinControl* parent, const char* name, const String& text, int left, int top,
-            int width, int height = 20)
-{
-    auto* edit = Place<T>(owner, parent, name, left, top, width, height);
-    edit->SetText(text);
-    return edit;
-}
-
-// A list: csDropDownList unless editable; index -1 leaves nothing selected.
-TComboBox* MakeCombo(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> items,
-                     int index, int left, int top, int width, TComboBoxStyle style = csDropDownList,
-                     int height = 20)
-{
-    auto* combo = Place<TComboBox>(owner, parent, name, left, top, width, height);
-    combo->SetStyle(style);
-    combo->Items()->BeginUpdate();
-    for (const char* item : items)
-        combo->Items()->Add(item);
-    combo->Items()->EndUpdate();
-    combo->SetItemIndex(index);
-    return combo;
-}
-
-TRadioGroup* MakeRadioGroup(TComponent* owner, TWinControl* parent, const char* name, const String& caption,
-                            std::initializer_list<const char*> items, int index, int left, int top, int width,
-                            int height, int columns = 1)
-{
-    auto* group = Place<TRadioGroup>(owner, parent, name, left, top, width, height);
-    group->SetCaption(caption);
-    group->SetColumns(columns);
-    for (const char* item : items)
-        group->Items()->Add(item);
-    group->SetItemIndex(index);
-    return group;
-}
-
-TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const char* name, const String& caption, int left,
-                     int top, int width, int height)
-{
-    auto* group = Place<TGroupBox>(owner, parent, name, left, top, width, height);
-    group->SetCaption(caption);
-    return group;
-}
-
-TTrackBar* MakeVerticalBar(TComponent* owner, TWinControl* parent, const char* name, int min, int max,
-                           int position, int frequency, int left, int top, int width, int height)
-{
-    auto* bar = Place<TTrackBar>(owner, parent, name, left, top, width, height);
-    bar->SetOrientation(trVertical);
-    bar->SetMin(min);
-    bar->SetMax(max);
-    bar->SetPosition(position);
-    bar->SetFrequency(frequency);
-    return bar;
-}
-
-TUpDown* MakeUpDown(TComponent* owner, TWinControl* parent, const char* name, TControl* associate, int min,
-                    int max, int position, int left, int top, int width = 16, int height = 20)
-{
-    auto* upDown = Place<TUpDown>(owner, parent, name, left, top, width, height);
-    upDown->SetMin(min);
-    upDown->SetMax(max);
-    upDown->SetPosition(position);
-    upDown->SetAssociate(associate);
-    return upDown;
-}
-
-TTabSheet* MakePage(TComponent* owner, TPageControl* pages, const char* name, const String& caption)
-{
-    auto* page = new TTabSheet(owner);
-    page->SetName(name);
-    page->SetPageControl(pages);
-    page->SetCaption(caption);
-    return page;
-}
+// The pages use a 7-point font; their edits and lists are a pixel lower than
+// the other windows' ones.
+constexpr int RowHeight = 20;
 
 // The window list of the engines, shared by the FFT window and the preview.
 const std::initializer_list<const char*> WindowItems = {"None",     "Hanning", "Blackman", "Blackman opt.",
@@ -180,138 +65,136 @@ TSettingLayout::~TSettingLayout()
 
 void TSettingLayout::BuildMainPage()
 {
-    TabSheet1 = MakePage(this, PageControl1, "TabSheet1", "Main");
+    TabSheet1 = Page(this, PageControl1, "TabSheet1", "Main");
     TTabSheet* p = TabSheet1;
 
     // Column 1: buffer points, sampling rate, bandwidth, channels, window.
-    MakeLabel(this, p, "LabelPoints", "Points per buffer", 4, 4, 120);
-    ComboBox3 = MakeCombo(this, p, "ComboBox3",
-                          {"64", "128", "256", "512", "1024", "2048", "4096", "8192", "16384", "32768", "65536",
-                           "22050", "11025", "1000", "2000", "4410", "4800", "10000"},
-                          -1, 4, 18, 120);
-    MakeLabel(this, p, "LabelSampling", "Sampling rate (Hz)", 4, 42, 120);
-    ComboBox1 = MakeCombo(this, p, "ComboBox1",
-                          {"128",   "256",   "512",   "1024",  "2048",  "4096",  "8192",  "16384", "32728", "33792",
-                           "34816", "35840", "37888", "41984", "44032", "65536", "100",   "500",   "1000",  "2000",
-                           "3000",  "4000",  "8000",  "11025", "22050", "40960", "44100", "48000", "100000"},
-                          -1, 4, 56, 72, csDropDown);
+    Label(this, p, "LabelPoints", "Points per buffer", 4, 4, 120);
+    ComboBox3 = List(this, p, "ComboBox3",
+                     {"64", "128", "256", "512", "1024", "2048", "4096", "8192", "16384", "32768", "65536", "22050",
+                      "11025", "1000", "2000", "4410", "4800", "10000"},
+                     -1, 4, 18, 120, RowHeight);
+    Label(this, p, "LabelSampling", "Sampling rate (Hz)", 4, 42, 120);
+    ComboBox1 = List(this, p, "ComboBox1",
+                     {"128",   "256",   "512",   "1024",  "2048",  "4096",  "8192",  "16384", "32728", "33792",
+                      "34816", "35840", "37888", "41984", "44032", "65536", "100",   "500",   "1000",  "2000",
+                      "3000",  "4000",  "8000",  "11025", "22050", "40960", "44100", "48000", "100000"},
+                     -1, 4, 56, 72, RowHeight, csDropDown);
     ComboBox1->SetText("40960");
-    Button30 = MakeButton(this, p, "Button30", "Confirm", 78, 56, 46, 20);
+    Button30 = Button(this, p, "Button30", "Confirm", 78, 56, 46, 20);
     Button30->SetEnabled(false);
-    Label42 = MakeLabel(this, p, "Label42", "0..22050 Hz", 4, 82, 120);
-    Label17 = MakeLabel(this, p, "Label17", "10 Hz", 4, 96, 120);
-    MonoStereo = MakeRadioGroup(this, p, "MonoStereo", "Number of Channels", {"Mono", "Stereo"}, 1, 4, 114, 120, 52);
-    MakeLabel(this, p, "LabelWindow", "Smoothing windows", 4, 170, 120);
-    ComboBox5 = MakeCombo(this, p, "ComboBox5", WindowItems, 0, 4, 184, 120);
+    Label42 = Label(this, p, "Label42", "0..22050 Hz", 4, 82, 120);
+    Label17 = Label(this, p, "Label17", "10 Hz", 4, 96, 120);
+    MonoStereo = RadioGroup(this, p, "MonoStereo", "Number of Channels", {"Mono", "Stereo"}, 1, 1, 4, 114, 120, 52);
+    Label(this, p, "LabelWindow", "Smoothing windows", 4, 170, 120);
+    ComboBox5 = List(this, p, "ComboBox5", WindowItems, 0, 4, 184, 120, RowHeight);
 
     // Column 2: bit depth, channel mode, delays.
-    GroupBox15 = MakeGroup(this, p, "GroupBox15", "Bit depth", 130, 4, 150, 60);
-    otto = MakeRadio(this, GroupBox15, "otto", "8 ", false, 8, 16, 40);
-    sedici = MakeRadio(this, GroupBox15, "sedici", "16", true, 52, 16, 40);
-    ventiquattro = MakeRadio(this, GroupBox15, "ventiquattro", "24", false, 96, 16, 40);
-    trentadue = MakeRadio(this, GroupBox15, "trentadue", "32", false, 8, 38, 40);
+    GroupBox15 = Group(this, p, "GroupBox15", "Bit depth", 130, 4, 150, 60);
+    otto = Radio(this, GroupBox15, "otto", "8 ", false, 8, 16, 40);
+    sedici = Radio(this, GroupBox15, "sedici", "16", true, 52, 16, 40);
+    ventiquattro = Radio(this, GroupBox15, "ventiquattro", "24", false, 96, 16, 40);
+    trentadue = Radio(this, GroupBox15, "trentadue", "32", false, 8, 38, 40);
     trentadue->SetVisible(false);
-    Extensible = MakeCheck(this, GroupBox15, "Extensible", "Extns", false, 52, 38, 60);
-    Label13 = MakeLabel(this, p, "Label13", "16 bit ZERO dB", 130, 68, 150);
-    MakeLabel(this, p, "LabelChannels", "Channels", 130, 86, 150);
-    Channels = MakeCombo(this, p, "Channels",
-                         {"A", "B", "A and B", "A/B=Transfer func.", "B/A=Transfer func.", "XY", "A + B", "A - B",
-                          "B - A", "A cross B", "B cross A"},
-                         0, 130, 100, 150);
-    MakeLabel(this, p, "LabelDelayA", "Delay Ch A (samples)", 130, 126, 150);
-    Edit26 = MakeEdit(this, p, "Edit26", "0", 130, 140, 50);
-    Label80 = MakeLabel(this, p, "Label80", "= 0 mS", 184, 143, 96);
-    MakeLabel(this, p, "LabelDelayB", "Delay Ch B (samples)", 130, 166, 150);
-    Edit27 = MakeEdit(this, p, "Edit27", "0", 130, 180, 50);
-    Label81 = MakeLabel(this, p, "Label81", "= 0 mS", 184, 183, 96);
+    Extensible = Check(this, GroupBox15, "Extensible", "Extns", false, 52, 38, 60);
+    Label13 = Label(this, p, "Label13", "16 bit ZERO dB", 130, 68, 150);
+    Label(this, p, "LabelChannels", "Channels", 130, 86, 150);
+    Channels = List(this, p, "Channels",
+                    {"A", "B", "A and B", "A/B=Transfer func.", "B/A=Transfer func.", "XY", "A + B", "A - B", "B - A",
+                     "A cross B", "B cross A"},
+                    0, 130, 100, 150, RowHeight);
+    Label(this, p, "LabelDelayA", "Delay Ch A (samples)", 130, 126, 150);
+    Edit26 = Edit(this, p, "Edit26", "0", 130, 140, 50, RowHeight);
+    Label80 = Label(this, p, "Label80", "= 0 mS", 184, 143, 96);
+    Label(this, p, "LabelDelayB", "Delay Ch B (samples)", 130, 166, 150);
+    Edit27 = Edit(this, p, "Edit27", "0", 130, 180, 50, RowHeight);
+    Label81 = Label(this, p, "Label81", "= 0 mS", 184, 183, 96);
 
     // Column 3: the windows that the "Functions" boxes open.
-    GroupBoxFunctions = MakeGroup(this, p, "GroupBoxFunctions", "Functions", 290, 4, 170, 150);
-    CheckBox8 = MakeCheck(this, GroupBoxFunctions, "CheckBox8", "Peak frequency meter", false, 8, 16, 156);
-    CheckBox11 = MakeCheck(this, GroupBoxFunctions, "CheckBox11", "Spectrum Analyser", false, 8, 34, 156);
-    CheckBox10 = MakeCheck(this, GroupBoxFunctions, "CheckBox10", "Oscilloscope", false, 8, 52, 156);
-    CheckBox9 = MakeCheck(this, GroupBoxFunctions, "CheckBox9", "Wave generator", false, 8, 70, 156);
-    CheckBox14 = MakeCheck(this, GroupBoxFunctions, "CheckBox14", "Phase", false, 8, 88, 156);
-    CheckBox16 = MakeCheck(this, GroupBoxFunctions, "CheckBox16", "Volt meter", false, 8, 106, 156);
-    Multimedia = MakeCheck(this, GroupBoxFunctions, "Multimedia", "Multimedia player", false, 8, 124, 156);
+    GroupBoxFunctions = Group(this, p, "GroupBoxFunctions", "Functions", 290, 4, 170, 150);
+    CheckBox8 = Check(this, GroupBoxFunctions, "CheckBox8", "Peak frequency meter", false, 8, 16, 156);
+    CheckBox11 = Check(this, GroupBoxFunctions, "CheckBox11", "Spectrum Analyser", false, 8, 34, 156);
+    CheckBox10 = Check(this, GroupBoxFunctions, "CheckBox10", "Oscilloscope", false, 8, 52, 156);
+    CheckBox9 = Check(this, GroupBoxFunctions, "CheckBox9", "Wave generator", false, 8, 70, 156);
+    CheckBox14 = Check(this, GroupBoxFunctions, "CheckBox14", "Phase", false, 8, 88, 156);
+    CheckBox16 = Check(this, GroupBoxFunctions, "CheckBox16", "Volt meter", false, 8, 106, 156);
+    Multimedia = Check(this, GroupBoxFunctions, "Multimedia", "Multimedia player", false, 8, 124, 156);
 
     // Column 4: window mode, about, and the hidden bit-depth override.
-    Button18 = MakeButton(this, p, "Button18", "Switch to Floating Windows", 466, 4, 150, 24);
-    Button19 = MakeButton(this, p, "Button19", "About", 466, 32, 150, 24);
-    Button34 = MakeButton(this, p, "Button34", "Enable all ", 466, 60, 150, 24);
+    Button18 = Button(this, p, "Button18", "Switch to Floating Windows", 466, 4, 150, 24);
+    Button19 = Button(this, p, "Button19", "About", 466, 32, 150, 24);
+    Button34 = Button(this, p, "Button34", "Enable all ", 466, 60, 150, 24);
     Button34->SetVisible(false);
-    ButtonCheck = MakeButton(this, p, "ButtonCheck", "Check on the Internet for latest version of KL", 290, 162, 326,
-                             24);
+    ButtonCheck = Button(this, p, "ButtonCheck", "Check on the Internet for latest version of KL", 290, 162, 326, 24);
 }
 
 void TSettingLayout::BuildSpectrumPage()
 {
-    TabSheet7 = MakePage(this, PageControl1, "TabSheet7", "Spectrum");
+    TabSheet7 = Page(this, PageControl1, "TabSheet7", "Spectrum");
     TTabSheet* p = TabSheet7;
 
     // Column 1: display switches, steps and the compensation dialog.
-    CheckBox7 = MakeCheck(this, p, "CheckBox7", "Log Y axis ", true, 4, 4, 150);
-    CheckBox12 = MakeCheck(this, p, "CheckBox12", "Log X axis", true, 4, 22, 150);
+    CheckBox7 = Check(this, p, "CheckBox7", "Log Y axis ", true, 4, 4, 150);
+    CheckBox12 = Check(this, p, "CheckBox12", "Log X axis", true, 4, 22, 150);
     CheckBox12->SetVisible(false);
-    CheckBox3 = MakeCheck(this, p, "CheckBox3", "Lines", true, 4, 40, 150);
-    W3D = MakeCheck(this, p, "W3D", "3D", false, 4, 58, 150);
-    CheckBox4 = MakeCheck(this, p, "CheckBox4", "FFT enabled", true, 4, 76, 150);
-    InfoSpectrum = MakeCheck(this, p, "InfoSpectrum", "Info ", false, 4, 94, 150);
-    CheckBox2 = MakeCheck(this, p, "CheckBox2", "Peak Hold", false, 4, 112, 150);
-    FULLvalue = MakeCheck(this, p, "FULLvalue", "true X-axis values", false, 4, 130, 150);
-    MakeLabel(this, p, "LabelStepY", "Y step", 4, 152, 70);
-    StepYscale = MakeCombo(this, p, "StepYscale",
-                           {"1 dB", "2 dB", "3 dB", "5 dB", "6 dB", "10 dB", "12 dB", "20 dB", "24 dB"}, 4, 4, 166,
-                           70);
-    MakeLabel(this, p, "LabelXaxis", "X axis", 80, 152, 74);
-    Xaxis = MakeCombo(this, p, "Xaxis", {"Fit screen", "x1", "x2", "x4", "x8", "x16", "Octaves"}, 0, 80, 166, 74);
-    SpeedButton1 = Place<TSpeedButton>(this, p, "SpeedButton1", 4, 196, 150, 24);
-    SpeedButton1->SetCaption("Compensation");
+    CheckBox3 = Check(this, p, "CheckBox3", "Lines", true, 4, 40, 150);
+    W3D = Check(this, p, "W3D", "3D", false, 4, 58, 150);
+    CheckBox4 = Check(this, p, "CheckBox4", "FFT enabled", true, 4, 76, 150);
+    InfoSpectrum = Check(this, p, "InfoSpectrum", "Info ", false, 4, 94, 150);
+    CheckBox2 = Check(this, p, "CheckBox2", "Peak Hold", false, 4, 112, 150);
+    FULLvalue = Check(this, p, "FULLvalue", "true X-axis values", false, 4, 130, 150);
+    Label(this, p, "LabelStepY", "Y step", 4, 152, 70);
+    StepYscale =
+        List(this, p, "StepYscale", {"1 dB", "2 dB", "3 dB", "5 dB", "6 dB", "10 dB", "12 dB", "20 dB", "24 dB"}, 4, 4,
+             166, 70, RowHeight);
+    Label(this, p, "LabelXaxis", "X axis", 80, 152, 74);
+    Xaxis = List(this, p, "Xaxis", {"Fit screen", "x1", "x2", "x4", "x8", "x16", "Octaves"}, 0, 80, 166, 74, RowHeight);
+    SpeedButton1 = Button<TSpeedButton>(this, p, "SpeedButton1", "Compensation", 4, 196, 150, 24);
     SpeedButton1->SetHint("Spectrum / Mic compensation");
 
     // Column 2: the two vertical bars.
-    Label25 = MakeLabel(this, p, "Label25", "dB zoom", 158, 4, 44);
-    TrackBar14 = MakeVerticalBar(this, p, "TrackBar14", 1, 120, 2, 12, 164, 20, 30, 200);
-    LabelPhaseTh = MakeLabel(this, p, "LabelPhaseTh", "Phase Th", 204, 4, 44);
-    TrackBar15 = MakeVerticalBar(this, p, "TrackBar15", -120, 0, -80, 12, 210, 20, 30, 180);
-    Label61 = MakeLabel(this, p, "Label61", "-80 dB", 204, 204, 44);
+    Label25 = Label(this, p, "Label25", "dB zoom", 158, 4, 44);
+    TrackBar14 = Track(this, p, "TrackBar14", trVertical, 1, 120, 2, 164, 20, 30, 200, 12);
+    LabelPhaseTh = Label(this, p, "LabelPhaseTh", "Phase Th", 204, 4, 44);
+    TrackBar15 = Track(this, p, "TrackBar15", trVertical, -120, 0, -80, 210, 20, 30, 180, 12);
+    Label61 = Label(this, p, "Label61", "-80 dB", 204, 204, 44);
 
     // Column 3: scale buttons, zero dB, averaging, distortion readouts.
-    Button15 = MakeButton(this, p, "Button15", "Autoscale", 254, 4, 80);
-    Button16 = MakeButton(this, p, "Button16", "Prev values", 338, 4, 80);
-    GroupBoxZeroDb = MakeGroup(this, p, "GroupBoxZeroDb", "Zero dB", 254, 30, 164, 68);
-    Button12 = MakeButton(this, GroupBoxZeroDb, "Button12", "Std zero dB", 6, 16, 74);
-    Button13 = MakeButton(this, GroupBoxZeroDb, "Button13", "Auto zero dB", 84, 16, 74);
+    Button15 = Button(this, p, "Button15", "Autoscale", 254, 4, 80);
+    Button16 = Button(this, p, "Button16", "Prev values", 338, 4, 80);
+    GroupBoxZeroDb = Group(this, p, "GroupBoxZeroDb", "Zero dB", 254, 30, 164, 68);
+    Button12 = Button(this, GroupBoxZeroDb, "Button12", "Std zero dB", 6, 16, 74);
+    Button13 = Button(this, GroupBoxZeroDb, "Button13", "Auto zero dB", 84, 16, 74);
     Button13->SetEnabled(false);
-    CheckBox13 = MakeCheck(this, GroupBoxZeroDb, "CheckBox13", "Zero adj by mouse", false, 6, 44, 104);
-    Edit2 = MakeEdit(this, GroupBoxZeroDb, "Edit2", "32768", 112, 42, 46);
+    CheckBox13 = Check(this, GroupBoxZeroDb, "CheckBox13", "Zero adj by mouse", false, 6, 44, 104);
+    Edit2 = Edit(this, GroupBoxZeroDb, "Edit2", "32768", 112, 42, 46, RowHeight);
     Edit2->SetEnabled(false);
-    MakeLabel(this, p, "LabelAverage", "AVERAGE real time", 254, 106, 100);
-    ComboBox8 = MakeCombo(this, p, "ComboBox8", AverageItems, 0, 358, 102, 60);
-    GroupBoxDistortion = MakeGroup(this, p, "GroupBoxDistortion", "Distortion", 254, 128, 164, 60);
-    THD = MakeCheck(this, GroupBoxDistortion, "THD", "THD", false, 6, 16, 70);
-    THDn = MakeCheck(this, GroupBoxDistortion, "THDn", "THD+N", false, 80, 16, 78);
-    CheckBox17 = MakeCheck(this, GroupBoxDistortion, "CheckBox17", "IMD", false, 6, 36, 70);
+    Label(this, p, "LabelAverage", "AVERAGE real time", 254, 106, 100);
+    ComboBox8 = List(this, p, "ComboBox8", AverageItems, 0, 358, 102, 60, RowHeight);
+    GroupBoxDistortion = Group(this, p, "GroupBoxDistortion", "Distortion", 254, 128, 164, 60);
+    THD = Check(this, GroupBoxDistortion, "THD", "THD", false, 6, 16, 70);
+    THDn = Check(this, GroupBoxDistortion, "THDn", "THD+N", false, 80, 16, 78);
+    CheckBox17 = Check(this, GroupBoxDistortion, "CheckBox17", "IMD", false, 6, 36, 70);
     CheckBox17->SetEnabled(false);
-    CheckBox18 = MakeCheck(this, GroupBoxDistortion, "CheckBox18", "SNR", false, 80, 36, 78);
+    CheckBox18 = Check(this, GroupBoxDistortion, "CheckBox18", "SNR", false, 80, 36, 78);
     CheckBox18->SetEnabled(false);
 
     // Column 4: octave bands and the frequency range.
-    RadioGroup1 = MakeRadioGroup(this, p, "RadioGroup1", "Octave band analysis",
-                                 {"1/1       ", "1/3", "1/6", "1/9", "1/12", "1/24"}, 0, 424, 4, 192, 60, 3);
-    GroupBoxRange = MakeGroup(this, p, "GroupBoxRange", "Frequency range", 424, 68, 192, 70);
-    CheckBox15 = MakeCheck(this, GroupBoxRange, "CheckBox15", "Automatic", true, 6, 16, 100);
-    MakeLabel(this, GroupBoxRange, "LabelMaxHz", "Max Hz", 6, 43, 40);
-    Edit13 = MakeEdit(this, GroupBoxRange, "Edit13", "20000", 46, 40, 46);
+    RadioGroup1 = RadioGroup(this, p, "RadioGroup1", "Octave band analysis",
+                             {"1/1       ", "1/3", "1/6", "1/9", "1/12", "1/24"}, 0, 3, 424, 4, 192, 60);
+    GroupBoxRange = Group(this, p, "GroupBoxRange", "Frequency range", 424, 68, 192, 70);
+    CheckBox15 = Check(this, GroupBoxRange, "CheckBox15", "Automatic", true, 6, 16, 100);
+    Label(this, GroupBoxRange, "LabelMaxHz", "Max Hz", 6, 43, 40);
+    Edit13 = Edit(this, GroupBoxRange, "Edit13", "20000", 46, 40, 46, RowHeight);
     Edit13->SetMaxLength(6);
-    MakeLabel(this, GroupBoxRange, "LabelMinHz", "Min Hz", 98, 43, 40);
-    Edit14 = MakeEdit(this, GroupBoxRange, "Edit14", "0", 140, 40, 46);
+    Label(this, GroupBoxRange, "LabelMinHz", "Min Hz", 98, 43, 40);
+    Edit14 = Edit(this, GroupBoxRange, "Edit14", "0", 140, 40, 46, RowHeight);
     Edit14->SetMaxLength(6);
 }
 
 void TSettingLayout::BuildScopePage()
 {
-    TabSheet8 = MakePage(this, PageControl1, "TabSheet8", "Scope");
+    TabSheet8 = Page(this, PageControl1, "TabSheet8", "Scope");
     TTabSheet* p = TabSheet8;
 
     // The two channel groups are twins; x0 is the group's left edge.
@@ -365,10 +248,10 @@ void TSettingLayout::BuildScopePage()
     };
     const char* barCaptions[4] = {"Vpos", "ms/d", "Zoom", "Trig"};
     for (const Channel& c : channels) {
-        c.group = MakeGroup(this, p, c.groupName, c.caption, c.left, 0, 304, 178);
+        c.group = Group(this, p, c.groupName, c.caption, c.left, 0, 304, 178);
         TGroupBox* g = c.group;
         for (int i = 0; i < 4; ++i) {
-            *c.labels[i] = MakeLabel(this, g, c.labelNames[i], barCaptions[i], 6 + 36 * i, 14, 34, 13);
+            *c.labels[i] = Label(this, g, c.labelNames[i], barCaptions[i], 6 + 36 * i, 14, 34, 13);
             *c.bars[i] = Place<TTrackBar>(this, g, c.barNames[i], 6 + 36 * i, 28, 30, 120);
             (*c.bars[i])->SetOrientation(trVertical);
         }
@@ -386,139 +269,139 @@ void TSettingLayout::BuildScopePage()
         trigger->SetMin(0);
         trigger->SetMax(20);
         trigger->SetEnabled(false);
-        c.reset = MakeButton(this, g, c.resetName, "0", 6, 152, 30);
-        c.division = MakeEdit(this, g, c.divisionName, "", 42, 152, 66);
+        c.reset = Button(this, g, c.resetName, "0", 6, 152, 30);
+        c.division = Edit(this, g, c.divisionName, "", 42, 152, 66, RowHeight);
         c.division->SetReadOnly(true);
-        c.level = MakeLabel(this, g, c.levelName, "-inf dB", 112, 155, 38, 13);
-        c.trig = MakeCheck(this, g, c.trigName, "Trig.", false, 154, 12, 60);
-        c.da = MakeCheck(this, g, c.daName, c.daCaption, false, 154, 30, 144);
-        c.trigGroup = MakeGroup(this, g, c.trigGroupName, c.trigGroupCaption, 152, 50, 146, 124);
+        c.level = Label(this, g, c.levelName, "-inf dB", 112, 155, 38, 13);
+        c.trig = Check(this, g, c.trigName, "Trig.", false, 154, 12, 60);
+        c.da = Check(this, g, c.daName, c.daCaption, false, 154, 30, 144);
+        c.trigGroup = Group(this, g, c.trigGroupName, c.trigGroupCaption, 152, 50, 146, 124);
         TGroupBox* t = c.trigGroup;
-        c.positive = MakeRadio(this, t, c.positiveName, "Positive slope", true, 6, 16, 134);
-        c.negative = MakeRadio(this, t, c.negativeName, "Negative slope", false, 6, 34, 134);
-        c.deltaLabel = MakeLabel(this, t, c.deltaLabelName, "Delta threshold perc. full scale", 6, 54, 134, 26);
+        c.positive = Radio(this, t, c.positiveName, "Positive slope", true, 6, 16, 134);
+        c.negative = Radio(this, t, c.negativeName, "Negative slope", false, 6, 34, 134);
+        c.deltaLabel = Label(this, t, c.deltaLabelName, "Delta threshold perc. full scale", 6, 54, 134, 26);
         c.deltaLabel->SetWordWrap(true);
-        c.delta = MakeEdit(this, t, c.deltaName, "1", 6, 82, 50);
-        c.deltaUpDown = MakeUpDown(this, t, c.deltaUpDownName, c.delta, 1, 999, 1, 56, 82);
+        c.delta = Edit(this, t, c.deltaName, "1", 6, 82, 50, RowHeight);
+        c.deltaUpDown = UpDownFor(this, t, c.deltaUpDownName, c.delta, 1, 999, 1, 56, 82, 16, 20);
     }
-    TrigLwR = MakeCheck(this, GroupBoxR, "TrigLwR", "Trig Left", false, 6, 104, 134);
+    TrigLwR = Check(this, GroupBoxR, "TrigLwR", "Trig Left", false, 6, 104, 134);
 
     // Bottom strip: Y axis and grid.
-    YaxisScope = MakeRadioGroup(this, p, "YaxisScope", "Y-axis", {"Volt", "Percent"}, 1, 4, 180, 180, 46, 2);
-    GroupBoxGrid = MakeGroup(this, p, "GroupBoxGrid", "Scope grid", 190, 180, 180, 46);
-    MakeLabel(this, GroupBoxGrid, "LabelGridX", "Hor.", 6, 20, 26, 13);
-    Edit8 = MakeEdit(this, GroupBoxGrid, "Edit8", "10", 34, 17, 36);
-    UpDown2 = MakeUpDown(this, GroupBoxGrid, "UpDown2", Edit8, 2, 20, 10, 70, 17);
-    MakeLabel(this, GroupBoxGrid, "LabelGridY", "Vert.", 92, 20, 30, 13);
-    Edit9 = MakeEdit(this, GroupBoxGrid, "Edit9", "8", 124, 17, 36);
-    UpDown4 = MakeUpDown(this, GroupBoxGrid, "UpDown4", Edit9, 2, 20, 8, 160, 17);
+    YaxisScope = RadioGroup(this, p, "YaxisScope", "Y-axis", {"Volt", "Percent"}, 1, 2, 4, 180, 180, 46);
+    GroupBoxGrid = Group(this, p, "GroupBoxGrid", "Scope grid", 190, 180, 180, 46);
+    Label(this, GroupBoxGrid, "LabelGridX", "Hor.", 6, 20, 26, 13);
+    Edit8 = Edit(this, GroupBoxGrid, "Edit8", "10", 34, 17, 36, RowHeight);
+    UpDown2 = UpDownFor(this, GroupBoxGrid, "UpDown2", Edit8, 2, 20, 10, 70, 17, 16, 20);
+    Label(this, GroupBoxGrid, "LabelGridY", "Vert.", 92, 20, 30, 13);
+    Edit9 = Edit(this, GroupBoxGrid, "Edit9", "8", 124, 17, 36, RowHeight);
+    UpDown4 = UpDownFor(this, GroupBoxGrid, "UpDown4", Edit9, 2, 20, 8, 160, 17, 16, 20);
 }
 
 void TSettingLayout::BuildCalibratePage()
 {
-    TabSheet2 = MakePage(this, PageControl1, "TabSheet2", "Calibrate");
+    TabSheet2 = Page(this, PageControl1, "TabSheet2", "Calibrate");
     TTabSheet* p = TabSheet2;
 
     // The calibration procedure and its file.
-    GroupBox1 = MakeGroup(this, p, "GroupBox1", "Calibrate file: none", 4, 0, 400, 226);
+    GroupBox1 = Group(this, p, "GroupBox1", "Calibrate file: none", 4, 0, 400, 226);
     TGroupBox* g = GroupBox1;
-    Label66 = MakeLabel(this, g, "Label66", "1) Select the input source and its level", 6, 14, 388, 13);
-    Label10 = MakeLabel(this, g, "Label10", "2) Connect a signal of known level to the LEFT input", 6, 28, 388, 13);
-    Label11 = MakeLabel(this, g, "Label11", "3) Enter its level, unit and measure type", 6, 42, 388, 13);
-    Label12 = MakeLabel(this, g, "Label12", "4) Start measure signal, then apply the calibration", 6, 56, 388, 13);
-    ComboBox2 = MakeCombo(this, g, "ComboBox2", {"Volt", "Millivolt", "dB"}, 0, 6, 74, 80);
-    ComboBox9 = MakeCombo(this, g, "ComboBox9", {"Peak to peak", "Rms", "Peak", "DC"}, 0, 90, 74, 90);
-    Edit1 = MakeEdit(this, g, "Edit1", "1.0", 184, 74, 50);
-    MakeLabel(this, g, "LabelUncertainty", "Uncertainty (\u00B1%)", 238, 77, 92, 13);
-    Edit52 = MakeEdit(this, g, "Edit52", "", 332, 74, 60);
-    Button5 = MakeButton(this, g, "Button5", "Start measure signal", 6, 100, 130, 24);
-    MakeLabel(this, g, "LabelLeftLevel", "L = ", 142, 105, 24, 13);
-    Label4 = MakeLabel(this, g, "Label4", "0%", 166, 105, 70, 13);
-    MakeLabel(this, g, "LabelRightLevel", "R = ", 240, 105, 24, 13);
-    Label3 = MakeLabel(this, g, "Label3", "0%", 264, 105, 70, 13);
-    Button31 = MakeButton(this, g, "Button31", "Load", 6, 130, 60, 24);
-    Button32 = MakeButton(this, g, "Button32", "Save", 70, 130, 60, 24);
+    Label66 = Label(this, g, "Label66", "1) Select the input source and its level", 6, 14, 388, 13);
+    Label10 = Label(this, g, "Label10", "2) Connect a signal of known level to the LEFT input", 6, 28, 388, 13);
+    Label11 = Label(this, g, "Label11", "3) Enter its level, unit and measure type", 6, 42, 388, 13);
+    Label12 = Label(this, g, "Label12", "4) Start measure signal, then apply the calibration", 6, 56, 388, 13);
+    ComboBox2 = List(this, g, "ComboBox2", {"Volt", "Millivolt", "dB"}, 0, 6, 74, 80, RowHeight);
+    ComboBox9 = List(this, g, "ComboBox9", {"Peak to peak", "Rms", "Peak", "DC"}, 0, 90, 74, 90, RowHeight);
+    Edit1 = Edit(this, g, "Edit1", "1.0", 184, 74, 50, RowHeight);
+    Label(this, g, "LabelUncertainty", "Uncertainty (\u00B1%)", 238, 77, 92, 13);
+    Edit52 = Edit(this, g, "Edit52", "", 332, 74, 60, RowHeight);
+    Button5 = Button(this, g, "Button5", "Start measure signal", 6, 100, 130, 24);
+    Label(this, g, "LabelLeftLevel", "L = ", 142, 105, 24, 13);
+    Label4 = Label(this, g, "Label4", "0%", 166, 105, 70, 13);
+    Label(this, g, "LabelRightLevel", "R = ", 240, 105, 24, 13);
+    Label3 = Label(this, g, "Label3", "0%", 264, 105, 70, 13);
+    Button31 = Button(this, g, "Button31", "Load", 6, 130, 60, 24);
+    Button32 = Button(this, g, "Button32", "Save", 70, 130, 60, 24);
     Button32->SetEnabled(false);
-    Button33 = MakeButton(this, g, "Button33", "Reset", 134, 130, 60, 24);
-    ChangeName = MakeButton(this, g, "ChangeName", "Chg selected source", 198, 130, 130, 24);
+    Button33 = Button(this, g, "Button33", "Reset", 134, 130, 60, 24);
+    ChangeName = Button(this, g, "ChangeName", "Chg selected source", 198, 130, 130, 24);
     ChangeName->SetEnabled(false);
-    NoCheck = MakeCheck(this, g, "NoCheck", "NO name check", false, 6, 158, 120);
-    Label64 = MakeLabel(this, g, "Label64", "Selected source: ", 130, 160, 264, 13);
-    Label65 = MakeLabel(this, g, "Label65", "Level of selected source:", 6, 180, 388, 13);
-    Cal = MakeCheck(this, g, "Cal", "Apply calibration settings", false, 6, 200, 200);
+    NoCheck = Check(this, g, "NoCheck", "NO name check", false, 6, 158, 120);
+    Label64 = Label(this, g, "Label64", "Selected source: ", 130, 160, 264, 13);
+    Label65 = Label(this, g, "Label65", "Level of selected source:", 6, 180, 388, 13);
+    Cal = Check(this, g, "Cal", "Apply calibration settings", false, 6, 200, 200);
 
     // The input source and its recording level.
-    Label62 = MakeLabel(this, p, "Label62", "Input Source", 410, 2, 206, 13);
-    Input = MakeCombo(this, p, "Input", {}, -1, 410, 16, 206);
-    TrackBar16 = MakeVerticalBar(this, p, "TrackBar16", 0, 65535, 0, 6554, 410, 40, 30, 150);
-    Label63 = MakeLabel(this, p, "Label63", "100%", 446, 44, 70, 13);
-    Edit15 = MakeEdit(this, p, "Edit15", "1.0", 446, 62, 70);
+    Label62 = Label(this, p, "Label62", "Input Source", 410, 2, 206, 13);
+    Input = List(this, p, "Input", {}, -1, 410, 16, 206, RowHeight);
+    TrackBar16 = Track(this, p, "TrackBar16", trVertical, 0, 65535, 0, 410, 40, 30, 150, 6554);
+    Label63 = Label(this, p, "Label63", "100%", 446, 44, 70, 13);
+    Edit15 = Edit(this, p, "Edit15", "1.0", 446, 62, 70, RowHeight);
     Edit15->SetHint("Enter to apply");
-    Button35 = MakeButton(this, p, "Button35", "Refresh", 446, 88, 70);
+    Button35 = Button(this, p, "Button35", "Refresh", 446, 88, 70);
     Button35->SetHint("Synchronize with Windows volume control");
-    CheckBox1 = MakeCheck(this, p, "CheckBox1", "Auto refresh", false, 446, 114, 110);
+    CheckBox1 = Check(this, p, "CheckBox1", "Auto refresh", false, 446, 114, 110);
     CheckBox1->SetHint("If checke, synchronize automatically each second (resource consuming)");
-    Button7 = MakeButton(this, p, "Button7", "Windows rec mixer volume control", 410, 198, 206, 24);
+    Button7 = Button(this, p, "Button7", "Windows rec mixer volume control", 410, 198, 206, 24);
 }
 
 void TSettingLayout::BuildDevicePage()
 {
-    TabSheet3 = MakePage(this, PageControl1, "TabSheet3", "Device");
+    TabSheet3 = Page(this, PageControl1, "TabSheet3", "Device");
     TTabSheet* p = TabSheet3;
 
     // Input side on the left, output side on the right.
-    MakeLabel(this, p, "LabelInputDevice", "Input device", 4, 2, 300, 13);
-    ComboBox4 = MakeCombo(this, p, "ComboBox4", {"Default Windows input device"}, 0, 4, 16, 300);
-    Label22 = MakeLabel(this, p, "Label22", "Supported Formats:", 4, 40, 300, 13);
+    Label(this, p, "LabelInputDevice", "Input device", 4, 2, 300, 13);
+    ComboBox4 = List(this, p, "ComboBox4", {"Default Windows input device"}, 0, 4, 16, 300, RowHeight);
+    Label22 = Label(this, p, "Label22", "Supported Formats:", 4, 40, 300, 13);
     Memo1 = Place<TMemo>(this, p, "Memo1", 4, 54, 300, 100);
     Memo1->SetReadOnly(true);
     Memo1->SetScrollBars(ssVertical);
-    Label21 = MakeLabel(this, p, "Label21", "Detected =", 4, 158, 148, 13);
-    Label45 = MakeLabel(this, p, "Label45", "Oversampling:", 156, 158, 148, 13);
+    Label21 = Label(this, p, "Label21", "Detected =", 4, 158, 148, 13);
+    Label45 = Label(this, p, "Label45", "Oversampling:", 156, 158, 148, 13);
 
-    MakeLabel(this, p, "LabelOutputDevice", "Output device", 312, 2, 304, 13);
-    ComboBox10 = MakeCombo(this, p, "ComboBox10", {"Default Windows output device"}, 0, 312, 16, 304);
-    MakeLabel(this, p, "LabelOutputFormats", "Supported Formats:", 312, 40, 304, 13);
+    Label(this, p, "LabelOutputDevice", "Output device", 312, 2, 304, 13);
+    ComboBox10 = List(this, p, "ComboBox10", {"Default Windows output device"}, 0, 312, 16, 304, RowHeight);
+    Label(this, p, "LabelOutputFormats", "Supported Formats:", 312, 40, 304, 13);
     Memo2 = Place<TMemo>(this, p, "Memo2", 312, 54, 304, 100);
     Memo2->SetReadOnly(true);
     Memo2->SetScrollBars(ssVertical);
-    Label56 = MakeLabel(this, p, "Label56", "Detected =", 312, 158, 150, 13);
-    Label50 = MakeLabel(this, p, "Label50", "Oversampling:", 466, 158, 150, 13);
+    Label56 = Label(this, p, "Label56", "Detected =", 312, 158, 150, 13);
+    Label50 = Label(this, p, "Label50", "Oversampling:", 466, 158, 150, 13);
 
-    Button21 = MakeButton(this, p, "Button21", "Detect standard", 4, 176, 120);
-    Button38 = MakeButton(this, p, "Button38", "Detect with oversampling", 128, 176, 160);
-    MonteCarlo = MakeCheck(this, p, "MonteCarlo", "Monte Carlo", false, 312, 179, 100);
-    NE = MakeButton(this, p, "NE", "USB Codec Kit", 466, 176, 150);
-    Button39 = MakeButton(this, p, "Button39", "Windows INPUT volume control", 4, 202, 300);
-    Button40 = MakeButton(this, p, "Button40", "Windows OUTPUT volume control", 312, 202, 304);
+    Button21 = Button(this, p, "Button21", "Detect standard", 4, 176, 120);
+    Button38 = Button(this, p, "Button38", "Detect with oversampling", 128, 176, 160);
+    MonteCarlo = Check(this, p, "MonteCarlo", "Monte Carlo", false, 312, 179, 100);
+    NE = Button(this, p, "NE", "USB Codec Kit", 466, 176, 150);
+    Button39 = Button(this, p, "Button39", "Windows INPUT volume control", 4, 202, 300);
+    Button40 = Button(this, p, "Button40", "Windows OUTPUT volume control", 312, 202, 304);
 }
 
 void TSettingLayout::BuildFiltersPage()
 {
-    TabSheet5 = MakePage(this, PageControl1, "TabSheet5", "Filters");
+    TabSheet5 = Page(this, PageControl1, "TabSheet5", "Filters");
     TTabSheet* p = TabSheet5;
 
     // Channel A on the left, channel B beside it.
-    FiltA = MakeRadioGroup(this, p, "FiltA", "Ch A (or A+B)", FilterItems, 0, 4, 0, 152, 120);
-    FiltB = MakeRadioGroup(this, p, "FiltB", "Ch B", FilterItems, 0, 160, 0, 152, 120);
-    MakeLabel(this, p, "LabelCutoffA1", "Cutoff Freq. 1", 4, 127, 72, 13);
-    Edit3 = MakeEdit(this, p, "Edit3", "5000", 76, 124, 44);
-    MakeLabel(this, p, "LabelCutoffA2", "Cutoff Freq. 2", 4, 149, 72, 13);
-    Edit4 = MakeEdit(this, p, "Edit4", "6000", 76, 146, 44);
-    Button8 = MakeButton(this, p, "Button8", "Apply", 122, 124, 34);
+    FiltA = RadioGroup(this, p, "FiltA", "Ch A (or A+B)", FilterItems, 0, 1, 4, 0, 152, 120);
+    FiltB = RadioGroup(this, p, "FiltB", "Ch B", FilterItems, 0, 1, 160, 0, 152, 120);
+    Label(this, p, "LabelCutoffA1", "Cutoff Freq. 1", 4, 127, 72, 13);
+    Edit3 = Edit(this, p, "Edit3", "5000", 76, 124, 44, RowHeight);
+    Label(this, p, "LabelCutoffA2", "Cutoff Freq. 2", 4, 149, 72, 13);
+    Edit4 = Edit(this, p, "Edit4", "6000", 76, 146, 44, RowHeight);
+    Button8 = Button(this, p, "Button8", "Apply", 122, 124, 34);
     Button8->SetEnabled(false);
-    MakeLabel(this, p, "LabelCutoffB1", "Cutoff Freq. 1", 160, 127, 72, 13);
-    Edit5 = MakeEdit(this, p, "Edit5", "1000", 232, 124, 44);
-    MakeLabel(this, p, "LabelCutoffB2", "Cutoff Freq. 2", 160, 149, 72, 13);
-    Edit6 = MakeEdit(this, p, "Edit6", "2000", 232, 146, 44);
-    Button9 = MakeButton(this, p, "Button9", "Apply", 278, 124, 34);
+    Label(this, p, "LabelCutoffB1", "Cutoff Freq. 1", 160, 127, 72, 13);
+    Edit5 = Edit(this, p, "Edit5", "1000", 232, 124, 44, RowHeight);
+    Label(this, p, "LabelCutoffB2", "Cutoff Freq. 2", 160, 149, 72, 13);
+    Edit6 = Edit(this, p, "Edit6", "2000", 232, 146, 44, RowHeight);
+    Button9 = Button(this, p, "Button9", "Apply", 278, 124, 34);
     Button9->SetEnabled(false);
-    DCremovalL = MakeCheck(this, p, "DCremovalL", "DC removal A", false, 4, 170, 152);
-    DiodeL = MakeCheck(this, p, "DiodeL", "Diode A ----|>|---- ", false, 4, 188, 152);
-    DCremovalR = MakeCheck(this, p, "DCremovalR", "DC removal B", false, 160, 170, 152);
-    DiodeR = MakeCheck(this, p, "DiodeR", "Diode B ----|>|---- ", false, 160, 188, 152);
-    MakeLabel(this, p, "LabelFirLength", "FIR tap length", 4, 211, 72, 13);
-    Edit59 = MakeEdit(this, p, "Edit59", "0", 76, 208, 44);
+    DCremovalL = Check(this, p, "DCremovalL", "DC removal A", false, 4, 170, 152);
+    DiodeL = Check(this, p, "DiodeL", "Diode A ----|>|---- ", false, 4, 188, 152);
+    DCremovalR = Check(this, p, "DCremovalR", "DC removal B", false, 160, 170, 152);
+    DiodeR = Check(this, p, "DiodeR", "Diode B ----|>|---- ", false, 160, 188, 152);
+    Label(this, p, "LabelFirLength", "FIR tap length", 4, 211, 72, 13);
+    Edit59 = Edit(this, p, "Edit59", "0", 76, 208, 44, RowHeight);
     TrackBar1 = Place<TTrackBar>(this, p, "TrackBar1", 160, 208, 70, 20);
     TrackBar1->SetVisible(false);
     TrackBar1->SetEnabled(false);
@@ -535,21 +418,21 @@ void TSettingLayout::BuildFiltersPage()
     Series2 = new TPlotSeries(this, Chart1);
     Series2->SetName("Series2");
     Series2->SetSeriesColor(clRed);
-    MakeLabel(this, p, "LabelSmoothLoc", "Smoothing window", 316, 157, 110, 13);
-    SmoothLoc = MakeCombo(this, p, "SmoothLoc", WindowItems, 0, 316, 170, 110);
-    ViewA = MakeCheck(this, p, "ViewA", "A", true, 432, 172, 40);
-    ViewB = MakeCheck(this, p, "ViewB", "B", true, 474, 172, 40);
-    ViewLog = MakeCheck(this, p, "ViewLog", "log", false, 516, 172, 50);
-    LabelFilterOrder = MakeLabel(this, p, "LabelFilterOrder",
-                                 "NOTE: DC removal acts before diode and filters. The order is: DC - removal, Diode, "
-                                 "Filter",
-                                 316, 194, 300, 30);
+    Label(this, p, "LabelSmoothLoc", "Smoothing window", 316, 157, 110, 13);
+    SmoothLoc = List(this, p, "SmoothLoc", WindowItems, 0, 316, 170, 110, RowHeight);
+    ViewA = Check(this, p, "ViewA", "A", true, 432, 172, 40);
+    ViewB = Check(this, p, "ViewB", "B", true, 474, 172, 40);
+    ViewLog = Check(this, p, "ViewLog", "log", false, 516, 172, 50);
+    LabelFilterOrder = Label(this, p, "LabelFilterOrder",
+                             "NOTE: DC removal acts before diode and filters. The order is: DC - removal, Diode, "
+                             "Filter",
+                             316, 194, 300, 30);
     LabelFilterOrder->SetWordWrap(true);
 }
 
 void TSettingLayout::BuildColorsPage()
 {
-    TabSheet4 = MakePage(this, PageControl1, "TabSheet4", "Colors");
+    TabSheet4 = Page(this, PageControl1, "TabSheet4", "Colors");
     TTabSheet* p = TabSheet4;
 
     // One row per display colour: its button and its sample panel, in the
@@ -575,71 +458,71 @@ void TSettingLayout::BuildColorsPage()
     };
     int top = 4;
     for (const Row& r : rows) {
-        r.button = MakeButton(this, p, r.buttonName, r.caption, 4, top, 120);
+        r.button = Button(this, p, r.buttonName, r.caption, 4, top, 120);
         r.panel = Place<TPanel>(this, p, r.panelName, 128, top, 44, 22);
         r.panel->SetBevelOuter(bvLowered);
         r.panel->SetColor(r.color);
         top += 24;
     }
 
-    Button28 = MakeButton(this, p, "Button28", "Restore DEFAULT colors", 184, 4, 150, 24);
-    Button22 = MakeButton(this, p, "Button22", "KL Font", 184, 32, 150, 24);
+    Button28 = Button(this, p, "Button28", "Restore DEFAULT colors", 184, 4, 150, 24);
+    Button22 = Button(this, p, "Button22", "KL Font", 184, 32, 150, 24);
     Button22->SetVisible(false);
     Button22->SetEnabled(false);
-    CheckBox19 = MakeCheck(this, p, "CheckBox19", "White ret", false, 184, 62, 150);
-    DotComma = MakeRadioGroup(this, p, "DotComma", "Decimal separator", {"Dot", "Comma"}, -1, 184, 84, 150, 54);
-    MakeLabel(this, p, "LabelDotCommaNote", "(not saved in INI file)", 184, 140, 150, 13);
-    RadioGroup2 = MakeRadioGroup(this, p, "RadioGroup2", "Thickness", {"1 pixel", "2 pixel", "3 pixel", "4 pixel"}, 0,
-                                 344, 4, 150, 96);
-    MakeLabel(this, p, "LabelThicknessNote", "(not saved in INI file)", 344, 102, 150, 13);
+    CheckBox19 = Check(this, p, "CheckBox19", "White ret", false, 184, 62, 150);
+    DotComma = RadioGroup(this, p, "DotComma", "Decimal separator", {"Dot", "Comma"}, -1, 1, 184, 84, 150, 54);
+    Label(this, p, "LabelDotCommaNote", "(not saved in INI file)", 184, 140, 150, 13);
+    RadioGroup2 = RadioGroup(this, p, "RadioGroup2", "Thickness", {"1 pixel", "2 pixel", "3 pixel", "4 pixel"}, 0, 1,
+                             344, 4, 150, 96);
+    Label(this, p, "LabelThicknessNote", "(not saved in INI file)", 344, 102, 150, 13);
 }
 
 void TSettingLayout::BuildCapturePage()
 {
-    TabSheet6 = MakePage(this, PageControl1, "TabSheet6", "Capture");
+    TabSheet6 = Page(this, PageControl1, "TabSheet6", "Capture");
     TTabSheet* p = TabSheet6;
 
-    GroupBoxScopeCapture = MakeGroup(this, p, "GroupBoxScopeCapture", "Scope capture", 4, 0, 400, 226);
+    GroupBoxScopeCapture = Group(this, p, "GroupBoxScopeCapture", "Scope capture", 4, 0, 400, 226);
     TGroupBox* g = GroupBoxScopeCapture;
-    MakeLabel(this, g, "LabelCaptureSeconds", "Capture length (s)", 6, 17, 100, 13);
-    ComboBox7 = MakeCombo(this, g, "ComboBox7",
-                          {"0", "1", "2", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}, 1, 110,
-                          14, 60);
-    MakeLabel(this, g, "LabelCaptureZero", "0 = one input buffer", 176, 17, 140, 13);
-    Button14 = MakeButton(this, g, "Button14", "Start capture scope", 6, 40, 140, 24);
+    Label(this, g, "LabelCaptureSeconds", "Capture length (s)", 6, 17, 100, 13);
+    ComboBox7 =
+        List(this, g, "ComboBox7", {"0", "1", "2", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}, 1,
+             110, 14, 60, RowHeight);
+    Label(this, g, "LabelCaptureZero", "0 = one input buffer", 176, 17, 140, 13);
+    Button14 = Button(this, g, "Button14", "Start capture scope", 6, 40, 140, 24);
     ProgressBar4 = Place<TProgressBar>(this, g, "ProgressBar4", 152, 44, 240, 16);
     ProgressBar4->SetVisible(false);
-    Capture = MakeRadioGroup(this, g, "Capture", "Capture scope:",
-                             {"with no threshold", "after crossing trigger threshold", "only samples > trigger threshold"},
-                             0, 6, 68, 250, 70);
-    Label36 = MakeLabel(this, g, "Label36", "Start after", 6, 145, 80, 13);
-    Edit7 = MakeEdit(this, g, "Edit7", "1", 90, 142, 80);
+    Capture = RadioGroup(this, g, "Capture", "Capture scope:",
+                         {"with no threshold", "after crossing trigger threshold", "only samples > trigger threshold"},
+                         0, 1, 6, 68, 250, 70);
+    Label36 = Label(this, g, "Label36", "Start after", 6, 145, 80, 13);
+    Edit7 = Edit(this, g, "Edit7", "1", 90, 142, 80, RowHeight);
     Edit7->SetMaxLength(12);
     Edit7->SetEnabled(false);
-    Button36 = MakeButton(this, g, "Button36", "Apply", 174, 142, 50);
+    Button36 = Button(this, g, "Button36", "Apply", 174, 142, 50);
     Button36->SetEnabled(false);
-    Label37 = MakeLabel(this, g, "Label37", "consecutive samples", 6, 168, 388, 13);
-    MakeLabel(this, g, "LabelPreTrigger", "Samples before scope acquisition point", 6, 189, 200, 13);
-    Edit12 = MakeEdit(this, g, "Edit12", "0", 208, 186, 40);
+    Label37 = Label(this, g, "Label37", "consecutive samples", 6, 168, 388, 13);
+    Label(this, g, "LabelPreTrigger", "Samples before scope acquisition point", 6, 189, 200, 13);
+    Edit12 = Edit(this, g, "Edit12", "0", 208, 186, 40, RowHeight);
     Edit12->SetReadOnly(true);
-    UpDown5 = MakeUpDown(this, g, "UpDown5", Edit12, 0, 10, 0, 248, 186);
-    Label14 = MakeLabel(this, g, "Label14", "Buffer(s)", 270, 189, 124, 13);
+    UpDown5 = UpDownFor(this, g, "UpDown5", Edit12, 0, 10, 0, 248, 186, 16, 20);
+    Label14 = Label(this, g, "Label14", "Buffer(s)", 270, 189, 124, 13);
 
-    GroupBoxSpectrumCapture = MakeGroup(this, p, "GroupBoxSpectrumCapture", "Spectrum capture", 410, 0, 206, 100);
+    GroupBoxSpectrumCapture = Group(this, p, "GroupBoxSpectrumCapture", "Spectrum capture", 410, 0, 206, 100);
     g = GroupBoxSpectrumCapture;
-    MakeLabel(this, g, "LabelSpectrumBuffers", "Buffers averaged", 6, 17, 100, 13);
-    ComboBox6 = MakeCombo(this, g, "ComboBox6",
-                          {"1", "2", "3", "4", "5", "10", "20", "30", "50", "80", "100", "150", "200", "500", "1000",
-                           "2000", "3000"},
-                          5, 110, 14, 80);
-    Button17 = MakeButton(this, g, "Button17", "Start capture Spectrum", 6, 40, 184, 24);
+    Label(this, g, "LabelSpectrumBuffers", "Buffers averaged", 6, 17, 100, 13);
+    ComboBox6 = List(
+        this, g, "ComboBox6",
+        {"1", "2", "3", "4", "5", "10", "20", "30", "50", "80", "100", "150", "200", "500", "1000", "2000", "3000"}, 5,
+        110, 14, 80, RowHeight);
+    Button17 = Button(this, g, "Button17", "Start capture Spectrum", 6, 40, 184, 24);
     ProgressBar3 = Place<TProgressBar>(this, g, "ProgressBar3", 6, 72, 184, 16);
     ProgressBar3->SetVisible(false);
 }
 
 void TSettingLayout::BuildThdPage()
 {
-    TabSheet9 = MakePage(this, PageControl1, "TabSheet9", "THD");
+    TabSheet9 = Page(this, PageControl1, "TabSheet9", "THD");
     TTabSheet* p = TabSheet9;
 
     // One row per sweep value: caption, edit, "Apply" (disabled), true value.
@@ -666,19 +549,19 @@ void TSettingLayout::BuildThdPage()
     };
     int top = 4;
     for (const Row& r : rows) {
-        MakeLabel(this, p, r.captionName, r.caption, 4, top + 3, 70, 13);
-        r.edit = MakeEdit(this, p, r.editName, r.text, 76, top, 70);
-        r.apply = MakeButton(this, p, r.applyName, "Apply", 150, top, 50);
+        Label(this, p, r.captionName, r.caption, 4, top + 3, 70, 13);
+        r.edit = Edit(this, p, r.editName, r.text, 76, top, 70, RowHeight);
+        r.apply = Button(this, p, r.applyName, "Apply", 150, top, 50);
         r.apply->SetEnabled(false);
-        TLabel* info = MakeLabel(this, p, r.infoName, r.infoText, 206, top + 3, 260, 13);
+        TLabel* info = Label(this, p, r.infoName, r.infoText, 206, top + 3, 260, 13);
         if (r.info)
             *r.info = info;
         top += 28;
     }
-    MakeLabel(this, p, "LabelThdAverage", "Average for THD computation", 4, 123, 150, 13);
-    SpectrumAverage = MakeCombo(this, p, "SpectrumAverage", AverageItems, 0, 156, 120, 60);
-    MakeLabel(this, p, "LabelThdType", "THD type", 4, 149, 70, 13);
-    THDtype = MakeCombo(this, p, "THDtype", {"THD-F", "THD-R"}, 0, 76, 146, 80);
+    Label(this, p, "LabelThdAverage", "Average for THD computation", 4, 123, 150, 13);
+    SpectrumAverage = List(this, p, "SpectrumAverage", AverageItems, 0, 156, 120, 60, RowHeight);
+    Label(this, p, "LabelThdType", "THD type", 4, 149, 70, 13);
+    THDtype = List(this, p, "THDtype", {"THD-F", "THD-R"}, 0, 76, 146, 80, RowHeight);
     // The two definitions share one place; the type list shows one of them.
     Image1 = Place<TImage>(this, p, "Image1", 230, 120, 380, 100);
     Image2 = Place<TImage>(this, p, "Image2", 230, 120, 380, 100);
@@ -687,37 +570,37 @@ void TSettingLayout::BuildThdPage()
 
 void TSettingLayout::BuildUncertaintyPage()
 {
-    TabSheet10 = MakePage(this, PageControl1, "TabSheet10", "Uncertainty");
+    TabSheet10 = Page(this, PageControl1, "TabSheet10", "Uncertainty");
     TTabSheet* p = TabSheet10;
 
     // The simulated source: channel A on the left, channel B on the right.
-    GroupBoxMonteCarlo = MakeGroup(this, p, "GroupBoxMonteCarlo", "Montecarlo settings", 4, 0, 236, 226);
+    GroupBoxMonteCarlo = Group(this, p, "GroupBoxMonteCarlo", "Montecarlo settings", 4, 0, 236, 226);
     TGroupBox* g = GroupBoxMonteCarlo;
-    MakeLabel(this, g, "LabelMonteCarloA", "Ch A", 6, 14, 108, 13);
-    MakeLabel(this, g, "LabelMonteCarloB", "Ch B", 122, 14, 108, 13);
-    TypeMCL = MakeCombo(this, g, "TypeMCL", SimulatedWaveItems, 0, 6, 28, 108);
-    TypeMCR = MakeCombo(this, g, "TypeMCR", SimulatedWaveItems, 0, 122, 28, 108);
-    Label96 = MakeLabel(this, g, "Label96", "Level(%fs)", 6, 52, 108, 13);
-    Label97 = MakeLabel(this, g, "Label97", "Level(%fs)", 122, 52, 108, 13);
-    Edit47 = MakeEdit(this, g, "Edit47", "50", 6, 66, 60);
-    Edit48 = MakeEdit(this, g, "Edit48", "20", 122, 66, 60);
-    Label105 = MakeLabel(this, g, "Label105", "Freq(Hz)", 6, 90, 108, 13);
-    Label106 = MakeLabel(this, g, "Label106", "Freq(Hz)", 122, 90, 108, 13);
-    Edit50 = MakeEdit(this, g, "Edit50", "1000", 6, 104, 60);
-    Edit51 = MakeEdit(this, g, "Edit51", "1000", 122, 104, 60);
+    Label(this, g, "LabelMonteCarloA", "Ch A", 6, 14, 108, 13);
+    Label(this, g, "LabelMonteCarloB", "Ch B", 122, 14, 108, 13);
+    TypeMCL = List(this, g, "TypeMCL", SimulatedWaveItems, 0, 6, 28, 108, RowHeight);
+    TypeMCR = List(this, g, "TypeMCR", SimulatedWaveItems, 0, 122, 28, 108, RowHeight);
+    Label96 = Label(this, g, "Label96", "Level(%fs)", 6, 52, 108, 13);
+    Label97 = Label(this, g, "Label97", "Level(%fs)", 122, 52, 108, 13);
+    Edit47 = Edit(this, g, "Edit47", "50", 6, 66, 60, RowHeight);
+    Edit48 = Edit(this, g, "Edit48", "20", 122, 66, 60, RowHeight);
+    Label105 = Label(this, g, "Label105", "Freq(Hz)", 6, 90, 108, 13);
+    Label106 = Label(this, g, "Label106", "Freq(Hz)", 122, 90, 108, 13);
+    Edit50 = Edit(this, g, "Edit50", "1000", 6, 104, 60, RowHeight);
+    Edit51 = Edit(this, g, "Edit51", "1000", 122, 104, 60, RowHeight);
     // The white-noise edits stand hidden in the places of the level and
     // frequency edits they replace.
-    MeanMCL = MakeEdit(this, g, "MeanMCL", "50", Edit47->Left(), Edit47->Top(), 60);
-    MeanMCR = MakeEdit(this, g, "MeanMCR", "20", Edit48->Left(), Edit48->Top(), 60);
-    DevMCL = MakeEdit(this, g, "DevMCL", "1000", Edit50->Left(), Edit50->Top(), 60);
-    DevMCR = MakeEdit(this, g, "DevMCR", "1000", Edit51->Left(), Edit51->Top(), 60);
+    MeanMCL = Edit(this, g, "MeanMCL", "50", Edit47->Left(), Edit47->Top(), 60, RowHeight);
+    MeanMCR = Edit(this, g, "MeanMCR", "20", Edit48->Left(), Edit48->Top(), 60, RowHeight);
+    DevMCL = Edit(this, g, "DevMCL", "1000", Edit50->Left(), Edit50->Top(), 60, RowHeight);
+    DevMCR = Edit(this, g, "DevMCR", "1000", Edit51->Left(), Edit51->Top(), 60, RowHeight);
     for (TEdit* hidden : {MeanMCL, MeanMCR, DevMCL, DevMCR})
         hidden->SetVisible(false);
-    MakeLabel(this, g, "LabelPhaseB", "Phase Ch B (deg)", 6, 133, 108, 13);
-    Edit49 = MakeEdit(this, g, "Edit49", "20", 122, 130, 60);
+    Label(this, g, "LabelPhaseB", "Phase Ch B (deg)", 6, 133, 108, 13);
+    Edit49 = Edit(this, g, "Edit49", "20", 122, 130, 60, RowHeight);
 
     // The error model of the simulated converter.
-    GroupBoxTypeB = MakeGroup(this, p, "GroupBoxTypeB", "A/D and D/A \"B\" uncertainty", 244, 0, 186, 226);
+    GroupBoxTypeB = Group(this, p, "GroupBoxTypeB", "A/D and D/A \"B\" uncertainty", 244, 0, 186, 226);
     g = GroupBoxTypeB;
     struct Term {
         TEdit*& edit;
@@ -732,18 +615,18 @@ void TSettingLayout::BuildUncertaintyPage()
     };
     int top = 14;
     for (const Term& t : terms) {
-        MakeLabel(this, g, (String("Label") + t.name).c_str(), t.caption, 6, top + 3, 118, 13);
-        t.edit = MakeEdit(this, g, t.name, "0", 126, top, 54);
+        Label(this, g, (String("Label") + t.name).c_str(), t.caption, 6, top + 3, 118, 13);
+        t.edit = Edit(this, g, t.name, "0", 126, top, 54, RowHeight);
         top += 22;
     }
-    OnMean = MakeCheck(this, g, "OnMean", "%OnMean", false, 6, 194, 86);
-    Button58 = MakeButton(this, g, "Button58", "Apply all", 96, 192, 84);
+    OnMean = Check(this, g, "OnMean", "%OnMean", false, 6, 194, 86);
+    Button58 = Button(this, g, "Button58", "Apply all", 96, 192, 84);
 
     // The defaults of the type-A uncertainty windows.
-    GroupBoxTypeA = MakeGroup(this, p, "GroupBoxTypeA", "\"A\" uncertainty", 434, 0, 182, 226);
+    GroupBoxTypeA = Group(this, p, "GroupBoxTypeA", "\"A\" uncertainty", 434, 0, 182, 226);
     g = GroupBoxTypeA;
-    RefEach = MakeCheck(this, g, "RefEach", "Refresh rate", true, 6, 17, 100);
-    Edit53 = MakeEdit(this, g, "Edit53", "100", 116, 14, 60);
+    RefEach = Check(this, g, "RefEach", "Refresh rate", true, 6, 17, 100);
+    Edit53 = Edit(this, g, "Edit53", "100", 116, 14, 60, RowHeight);
     const Term typeA[] = {
         {Edit55, "Edit55", "Coverage factor"},
         {Edit56, "Edit56", "Intervals"},
@@ -752,23 +635,23 @@ void TSettingLayout::BuildUncertaintyPage()
     };
     top = 40;
     for (const Term& t : typeA) {
-        MakeLabel(this, g, (String("Label") + t.name).c_str(), t.caption, 6, top + 3, 106, 13);
-        t.edit = MakeEdit(this, g, t.name, "0", 116, top, 60);
+        Label(this, g, (String("Label") + t.name).c_str(), t.caption, 6, top + 3, 106, 13);
+        t.edit = Edit(this, g, t.name, "0", 116, top, 60, RowHeight);
         top += 24;
     }
-    Button60 = MakeButton(this, g, "Button60", "Apply all", 6, 140, 84);
+    Button60 = Button(this, g, "Button60", "Apply all", 6, 140, 84);
 }
 
 void TSettingLayout::BuildZrlcPage()
 {
-    ZRLC = MakePage(this, PageControl1, "ZRLC", "ZRLC");
+    ZRLC = Page(this, PageControl1, "ZRLC", "ZRLC");
     TTabSheet* p = ZRLC;
 
     // Reference resistor and its uncertainty per range; the sixth range is
     // not offered.
-    GroupBoxScale = MakeGroup(this, p, "GroupBoxScale", "Scale settings (Ohm, %)", 4, 0, 250, 226);
+    GroupBoxScale = Group(this, p, "GroupBoxScale", "Scale settings (Ohm, %)", 4, 0, 250, 226);
     TGroupBox* g = GroupBoxScale;
-    MakeLabel(this, g, "LabelUncertHeader", "Uncert. %", 146, 14, 60, 13);
+    Label(this, g, "LabelUncertHeader", "Uncert. %", 146, 14, 60, 13);
     struct Range {
         TEdit*& resistor;
         const char* resistorName;
@@ -789,16 +672,16 @@ void TSettingLayout::BuildZrlcPage()
         const Range& r = ranges[i];
         const int top = 28 + 24 * i;
         const String n = std::to_string(i + 1);
-        LabelPosition[i] = MakeLabel(this, g, ("LabelPosition" + n).c_str(), "Position " + n, 6, top + 3, 54, 13);
-        r.resistor = MakeEdit(this, g, r.resistorName, "0", 62, top, 80);
-        r.uncertainty = MakeEdit(this, g, r.uncertaintyName, "0", 146, top, 50);
-        r.apply = MakeButton(this, g, r.applyName, "Apply", 200, top, 44);
+        LabelPosition[i] = Label(this, g, ("LabelPosition" + n).c_str(), "Position " + n, 6, top + 3, 54, 13);
+        r.resistor = Edit(this, g, r.resistorName, "0", 62, top, 80, RowHeight);
+        r.uncertainty = Edit(this, g, r.uncertaintyName, "0", 146, top, 50, RowHeight);
+        r.apply = Button(this, g, r.applyName, "Apply", 200, top, 44);
     }
     for (TControl* sixth : std::initializer_list<TControl*>{LabelPosition[5], Edit25, Edit36, Button51})
         sixth->SetVisible(false);
 
     // Tare values.
-    GroupBoxTare = MakeGroup(this, p, "GroupBoxTare", "Tare", 258, 0, 180, 118);
+    GroupBoxTare = Group(this, p, "GroupBoxTare", "Tare", 258, 0, 180, 118);
     g = GroupBoxTare;
     struct Tare {
         TEdit*& edit;
@@ -816,47 +699,47 @@ void TSettingLayout::BuildZrlcPage()
     };
     int top = 14;
     for (const Tare& t : tares) {
-        TLabel* label = MakeLabel(this, g, t.labelName, t.caption, 6, top + 3, 90, 13);
+        TLabel* label = Label(this, g, t.labelName, t.caption, 6, top + 3, 90, 13);
         if (t.labelName == String("Label82"))
             Label82 = label;
-        t.edit = MakeEdit(this, g, t.editName, "0", 98, top, 42);
-        t.apply = MakeButton(this, g, t.applyName, "Apply", 142, top, 34);
+        t.edit = Edit(this, g, t.editName, "0", 98, top, 42, RowHeight);
+        t.apply = Button(this, g, t.applyName, "Apply", 142, top, 34);
         top += 24;
     }
 
     // Bias calibration.
-    GroupBoxBias = MakeGroup(this, p, "GroupBoxBias", "Bias (Balance, Phase)", 258, 122, 180, 68);
+    GroupBoxBias = Group(this, p, "GroupBoxBias", "Bias (Balance, Phase)", 258, 122, 180, 68);
     g = GroupBoxBias;
-    MakeLabel(this, g, "LabelBalance", "Balance", 6, 17, 50, 13);
-    Edit37 = MakeEdit(this, g, "Edit37", "1.00", 58, 14, 60);
-    Button55 = MakeButton(this, g, "Button55", "Apply", 122, 14, 50);
-    MakeLabel(this, g, "LabelBiasPhase", "Phase", 6, 43, 50, 13);
-    Edit38 = MakeEdit(this, g, "Edit38", "0.00", 58, 40, 60);
-    Button56 = MakeButton(this, g, "Button56", "Apply", 122, 40, 50);
+    Label(this, g, "LabelBalance", "Balance", 6, 17, 50, 13);
+    Edit37 = Edit(this, g, "Edit37", "1.00", 58, 14, 60, RowHeight);
+    Button55 = Button(this, g, "Button55", "Apply", 122, 14, 50);
+    Label(this, g, "LabelBiasPhase", "Phase", 6, 43, 50, 13);
+    Edit38 = Edit(this, g, "Edit38", "0.00", 58, 40, 60, RowHeight);
+    Button56 = Button(this, g, "Button56", "Apply", 122, 40, 50);
 
-    AutoBias = MakeCheck(this, p, "AutoBias", "AutoBias", true, 258, 192, 84);
+    AutoBias = Check(this, p, "AutoBias", "AutoBias", true, 258, 192, 84);
     AutoBias->SetHint("Set auto calibration procedure");
-    CheckBox20 = MakeCheck(this, p, "CheckBox20", "Sch.", false, 346, 192, 84);
+    CheckBox20 = Check(this, p, "CheckBox20", "Sch.", false, 346, 192, 84);
     CheckBox20->SetHint("View example of schematic for ZRLC");
-    Swap = MakeCheck(this, p, "Swap", "Swap", false, 258, 210, 84);
+    Swap = Check(this, p, "Swap", "Swap", false, 258, 210, 84);
     Swap->SetHint("Swap left and right input channel");
-    LOOPsingen = MakeCheck(this, p, "LOOPsingen", "LoopGen", false, 346, 210, 84);
+    LOOPsingen = Check(this, p, "LOOPsingen", "LoopGen", false, 346, 210, 84);
     LOOPsingen->SetHint("Switch from loop and continous generator mode");
 
     // Range mode, method and the frequency sweep.
-    AutoRange = MakeRadioGroup(this, p, "AutoRange", "Auto Range", {"CC level", "1000 Hz Sinus", "None"}, 2, 442, 0,
-                               174, 60);
-    Method = MakeRadioGroup(this, p, "Method", "Meas. method", {"Fourier", "LMS bridge"}, 0, 442, 62, 174, 40, 2);
-    GroupBoxSweep = MakeGroup(this, p, "GroupBoxSweep", "Freq. sweep (Hz)", 442, 104, 174, 122);
+    AutoRange =
+        RadioGroup(this, p, "AutoRange", "Auto Range", {"CC level", "1000 Hz Sinus", "None"}, 2, 1, 442, 0, 174, 60);
+    Method = RadioGroup(this, p, "Method", "Meas. method", {"Fourier", "LMS bridge"}, 0, 2, 442, 62, 174, 40);
+    GroupBoxSweep = Group(this, p, "GroupBoxSweep", "Freq. sweep (Hz)", 442, 104, 174, 122);
     g = GroupBoxSweep;
-    ComboBox11 = MakeCombo(this, g, "ComboBox11", {}, -1, 6, 16, 80);
-    Button65 = MakeButton(this, g, "Button65", "Start", 90, 16, 40);
-    Label102 = MakeLabel(this, g, "Label102", "", 134, 20, 36, 13);
-    Button66 = MakeButton(this, g, "Button66", "Stop", 90, 42, 40);
-    Label103 = MakeLabel(this, g, "Label103", "", 134, 46, 36, 13);
-    StepSweep = MakeUpDown(this, g, "StepSweep", nullptr, 1, 1000, 1, 6, 68, 16, 22);
-    Label101 = MakeLabel(this, g, "Label101", "Step=", 26, 72, 142, 13);
-    MakeLabel(this, g, "LabelMeanSweep", "Mean", 6, 99, 40, 13);
+    ComboBox11 = List(this, g, "ComboBox11", {}, -1, 6, 16, 80, RowHeight);
+    Button65 = Button(this, g, "Button65", "Start", 90, 16, 40);
+    Label102 = Label(this, g, "Label102", "", 134, 20, 36, 13);
+    Button66 = Button(this, g, "Button66", "Stop", 90, 42, 40);
+    Label103 = Label(this, g, "Label103", "", 134, 46, 36, 13);
+    StepSweep = UpDownFor(this, g, "StepSweep", nullptr, 1, 1000, 1, 6, 68, 16, 22);
+    Label101 = Label(this, g, "Label101", "Step=", 26, 72, 142, 13);
+    Label(this, g, "LabelMeanSweep", "Mean", 6, 99, 40, 13);
     MeanSweep = Place<TSpinEdit>(this, g, "MeanSweep", 48, 96, 50, 20);
     MeanSweep->SetMinValue(1);
     MeanSweep->SetMaxValue(100);
@@ -876,44 +759,32 @@ void TSettingLayout::BuildButtonsAndComponents()
     };
     int left = 4;
     for (const Command& c : commands) {
-        c.button = MakeButton(this, this, c.name, c.caption, left, 268, 96, 24);
+        c.button = Button(this, this, c.name, c.caption, left, 268, 96, 24);
         left += 104;
     }
 
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetName("OpenDialog1");
+    OpenDialog1 = Named<TOpenDialog>(this, "OpenDialog1");
     OpenDialog1->SetFilter("INI files (*.ini)|*.INI");
-    SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->SetName("SaveDialog1");
+    SaveDialog1 = Named<TSaveDialog>(this, "SaveDialog1");
     SaveDialog1->SetFilter("Ini files (*.ini)|*.INI");
     for (TOpenDialog* dialog : {OpenDialog1, static_cast<TOpenDialog*>(SaveDialog1)}) {
         dialog->SetDefaultExt("ini");
         dialog->SetFileName("*.ini");
     }
-    OpenDialog3 = new TOpenDialog(this);
-    OpenDialog3->SetName("OpenDialog3");
-    SaveDialog3 = new TSaveDialog(this);
-    SaveDialog3->SetName("SaveDialog3");
+    OpenDialog3 = Named<TOpenDialog>(this, "OpenDialog3");
+    SaveDialog3 = Named<TSaveDialog>(this, "SaveDialog3");
     // Calibration files live in their own folder with their own extension.
     for (TOpenDialog* dialog : {OpenDialog3, static_cast<TOpenDialog*>(SaveDialog3)}) {
         dialog->SetFilter("Calibration files (*.cal)|*.CAL");
         dialog->SetDefaultExt("cal");
         dialog->SetFileName("*.cal");
     }
-    ColorDialog1 = new TColorDialog(this);
-    ColorDialog1->SetName("ColorDialog1");
-    FontDialog1 = new TFontDialog(this);
-    FontDialog1->SetName("FontDialog1");
+    ColorDialog1 = Named<TColorDialog>(this, "ColorDialog1");
+    FontDialog1 = Named<TFontDialog>(this, "FontDialog1");
 
     // Calibration measurement and mixer auto-refresh; both start idle.
-    Timer1 = new TTimer(this);
-    Timer1->SetName("Timer1");
-    Timer1->SetEnabled(false);
-    Timer1->SetInterval(1100);
-    Timer2 = new TTimer(this);
-    Timer2->SetName("Timer2");
-    Timer2->SetEnabled(false);
-    Timer2->SetInterval(500);
+    Timer1 = Timer(this, "Timer1", 1100);
+    Timer2 = Timer(this, "Timer2", 500);
 }
 
 void TSettingLayout::BindEvents()

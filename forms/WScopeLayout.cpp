@@ -9,15 +9,6 @@ namespace {
 constexpr int ClientW = 680;
 constexpr int ClientH = 500;
 
-TMenuItem* MenuItem(TComponent* owner, TPopupMenu* menu, const char* name, const String& caption)
-{
-    auto* item = new TMenuItem(owner);
-    item->SetName(name);
-    item->SetCaption(caption);
-    menu->Items()->Add(item);
-    return item;
-}
-
 // One channel's group of the tool strip: "D/A", time division and zoom.
 struct ChannelGroup {
     TCheckBox* da;
@@ -41,20 +32,31 @@ ChannelGroup MakeChannelGroup(TComponent* owner, TPanel* group, const char* da, 
     return g;
 }
 
+// A channel's ruler beside the picture: its level bar at the outer edge,
+// its scale between the bar and the picture.
+struct Ruler {
+    TPanel* panel;
+    TProgressBar* level;
+    TPaintBox* scale;
+};
+
+Ruler MakeRuler(TComponent* owner, TWinControl* parent, const char* panel, const char* level, const char* scale,
+                TAlign side)
+{
+    Ruler r{};
+    r.panel = PlainPanel(owner, parent, panel, side, 51);
+    r.level = Aligned<TProgressBar>(owner, r.panel, level, side, 10);
+    r.level->SetOrientation(pbVertical);
+    r.level->SetMax(65535);
+    r.scale = Aligned<TPaintBox>(owner, r.panel, scale, alClient, 0);
+    return r;
+}
+
 }  // namespace
 
-TWScopeLayout::TWScopeLayout(TComponent* owner) : TForm(owner)
+TWScopeLayout::TWScopeLayout(TComponent* owner)
+    : TDetachedWindowLayout(owner, "WScope", "Oscilloscope", ClientW, ClientH)
 {
-    SetName("WScope");
-    SetCaption("Oscilloscope");
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetFormStyle(fsStayOnTop);
-
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->SetName("PopupMenu1");
-    StayOnTop1 = MenuItem(this, PopupMenu1, "StayOnTop1", "Stay On Top");
-    StayOnTop1->SetChecked(true);
     OptimalRatio11 = MenuItem(this, PopupMenu1, "OptimalRatio11", "Optimal Ratio (1:1)");
     Close1 = MenuItem(this, PopupMenu1, "Close1", "Close");
     On1 = MenuItem(this, PopupMenu1, "On1", "On");
@@ -65,9 +67,7 @@ TWScopeLayout::TWScopeLayout(TComponent* owner) : TForm(owner)
     Panel3 = Aligned<TPanel>(this, this, "Panel3", alTop, 32);
     Button1 = Button(this, Panel3, "Button1", "Settings", 4, 4, 60, 24);
     Button2 = Button(this, Panel3, "Button2", "Capture Scope", 68, 4, 92, 24);
-    Label1 = Label(this, Panel3, "Label1", "Monte Carlo", 164, 8, 120, 16);
-    Label1->SetFontBold(true);
-    Input = List(this, Panel3, "Input", {}, -1, 164, 5, 120);
+    MakeInputSelector(Panel3, 164, 5, 120, 120);
     Panel4 = Place<TPanel>(this, Panel3, "Panel4", 288, 2, 190, 28);
     Panel4->SetColor(clGreen);
     const ChannelGroup a = MakeChannelGroup(this, Panel4, "CheckBox2", "Label4", "UpDown3", "Time division Left",
@@ -88,11 +88,9 @@ TWScopeLayout::TWScopeLayout(TComponent* owner) : TForm(owner)
     UpDown1 = b.zoom;
 
     // The scope area takes the rest of the window.
-    PanelScope = Aligned<TPanel>(this, this, "PanelScope", alClient, 0);
-    PanelScope->SetBevelOuter(bvNone);
+    PanelScope = PlainPanel(this, this, "PanelScope", alClient, 0);
 
-    Panel2 = Aligned<TPanel>(this, PanelScope, "Panel2", alBottom, 24);
-    Panel2->SetBevelOuter(bvNone);
+    Panel2 = PlainPanel(this, PanelScope, "Panel2", alBottom, 24);
     const int stripW = Panel2->ClientWidth();
     Label40 = Label(this, Panel2, "Label40", "0.00 - 0.00mS", 4, 5, 140);
     TrackBar4 = Track(this, Panel2, "TrackBar4", trHorizontal, 0, 3072, 0, 148, 0, stripW - 148 - 154, 24);
@@ -100,30 +98,19 @@ TWScopeLayout::TWScopeLayout(TComponent* owner) : TForm(owner)
     Label56 = Label(this, Panel2, "Label56", "", stripW - 150, 5, 146);
     Label56->SetAnchors(akTop | akRight);
 
-    PanelBottomMainScope = new TPanel(this);
-    PanelBottomMainScope->SetName("PanelBottomMainScope");
-    PanelBottomMainScope->SetVisible(false);
-    PanelBottomMainScope->SetBounds(0, 0, 30, 30);
-    PanelBottomMainScope->SetAlign(alBottom);
-    PanelBottomMainScope->SetParent(PanelScope);
+    PanelBottomMainScope = Aligned<TPanel>(this, PanelScope, "PanelBottomMainScope", alBottom, 30, false);
     PaintBox3 = Aligned<TPaintBox>(this, PanelBottomMainScope, "PaintBox3", alClient, 0);
 
-    PanelLeft = Aligned<TPanel>(this, PanelScope, "PanelLeft", alLeft, 51);
-    PanelLeft->SetBevelOuter(bvNone);
-    ProgressBar2 = Aligned<TProgressBar>(this, PanelLeft, "ProgressBar2", alLeft, 10);
-    ProgressBar2->SetOrientation(pbVertical);
-    ProgressBar2->SetMax(65535);
-    PaintBox2 = Aligned<TPaintBox>(this, PanelLeft, "PaintBox2", alClient, 0);
+    const Ruler left = MakeRuler(this, PanelScope, "PanelLeft", "ProgressBar2", "PaintBox2", alLeft);
+    PanelLeft = left.panel;
+    ProgressBar2 = left.level;
+    PaintBox2 = left.scale;
+    const Ruler right = MakeRuler(this, PanelScope, "PanelRight", "ProgressBar1", "PaintBox1", alRight);
+    PanelRight = right.panel;
+    ProgressBar1 = right.level;
+    PaintBox1 = right.scale;
 
-    PanelRight = Aligned<TPanel>(this, PanelScope, "PanelRight", alRight, 51);
-    PanelRight->SetBevelOuter(bvNone);
-    ProgressBar1 = Aligned<TProgressBar>(this, PanelRight, "ProgressBar1", alRight, 10);
-    ProgressBar1->SetOrientation(pbVertical);
-    ProgressBar1->SetMax(65535);
-    PaintBox1 = Aligned<TPaintBox>(this, PanelRight, "PaintBox1", alClient, 0);
-
-    Panel6 = Aligned<TPanel>(this, PanelScope, "Panel6", alClient, 0);
-    Panel6->SetBevelOuter(bvNone);
+    Panel6 = PlainPanel(this, PanelScope, "Panel6", alClient, 0);
     Panel6->SetColor(clBlack);
     Label6 = Label(this, Panel6, "Label6", "mS/div", 10, 2, 160);
     Label6->SetFontColor(clLime);
@@ -133,22 +120,16 @@ TWScopeLayout::TWScopeLayout(TComponent* owner) : TForm(owner)
     Label7->SetColor(clBlack);
     Panel1 = Place<TPaintBox>(this, Panel6, "Panel1", 0, 32, Panel6->ClientWidth(), Panel6->ClientHeight() - 32);
     Panel1->SetAnchors(akLeft | akTop | akRight | akBottom);
-    Panel1->SetColor(clBlack);
-    Panel1->SetCursor(crCross);
-    Panel1->SetPopupMenu(PopupMenu1);
+    MakePicture(Panel1);
 
     BindEvents();
 }
 
 void TWScopeLayout::BindEvents()
 {
-    OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnResize = [this](TObject* s) { FormResize(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    BindWindowEvents();
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };
-    Input->OnChange = [this](TObject* s) { InputChange(s); };
     CheckBox2->OnClick = [this](TObject* s) { CheckBox2Click(s); };
     CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
     UpDown3->OnClick = [this](TObject* s, TUDBtnType b) { UpDown3Click(s, b); };
@@ -165,10 +146,6 @@ void TWScopeLayout::BindEvents()
         Panel1MouseDown(s, b, sh, x, y);
     };
     Panel1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel1MouseMove(s, sh, x, y); };
-    StayOnTop1->OnClick = [this](TObject* s) { StayOnTop1Click(s); };
     OptimalRatio11->OnClick = [this](TObject* s) { OptimalRatio11Click(s); };
-    Close1->OnClick = [this](TObject* s) { Close1Click(s); };
-    On1->OnClick = [this](TObject* s) { On1Click(s); };
     akeScopescreenshot1->OnClick = [this](TObject* s) { akeScopescreenshot1Click(s); };
-    Help1->OnClick = [this](TObject* s) { Help1Click(s); };
 }

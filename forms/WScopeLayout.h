@@ -2,13 +2,14 @@
 // Layout of the detached scope window: a tool strip with the most used scope
 // controls of both channels, and the scope picture between the two channel
 // rulers, with the time-window strip below it.
+#include "forms/DetachedWindowLayout.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
-class TWScopeLayout : public TForm {
+class TWScopeLayout : public TDetachedWindowLayout {
 public:
     explicit TWScopeLayout(TComponent* owner);
 
@@ -16,8 +17,6 @@ public:
     TPanel* Panel3 = nullptr;
     TButton* Button1 = nullptr;
     TButton* Button2 = nullptr;
-    TLabel* Label1 = nullptr;  // "Monte Carlo", uncovered when the input list is hidden
-    TComboBox* Input = nullptr;
     TPanel* Panel4 = nullptr;  // channel A's group
     TCheckBox* CheckBox2 = nullptr;
     TLabel* Label4 = nullptr;
@@ -50,22 +49,12 @@ public:
     TLabel* Label7 = nullptr;
     TPaintBox* Panel1 = nullptr;  // the scope picture
 
-    TPopupMenu* PopupMenu1 = nullptr;
-    TMenuItem* StayOnTop1 = nullptr;
     TMenuItem* OptimalRatio11 = nullptr;
-    TMenuItem* Close1 = nullptr;
-    TMenuItem* On1 = nullptr;
     TMenuItem* akeScopescreenshot1 = nullptr;
-    TMenuItem* Help1 = nullptr;
 
 protected:
-    virtual void FormCreate(TObject* /*Sender*/) {}
-    virtual void FormShow(TObject* /*Sender*/) {}
-    virtual void FormResize(TObject* /*Sender*/) {}
-    virtual void FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {}
     virtual void Button1Click(TObject* /*Sender*/) {}
     virtual void Button2Click(TObject* /*Sender*/) {}
-    virtual void InputChange(TObject* /*Sender*/) {}
     virtual void CheckBox2Click(TObject* /*Sender*/) {}
     virtual void CheckBox1Click(TObject* /*Sender*/) {}
     virtual void UpDown3Click(TObject* /*Sender*/, TUDBtnType /*Button*/) {}
@@ -81,12 +70,8 @@ protected:
     virtual void Panel1MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/,
                                  int /*Y*/) {}
     virtual void Panel1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
-    virtual void StayOnTop1Click(TObject* /*Sender*/) {}
     virtual void OptimalRatio11Click(TObject* /*Sender*/) {}
-    virtual void Close1Click(TObject* /*Sender*/) {}
-    virtual void On1Click(TObject* /*Sender*/) {}
     virtual void akeScopescreenshot1Click(TObject* /*Sender*/) {}
-    virtual void Help1Click(TObject* /*Sender*/) {}
 
 private:
     void BindEvents();

@@ -9,29 +9,11 @@ namespace {
 constexpr int ClientW = 720;
 constexpr int ClientH = 440;
 
-TMenuItem* MenuItem(TComponent* owner, TPopupMenu* menu, const char* name, const String& caption)
-{
-    auto* item = new TMenuItem(owner);
-    item->SetName(name);
-    item->SetCaption(caption);
-    menu->Items()->Add(item);
-    return item;
-}
-
 }  // namespace
 
-TWSpectrumLayout::TWSpectrumLayout(TComponent* owner) : TForm(owner)
+TWSpectrumLayout::TWSpectrumLayout(TComponent* owner)
+    : TDetachedWindowLayout(owner, "WSpectrum", "Amplitude Spectrum", ClientW, ClientH)
 {
-    SetName("WSpectrum");
-    SetCaption("Amplitude Spectrum");
-    SetClientWidth(ClientW);
-    SetClientHeight(ClientH);
-    SetFormStyle(fsStayOnTop);
-
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->SetName("PopupMenu1");
-    StayOnTop1 = MenuItem(this, PopupMenu1, "StayOnTop1", "Stay On Top");
-    StayOnTop1->SetChecked(true);
     Close1 = MenuItem(this, PopupMenu1, "Close1", "Close");
     On1 = MenuItem(this, PopupMenu1, "On1", "On");
     akeSpectrunscreenshot1 = MenuItem(this, PopupMenu1, "akeSpectrunscreenshot1", "Take Spectrum screen shot");
@@ -61,21 +43,16 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner) : TForm(owner)
     GroupBox2->SetCaption("Start");
     UpDown2 = UpDown(this, GroupBox2, "UpDown2", 100, 400, 100, 4, 14, 17, 22);
     Label3 = Label(this, GroupBox2, "Label3", "100", 24, 18, 44);
-    Label1 = Label(this, Panel3, "Label1", "Monte Carlo", 576, 12, 130, 16);
-    Label1->SetFontBold(true);
-    Input = List(this, Panel3, "Input", {}, -1, 576, 9, 136);
+    MakeInputSelector(Panel3, 576, 9, 130, 136);
 
     // The spectrum area takes the rest of the window.
-    Panel9 = Aligned<TPanel>(this, this, "Panel9", alClient, 0);
-    Panel9->SetBevelOuter(bvNone);
+    Panel9 = PlainPanel(this, this, "Panel9", alClient, 0);
 
-    Panel5 = Aligned<TPanel>(this, Panel9, "Panel5", alBottom, 18);
-    Panel5->SetBevelOuter(bvNone);
-    Panel6 = Aligned<TPanel>(this, Panel5, "Panel6", alTop, 18);
-    Panel6->SetBevelOuter(bvNone);
+    Panel5 = PlainPanel(this, Panel9, "Panel5", alBottom, 18);
+    Panel6 = PlainPanel(this, Panel5, "Panel6", alTop, 18);
     PaintBox2 = Aligned<TPaintBox>(this, Panel6, "PaintBox2", alClient, 0);
-    Panel1 = new TPanel(this);
-    Panel1->SetName("Panel1");
+    // Hidden below the axis strip (Top 18) until a zoomed mode shows it.
+    Panel1 = Named<TPanel>(this, "Panel1");
     Panel1->SetVisible(false);
     Panel1->SetBevelOuter(bvNone);
     Panel1->SetBounds(0, 18, 18, 18);
@@ -87,13 +64,10 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner) : TForm(owner)
     PaintBox1 = Aligned<TPaintBox>(this, Panel9, "PaintBox1", alRight, 44);
     PaintBox1->SetCursor(crHandPoint);
 
-    Panel7 = Aligned<TPanel>(this, Panel9, "Panel7", alClient, 0);
-    Panel7->SetBevelOuter(bvNone);
+    Panel7 = PlainPanel(this, Panel9, "Panel7", alClient, 0);
     Panel7->SetColor(clBlack);
     Panel2 = Aligned<TPaintBox>(this, Panel7, "Panel2", alClient, 0);
-    Panel2->SetColor(clBlack);
-    Panel2->SetCursor(crCross);
-    Panel2->SetPopupMenu(PopupMenu1);
+    MakePicture(Panel2);
     Label54 = Label(this, Panel7, "Label54", "", 10, 10, 120, 14);
     Label54->SetVisible(false);
 
@@ -102,10 +76,7 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner) : TForm(owner)
 
 void TWSpectrumLayout::BindEvents()
 {
-    OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnResize = [this](TObject* s) { FormResize(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    BindWindowEvents();
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
@@ -116,7 +87,6 @@ void TWSpectrumLayout::BindEvents()
     CheckBox3->OnClick = [this](TObject* s) { CheckBox3Click(s); };
     UpDown1->OnClick = [this](TObject* s, TUDBtnType b) { UpDown1Click(s, b); };
     UpDown2->OnClick = [this](TObject* s, TUDBtnType b) { UpDown2Click(s, b); };
-    Input->OnChange = [this](TObject* s) { InputChange(s); };
     TrackBar15->OnChange = [this](TObject* s) { TrackBar15Change(s); };
     PaintBox1->OnPaint = [this](TObject* s) { PaintBox1Paint(s); };
     PaintBox1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel5MouseMove(s, sh, x, y); };
@@ -127,10 +97,6 @@ void TWSpectrumLayout::BindEvents()
     };
     Panel2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel2MouseMove(s, sh, x, y); };
     Panel7->OnResize = [this](TObject* s) { Panel7Resize(s); };
-    StayOnTop1->OnClick = [this](TObject* s) { StayOnTop1Click(s); };
-    Close1->OnClick = [this](TObject* s) { Close1Click(s); };
-    On1->OnClick = [this](TObject* s) { On1Click(s); };
     akeSpectrunscreenshot1->OnClick = [this](TObject* s) { akeSpectrunscreenshot1Click(s); };
-    Help1->OnClick = [this](TObject* s) { Help1Click(s); };
     AutoscaleSpectrum1->OnClick = [this](TObject* s) { AutoscaleSpectrum1Click(s); };
 }

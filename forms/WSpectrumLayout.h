@@ -3,6 +3,7 @@
 // most used controls, and the spectrum picture with its level scale on the
 // right and its frequency axis (and, in the zoomed modes, the scroll bar)
 // below.
+#include "forms/DetachedWindowLayout.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
@@ -10,7 +11,7 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
-class TWSpectrumLayout : public TForm {
+class TWSpectrumLayout : public TDetachedWindowLayout {
 public:
     explicit TWSpectrumLayout(TComponent* owner);
 
@@ -31,8 +32,6 @@ public:
     TGroupBox* GroupBox2 = nullptr;  // "Start"
     TUpDown* UpDown2 = nullptr;
     TLabel* Label3 = nullptr;
-    TLabel* Label1 = nullptr;  // "Monte Carlo", uncovered when the input list is hidden
-    TComboBox* Input = nullptr;
 
     // The spectrum area.
     TPanel* Panel9 = nullptr;
@@ -46,19 +45,10 @@ public:
     TPaintBox* Panel2 = nullptr;  // the spectrum picture
     TLabel* Label54 = nullptr;    // cursor readout, shown while the cursor is
 
-    TPopupMenu* PopupMenu1 = nullptr;
-    TMenuItem* StayOnTop1 = nullptr;
-    TMenuItem* Close1 = nullptr;
-    TMenuItem* On1 = nullptr;
     TMenuItem* akeSpectrunscreenshot1 = nullptr;
-    TMenuItem* Help1 = nullptr;
     TMenuItem* AutoscaleSpectrum1 = nullptr;
 
 protected:
-    virtual void FormCreate(TObject* /*Sender*/) {}
-    virtual void FormShow(TObject* /*Sender*/) {}
-    virtual void FormResize(TObject* /*Sender*/) {}
-    virtual void FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {}
     virtual void SpeedButton1Click(TObject* /*Sender*/) {}
     virtual void SpeedButton2Click(TObject* /*Sender*/) {}
     virtual void SpeedButton3Click(TObject* /*Sender*/) {}
@@ -69,7 +59,6 @@ protected:
     virtual void CheckBox3Click(TObject* /*Sender*/) {}
     virtual void UpDown1Click(TObject* /*Sender*/, TUDBtnType /*Button*/) {}
     virtual void UpDown2Click(TObject* /*Sender*/, TUDBtnType /*Button*/) {}
-    virtual void InputChange(TObject* /*Sender*/) {}
     virtual void TrackBar15Change(TObject* /*Sender*/) {}
     virtual void PaintBox1Paint(TObject* /*Sender*/) {}
     virtual void PaintBox2Paint(TObject* /*Sender*/) {}
@@ -79,11 +68,7 @@ protected:
                                  int /*Y*/) {}
     virtual void Panel2MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
     virtual void Panel5MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
-    virtual void StayOnTop1Click(TObject* /*Sender*/) {}
-    virtual void Close1Click(TObject* /*Sender*/) {}
-    virtual void On1Click(TObject* /*Sender*/) {}
     virtual void akeSpectrunscreenshot1Click(TObject* /*Sender*/) {}
-    virtual void Help1Click(TObject* /*Sender*/) {}
     virtual void AutoscaleSpectrum1Click(TObject* /*Sender*/) {}
 
 private:
