@@ -2,9 +2,11 @@
 
 #include "generator/GenData.h"
 #include "vcl/Math.h"
+#include "win/MemoryBudget.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 WaveSynth* Synthesis = nullptr;
 WaveSynthVisual* SynthesisVisual = nullptr;
@@ -91,6 +93,73 @@ extended WaveSynth::OddHarmonicSum(int count, extended x) const
     for (int k = 0; k < terms; ++k) {
         const extended order = 2 * k + 1;
         sum += std::sin(order * x) / order;
+    }
+    return sum;
+}
+
+namespace {
+
+// 1/(2k+1) for the usual harmonic counts, so that the estimate multiplies
+// where the direct sum divides.
+constexpr int ReciprocalTableSize = 1024;
+
+const extended* OddReciprocals()
+{
+    static const auto table = [] {
+        auto t = std::make_unique<extended[]>(ReciprocalTableSize);
+        for (int k = 0; k < ReciprocalTableSize; ++k)
+            t[k] = 1.0L / (2 * k + 1);
+        return t;
+    }();
+    return table.get();
+}
+
+// Unit roundoff of extended: half the distance from 1 to the next number.
+constexpr extended UnitRoundoff = std::numeric_limits<extended>::epsilon() / 2;
+
+// See OddHarmonicEstimate for the derivation.
+extended OddHarmonicBound(int terms, extended x) { return 4 * terms * UnitRoundoff * (std::fabs(x) + 16); }
+
+}  // namespace
+
+extended WaveSynth::OddHarmonicEstimate(int count, extended x, extended* bound) const
+{
+    const int terms = std::min(count, HarmonicLimit);
+    if (terms <= 0) {
+        *bound = 0;
+        return 0;
+    }
+    // Error budget, u the unit roundoff and N the number of terms:
+    // - the direct sum rounds (2k+1)x, which moves each sine by at most
+    //   u(2k+1)|x|, so each term by u|x|; the sine, the division and the
+    //   running sum (whose partial sums stay below 2) add a few u per term:
+    //   at most N u (|x| + 5) in all;
+    // - the rotation's k-th exponential carries at most about 5ku of
+    //   accumulated rounding (the exact exp(2ix) would be unimodular), which
+    //   the division by 2k+1 brings below 3u per term, plus the multiply and
+    //   add: at most 10 N u.
+    // Four times their sum keeps a wide margin over both.
+    *bound = OddHarmonicBound(terms, x);
+
+    const extended* reciprocal = OddReciprocals();
+    const extended c2 = std::cos(2 * x);
+    const extended s2 = std::sin(2 * x);
+    extended c = std::cos(x);
+    extended s = std::sin(x);
+    extended sum = 0;
+    const int tabled = std::min(terms, ReciprocalTableSize);
+    int k = 0;
+    for (; k < tabled; ++k) {
+        sum += s * reciprocal[k];
+        const extended nc = c * c2 - s * s2;
+        s = s * c2 + c * s2;
+        c = nc;
+    }
+    for (; k < terms; ++k) {
+        sum += s / (2 * k + 1);
+        const extended nc = c * c2 - s * s2;
+        s = s * c2 + c * s2;
+        c = nc;
     }
     return sum;
 }
@@ -232,4 +301,53 @@ const extended* OddHarmonicBlock::Samples(const WaveSynth& synth, int count, ext
     phase_ = phase;
     length_ = length;
     return values_.get();
+}
+
+void OddHarmonicEstimateBlock::Reserve(int length)
+{
+    if (length <= capacity_)
+        return;
+    values_.reset(memory_budget::NewArray<extended>(static_cast<std::size_t>(length)));
+    state_.reset(memory_budget::NewArray<std::uint8_t>(static_cast<std::size_t>(length)));
+    std::fill_n(state_.get(), length, std::uint8_t{Unknown});
+    capacity_ = length;
+    valid_ = false;
+}
+
+void OddHarmonicEstimateBlock::Prepare(int count, extended step, extended phase)
+{
+    if (valid_ && count == count_ && step == step_ && phase == phase_)
+        return;
+    if (capacity_ > 0)
+        std::fill_n(state_.get(), capacity_, std::uint8_t{Unknown});
+    valid_ = true;
+    count_ = count;
+    step_ = step;
+    phase_ = phase;
+    exactCount_ = 0;
+}
+
+extended OddHarmonicEstimateBlock::Estimate(const WaveSynth& synth, int i, extended* bound)
+{
+    if (i < 0 || i >= capacity_)
+        return synth.OddHarmonicEstimate(count_, Argument(i), bound);
+    if (state_[i] == Unknown) {
+        extended b = 0;
+        values_[i] = synth.OddHarmonicEstimate(count_, Argument(i), &b);
+        state_[i] = b == 0 ? Direct : Estimated;
+    }
+    *bound = state_[i] == Direct ? 0 : OddHarmonicBound(std::min(count_, synth.HarmonicLimit), Argument(i));
+    return values_[i];
+}
+
+extended OddHarmonicEstimateBlock::Exact(const WaveSynth& synth, int i)
+{
+    if (i < 0 || i >= capacity_)
+        return synth.OddHarmonicSum(count_, Argument(i));
+    if (state_[i] != Direct) {
+        values_[i] = synth.OddHarmonicSum(count_, Argument(i));
+        state_[i] = Direct;
+        ++exactCount_;
+    }
+    return values_[i];
 }

@@ -40,6 +40,15 @@ public:
     // square of amplitude pi/4.
     extended OddHarmonicSum(int count, extended x) const;
 
+    // The same sum, tens of times faster, but not to the last bit: the
+    // harmonics come from one complex exponential rotated by exp(2ix)
+    // instead of a sine call each.
+    // *bound receives a bound on |estimate - OddHarmonicSum(count, x)|, so a
+    // caller that truncates the result can tell when the estimate decides the
+    // integer as the direct sum would, and falls back to the direct sum
+    // otherwise. The bound is 0 only where the estimate is the direct value.
+    extended OddHarmonicEstimate(int count, extended x, extended* bound) const;
+
     // Number of odd harmonics below half the sampling rate for a square of
     // the given frequency; 0 for a frequency that is not above 0.
     static int SquareHarmonicCount(int samplingRate, extended frequency);
@@ -123,4 +132,46 @@ private:
     extended step_ = 0;
     extended phase_ = 0;
     int length_ = 0;
+};
+
+// Square samples for a block whose sample index restarts at 0 every block,
+// when every sample is truncated to an integer afterwards (the simulated
+// input source). Each value is first the fast estimate with its error bound;
+// a caller whose integer would be decided within the bound asks for the
+// direct value, which is then kept. Nothing is computed before it is asked
+// for, and nothing is computed twice while the arguments stay the same.
+class OddHarmonicEstimateBlock {
+public:
+    // Allocates room for blocks of up to `length` samples; do this outside
+    // the capture path. Samples beyond the room are computed every time.
+    void Reserve(int length);
+
+    // Starts a block of sums at x_i = i * step + phase; keeps what was
+    // computed when no argument differs from last time.
+    void Prepare(int count, extended step, extended phase);
+
+    // The argument of sample i, computed as the callers compute it.
+    extended Argument(int i) const { return static_cast<extended>(i) * step_ + phase_; }
+
+    // The estimate of OddHarmonicSum(count, Argument(i)) and its bound (0
+    // once the value is the direct one).
+    extended Estimate(const WaveSynth& synth, int i, extended* bound);
+
+    // OddHarmonicSum(count, Argument(i)) itself.
+    extended Exact(const WaveSynth& synth, int i);
+
+    // Samples whose direct value has been computed so far (for tests and
+    // the benchmark).
+    int ExactCount() const { return exactCount_; }
+
+private:
+    enum : std::uint8_t { Unknown = 0, Estimated = 1, Direct = 2 };
+    std::unique_ptr<extended[]> values_;
+    std::unique_ptr<std::uint8_t[]> state_;
+    int capacity_ = 0;
+    bool valid_ = false;
+    int count_ = 0;
+    extended step_ = 0;
+    extended phase_ = 0;
+    int exactCount_ = 0;
 };

@@ -1,12 +1,24 @@
 #pragma once
 // Helpers shared by the control units (not for use above the platform layer).
 #include <QColor>
+#include <QGuiApplication>
 #include <QString>
+#include <QWidget>
 
 #include "vcl/Color.h"
 #include "vcl/SysTypes.h"
 
 namespace vcl_support {
+
+// Raises a widget above its siblings. A headless (offscreen) session has no
+// window stacking to change, and its platform plugin complains about the
+// request, so top-level windows are left alone there.
+inline void RaiseWidget(QWidget* w)
+{
+    if (w->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    w->raise();
+}
 
 inline QColor ToQtColor(TColor color)
 {

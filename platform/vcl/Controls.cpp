@@ -401,7 +401,7 @@ void TControl::SetCursor(TCursor cursor)
 void TControl::Invalidate() { FWidget->update(); }
 void TControl::Repaint() { FWidget->repaint(); }
 void TControl::Update() { FWidget->update(); }
-void TControl::BringToFront() { FWidget->raise(); }
+void TControl::BringToFront() { vcl_support::RaiseWidget(FWidget); }
 void TControl::SendToBack() { FWidget->lower(); }
 
 void TControl::Click()

@@ -265,7 +265,7 @@ void TForm::SetWindowState(TWindowState state)
 
 void TForm::SetFocus()
 {
-    Widget()->raise();
+    vcl_support::RaiseWidget(Widget());
     Widget()->activateWindow();
 }
 
