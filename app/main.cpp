@@ -1,16 +1,27 @@
-// Program entry: the application object, its main form, the event loop.
+// Program entry: the application object, its windows in their order, the
+// event loop, and the exception box for what escapes it.
+#include "mainwindow/About.h"
+#include "mainwindow/Continue.h"
+#include "mainwindow/Info.h"
+#include "mainwindow/MediaPlayer.h"
+#include "mainwindow/Scope.h"
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 
 int main(int argc, char** argv)
 {
     Application->Initialize(argc, argv);
-    Application->SetTitle("Korvelle");
-    TForm* mainForm = nullptr;
-    Application->CreateForm(mainForm);
-    mainForm->SetCaption("Korvelle");
-    mainForm->SetClientWidth(999);
-    mainForm->SetClientHeight(678);
-    Application->Run();
+    try {
+        Application->SetTitle("Korvelle");
+        Application->CreateForm(Form1);
+        Application->CreateForm(AboutBox);
+        Application->CreateForm(InfoForm);
+        Application->CreateForm(ContinueForm);
+        Application->CreateForm(MPLwin);
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    }
     Application->Finalize();
     return 0;
 }

@@ -1,34 +1,14 @@
 #pragma once
 // Small components that window layouts need and the control library does
-// not offer yet: the colour and font choosers, a spin edit and a line chart.
-// They hold their values only; showing a chooser and drawing the chart come
-// with the windows that use them.
+// not offer yet: a spin edit and a line chart. The chart holds its values
+// only; drawing it comes with the windows that use it. (The colour and font
+// choosers are in vcl/Dialogs.h.)
 #include <vector>
 
+#include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
-
-// The colour chooser: the colour it opens with and the one chosen.
-class TColorDialog : public TComponent {
-public:
-    explicit TColorDialog(TComponent* owner) : TComponent(owner) {}
-    TColor Color() const { return FColor; }
-    void SetColor(TColor color) { FColor = color; }
-
-private:
-    TColor FColor = clBlack;
-};
-
-// The font chooser: the font it opens with and the one chosen.
-class TFontDialog : public TComponent {
-public:
-    explicit TFontDialog(TComponent* owner) : TComponent(owner) {}
-    TFont* Font() { return &FFont; }
-
-private:
-    TFont FFont;
-};
 
 // An edit that holds an integer within [MinValue, MaxValue]. Its text is the
 // value; OnChange runs as for any edit.

@@ -1,7 +1,10 @@
 #pragma once
-// Open and save dialog components. Execute runs the dialog through the
-// dialog service (win/Dialogs.h), so tests answer it with a script.
+// Open, save, colour and font dialog components. Execute runs the dialog
+// through the dialog service (win/Dialogs.h), so tests answer it with a
+// script.
 #include "vcl/Classes.h"
+#include "vcl/Color.h"
+#include "vcl/Graphics.h"
 #include "vcl/SysTypes.h"
 #include "win/Dialogs.h"
 
@@ -59,4 +62,32 @@ public:
 
 protected:
     bool IsSave() const override { return true; }
+};
+
+// The colour chooser: Color is the colour it opens with and, after an
+// accepted Execute, the colour chosen. A system colour opens as the colour it
+// stands for.
+class TColorDialog : public TComponent {
+public:
+    explicit TColorDialog(TComponent* owner) : TComponent(owner) {}
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color) { FColor = color; }
+    // True when the user chose a colour; false (Color unchanged) on cancel.
+    bool Execute(HWND owner = nullptr);
+
+private:
+    TColor FColor = clBlack;
+};
+
+// The font chooser: Font is the font it opens with and, after an accepted
+// Execute, the font chosen (its colour is kept).
+class TFontDialog : public TComponent {
+public:
+    explicit TFontDialog(TComponent* owner) : TComponent(owner) {}
+    TFont* Font() { return &FFont; }
+    // True when the user chose a font; false (Font unchanged) on cancel.
+    bool Execute(HWND owner = nullptr);
+
+private:
+    TFont FFont;
 };

@@ -1,7 +1,9 @@
 #include "win/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -169,6 +171,22 @@ public:
     }
 };
 
+bool HaveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// 0x00BBGGRR <-> Qt colour.
+QColor QtColor(DWORD c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+DWORD ColorValue(const QColor& c)
+{
+    return DWORD(c.red()) | (DWORD(c.green()) << 8) | (DWORD(c.blue()) << 16);
+}
+
 // Runs the request through the current responder on the GUI thread; a worker
 // thread waits there for the answer.
 DialogAnswer Dispatch(const DialogRequest& request)
@@ -179,6 +197,62 @@ DialogAnswer Dispatch(const DialogRequest& request)
 }
 
 }  // namespace
+
+ColorDialogResult DialogResponder::RespondColor(const ColorDialogRequest& request)
+{
+    ColorDialogResult result;
+    result.color = request.color;
+    if (!HaveWidgets())
+        return result;
+    QColorDialog dialog(QtColor(request.color), OwnerWidget(request.owner));
+    if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) {
+        result.accepted = true;
+        result.color = ColorValue(dialog.selectedColor());
+    }
+    return result;
+}
+
+FontDialogResult DialogResponder::RespondFont(const FontDialogRequest& request)
+{
+    FontDialogResult result;
+    result.font = request.font;
+    if (!HaveWidgets())
+        return result;
+    QFont initial(Q(request.font.name));
+    if (request.font.size > 0)
+        initial.setPointSize(request.font.size);
+    initial.setBold(request.font.bold);
+    initial.setItalic(request.font.italic);
+    initial.setUnderline(request.font.underline);
+    initial.setStrikeOut(request.font.strikeOut);
+    QFontDialog dialog(initial, OwnerWidget(request.owner));
+    if (dialog.exec() != QDialog::Accepted)
+        return result;
+    const QFont chosen = dialog.selectedFont();
+    result.accepted = true;
+    result.font.name = chosen.family().toStdString();
+    if (chosen.pointSize() > 0)
+        result.font.size = chosen.pointSize();
+    result.font.bold = chosen.bold();
+    result.font.italic = chosen.italic();
+    result.font.underline = chosen.underline();
+    result.font.strikeOut = chosen.strikeOut();
+    return result;  // the colour is not offered by the chooser: it stays
+}
+
+ColorDialogResult ChooseColorW(const ColorDialogRequest& request)
+{
+    ColorDialogResult result;
+    gui::Invoke([&] { result = CurrentDialogResponder()->RespondColor(request); });
+    return result;
+}
+
+FontDialogResult ChooseFontW(const FontDialogRequest& request)
+{
+    FontDialogResult result;
+    gui::Invoke([&] { result = CurrentDialogResponder()->RespondFont(request); });
+    return result;
+}
 
 int MessageBoxW(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {

@@ -71,6 +71,42 @@ FileDialogResult GetSaveFileNameW(const FileDialogRequest& request);
 // responder answers false (cancelled); a scripted responder can say otherwise.
 bool PrintDlgW(HWND owner);
 
+// --- colour and font choosers ----------------------------------------------
+
+// A font as the font chooser shows and returns it. color is 0x00BBGGRR.
+struct FontChoice {
+    std::string name;
+    int size = 8;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    DWORD color = 0;
+};
+
+struct ColorDialogRequest {
+    HWND owner = nullptr;
+    DWORD color = 0;  // 0x00BBGGRR the chooser opens with
+};
+
+struct ColorDialogResult {
+    bool accepted = false;
+    DWORD color = 0;  // the chosen colour; the initial one when cancelled
+};
+
+struct FontDialogRequest {
+    HWND owner = nullptr;
+    FontChoice font;  // the font the chooser opens with
+};
+
+struct FontDialogResult {
+    bool accepted = false;
+    FontChoice font;  // the chosen font; the initial one when cancelled
+};
+
+ColorDialogResult ChooseColorW(const ColorDialogRequest& request);
+FontDialogResult ChooseFontW(const FontDialogRequest& request);
+
 // --- the responder ----------------------------------------------------------
 
 enum class DialogKind { MessageBox, OpenFile, SaveFile, Print };
@@ -96,6 +132,9 @@ class DialogResponder {
 public:
     virtual ~DialogResponder() = default;
     virtual DialogAnswer Respond(const DialogRequest& request) = 0;
+    // The colour and font choosers; by default the interactive (Qt) ones.
+    virtual ColorDialogResult RespondColor(const ColorDialogRequest& request);
+    virtual FontDialogResult RespondFont(const FontDialogRequest& request);
 };
 
 // Replaces the responder used from now on and returns the previous one.

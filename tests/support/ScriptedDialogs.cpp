@@ -93,6 +93,79 @@ void ScriptedDialogResponder::Clear()
     std::lock_guard lock(mutex_);
     queue_.clear();
     records_.clear();
+    chooserQueue_.clear();
+    chooserRecords_.clear();
+}
+
+void ScriptedDialogResponder::QueueColor(DWORD color)
+{
+    ChooserAnswer a;
+    a.accepted = true;
+    a.color = color;
+    std::lock_guard lock(mutex_);
+    chooserQueue_.push_back(a);
+}
+
+void ScriptedDialogResponder::QueueFont(const FontChoice& font)
+{
+    ChooserAnswer a;
+    a.accepted = true;
+    a.font = font;
+    std::lock_guard lock(mutex_);
+    chooserQueue_.push_back(a);
+}
+
+void ScriptedDialogResponder::QueueChooserCancel()
+{
+    std::lock_guard lock(mutex_);
+    chooserQueue_.push_back(ChooserAnswer{});
+}
+
+// Called with the mutex held.
+ScriptedDialogResponder::ChooserAnswer ScriptedDialogResponder::NextChooserAnswer(RecordedChooser& record)
+{
+    ChooserAnswer answer;
+    if (!chooserQueue_.empty()) {
+        answer = chooserQueue_.front();
+        chooserQueue_.pop_front();
+    } else {
+        record.unexpected = true;
+    }
+    chooserRecords_.push_back(record);
+    return answer;
+}
+
+ColorDialogResult ScriptedDialogResponder::RespondColor(const ColorDialogRequest& request)
+{
+    RecordedChooser record;
+    record.owner = request.owner;
+    record.color = request.color;
+    std::lock_guard lock(mutex_);
+    const ChooserAnswer answer = NextChooserAnswer(record);
+    ColorDialogResult result;
+    result.accepted = answer.accepted;
+    result.color = answer.accepted ? answer.color : request.color;
+    return result;
+}
+
+FontDialogResult ScriptedDialogResponder::RespondFont(const FontDialogRequest& request)
+{
+    RecordedChooser record;
+    record.font = true;
+    record.owner = request.owner;
+    record.fontChoice = request.font;
+    std::lock_guard lock(mutex_);
+    const ChooserAnswer answer = NextChooserAnswer(record);
+    FontDialogResult result;
+    result.accepted = answer.accepted;
+    result.font = answer.accepted ? answer.font : request.font;
+    return result;
+}
+
+std::vector<RecordedChooser> ScriptedDialogResponder::ChooserRecords() const
+{
+    std::lock_guard lock(mutex_);
+    return chooserRecords_;
 }
 
 std::shared_ptr<ScriptedDialogResponder> ScriptedDialogsPtr()

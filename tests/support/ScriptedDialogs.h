@@ -29,6 +29,15 @@ struct RecordedDialog {
     bool onGuiThread = false;  // where the responder ran
 };
 
+// One opening of the colour or font chooser.
+struct RecordedChooser {
+    bool font = false;         // font chooser (else colour chooser)
+    HWND owner = nullptr;
+    DWORD color = 0;           // colour chooser: the colour it opened with
+    FontChoice fontChoice;     // font chooser: the font it opened with
+    bool unexpected = false;   // answered by default (cancelled)
+};
+
 class ScriptedDialogResponder : public DialogResponder {
 public:
     // Answers for the next boxes, in order, whatever their kind.
@@ -38,6 +47,15 @@ public:
     void QueuePrint(bool accepted);
 
     DialogAnswer Respond(const DialogRequest& request) override;
+
+    // Answers for the next colour and font choosers, in order. A chooser
+    // that finds this queue empty is cancelled and listed as unexpected.
+    void QueueColor(DWORD color);
+    void QueueFont(const FontChoice& font);
+    void QueueChooserCancel();
+    ColorDialogResult RespondColor(const ColorDialogRequest& request) override;
+    FontDialogResult RespondFont(const FontDialogRequest& request) override;
+    std::vector<RecordedChooser> ChooserRecords() const;
 
     std::vector<RecordedDialog> Records() const;
     std::vector<RecordedDialog> Unexpected() const;
@@ -49,6 +67,14 @@ private:
     mutable std::mutex mutex_;
     std::deque<DialogAnswer> queue_;
     std::vector<RecordedDialog> records_;
+    struct ChooserAnswer {
+        bool accepted = false;
+        DWORD color = 0;
+        FontChoice font;
+    };
+    std::deque<ChooserAnswer> chooserQueue_;
+    std::vector<RecordedChooser> chooserRecords_;
+    ChooserAnswer NextChooserAnswer(RecordedChooser& record);
 };
 
 // The responder installed by the shared test main.

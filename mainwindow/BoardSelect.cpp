@@ -1,0 +1,3 @@
+#include "mainwindow/BoardSelect.h"
+
+TSelBoard* SelBoard = nullptr;

@@ -1,0 +1,3 @@
+#include "mainwindow/Continue.h"
+
+TContinueForm* ContinueForm = nullptr;

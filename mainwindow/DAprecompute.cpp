@@ -1,0 +1,4 @@
+#include "mainwindow/DAprecompute.h"
+
+TDAprecompute* PreTaskA = nullptr;
+TDAprecompute* PreTaskB = nullptr;

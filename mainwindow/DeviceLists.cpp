@@ -1,0 +1,143 @@
+// The device lists of the settings and detached windows, the check of the
+// saved device choices, and the first-run device dialog.
+#include "mainwindow/Scope.h"
+
+#include <sys/stat.h>
+
+#include "mainwindow/BoardSelect.h"
+#include "mainwindow/WinScope.h"
+#include "mainwindow/WinSpectrum.h"
+#include "settings/Settings.h"
+#include "win/Dialogs.h"
+#include "win/MMSystem.h"
+#include "win/Paths.h"
+
+namespace {
+
+bool FileExists(const String& path)
+{
+    struct stat st {};
+    return ::stat(ToFileSystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Copies entries 0 .. last of one list into another, replacing its items.
+void CopyEntries(TComboBox* from, TComboBox* to, int last)
+{
+    to->Clear();
+    const TStrings& items = *from->Items();
+    for (int i = 0; i <= last && i < items.Count(); ++i)
+        to->Items()->Add(items[i]);
+}
+
+}  // namespace
+
+void TForm1::FillDeviceLists()
+{
+    InputDeviceCount = static_cast<std::int32_t>(waveInGetNumDevs());
+    OutputDeviceCount = static_cast<std::int32_t>(waveOutGetNumDevs());
+    const bool modern = OsFamily == 2;
+
+    // The lists are rebuilt from the devices present now.
+    Setting->ComboBox4->Clear();
+    Setting->ComboBox10->Clear();
+
+    if (InputDeviceCount == 0) {
+        MessageBoxW(nullptr, "Cannot detect a valid input device.", "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+        Setting->Memo1->Lines()->Add("No Device");
+        Setting->NE->SetEnabled(false);
+    } else {
+        Setting->NE->SetEnabled(true);
+        Input->Clear();
+        Setting->ComboBox4->Items()->Add("Default Windows input device");
+        if (modern)
+            Input->Items()->Add("Default Windows input device");
+        for (std::int32_t i = 0; i < InputDeviceCount; ++i) {
+            WAVEINCAPSW caps{};
+            if (waveInGetDevCapsW(static_cast<UINT_PTR>(i), &caps, sizeof(caps)) != MMSYSERR_NOERROR)
+                caps.szPname[0] = '\0';
+            Setting->ComboBox4->Items()->Add(caps.szPname);
+            if (modern)
+                Input->Items()->Add(caps.szPname);
+        }
+    }
+
+    if (OutputDeviceCount == 0) {
+        MessageBoxW(nullptr, "Cannot detect a valid OUTPUT device.", "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+        Setting->Memo2->Lines()->Add("No Device");
+    } else {
+        Setting->ComboBox10->Items()->Add("Default Windows output device");
+        for (std::int32_t i = 0; i < OutputDeviceCount; ++i) {
+            WAVEOUTCAPSW caps{};
+            if (waveOutGetDevCapsW(static_cast<UINT_PTR>(i), &caps, sizeof(caps)) != MMSYSERR_NOERROR)
+                caps.szPname[0] = '\0';
+            Setting->ComboBox10->Items()->Add(caps.szPname);
+        }
+    }
+
+    if (modern) {
+        CopyEntries(Input, WSpectrum->Input, InputDeviceCount);
+        CopyEntries(Input, WScope->Input, InputDeviceCount);
+        CopyEntries(Input, Setting->Input, InputDeviceCount);
+    }
+}
+
+void TForm1::CheckSavedDevices(const String& configPath)
+{
+    const bool modern = OsFamily == 2;
+    std::int32_t& input = StartupDeviceChoice.InputDevice;
+    std::int32_t& output = StartupDeviceChoice.OutputDevice;
+
+    if (input < 0 || input > InputDeviceCount) {
+        MessageBoxW(Handle(),
+                    "Saved setting contains an invalid input device; the default device will be set (first of the "
+                    "list). You can change it at any moment in [Setting]/[In out device] window.",
+                    "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+        input = 0;
+        Setting->ComboBox4->SetItemIndex(0);
+        if (modern) {
+            Input->SetItemIndex(0);
+            WSpectrum->Input->SetItemIndex(0);
+            WScope->Input->SetItemIndex(0);
+        }
+    }
+    if (output < 0 || output > OutputDeviceCount) {
+        MessageBoxW(Handle(),
+                    "Saved setting contains an invalid output device; the default device will be set (first of the "
+                    "list). You can change it at any moment in [Setting]/[In out device] window.",
+                    "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+        output = 0;
+        Setting->ComboBox10->SetItemIndex(0);
+    }
+
+    if (!modern && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !FileExists(configPath))
+        RunFirstRunDialog();
+}
+
+void TForm1::RunFirstRunDialog()
+{
+    SelBoard = NewForm<TSelBoard>(this);
+    SelBoard->BindPointer(&SelBoard);
+    CopyEntries(Setting->ComboBox4, SelBoard->ComboBox1, InputDeviceCount);
+    CopyEntries(Setting->ComboBox10, SelBoard->ComboBox2, OutputDeviceCount);
+    SelBoard->ComboBox1->SetItemIndex(0);
+    SelBoard->ComboBox2->SetItemIndex(0);
+    SelBoard->ShowModal();
+    StartupDeviceChoice.InputDevice = SelBoard->ComboBox1->ItemIndex();
+    StartupDeviceChoice.OutputDevice = SelBoard->ComboBox2->ItemIndex();
+    delete SelBoard;
+}
+
+void TForm1::SelectDevices()
+{
+    const std::int32_t input = StartupDeviceChoice.InputDevice;
+    const std::int32_t output = StartupDeviceChoice.OutputDevice;
+    Setting->ComboBox4->SetItemIndex(input);
+    if (OsFamily == 2) {
+        Input->SetItemIndex(input);
+        WSpectrum->Input->SetItemIndex(input);
+        WScope->Input->SetItemIndex(input);
+    }
+    Setting->ComboBox10->SetItemIndex(output);
+    InputDevice = input;
+    OutputDevice = output;
+}

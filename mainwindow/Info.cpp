@@ -1,0 +1,3 @@
+#include "mainwindow/Info.h"
+
+TInfoForm* InfoForm = nullptr;

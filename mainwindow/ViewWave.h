@@ -1,0 +1,296 @@
+#pragma once
+// The renderer of the two live views, the oscilloscope and the spectrum.
+//
+// One object holds everything the scope and spectrum drawings read: the
+// off-screen pictures, the four traces, the colours, the per-channel scope
+// state, the three spectrum Y scales (dB, %fs, volts) and the D/A tables.
+// The main window builds it with the capture objects and pushes its settings
+// in through the setters between blocks; the drawings read the fields
+// directly. GUI thread only, except the D/A workers, which fill the sin(x)/x
+// tables through pointers handed to them.
+//
+// The renderer reads a few values of the windows around it (display colours,
+// the spectrum's frequency range, the overlay captions, where the views
+// live). Those reads are gathered in ViewWave.cpp; the operations that need
+// them also come in a form that takes the values as arguments, so that a
+// renderer works on paint boxes of its own without a main window.
+#include "mainwindow/PolyLine.h"
+#include "vcl/Color.h"
+#include "vcl/Graphics.h"
+#include "vcl/SysTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TPaintBox;
+
+// Marks the renderer as a drawing helper of the views; carries nothing.
+class SimpleControl {};
+
+// The main window's five overlay captions of the spectrum and their show
+// flags, as DrawSpectrumCaptions draws them.
+struct TSpectrumCaptions {
+    String cursorText;
+    bool showCursorText = false;
+    String levelTextA;
+    bool showLevelA = false;
+    String thdTextA;
+    bool showThdA = false;
+    String levelTextB;
+    bool showLevelB = false;
+    String thdTextB;
+    bool showThdB = false;
+};
+
+class ViewWave : public SimpleControl {
+public:
+    // Grid colours of the graticules.
+    static constexpr TColor GridGrey = 0x5A5A5A;
+    static constexpr TColor GridWhite = 0xFFFFFF;
+    static constexpr TColor CursorColourDefault = 0xFF0080;
+    static constexpr TColor CursorTextColour = 0xFFFF00;
+    static constexpr int DefaultSpectrumWidth = 512;
+
+    // `unused` is accepted for the callers' sake and ignored. `penChoice`:
+    // 0 gives both pens colourA, 1 both colourB, 2 both gridColour; other
+    // values leave them black. `capacity` is the number of points of each
+    // of the four traces.
+    ViewWave(TPaintBox* scope, int unused, int fftSizeN, int height, int width, std::int16_t penChoice,
+             TPaintBox* spectrum, int capacity, int divX, int divY, int penWidthPixels);
+    ~ViewWave();
+    ViewWave(const ViewWave&) = delete;
+    ViewWave& operator=(const ViewWave&) = delete;
+
+    // --- colours, pens and surfaces ---------------------------------------
+
+    // Re-reads the trace colours (channel colours from the main window, the
+    // others from the display colours) and resets the spectrum picture's
+    // pen and brush. Never throws.
+    void ApplyColours();
+    // The same with the channel colours given.
+    void ApplyColours(TColor channelA, TColor channelB);
+    void SetGridColourWhite() { gridColour = GridWhite; }
+    void SetGridColourGrey() { gridColour = GridGrey; }
+    // The scope pen and the spectrum pen of a channel mode (0 .. 10); any
+    // other mode leaves both pens as they are.
+    void SelectTraceColours(int mode);
+    // Pen width of the two paint boxes and of the scope and spectrum pictures.
+    void SetPenWidth(int w);
+    // Draws into the views where they currently live (the detached windows
+    // in floating mode, else the main window).
+    void AttachPaintBoxes();
+    void AttachPaintBoxes(TPaintBox* spectrum, TPaintBox* scope);
+
+    // Clears the scope picture and the spectrum box.
+    void ClearViews();
+    void ClearScopeBitmap();
+    void ClearSpectrumBox();
+    // Fills a spectrum-box-sized rectangle of the canvas with the background.
+    void ClearCanvas(TCanvas* canvas);
+    void ScopeLine(int x1, int y1, int x2, int y2);
+    void SpectrumBoxLine(int x1, int y1, int x2, int y2);
+    void CanvasLine(TCanvas* canvas, int x1, int y1, int x2, int y2);
+    void SetScopePen(TColor colour, TPenStyle style);
+    void SetCanvasPen(TCanvas* canvas, TColor colour, TPenStyle style);
+    void FillCanvasRect(TCanvas* canvas, const TRect& rect, TColor colour);
+    // The overlay captions on the spectrum box, with a clear brush, each only
+    // while its flag is set. The form without arguments takes them from the
+    // main window.
+    void DrawSpectrumCaptions();
+    void DrawSpectrumCaptions(const TSpectrumCaptions& captions);
+
+    // --- setters and getters ----------------------------------------------
+
+    // The spectrum drawing width and the axis factors derived from it; the
+    // logarithmic axis runs from lowHz to highHz (the main window's range in
+    // the one-argument form). A lower frequency below 1 Hz counts as 1 Hz, an
+    // upper one of 1 Hz or less as 2 Hz.
+    void SetSpectrumWidth(int w);
+    void SetSpectrumWidth(int w, double lowHz, double highHz);
+    int GetSpectrumWidth() const { return spectrumWidth; }
+    void SetVerticalPositionA(int p) { verticalPositionA = p; }
+    void SetVerticalPositionB(int p) { verticalPositionB = p; }
+    void SetZoomA(int z) { zoomA = z; }
+    void SetZoomB(int z) { zoomB = z; }
+    void SetSpectrumScroll(int bin) { firstBin = bin; }
+    void SetTriggerLevelA(int p) { triggerPositionA = p; }
+    void SetTriggerLevelB(int p) { triggerPositionB = p; }
+    int TriggerLevelA() const { return triggerLevelA; }
+    int TriggerLevelB() const { return triggerLevelB; }
+    void SetSpectrumCursor(int x, int y)
+    {
+        spectrumCursorX = x;
+        spectrumCursorY = y;
+    }
+    void SetRulerPoint1(int x, int y)
+    {
+        rulerX1 = x;
+        rulerY1 = y;
+    }
+    void SetRulerPoint2(int x, int y)
+    {
+        rulerX2 = x;
+        rulerY2 = y;
+    }
+    // Sample units per pixel in; pixels per sample unit stored. A zero
+    // argument stores 1.0.
+    void SetVerticalScale(double unitsPerPixel);
+    void SetHorizontalScale(double unitsPerPixel);
+    void SetSpectrumCursorShown(bool shown) { spectrumCursorShown = shown; }
+    void SetRulerShown(bool shown) { rulerShown = shown; }
+    void SetPeakHold(bool on) { peakHold = on; }
+    bool IsPeakHold() const { return peakHold; }
+    void SetDbDivisionCount(int n) { dbDivisionCount = n; }
+    void SetDbStep(int step) { dbStep = step; }
+    void SetDbTop(double top) { dbTop = top; }
+    void SetDbPixelScale(double scale) { dbPixelScale = scale; }
+    void SetPercentDivisionCount(int n) { percentDivisionCount = n; }
+    void SetPercentStep(double step) { percentStep = step; }
+    void SetPercentOffset(double offset) { percentOffset = offset; }
+    void SetPercentPixelScale(double scale) { percentPixelScale = scale; }
+    void SetVoltDivisionCount(int n) { voltDivisionCount = n; }
+    void SetVoltStep(double step) { voltStep = step; }
+    void SetVoltOffset(double offset) { voltOffset = offset; }
+    void SetVoltPixelScale(double scale) { voltPixelScale = scale; }
+    void SetCursorUnit(const String& text, double reference)
+    {
+        cursorUnit = text;
+        cursorReference = reference;
+    }
+    void SetChannelMode(int mode) { channelMode = mode; }
+    void SetFullDaA(bool on) { fullDaA = on; }
+    void SetFullDaB(bool on) { fullDaB = on; }
+    // The trigger window arrives in per mille of full scale.
+    void SetTriggerA(double deltaPerMille, bool rising);
+    void SetTriggerB(double deltaPerMille, bool rising);
+    // Division sizes, centre axes and minor ticks of the scope graticule.
+    void SetScopeGrid(int width, int height, int divX, int divY);
+
+    // --- fields, read and written by the drawings -------------------------
+
+    std::unique_ptr<TBitmap> spectrumBitmap;
+    std::unique_ptr<TBitmap> scopeBitmap;
+    std::unique_ptr<TBitmap> layerBitmap;
+    std::int32_t layerShiftX = 0;
+    std::int32_t layerShiftY = 0;
+    std::int32_t spectrumWidth = DefaultSpectrumWidth;
+    TColor gridColour = GridGrey;
+    TPolyLine spectrumTraceA;
+    TPolyLine spectrumTraceB;
+    // Pixels per bin; the fit-screen line drawings put pixels per hertz here.
+    double pixelsPerBin = 0.0;
+    double pixelsPerDecade = 0.0;
+    double lowFrequencyReciprocal = 1.0;
+    // dB added to the transfer-function curve by its autoscale.
+    double transferOffset = 0.0;
+    std::int32_t scopeBaseline = 0;
+    // sin(x)/x tables and delay lines of the D/A reconstruction. The D/A
+    // workers fill them and their release goes through the D/A operations,
+    // never through the destructor: a worker may still hold the pointers.
+    float** sincTableA = nullptr;
+    float** sincTableB = nullptr;
+    bool sincStaleA = false;
+    bool sincStaleB = false;
+    std::int32_t sincRowCountA = 0;
+    std::int32_t sincRowCountB = 0;
+    String spectrumCursorText;
+    String rulerText1;
+    String rulerText2;
+    std::int32_t penWidth = 1;
+    std::int32_t triggerLevelB = 0;
+    std::int32_t triggerLevelA = 0;
+    TPolyLine scopeTraceA;  // also the XY trace
+    TPolyLine scopeTraceB;
+    TColor colourA = clBlack;
+    TColor colourB = clBlack;
+    TColor readoutColourA = clBlack;
+    TColor readoutColourB = clBlack;
+    TColor cursorColour = CursorColourDefault;
+    TColor colourSum = clBlack;
+    TColor colourDifference = clBlack;
+    TColor colourTransfer = clBlack;
+    TColor colourCross = clBlack;
+    std::int32_t pixelsPerDivisionY = 0;
+    std::int32_t pixelsPerDivisionX = 0;
+    std::int32_t scopeHeight = 0;
+    std::int32_t scopeWidth = 0;
+    // The channel mode's scope pen and spectrum pen.
+    TColor penColour1 = clBlack;
+    TColor penColour2 = clBlack;
+    std::int32_t verticalPositionA = 0;
+    std::int32_t verticalPositionB = 0;
+    bool tracePreparedB = false;
+    double zoomA = 6.0;
+    double zoomB = 6.0;
+    std::int32_t sampleCount = 0;
+    std::int32_t lastIndexB = 0;
+    std::int32_t firstBin = 0;
+    // Trigger-line positions in scope pixels (the track-bar values).
+    std::int32_t triggerPositionA = 0;
+    std::int32_t triggerPositionB = 0;
+    std::int32_t spectrumCursorX = 0;
+    std::int32_t spectrumCursorPreviousX = 0;
+    std::int32_t spectrumCursorY = 0;
+    std::int32_t rulerX1 = 0;
+    std::int32_t rulerY1 = 0;
+    std::int32_t rulerX2 = 0;
+    std::int32_t rulerY2 = 0;
+    std::int32_t channelMode = 0;
+    double dbPixelScale = 40.0;
+    double voltPixelScale = 0.0;
+    double percentPixelScale = 0.0;
+    double percentOffset = 0.0;
+    double dbTop = 0.0;
+    double voltOffset = 0.0;
+    bool spectrumCursorShown = false;
+    bool rulerShown = false;
+    bool peakHold = false;
+    // Scope pixels per sample unit, vertically and (XY) horizontally.
+    double verticalScale = 0.01;
+    double horizontalScale = 0.0;
+    TPaintBox* spectrumBox = nullptr;  // not owned
+    TPaintBox* scopeBox = nullptr;     // not owned
+    std::int32_t fftSize = 0;
+    std::int32_t binCount = 0;
+    std::int32_t dbStep = 0;
+    double voltStep = 0.0;
+    double percentStep = 0.0;
+    std::int32_t dbDivisionCount = 0;
+    std::int32_t voltDivisionCount = 0;
+    std::int32_t percentDivisionCount = 0;
+    String cursorUnit;
+    bool fullDaA = false;
+    bool fullDaB = false;
+    std::int32_t divisionsX = 0;
+    std::int32_t divisionsY = 0;
+    // Offsets of the four minor ticks inside one division.
+    std::int32_t minorTicksY[4] = {0, 0, 0, 0};
+    std::int32_t minorTicksX[4] = {0, 0, 0, 0};
+    std::int32_t centreX = 0;
+    std::int32_t centreY = 0;
+    double cursorReference = 0.0;
+    // Trigger windows as fractions of full scale.
+    double triggerDeltaA = 0.0;
+    bool risingSlopeA = false;
+    double triggerDeltaB = 0.0;
+    bool risingSlopeB = false;
+    std::int32_t* sincDelayA = nullptr;
+    std::int32_t* sincDelayB = nullptr;
+    std::int32_t sincDelayLengthA = 0;
+    std::int32_t sincDelayLengthB = 0;
+    std::int32_t triggerIndexB = 0;
+    // Work buffer of the filled octave drawing, sized by that drawing.
+    std::vector<TPoint> filledPoints;
+
+private:
+    // Solid copy-mode pen in the colour, background brush, plain copy mode.
+    void PrepareBitmap(TBitmap* bitmap, TColor pen);
+    TSize SpectrumBoxSize() const;
+    TSize ScopeBoxSize() const;
+};
+
+// Linear spectrum values to volts and to percent of full scale, with the
+// main window's current factors; without a main window a value stays as it is.
+extended ConvertToVolts(extended x);
+extended ConvertToPercentFullScale(extended x);

@@ -1,0 +1,5 @@
+#include "mainwindow/WinSpectrum.h"
+
+TWSpectrum* WSpectrum = nullptr;
+
+TWSpectrum::TWSpectrum(TComponent* owner) : TWSpectrumLayout(owner) {}
