@@ -188,6 +188,14 @@ public:
     void ValuesLClick(TObject* Sender) override;
     void ValuesRClick(TObject* Sender) override;
 
+    // --- capture: start and stop, capture thread hand-over, per-block pass ---
+
+    // --- configuration file and shutdown -------------------------------------
+
+    // --- scope view: traces, triggering, D/A, controls, rulers --------------
+
+    // --- spectrum view: grid, axes, cursor, X modes, traces, readouts -------
+
 private:
     void InitialiseCompensation(TCompensation& compensation);
     void FreeCompensation(TCompensation& compensation);

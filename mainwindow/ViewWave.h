@@ -283,6 +283,10 @@ public:
     // Work buffer of the filled octave drawing, sized by that drawing.
     std::vector<TPoint> filledPoints;
 
+    // --- scope drawing -------------------------------------------------------
+
+    // --- spectrum drawing ----------------------------------------------------
+
 private:
     // Solid copy-mode pen in the colour, background brush, plain copy mode.
     void PrepareBitmap(TBitmap* bitmap, TColor pen);
