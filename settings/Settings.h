@@ -107,6 +107,10 @@ public:
     void Button22Click(TObject* Sender) override;
     void CheckBox19Click(TObject* Sender) override;
 
+    // --- capture format and device handlers ---------------------------------
+
+    // --- spectrum, scope, capture, THD, impedance and simulated-source pages --
+
     // Handlers that other parts of the program implement (overriding them in
     // this class) or call; published here as they are.
     using TSettingLayout::ComboBox3Change;
