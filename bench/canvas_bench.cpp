@@ -43,6 +43,30 @@ void Polyline(benchmark::State& state)
 }
 BENCHMARK(Polyline)->ArgNames({"far", "width"})->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2});
 
+// The same trace in the combining modes and a dash style, where every step
+// of every segment is painted, so that overlapping segments combine as often
+// as they overlap.
+void PolylineModes(benchmark::State& state)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(kWidth, kHeight);
+    TCanvas* canvas = bitmap.Canvas();
+    canvas->Pen()->SetColor(clLime);
+    canvas->Pen()->SetMode(TPenMode(state.range(0)));
+    canvas->Pen()->SetStyle(TPenStyle(state.range(1)));
+    const std::vector<TPoint> pts = Trace(200);
+    for (auto _ : state) {
+        canvas->Polyline(pts.data(), kPoints);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(PolylineModes)
+    ->ArgNames({"mode", "style"})
+    ->Args({pmXor, psSolid})
+    ->Args({pmCopy, psDash})
+    ->Args({pmXor, psDot});
+
 void MoveToLineTo(benchmark::State& state)
 {
     TBitmap bitmap;

@@ -162,6 +162,180 @@ int64 WalkLine(int64 x0, int64 y0, int64 x1, int64 y1, int w, int h, Plot&& plot
     return n;
 }
 
+// Everything a thin line reads from the canvas and its surface, gathered
+// once per drawing operation: a trace of tens of thousands of short
+// segments must not pay for it per segment.
+struct ThinTarget {
+    uchar* bits;
+    qsizetype bpl;
+    int w, h;
+    std::uint32_t pixel;
+    std::uint32_t dashMask;  // bit k: step k of the pattern is painted
+    int dashLength;          // 0 for a solid pen
+};
+
+std::uint32_t DashMask(const DashPattern& p)
+{
+    std::uint32_t mask = 0;
+    for (int k = 0; k < p.length; ++k)
+        if (PatternOn(p, k))
+            mask |= 1u << k;
+    return mask;
+}
+
+template <TPenMode Mode>
+inline void Paint(std::uint32_t& p, std::uint32_t pixel)
+{
+    if constexpr (Mode == pmCopy)
+        p = pixel;
+    else if constexpr (Mode == pmXor)
+        p = (p ^ pixel) | 0xFF000000u;
+    else if constexpr (Mode == pmNotXor)
+        p = ~(p ^ pixel) | 0xFF000000u;
+    else
+        p = ~p | 0xFF000000u;
+}
+
+// One thin segment, end point excluded, with the pattern starting at
+// phase; returns the number of steps of the whole segment. The pixels are
+// exactly those of WalkLine, each painted once: a segment lying wholly on
+// the surface (the usual case) is walked in byte steps without bounds
+// checks, and only one that leaves it goes through the clipping walk.
+template <TPenMode Mode, bool Dashed>
+int64 ThinSegment(const ThinTarget& t, int64 x0, int64 y0, int64 x1, int64 y1, int64 phase)
+{
+    if (x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < t.w && x1 < t.w && y0 < t.h && y1 < t.h) {
+        // Both ends on the surface, so is every pixel between them.
+        const int dx = int(x1 - x0), dy = int(y1 - y0);
+        const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const qsizetype xStep = dx < 0 ? -4 : 4;
+        const qsizetype yStep = dy < 0 ? -t.bpl : t.bpl;
+        const bool xMajor = adx >= ady;
+        const int n = xMajor ? adx : ady, m = xMajor ? ady : adx;
+        const qsizetype majorStep = xMajor ? xStep : yStep, minorStep = xMajor ? yStep : xStep;
+        // A byte offset rather than a pointer: after the last step it may
+        // point off the image.
+        qsizetype at = t.bpl * y0 + 4 * x0;
+        // The minor coordinate advances when the remainder of
+        // (2 i m + n) / 2n passes 2n, as in WalkLine.
+        int r = n;
+        const int twoN = 2 * n, twoM = 2 * m;
+        int ph = Dashed ? int(phase % t.dashLength) : 0;
+        for (int i = 0; i < n; ++i) {
+            if (!Dashed || ((t.dashMask >> ph) & 1u))
+                Paint<Mode>(*reinterpret_cast<std::uint32_t*>(t.bits + at), t.pixel);
+            if constexpr (Dashed) {
+                if (++ph == t.dashLength)
+                    ph = 0;
+            }
+            at += majorStep;
+            r += twoM;
+            if (r >= twoN) {
+                r -= twoN;
+                at += minorStep;
+            }
+        }
+        return n;
+    }
+    return WalkLine(x0, y0, x1, y1, t.w, t.h, [&](int x, int y, int64 i) {
+        if (Dashed && !((t.dashMask >> ((phase + i) % t.dashLength)) & 1u))
+            return;
+        Paint<Mode>(reinterpret_cast<std::uint32_t*>(t.bits + t.bpl * y)[x], t.pixel);
+    });
+}
+
+// Joined thin segments through points; returns the pattern phase after them.
+template <TPenMode Mode, bool Dashed>
+unsigned ThinSegments(const ThinTarget& t, const TPoint* points, int count, unsigned phase)
+{
+    for (int i = 1; i < count; ++i) {
+        const int64 n = ThinSegment<Mode, Dashed>(t, points[i - 1].x, points[i - 1].y, points[i].x,
+                                                  points[i].y, phase);
+        if constexpr (Dashed)
+            phase = unsigned((phase + n % t.dashLength) % t.dashLength);
+    }
+    return phase;
+}
+
+// The plain copying solid pen, the one a scope trace is drawn with. Painting
+// a pixel again changes nothing, so only the set of pixels matters: the
+// vertical segments that follow each other in one pixel column (dozens per
+// column in a dense trace) are merged into one run of rows, each painted
+// once, instead of being walked one by one over the same rows.
+void SolidCopySegments(const ThinTarget& t, const TPoint* points, int count)
+{
+    // Rows top..bottom of column x still to be painted; none while top > bottom.
+    int x = 0, top = 0, bottom = -1;
+    auto flush = [&] {
+        uchar* column = t.bits + 4 * x;
+        for (int y = top; y <= bottom; ++y)
+            *reinterpret_cast<std::uint32_t*>(column + t.bpl * y) = t.pixel;
+        bottom = top - 1;
+    };
+    for (int i = 1; i < count; ++i) {
+        const TPoint a = points[i - 1], b = points[i];
+        if (a.x == b.x && a.y != b.y && a.x >= 0 && a.x < t.w && a.y >= 0 && a.y < t.h && b.y >= 0
+            && b.y < t.h) {
+            // A vertical segment on the surface paints its rows from a.y
+            // up to, not including, b.y. Following the previous one down its
+            // column, its rows touch the run so far; a trace that comes back
+            // to the column at other rows starts a run of its own.
+            const int lo = a.y < b.y ? a.y : b.y + 1;
+            const int hi = a.y < b.y ? b.y - 1 : a.y;
+            if (top <= bottom && x == a.x && lo <= bottom + 1 && hi >= top - 1) {
+                top = std::min(top, lo);
+                bottom = std::max(bottom, hi);
+            } else {
+                if (top <= bottom)
+                    flush();
+                x = a.x;
+                top = lo;
+                bottom = hi;
+            }
+        } else {
+            ThinSegment<pmCopy, false>(t, a.x, a.y, b.x, b.y, 0);
+        }
+    }
+    if (top <= bottom)
+        flush();
+}
+
+template <TPenMode Mode>
+unsigned ThinSegmentsIn(const ThinTarget& t, const TPoint* points, int count, unsigned phase)
+{
+    if (t.dashLength)
+        return ThinSegments<Mode, true>(t, points, count, phase);
+    if constexpr (Mode == pmCopy) {
+        SolidCopySegments(t, points, count);
+        return phase;
+    } else {
+        return ThinSegments<Mode, false>(t, points, count, phase);
+    }
+}
+
+// Joined thin segments through the points in the pen's colour, style and
+// mode, the pattern running on from phase (updated). The surface and the
+// pen are read once for all of them.
+void DrawThinLines(QImage* img, const TPen& pen, const TPoint* points, int count, unsigned& phase)
+{
+    if (!img || pen.Style() == psClear || count < 2)
+        return;
+    const DashPattern* pattern = PatternOf(pen.Style());
+    const ThinTarget t{img->bits(),
+                       img->bytesPerLine(),
+                       img->width(),
+                       img->height(),
+                       ToPixel(pen.Color()),
+                       pattern ? DashMask(*pattern) : 0u,
+                       pattern ? pattern->length : 0};
+    switch (pen.Mode()) {
+    case pmCopy: phase = ThinSegmentsIn<pmCopy>(t, points, count, phase); break;
+    case pmXor: phase = ThinSegmentsIn<pmXor>(t, points, count, phase); break;
+    case pmNotXor: phase = ThinSegmentsIn<pmNotXor>(t, points, count, phase); break;
+    case pmNot: phase = ThinSegmentsIn<pmNot>(t, points, count, phase); break;
+    }
+}
+
 // Clips a segment to a box (Liang-Barsky); false when nothing is left.
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin, double xmax,
                  double ymax)
@@ -335,37 +509,9 @@ void TCanvas::MoveTo(int x, int y)
 
 void TCanvas::DrawThinSegment(int64 x0, int64 y0, int64 x1, int64 y1)
 {
-    QImage* img = Surface();
-    if (!img || pen_.Style() == psClear)
-        return;
-    const std::uint32_t pixel = ToPixel(pen_.Color());
-    const DashPattern* pattern = PatternOf(pen_.Style());
-    const TPenMode mode = pen_.Mode();
-    uchar* bits = img->bits();
-    const qsizetype bpl = img->bytesPerLine();
-    auto at = [bits, bpl](int x, int y) -> std::uint32_t& {
-        return reinterpret_cast<std::uint32_t*>(bits + bpl * y)[x];
-    };
-    int64 n = 0;
-    if (!pattern && mode == pmCopy) {
-        n = WalkLine(x0, y0, x1, y1, img->width(), img->height(),
-                     [&](int x, int y, int64) { at(x, y) = pixel; });
-    } else {
-        const int64 phase = stylePhase_;
-        n = WalkLine(x0, y0, x1, y1, img->width(), img->height(), [&](int x, int y, int64 i) {
-            if (pattern && !PatternOn(*pattern, phase + i))
-                return;
-            std::uint32_t& p = at(x, y);
-            switch (mode) {
-            case pmCopy: p = pixel; break;
-            case pmXor: p = (p ^ pixel) | 0xFF000000u; break;
-            case pmNotXor: p = ~(p ^ pixel) | 0xFF000000u; break;
-            case pmNot: p = ~p | 0xFF000000u; break;
-            }
-        });
-    }
-    if (pattern)
-        stylePhase_ = unsigned((stylePhase_ + n % pattern->length) % pattern->length);
+    // Every caller passes int coordinates.
+    const TPoint pts[2] = {{int(x0), int(y0)}, {int(x1), int(y1)}};
+    DrawThinLines(Surface(), pen_, pts, 2, stylePhase_);
 }
 
 void TCanvas::DrawWideSegments(const TPoint* points, int count)
@@ -471,8 +617,7 @@ void TCanvas::Polyline(const TPoint* points, int count)
         return;
     stylePhase_ = 0;
     if (pen_.Width() <= 1) {
-        for (int i = 1; i < count; ++i)
-            DrawThinSegment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        DrawThinLines(Surface(), pen_, points, count, stylePhase_);
     } else {
         DrawWideSegments(points, count);
     }

@@ -6,8 +6,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -642,4 +647,188 @@ TEST(Bitmap, SizeContentAndFiles)
     EXPECT_EQ(rgb.format(), QImage::Format_RGB32);
     c.SetPixels(1, 1, kInk);
     EXPECT_EQ(rgb.pixel(1, 1), ToPixel(kInk));
+}
+
+namespace {
+
+// The thin pen drawn one pixel at a time, the slow and obvious way. A
+// segment of n = max(|dx|, |dy|) steps paints at step i the pixel whose
+// major coordinate is advanced by i and whose minor one is rounded from the
+// exact line, floor((2 i m + n) / 2n); its end point is no step. The dash
+// pattern runs on from segment to segment.
+struct ReferencePen {
+    TPenStyle style = psSolid;
+    TPenMode mode = pmCopy;
+    std::uint32_t pixel = 0;
+    long long phase = 0;
+
+    bool On(long long k) const
+    {
+        std::vector<int> runs;
+        switch (style) {
+        case psDash: runs = {18, 6}; break;
+        case psDot: runs = {3, 3}; break;
+        case psDashDot: runs = {9, 6, 3, 6}; break;
+        case psDashDotDot: runs = {9, 3, 3, 3, 3, 3}; break;
+        default: return true;
+        }
+        int length = 0;
+        for (int r : runs)
+            length += r;
+        long long pos = k % length;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (pos < runs[i])
+                return i % 2 == 0;
+            pos -= runs[i];
+        }
+        return false;
+    }
+
+    void Segment(QImage& img, TPoint a, TPoint b)
+    {
+        const long long dx = b.x - a.x, dy = b.y - a.y;
+        const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+        const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
+        const long long m = xMajor ? std::llabs(dy) : std::llabs(dx);
+        const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        for (long long i = 0; i < n; ++i) {
+            const long long minor = (2 * i * m + n) / (2 * n);
+            const long long x = a.x + sx * (xMajor ? i : minor);
+            const long long y = a.y + sy * (xMajor ? minor : i);
+            if (x < 0 || y < 0 || x >= img.width() || y >= img.height() || !On(phase + i))
+                continue;
+            auto* p = reinterpret_cast<std::uint32_t*>(img.scanLine(int(y))) + x;
+            switch (mode) {
+            case pmCopy: *p = pixel; break;
+            case pmXor: *p = (*p ^ pixel) | 0xFF000000u; break;
+            case pmNotXor: *p = ~(*p ^ pixel) | 0xFF000000u; break;
+            case pmNot: *p = ~*p | 0xFF000000u; break;
+            }
+        }
+        phase += n;
+    }
+};
+
+// Traces of the shapes the canvas meets: a dense scope trace, many points
+// per pixel column, running off the top and bottom; a random walk of short
+// and long segments reaching past every edge; a trace going back and forth
+// between two columns; and a staircase of repeated
+// points, horizontal and vertical runs and diagonals. Each ends in a few
+// points in one column.
+std::vector<TPoint> RandomTrace(int kind, int w, int h, std::mt19937& rng)
+{
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<TPoint> pts;
+    switch (kind) {
+    case 0: {
+        const int count = 600;
+        for (int i = 0; i < count; ++i)
+            pts.push_back({i * (w + 4) / count - 2, int(h / 2 + h * 0.7 * std::sin(i * 0.02)) + uniform(-6, 6)});
+        break;
+    }
+    case 1: {
+        TPoint p{uniform(0, w - 1), uniform(0, h - 1)};
+        for (int i = 0; i < 300; ++i) {
+            const int reach = uniform(0, 3) == 0 ? 2 * w : 5;
+            p = {std::clamp(p.x + uniform(-reach, reach), -3 * w, 4 * w),
+                 std::clamp(p.y + uniform(-reach, reach), -3 * h, 4 * h)};
+            pts.push_back(p);
+        }
+        break;
+    }
+    case 2: {  // back and forth between two columns, leaving gaps in each
+        const int x = uniform(0, w - 5);
+        TPoint p{x, uniform(0, h - 1)};
+        for (int i = 0; i < 40; ++i) {
+            if (uniform(0, 1))
+                p.x = p.x == x ? x + 4 : x;
+            p.y = std::clamp(p.y + uniform(-6, 6), -2, h + 1);
+            pts.push_back(p);
+        }
+        break;
+    }
+    default: {
+        TPoint p{uniform(-2, w + 1), uniform(-2, h + 1)};
+        for (int i = 0; i < 300; ++i) {
+            const int d = uniform(-8, 8);
+            switch (uniform(0, 3)) {
+            case 0: break;  // the same point again
+            case 1: p.x += d; break;
+            case 2: p.y += d; break;
+            default: p.x += d; p.y += uniform(0, 1) ? d : -d; break;
+            }
+            pts.push_back(p);
+        }
+        break;
+    }
+    }
+    // End in one column on the surface, where the last point must stay
+    // unpainted although the segments before it cover the rows around it.
+    const int x = uniform(0, w - 1);
+    for (int i = 0; i < 4; ++i)
+        pts.push_back({x, uniform(0, h - 1)});
+    return pts;
+}
+
+}  // namespace
+
+TEST(Canvas, ThinLinesPaintExactlyThePixelsOfTheirSegmentsInEveryModeAndStyle)
+{
+    // Each pixel of the reference is painted once per segment step that
+    // lands on it, so under xor a pixel painted once too often or too
+    // seldom shows on the random picture.
+    const int w = 48, h = 32;
+    std::mt19937 rng(20240611u);
+    for (TPenMode mode : {pmCopy, pmXor, pmNotXor, pmNot}) {
+        for (TPenStyle style : {psSolid, psDash, psDot, psDashDot, psDashDotDot}) {
+            for (int kind = 0; kind < 4; ++kind) {
+                QImage picture(w, h, QImage::Format_RGB32);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        picture.setPixel(x, y, 0xFF000000u | (std::uint32_t(rng()) & 0xFFFFFFu));
+                const std::vector<TPoint> pts = RandomTrace(kind, w, h, rng);
+                const TColor colour = TColor(rng() & 0xFFFFFFu);
+                // The whole trace as one polyline, or its first half line by
+                // line, the pattern running on across LineTo, and the rest
+                // as a polyline, which starts its pattern afresh.
+                for (std::size_t lines : {std::size_t(0), pts.size() / 2}) {
+                    QImage drawn = picture.copy(), expected = picture.copy();
+                    TCanvas canvas(&drawn);
+                    canvas.Pen()->SetColor(colour);
+                    canvas.Pen()->SetStyle(style);
+                    canvas.Pen()->SetMode(mode);
+                    canvas.Pen()->SetWidth(kind == 1 ? 0 : 1);
+                    ReferencePen ref{style, mode, ToPixel(colour)};
+
+                    canvas.MoveTo(pts[0].x, pts[0].y);
+                    for (std::size_t i = 1; i < lines; ++i) {
+                        canvas.LineTo(pts[i].x, pts[i].y);
+                        ref.Segment(expected, pts[i - 1], pts[i]);
+                    }
+                    const std::size_t from = lines ? lines - 1 : 0;
+                    canvas.Polyline(pts.data() + from, int(pts.size() - from));
+                    ref.phase = 0;
+                    for (std::size_t i = from + 1; i < pts.size(); ++i)
+                        ref.Segment(expected, pts[i - 1], pts[i]);
+
+                    int wrong = 0;
+                    std::string first;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            if (drawn.pixel(x, y) != expected.pixel(x, y) && wrong++ == 0)
+                                first = std::to_string(x) + "," + std::to_string(y);
+                    EXPECT_EQ(wrong, 0) << "mode " << mode << " style " << style << " trace " << kind
+                                        << " lines " << lines << ", first at " << first;
+                }
+            }
+        }
+    }
+    {  // a trace that comes back to a column leaves the rows it skipped there
+        Surface s(16, 24);
+        s.canvas.Pen()->SetColor(kInk);
+        const TPoint pts[] = {{5, 0}, {5, 10}, {9, 12}, {5, 14}, {5, 20}};
+        s.canvas.Polyline(pts, 5);
+        for (int y = 0; y < 24; ++y)
+            EXPECT_EQ(s.At(5, y) == kInk, y <= 10 || (y >= 14 && y < 20)) << y;
+    }
 }
