@@ -21,6 +21,14 @@ constexpr extended InvCepstrumReference = 1.0L / 65535.0L;
 // samples.
 constexpr extended DcRemovalRate = 0.00001L;
 
+// ComplexModulus, inline for the per-bin loops: a fault (an overflowing
+// product or sum, a part that is not a number) reads as 1.0.
+inline extended Modulus(const ComplexBin& c)
+{
+    const extended p = c.re * c.re + c.im * c.im;
+    return std::isfinite(p) ? std::sqrt(p) : 1.0L;
+}
+
 inline bool IsPowerOfTwo(std::int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // One radix-2 butterfly: t = b * w; b = a - t; a = a + t.
@@ -35,10 +43,6 @@ inline void Butterfly(ComplexBin& a, ComplexBin& b, const ComplexBin& w)
     a.im = aim + tim;
 }
 
-// One stage with half span h over N bins, in groups of 2h. Every butterfly of
-// a stage is independent of the others, so visiting them group by group
-// (rather than twiddle by twiddle) gives the same values with sequential
-// memory access.
 // The butterfly with the factor (1, -0) that every stage starts with: the
 // product is b itself (up to the sign of a zero), so it is not multiplied.
 inline void UnitButterfly(ComplexBin& a, ComplexBin& b)
@@ -51,6 +55,10 @@ inline void UnitButterfly(ComplexBin& a, ComplexBin& b)
     a.im = aim + tim;
 }
 
+// One stage with half span h over N bins, in groups of 2h. Every butterfly of
+// a stage is independent of the others, so visiting them group by group
+// (rather than twiddle by twiddle) gives the same values with sequential
+// memory access.
 void RunSingleStage(ComplexBin* x, std::int32_t n, std::int32_t h, const ComplexBin* w)
 {
     for (std::int32_t base = 0; base < n; base += 2 * h) {
@@ -65,8 +73,9 @@ void RunSingleStage(ComplexBin* x, std::int32_t n, std::int32_t h, const Complex
 // Two consecutive stages (half spans h and 2h) in one sweep: each group of 4h
 // bins goes through its stage-s butterflies and then its stage-(s+1)
 // butterflies while it is still in cache. The operations and their operands
-// are exactly those of the two stages run one after the other.
-void RunStagePair(ComplexBin* x, std::int32_t n, std::int32_t h, const ComplexBin* w1, const ComplexBin* w2)
+// are exactly those of the two stages run one after the other, so the result
+// is bit for bit that of the stage-by-stage form.
+void RunTwoStages(ComplexBin* x, std::int32_t n, std::int32_t h, const ComplexBin* w1, const ComplexBin* w2)
 {
     for (std::int32_t base = 0; base < n; base += 4 * h) {
         ComplexBin* a = x + base;
@@ -97,6 +106,18 @@ void RunStagePair(ComplexBin* x, std::int32_t n, std::int32_t h, const ComplexBi
         }
     }
 }
+
+// The first stage on its own (half span 1, factor 1): sums and differences
+// of neighbours.
+void RunFirstStage(ComplexBin* x, std::int32_t n)
+{
+    for (std::int32_t k = 0; k < n; k += 2)
+        UnitButterfly(x[k], x[k + 1]);
+}
+
+// Passes whose groups span at most this many bins run block by block, each
+// block through all of them while it stays in cache (128 KiB of bins).
+constexpr std::int32_t CacheBlockBins = 4096;
 
 }  // namespace
 
@@ -500,13 +521,30 @@ void Fft::ZeroPad(std::int32_t first)
 
 // --- transform ----------------------------------------------------------------
 
-void Fft::RunButterflies(ComplexBin* buffer) const
+void Fft::RunButterflies(ComplexBin* buffer) const { RunTransform(buffer, StageCount); }
+
+std::int32_t Fft::FirstPairStage(std::int32_t stages) { return stages % 2 != 0 ? 2 : 1; }
+
+void Fft::RunTransform(ComplexBin* buffer, std::int32_t stages) const
 {
-    std::int32_t s = 1;
-    for (; s + 1 <= StageCount; s += 2)
-        RunStagePair(buffer, FftSize, std::int32_t(1) << (s - 1), StageTwiddles[s], StageTwiddles[s + 1]);
-    if (s == StageCount)
-        RunSingleStage(buffer, FftSize, std::int32_t(1) << (s - 1), StageTwiddles[s]);
+    const std::int32_t n = std::int32_t(1) << stages;
+    const std::int32_t first = FirstPairStage(stages);
+    const auto pass = [&](ComplexBin* x, std::int32_t length, std::int32_t s) {
+        RunTwoStages(x, length, std::int32_t(1) << (s - 1), StageTwiddles[s], StageTwiddles[s + 1]);
+    };
+    // The passes whose groups fit in a cache block, block by block: every
+    // group lies in one block, so the order of blocks changes nothing.
+    const std::int32_t block = std::min(n, CacheBlockBins);
+    std::int32_t s = first;
+    for (std::int32_t start = 0; start < n; start += block) {
+        ComplexBin* x = buffer + start;
+        if (first == 2)
+            RunFirstStage(x, block);
+        for (s = first; s + 1 <= stages && (std::int32_t(4) << (s - 1)) <= block; s += 2)
+            pass(x, block, s);
+    }
+    for (; s + 1 <= stages; s += 2)
+        pass(buffer, n, s);
 }
 
 void Fft::MirrorUpperHalf(bool conjugate)
@@ -531,11 +569,6 @@ void Fft::Transform(bool cepstrum, bool inverse)
             RingFull = true;
         }
         ring = AverageRows[RingIndex];
-        if (RingFull) {
-            // Take the spectrum about to be overwritten out of the sum.
-            for (std::int32_t k = 0; k < n; ++k)
-                AverageSum[k] -= ring[k];
-        }
     }
 
     if ((CrossMode == 9 || CrossMode == 10) && Partner) {
@@ -549,7 +582,9 @@ void Fft::Transform(bool cepstrum, bool inverse)
         MirrorUpperHalf(true);
     }
 
-    StoreMagnitudes(AverageSum, ring);
+    // Once the ring is full, the spectrum about to be overwritten leaves the
+    // sum as the new one enters it.
+    StoreMagnitudes(AverageSum, ring, ring && RingFull);
     if (ring)
         ++RingIndex;
 
@@ -565,19 +600,22 @@ void Fft::Transform(bool cepstrum, bool inverse)
     }
 }
 
-void Fft::StoreMagnitudes(extended* sumRow, double* ringRow)
+void Fft::StoreMagnitudes(extended* sumRow, double* ringRow, bool replaceOld)
 {
     // Bins 0 .. N/2. Bin 0 holds N times the mean, which Bin0Divisor brings
     // back to the mean; the other bins hold N/2 times the amplitude.
     const std::int32_t n = HalfSize + 1;
     const bool gains = CompensationEnabled;
+    const extended scale = AmplitudeScale;
     for (std::int32_t k = 0; k < n; ++k) {
-        extended m = ComplexModulus(Spectrum[k]) * AmplitudeScale;
+        extended m = Modulus(Spectrum[k]) * scale;
         if (gains)
             m = m * BinGain[k];
         if (k == 0)
             m = m / Bin0Divisor;
         if (ringRow) {
+            if (replaceOld)
+                sumRow[k] -= ringRow[k];
             ringRow[k] = static_cast<double>(m);
             sumRow[k] += ringRow[k];
         } else {

@@ -261,7 +261,16 @@ private:
     void ResizeFir(std::int32_t order);
     void ReleaseAll();
     void FillBitReverse();
-    void StoreMagnitudes(extended* sumRow, double* ringRow);
+    // The magnitudes of bins 0 .. N/2 into the sum (and the ring row, taking
+    // the row's old spectrum out of the sum first when replaceOld).
+    void StoreMagnitudes(extended* sumRow, double* ringRow, bool replaceOld);
+    // The transform of 2^stages bins (stages at most StageCount) in
+    // bit-reversed order through the first stage tables; the result is in
+    // natural order. RunButterflies is the whole-size case.
+    void RunTransform(ComplexBin* buffer, std::int32_t stages) const;
+    // The stage that starts the first two-stage pass: 1, or 2 after a lone
+    // first stage when the count of stages is odd.
+    static std::int32_t FirstPairStage(std::int32_t stages);
     void MirrorUpperHalf(bool conjugate);
 
     std::size_t blockLength_ = 0;   // entries of IntBlock and TimeBlock

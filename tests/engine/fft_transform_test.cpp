@@ -318,3 +318,29 @@ TEST(FftAccumulator, CaptureOfThreeSpectraEndsOnTheFourthCall)
     EXPECT_NEAR(e->Accumulator[0], 4.0L * 300.0L, 1e-12L);
     EXPECT_NEAR(e->Accumulator[7], 0.0L, 1e-12L);
 }
+
+TEST(FftStages, WholeTransformEqualsTheStagesAtEverySize)
+{
+    // Odd and even stage counts, below and above the cache block of the
+    // whole transform: grouping the stages never changes a bit.
+    for (const int n : {2, 8, 2048, 8192, 32768}) {
+        Fft reduced(n, 44100, 0, nullptr);
+        long double period = 2;
+        for (int s = 1; s <= reduced.Log2Size(); ++s, period *= 2)
+            reduced.BuildStageTwiddles(s, period);
+        const auto re = RandomSignal(n, 5u + n);
+        const auto im = RandomSignal(n, 7u + n);
+        auto whole = MakeEngine(n);
+        for (int i = 0; i < n; ++i) {
+            reduced.Spectrum[reduced.BitReverse[i]] = {re[i], im[i]};
+            whole->Spectrum[whole->BitReverse[i]] = {re[i], im[i]};
+        }
+        for (int s = 1, h = 1; s <= reduced.Log2Size(); ++s, h *= 2)
+            reduced.RunStage(s, h);
+        whole->RunButterflies(whole->Spectrum);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(reduced.Spectrum[k].re, whole->Spectrum[k].re) << "N = " << n << ", bin " << k;
+            ASSERT_EQ(reduced.Spectrum[k].im, whole->Spectrum[k].im) << "N = " << n << ", bin " << k;
+        }
+    }
+}
