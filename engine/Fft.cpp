@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/FftConvolution.h"
 #include "vcl/Math.h"
 #include "win/MemoryBudget.h"
 
@@ -31,34 +32,39 @@ inline extended Modulus(const ComplexBin& c)
 
 inline bool IsPowerOfTwo(std::int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// One radix-2 butterfly: t = b * w; b = a - t; a = a + t.
-inline void Butterfly(ComplexBin& a, ComplexBin& b, const ComplexBin& w)
+// One radix-2 butterfly on loaded values: t = b * w; b = a - t; a = a + t.
+inline void Butterfly(extended& ar, extended& ai, extended& br, extended& bi, extended wr, extended wi)
 {
-    const extended tre = b.re * w.re - b.im * w.im;
-    const extended tim = b.re * w.im + b.im * w.re;
-    const extended are = a.re, aim = a.im;
-    b.re = are - tre;
-    b.im = aim - tim;
-    a.re = are + tre;
-    a.im = aim + tim;
+    const extended tr = br * wr - bi * wi;
+    const extended ti = br * wi + bi * wr;
+    br = ar - tr;
+    bi = ai - ti;
+    ar = ar + tr;
+    ai = ai + ti;
 }
 
 // The butterfly with the factor (1, -0) that every stage starts with: the
 // product is b itself (up to the sign of a zero), so it is not multiplied.
-inline void UnitButterfly(ComplexBin& a, ComplexBin& b)
+inline void UnitButterfly(extended& ar, extended& ai, extended& br, extended& bi)
 {
-    const extended tre = b.re, tim = b.im;
-    const extended are = a.re, aim = a.im;
-    b.re = are - tre;
-    b.im = aim - tim;
-    a.re = are + tre;
-    a.im = aim + tim;
+    const extended tr = br, ti = bi;
+    br = ar - tr;
+    bi = ai - ti;
+    ar = ar + tr;
+    ai = ai + ti;
 }
 
-// One stage with half span h over N bins, in groups of 2h. Every butterfly of
-// a stage is independent of the others, so visiting them group by group
-// (rather than twiddle by twiddle) gives the same values with sequential
-// memory access.
+inline void Butterfly(ComplexBin& a, ComplexBin& b, const ComplexBin& w)
+{
+    Butterfly(a.re, a.im, b.re, b.im, w.re, w.im);
+}
+
+inline void UnitButterfly(ComplexBin& a, ComplexBin& b) { UnitButterfly(a.re, a.im, b.re, b.im); }
+
+// One stage with half span h over N bins, in groups of 2h (the stage-by-stage
+// form). Every butterfly of a stage is independent of the others, so visiting
+// them group by group (rather than twiddle by twiddle) gives the same values
+// with sequential memory access.
 void RunSingleStage(ComplexBin* x, std::int32_t n, std::int32_t h, const ComplexBin* w)
 {
     for (std::int32_t base = 0; base < n; base += 2 * h) {
@@ -70,54 +76,142 @@ void RunSingleStage(ComplexBin* x, std::int32_t n, std::int32_t h, const Complex
     }
 }
 
-// Two consecutive stages (half spans h and 2h) in one sweep: each group of 4h
-// bins goes through its stage-s butterflies and then its stage-(s+1)
-// butterflies while it is still in cache. The operations and their operands
-// are exactly those of the two stages run one after the other, so the result
-// is bit for bit that of the stage-by-stage form.
-void RunTwoStages(ComplexBin* x, std::int32_t n, std::int32_t h, const ComplexBin* w1, const ComplexBin* w2)
+// --- the whole transform ------------------------------------------------------
+// Passes read their bins in storage In and write them in storage Out (see
+// FftConvolution.h); a pass reads all bins of a butterfly before it writes
+// any, so the two may share the buffer.
+using fft_storage::Split;
+using fft_storage::Wide;
+
+// The transform's factors W(N)^k = exp(-2 pi i k / N), k < N/2, one table
+// for every stage (the factors of a stage with span 2h are every (N / 2h)-th
+// entry, bit for bit the stage table's), kept split.
+struct Factors {
+    const ComplexBin* table;  // Split storage
+    std::int32_t half;        // N/2, the entries of the table
+
+    // W(N)^k for 0 <= k < N/2.
+    void At(std::int32_t k, extended& re, extended& im) const { Split::Load(table + k, re, im); }
+};
+
+// Two consecutive stages (half spans h and 2h) in one sweep over groups of
+// 4h bins: each quadruple a, b, c, d goes through its stage-s butterflies
+// (a with b, c with d, factor W(2h)^j) and then its stage-(s+1) butterflies
+// (a with c, factor W(4h)^j; b with d, factor W(4h)^(j+h)) while it is
+// loaded. The operations and their operands are exactly those of the two
+// stages run one after the other, so the result is bit for bit that of the
+// stage-by-stage form. In the table W(4h)^m is entry m stride with
+// stride = N / 4h, and W(2h)^j entry 2 j stride.
+template <class In, class Out>
+void RunTwoStages(ComplexBin* x, std::int32_t n, std::int32_t h, const Factors& w)
 {
+    const std::int32_t stride = w.half / (2 * h);
     for (std::int32_t base = 0; base < n; base += 4 * h) {
         ComplexBin* a = x + base;
         ComplexBin* b = a + h;
         ComplexBin* c = b + h;
         ComplexBin* d = c + h;
+        extended ar, ai, br, bi, cr, ci, dr, di, wr, wi;
         {
-            ComplexBin p = a[0], q = b[0], r = c[0], s = d[0];
-            UnitButterfly(p, q);
-            UnitButterfly(r, s);
-            UnitButterfly(p, r);
-            Butterfly(q, s, w2[h]);
-            a[0] = p;
-            b[0] = q;
-            c[0] = r;
-            d[0] = s;
+            In::Load(a, ar, ai);
+            In::Load(b, br, bi);
+            In::Load(c, cr, ci);
+            In::Load(d, dr, di);
+            UnitButterfly(ar, ai, br, bi);
+            UnitButterfly(cr, ci, dr, di);
+            UnitButterfly(ar, ai, cr, ci);
+            w.At(h * stride, wr, wi);
+            Butterfly(br, bi, dr, di, wr, wi);
+            Out::Store(a, ar, ai);
+            Out::Store(b, br, bi);
+            Out::Store(c, cr, ci);
+            Out::Store(d, dr, di);
         }
         for (std::int32_t j = 1; j < h; ++j) {
-            ComplexBin p = a[j], q = b[j], r = c[j], s = d[j];
-            Butterfly(p, q, w1[j]);
-            Butterfly(r, s, w1[j]);
-            Butterfly(p, r, w2[j]);
-            Butterfly(q, s, w2[j + h]);
-            a[j] = p;
-            b[j] = q;
-            c[j] = r;
-            d[j] = s;
+            In::Load(a + j, ar, ai);
+            In::Load(b + j, br, bi);
+            w.At(2 * j * stride, wr, wi);
+            Butterfly(ar, ai, br, bi, wr, wi);
+            In::Load(c + j, cr, ci);
+            In::Load(d + j, dr, di);
+            Butterfly(cr, ci, dr, di, wr, wi);
+            w.At(j * stride, wr, wi);
+            Butterfly(ar, ai, cr, ci, wr, wi);
+            Out::Store(a + j, ar, ai);
+            Out::Store(c + j, cr, ci);
+            w.At((j + h) * stride, wr, wi);
+            Butterfly(br, bi, dr, di, wr, wi);
+            Out::Store(b + j, br, bi);
+            Out::Store(d + j, dr, di);
         }
     }
 }
 
 // The first stage on its own (half span 1, factor 1): sums and differences
 // of neighbours.
+template <class In, class Out>
 void RunFirstStage(ComplexBin* x, std::int32_t n)
 {
-    for (std::int32_t k = 0; k < n; k += 2)
-        UnitButterfly(x[k], x[k + 1]);
+    for (std::int32_t k = 0; k < n; k += 2) {
+        extended ar, ai, br, bi;
+        In::Load(x + k, ar, ai);
+        In::Load(x + k + 1, br, bi);
+        Out::Store(x + k, ar + br, ai + bi);
+        Out::Store(x + k + 1, ar - br, ai - bi);
+    }
 }
 
 // Passes whose groups span at most this many bins run block by block, each
 // block through all of them while it stays in cache (128 KiB of bins).
-constexpr std::int32_t CacheBlockBins = 4096;
+constexpr std::int32_t CacheBlockBins = 2048;
+
+// The transform of 2^stages bins in bit-reversed order, read in storage In
+// and left in natural order in storage Out; the passes between keep the
+// bins split.
+template <class In, class Out>
+void RunPasses(ComplexBin* buffer, std::int32_t stages, const Factors& w)
+{
+    const std::int32_t n = std::int32_t(1) << stages;
+    if (stages == 0) {
+        extended re, im;
+        In::Load(buffer, re, im);
+        Out::Store(buffer, re, im);
+        return;
+    }
+    // A lone first stage when the count of stages is odd, then pairs.
+    const bool lone = stages % 2 != 0;
+    const std::int32_t firstPair = lone ? 2 : 1;
+    const auto pair = [&](ComplexBin* x, std::int32_t length, std::int32_t s) {
+        const std::int32_t h = std::int32_t(1) << (s - 1);
+        const bool first = !lone && s == 1;
+        const bool last = s + 1 == stages;
+        if (first && last)
+            RunTwoStages<In, Out>(x, length, h, w);
+        else if (first)
+            RunTwoStages<In, Split>(x, length, h, w);
+        else if (last)
+            RunTwoStages<Split, Out>(x, length, h, w);
+        else
+            RunTwoStages<Split, Split>(x, length, h, w);
+    };
+    // The passes whose groups fit in a cache block, block by block: every
+    // group lies in one block, so the order of blocks changes nothing.
+    const std::int32_t block = std::min(n, CacheBlockBins);
+    std::int32_t s = firstPair;
+    for (std::int32_t start = 0; start < n; start += block) {
+        ComplexBin* x = buffer + start;
+        if (lone) {
+            if (stages == 1)
+                RunFirstStage<In, Out>(x, block);
+            else
+                RunFirstStage<In, Split>(x, block);
+        }
+        for (s = firstPair; s + 1 <= stages && (std::int32_t(4) << (s - 1)) <= block; s += 2)
+            pair(x, block, s);
+    }
+    for (; s + 1 <= stages; s += 2)
+        pair(buffer, n, s);
+}
 
 }  // namespace
 
@@ -170,8 +264,40 @@ void Fft::ReleaseRing()
     Release(AverageSum, columns);
 }
 
+bool Fft::PrepareFirTransform(std::int32_t stages)
+{
+    if (stages == firStages_ && firSegment_)
+        return true;
+    ReleaseFirTransform();
+    try {
+        const std::size_t points = std::size_t(1) << stages;
+        const std::size_t taps = static_cast<std::size_t>(std::max(FirLength, 0)) + 1;
+        firSegment_ = Allocate<ComplexBin>(points);
+        firSpectrum_ = Allocate<ComplexBin>(points / 2 + 1);
+        firSpectrumTaps_ = Allocate<extended>(taps);
+        firSpectrumTapCount_ = taps;
+        firStages_ = stages;
+        return true;
+    } catch (const std::bad_alloc&) {
+        ReleaseFirTransform();
+        return false;
+    }
+}
+
+void Fft::ReleaseFirTransform()
+{
+    const std::size_t points = firStages_ > 0 ? std::size_t(1) << firStages_ : 0;
+    Release(firSegment_, points);
+    Release(firSpectrum_, points / 2 + 1);
+    Release(firSpectrumTaps_, firSpectrumTapCount_);
+    firSpectrumTapCount_ = 0;
+    firStages_ = 0;
+    firSpectrumValid_ = false;
+}
+
 void Fft::ResizeFir(std::int32_t order)
 {
+    ReleaseFirTransform();
     Release(FirCoefficients, firCapacity_);
     Release(FirHistory, firCapacity_);
     firCapacity_ = 0;
@@ -195,12 +321,14 @@ void Fft::ReleaseAll()
     Release(Spectrum, n);
     Release(WorkSpectrum, n);
     Release(Accumulator, n);
+    Release(transformFactors_, static_cast<std::size_t>(std::max(HalfSize, 1)));
     if (StageTwiddles) {
         for (std::int32_t s = 1; s <= StageCount; ++s)
             Release(StageTwiddles[s], std::size_t(1) << (s - 1));
         Release(StageTwiddles, static_cast<std::size_t>(StageCount) + 1);
     }
     ReleaseRing();
+    ReleaseFirTransform();
     Release(FirCoefficients, firCapacity_);
     Release(FirHistory, firCapacity_);
     firCapacity_ = 0;
@@ -284,6 +412,7 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t frameLength
             BuildStageTwiddles(s, period);
             period = period * 2.0L;
         }
+        BuildTransformFactors();
         std::fill(IntBlock, IntBlock + blockLength_, 0);
         std::fill(BinGain, BinGain + windowLength_, 1.0L);
         std::fill(Accumulator, Accumulator + n, 0.0L);
@@ -356,6 +485,9 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t windowType,
         FillBitReverse();
         StageTwiddles = Allocate<ComplexBin*>(static_cast<std::size_t>(StageCount) + 1);
         std::fill(StageTwiddles, StageTwiddles + StageCount + 1, nullptr);
+        // The whole transform (the inverse, the filter) does not wait for
+        // the stage tables.
+        BuildTransformFactors();
 
         BuildWindow(WindowType);
 
@@ -376,6 +508,20 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t windowType,
 Fft::~Fft() { ReleaseAll(); }
 
 // --- tables -----------------------------------------------------------------
+
+void Fft::BuildTransformFactors()
+{
+    // Angles as the stage tables compute them: 2 pi k / N equals
+    // 2 pi j / 2^s for k = j N / 2^s, bit for bit (the scalings are powers
+    // of two), so every stage sees the same factors.
+    const std::int32_t count = std::max(HalfSize, 1);
+    transformFactors_ = Allocate<ComplexBin>(static_cast<std::size_t>(count));
+    const extended period = FftSize;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const extended angle = ConstantsTable::TwoPi * static_cast<extended>(k) / period;
+        Split::Store(transformFactors_ + k, std::cos(angle), -std::sin(angle));
+    }
+}
 
 void Fft::FillBitReverse()
 {
@@ -523,28 +669,14 @@ void Fft::ZeroPad(std::int32_t first)
 
 void Fft::RunButterflies(ComplexBin* buffer) const { RunTransform(buffer, StageCount); }
 
-std::int32_t Fft::FirstPairStage(std::int32_t stages) { return stages % 2 != 0 ? 2 : 1; }
-
 void Fft::RunTransform(ComplexBin* buffer, std::int32_t stages) const
 {
-    const std::int32_t n = std::int32_t(1) << stages;
-    const std::int32_t first = FirstPairStage(stages);
-    const auto pass = [&](ComplexBin* x, std::int32_t length, std::int32_t s) {
-        RunTwoStages(x, length, std::int32_t(1) << (s - 1), StageTwiddles[s], StageTwiddles[s + 1]);
-    };
-    // The passes whose groups fit in a cache block, block by block: every
-    // group lies in one block, so the order of blocks changes nothing.
-    const std::int32_t block = std::min(n, CacheBlockBins);
-    std::int32_t s = first;
-    for (std::int32_t start = 0; start < n; start += block) {
-        ComplexBin* x = buffer + start;
-        if (first == 2)
-            RunFirstStage(x, block);
-        for (s = first; s + 1 <= stages && (std::int32_t(4) << (s - 1)) <= block; s += 2)
-            pass(x, block, s);
-    }
-    for (; s + 1 <= stages; s += 2)
-        pass(buffer, n, s);
+    RunPasses<Wide, Wide>(buffer, stages, Factors{transformFactors_, HalfSize});
+}
+
+void Fft::RunSplitTransform(ComplexBin* buffer, std::int32_t stages) const
+{
+    RunPasses<Split, Split>(buffer, stages, Factors{transformFactors_, HalfSize});
 }
 
 void Fft::MirrorUpperHalf(bool conjugate)

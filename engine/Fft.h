@@ -261,6 +261,7 @@ private:
     void ResizeFir(std::int32_t order);
     void ReleaseAll();
     void FillBitReverse();
+    void BuildTransformFactors();
     // The magnitudes of bins 0 .. N/2 into the sum (and the ring row, taking
     // the row's old spectrum out of the sum first when replaceOld).
     void StoreMagnitudes(extended* sumRow, double* ringRow, bool replaceOld);
@@ -268,14 +269,40 @@ private:
     // bit-reversed order through the first stage tables; the result is in
     // natural order. RunButterflies is the whole-size case.
     void RunTransform(ComplexBin* buffer, std::int32_t stages) const;
-    // The stage that starts the first two-stage pass: 1, or 2 after a lone
-    // first stage when the count of stages is odd.
-    static std::int32_t FirstPairStage(std::int32_t stages);
+    // The same over a buffer that holds split bins (FftConvolution.h) before
+    // and after.
+    void RunSplitTransform(ComplexBin* buffer, std::int32_t stages) const;
     void MirrorUpperHalf(bool conjugate);
+    // The FIR of count samples through the transform (FftConvolution.cpp),
+    // when that is faster than the direct form and the tables allow it;
+    // false (nothing written) otherwise. The caller holds LockBor and
+    // updates the history afterwards.
+    bool ApplyFirByTransform(extended* out, const std::int32_t* in, std::int32_t count, bool symmetric);
+    // Buffers of the transform filter for 2^stages points; false when the
+    // memory budget refuses them (nothing is then held).
+    bool PrepareFirTransform(std::int32_t stages);
+    // The taps' spectrum, divided by the transform size, when the taps
+    // changed since it was computed.
+    void UpdateFirSpectrum();
+    void ReleaseFirTransform();
 
     std::size_t blockLength_ = 0;   // entries of IntBlock and TimeBlock
     std::size_t windowLength_ = 0;  // entries of WindowTable
     std::int32_t ringRows_ = 0;     // rows allocated in AverageRows
     std::size_t firCapacity_ = 0;   // entries of FirCoefficients and FirHistory
+    // The whole transform's factors W(N)^k, k < N/2 (at least one entry),
+    // in split storage (FftConvolution.h); a transform of 2^s <= N points
+    // takes every (N / 2^s)-th.
+    ComplexBin* transformFactors_ = nullptr;
+    // The transform filter (LockBor): its size 2^firStages_ (0: none), the
+    // taps' spectrum over bins 0 .. L/2 divided by L, the taps it was
+    // computed from (FirLength + 1, compared before each block so that any
+    // change of the taps is seen), and L bins of work.
+    std::int32_t firStages_ = 0;
+    bool firSpectrumValid_ = false;
+    ComplexBin* firSpectrum_ = nullptr;
+    extended* firSpectrumTaps_ = nullptr;
+    ComplexBin* firSegment_ = nullptr;
+    std::size_t firSpectrumTapCount_ = 0;
     std::size_t allocatedBytes_ = 0;
 };

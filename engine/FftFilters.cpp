@@ -334,12 +334,17 @@ void Fft::ApplyFir(extended* out, const std::int32_t* in, std::int32_t count)
     const extended* h = FirCoefficients;
     extended* history = FirHistory;
 
-    const std::int32_t head = std::min(m, n);
-    FirHead(out, in, h, history, m, head);
-    if (IsSymmetric(h, m))
-        FirBodySymmetric(out, in, h, m, head, n);
-    else
-        FirBody(out, in, h, m, head, n);
+    // Long blocks through long filters go through the transform; the rest
+    // by the direct sums, which need no buffers of their own.
+    const bool symmetric = IsSymmetric(h, m);
+    if (!ApplyFirByTransform(out, in, n, symmetric)) {
+        const std::int32_t head = std::min(m, n);
+        FirHead(out, in, h, history, m, head);
+        if (symmetric)
+            FirBodySymmetric(out, in, h, m, head, n);
+        else
+            FirBody(out, in, h, m, head, n);
+    }
 
     // The history becomes the last m inputs of the stream so far; a block
     // shorter than the order keeps the newest part of the old history.
