@@ -2,10 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 
-.PHONY: deps build run test sanitize bench clean
+.PHONY: deps build run test sanitize bench fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -30,5 +32,17 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	for b in $(BENCH_BUILD)/bench/bench_*; do QT_QPA_PLATFORM=offscreen $$b; done
 
+# The configuration reader under libFuzzer (clang, address and undefined-
+# behaviour sanitizers) for FUZZ_TIME seconds; new inputs gather in
+# $(FUZZ_BUILD)/corpus, the seeds stay in fuzz/corpus.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_reader
+	mkdir -p $(FUZZ_BUILD)/corpus
+	QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/fuzz/fuzz_config_reader $(FUZZ_BUILD)/corpus fuzz/corpus/config_reader \
+	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
