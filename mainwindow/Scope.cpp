@@ -7,6 +7,7 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Fft.h"
+#include "engine/Get.h"
 #include "engine/Recorder.h"
 #include "engine/RecorderMono.h"
 #include "engine/RecorderStereo.h"
@@ -14,9 +15,11 @@
 #include "instruments/WinPhase.h"
 #include "mainwindow/DAprecompute.h"
 #include "mainwindow/WinPresentation.h"
+#include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
+#include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 #include "viewers/TimeCapture.h"
 #include "win/MemoryBudget.h"
@@ -176,7 +179,11 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 
     ApplySpectrumDbScale();
     DbTop = DbTopSetting;
-    // The renderer takes DbTop and the two scope scales here once it exists.
+    if (Renderer) {
+        Renderer->SetDbTop(DbTop);
+        Renderer->SetVerticalScale(UnitsPerPixelY);
+        Renderer->SetHorizontalScale(UnitsPerPixelX);
+    }
     CountDbDivisions();
     CountPercentDivisions();
     CountVoltDivisions();
@@ -188,11 +195,23 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     SpectrumSpanHz = SpectrumHighHz - SpectrumLowHz;
     XAxisPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
 
-    // The renderer takes the zooms ZOOML and ZOOMR here once it exists.
+    if (Renderer) {
+        Renderer->SetZoomA(ZOOML->Position());
+        Renderer->SetZoomB(ZOOMR->Position());
+    }
     ScopeOffset = 0;
     ShowTimeWindow(TimeDivisionA);
-    // ... and the spectrum scales (dB, percent and volt pixel scales, steps
-    // and division counts).
+    if (Renderer) {
+        Renderer->SetDbPixelScale(double(DbPixelScale));
+        Renderer->SetDbStep(RoundSat<int>(DbStep));
+        Renderer->SetDbDivisionCount(DbDivisions);
+        Renderer->SetPercentPixelScale(double(PercentPixelScale));
+        Renderer->SetPercentStep(double(PercentStep));
+        Renderer->SetPercentDivisionCount(PercentDivisions);
+        Renderer->SetVoltPixelScale(double(VoltPixelScale));
+        Renderer->SetVoltStep(double(VoltStep));
+        Renderer->SetVoltDivisionCount(VoltDivisions);
+    }
 
     CreateOwned(this, WPhase);
 
@@ -220,6 +239,7 @@ TForm1::~TForm1()
     // The destroy handler runs while this window's part still exists.
     BeforeDestruction();
     ReleaseCaptureSet();
+    ReleaseCaptureRings();
     delete PreTaskA;
     PreTaskA = nullptr;
     delete PreTaskB;
@@ -349,17 +369,33 @@ void TForm1::BuildRenderer()
 {
     ScopeWidth = ScopeBox->Width();
     ScopeHeight = ScopeBox->Height();
-    // The renderer is built here from ScopeBox, EngineA's transform size,
-    // the scope size, SpectrumBox, EngineA's frame length, the divisions
-    // and the trace thickness once it exists; until then Renderer stays null.
+    delete Renderer;
+    Renderer = nullptr;
+    // Each trace holds a whole transform, which is never shorter than a block.
+    const int size = EngineA ? EngineA->FftSize : FftSize;
+    Renderer = new ViewWave(ScopeBox, 0, size, ScopeHeight, ScopeWidth, 0, SpectrumBox, size, DivisionsX, DivisionsY,
+                            TraceThickness);
+    PushRendererSettings();
+    if (!CaptureRingA || CaptureRingPoints < BufferPoints)
+        AllocateCaptureRings();
 }
 
 void TForm1::ReleaseCaptureSet()
 {
+    // The capture thread works on the set: it ends first.
+    if (CaptureThread) {
+        CaptureThread->RequestStop();
+        CaptureThread->WaitFor();
+        delete CaptureThread;
+        CaptureThread = nullptr;
+        Capturing = false;
+    }
     delete InputRecorder;
     InputRecorder = nullptr;
     delete EngineA;
     EngineA = nullptr;
     delete EngineB;
     EngineB = nullptr;
+    delete Renderer;
+    Renderer = nullptr;
 }

@@ -3,7 +3,10 @@
 // option pages. Its constructor builds the whole measuring system (the
 // engine lock, the sub-windows, the device lists, the capture set) before
 // the window is first shown; capture starts only with "On".
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "engine/Compensation.h"
 #include "engine/Global_var.h"
@@ -189,12 +192,301 @@ public:
     void ValuesRClick(TObject* Sender) override;
 
     // --- capture: start and stop, capture thread hand-over, per-block pass ---
+    // Full scale, unit conversions and the buffer duration.
+    extended InvZeroDbReference = 1.0L;
+    std::int32_t MaxSampleInt = 32767;
+    double BufferTime = 0;             // ms
+    std::int64_t BufferTimeMs = 0;     // ms, truncated
+    void SetFullScale(extended fullScale, extended dbOffset);
+    extended ToVolts(extended x) const { return x * VoltsPerUnit; }
+    extended ToPercentFullScale(extended x) const { return x * PercentPerUnit; }
+    void ComputeBufferTime();
+
+    // Capture set, start and stop.
+    void FreeCaptureObjects();
+    void BuildCaptureObjects();
+    // False when the start did not happen (cancelled or refused).
+    bool StartCapture(bool fromButton);
+    void StopCapture(bool fromButton);
+    void OnButtonClick(TObject* Sender) override;
+    void ComboBox1Change(TObject* Sender);  // sampling rate (settings window)
+    void ComboBox3Change(TObject* Sender);  // buffer points (settings window)
+    void ComboBox4Change(TObject* Sender);  // input device (settings window)
+    // The D/A tables of the channels with full D/A are rebuilt before use.
+    void MarkDaTablesStale();
+    // Settings the capture thread reads, copied from the controls (GUI
+    // thread); the per-block pass and the timing hand-over keep it current.
+    void RefreshCaptureSnapshot();
+    // Set when the last stop found a capture thread that would not end.
+    bool CaptureThreadHung = false;
+
+    // The block watchdog: 1 after a finished buffer, down by one per pass and
+    // per unfinished buffer examined.
+    void BlockArrived() { BlockWatchdog.store(1); }
+    void BlockMissed() { BlockWatchdog.fetch_sub(1); }
+    std::int32_t BlockCounter() const { return BlockWatchdog.load(); }
+    std::atomic<std::int32_t> BlockWatchdog{0};
+    // "Auto zero dB": 1 requested, 2 one block runs with the window "None".
+    std::atomic<std::int32_t> AutoZeroDbState{0};
+    std::int32_t AutoZeroSavedWindow = 0;
+    // The capture thread's timing of the last cycle (shown in the overload panel).
+    std::int64_t TimingUsedMs = 0, TimingWaitMs = 0;
+
+    // Per-block pass.
+    void ProcessBlock();
+    void ResetScopeCapture();
+    // The pass's start rules of a running scope capture, with the mode, the
+    // trigger levels and the slots' first crossings (-1: none) of the block.
+    void ScopeCaptureStartRules(std::int32_t mode, std::int32_t levelA, std::int32_t levelB, std::int32_t iA,
+                                std::int32_t iB);
+    // Ends a scope capture whose stop came while its rule still waited.
+    void EndScopeCaptureFromPass();
+    // The level bar of slot 0 (A) or 1 (B).
+    TProgressBar* SlotLevelBar(int slot) const;
+    // The spectrum and scope boxes and the cursor label of the window mode:
+    // the detached windows' while floating, else the main window's.
+    void SelectViewsByLayout();
+    // The instruments and the impedance meter that the pass feeds, reached
+    // through the operations they offer. A hook stays empty while its window
+    // does not exist; the instruments and the meter fill them in.
+    struct BlockPassInstruments {
+        // The voltmeter's left, right and two-channel readings from the
+        // slots' statistics, in sample units.
+        std::function<void(extended trms, extended mean)> VoltmeterLeft;
+        std::function<void(extended trms, extended mean)> VoltmeterRight;
+        std::function<void(extended trmsB, extended trmsA, extended meanB, extended meanA)> VoltmeterBoth;
+        // The frequency counter's block, with the level its bar shows.
+        std::function<void(Fft* engine, std::int32_t level)> Counter;
+        // The impedance meter's preparation before the transforms and its
+        // evaluation after them, in mode "A and B" only.
+        std::function<void(Fft* a, Fft* b)> ImpedancePrepare;
+        std::function<void()> ImpedanceProcess;
+    };
+    BlockPassInstruments Instruments;
+    // Blocks the impedance meter lets pass before it measures; the meter
+    // sets it when it starts, the pass counts it down while it measures.
+    std::int32_t ImpedanceSkipCount = 0;
+    bool FftEnabled = true;
+    bool CepstrumA = false, CepstrumB = false;
+    HDC SpectrumDC = nullptr, ScopeDC = nullptr;
+    TProgressBar* LevelBarA = nullptr;
+    TProgressBar* LevelBarB = nullptr;
+    // Statistics of the two channel slots.
+    extended HighestA = 0, LowestA = 0, HighestB = 0, LowestB = 0;
+    std::int32_t HighestIntA = 0, LowestIntA = 0, HighestIntB = 0, LowestIntB = 0;
+    std::int32_t** CaptureRingA = nullptr;  // CaptureRingRows rows of BufferPoints samples
+    std::int32_t** CaptureRingB = nullptr;
+    std::int32_t CaptureRingPosition = -1;
+    bool PreTriggerRecording = false;
+    std::int32_t PreTriggerBuffers = 0;
+    extended CalHighestSumA = 0, CalHighestSumB = 0, CalLowestSumA = 0, CalLowestSumB = 0;
+    extended CalRmsSumA = 0, CalRmsSumB = 0;
+    std::int32_t CalBlockCount = 0;
+    std::int32_t ThdReferenceLevel = 0;
+    // Uncertainty feeds of the spectrum.
+    void FeedSpectrumUncertainty(Fft* engine);
+    void FeedTransferUncertainty(Fft* numerator, Fft* denominator);
+    // Operations of the capture viewers that the pass feeds.
+    void AccumulateCapturedSpectrum(Fft* engine);
+    void AccumulateCapturedSpectra(Fft* a, Fft* b);
+    void CaptureScopeStep(std::int32_t firstSample, std::int32_t levelA, std::int32_t levelB);
+    // Hands the display state to the renderer through its setters.
+    void PushRendererSettings();
+    // The capture thread's timing of one cycle: "used" and "wait" in ms.
+    void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs);
+    // The automatic zero-dB reference, run after the block "Auto zero dB"
+    // transformed without a window: the loudest line of the shown channel
+    // becomes 0 dB (the transfer modes centre their curve instead).
+    void Button8Click(TObject* Sender);
+    void ReleaseCaptureRings();
+    void AllocateCaptureRings();
+    std::int32_t CaptureRingPoints = 0;  // samples per ring row
+    // The sample pass over the slots that run (a null engine skips its
+    // slot); updates the trigger indexes of the pass.
+    void SamplePass(Fft* slotA, Fft* slotB, std::int32_t levelA, std::int32_t levelB, std::int32_t& indexA,
+                    std::int32_t& indexB);
+    // The level readouts, bars, integer extremes and calibration sums.
+    void LevelStep();
+    // The THD readout of slot 0 (A) or 1 (B) with an engine.
+    void ThdReadout(int slot, Fft* engine);
+    bool ThdReadoutActive() const;
 
     // --- configuration file and shutdown -------------------------------------
+    // Values the configuration file keeps that live nowhere else. The
+    // vertical trace positions are kept per channel mode, in the file's key
+    // order (VerticalPosA .. VerticalAplusBPos).
+    static constexpr int VerticalPositionCount = 11;
+    std::array<std::int32_t, VerticalPositionCount> VerticalPositions{};
+    bool SpectrumOn = true;                  // [Feature] FFTon
+    std::int32_t ScopeScrollPosition = 0;    // [Feature] PosXtime
+    std::int32_t SpectrumScrollPosition = 0; // [Feature] PosXfreq
+    bool CalibrationApplied = false;         // [Calibrate] Cal
+    extended SpectrumScaleShift = 0;         // cleared by every full read
+    std::uint8_t MainPlacement = 4;          // [Main] Position (form placement ordinal)
+    std::int32_t PendingWindowState = 2;     // [Main] State, applied after the read
+    std::int32_t MixerInputSource = 6;       // [Mixer] INBoard
+    std::int32_t MixerInputLevel = 32768;    // [Mixer] Level
+    std::int32_t MixerOutputLine = 0;        // [Mixer] OUTBoard
+    std::int32_t MixerOutputLevel = 65535;   // [Mixer] LevelOUT
+    // The recording-source index the applier left selected for the source
+    // read: a save writes the read source unless the user chose another.
+    std::int32_t MixerInputShown = -1;
+    extended BinWidth = 0;                   // Hz per spectrum bin
+    bool WaterfallPending = false;           // the waterfall restarts its drawing
+    // Windows that come and go with other subsystems answer the close
+    // handler through these; an empty hook means the window does not exist.
+    std::function<bool()> UnsavedCustomFunction;   // the generator's "Save Function" is pending
+    std::function<bool()> GeneratorRunning;
+    std::function<void()> StopGenerator;
+    std::function<bool()> TimeSeriesConverting;    // a D/A reconstruction still runs
+    // Refreshes the title and information line with the configuration file.
+    void ResetInfo();
+    // Ends one type-A uncertainty estimator: its thread gets 100 ms to end;
+    // one that does not is left running and the retry timer tries again
+    // (the box shows "Wait"), until the 20th try gives up. Restores the
+    // box's caption whenever the stop is over.
+    void StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& caption, std::int32_t& tries,
+                              TTimer* killer);
+    // The close sequence and the final release.
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void FormDestroy(TObject* Sender) override;
 
     // --- scope view: traces, triggering, D/A, controls, rulers --------------
+    // Zero-crossing estimates of the scope traces (written by the drawings).
+    extended ScopeFrequencyA = 0, ScopeFrequencyDeviationA = 0;
+    extended ScopeFrequencyB = 0, ScopeFrequencyDeviationB = 0;
+    // Volts per scope pixel of each channel (negative: y grows downwards).
+    extended ScopeVoltsPerPixelA = 0, ScopeVoltsPerPixelB = 0;
+    // Vertical positions remembered per channel mode: [mode][0] channel A,
+    // [mode][1] channel B; modes 6 to 10 share mode 0's slot.
+    std::int32_t StoredPositions[11][2] = {};
+    bool StorePositionsArmed = false;
+    double DbTopMinimum = 100;
+
+    void RedrawScope();
+    // The mode table of the scope drawings over the engines' current blocks.
+    void RedrawScopeTraces();
+    // Steps channel 0 (A) or 1 (B)'s time factor by delta (+1, -1; 0 only
+    // refreshes the displays), skipping 0.
+    void TimeDivisionStep(int channel, int delta);
+    bool TimeDivisionBusy = false;
+    void ResizeScopeView();
+    void StoreVerticalPosition();
+    double MsPerDivisionA(std::int16_t t);
+    double MsPerDivisionB(std::int16_t t);
+    void UpdateScopeRulerA(int zoom, int position);
+    void UpdateScopeRulerB(int zoom, int position);
+    void DrawScopeRuler(TPaintBox* box, bool percent, bool coloursSet, TColor background, TColor fontColour,
+                        int kind, int position, int zoom);
+    // The label texts of a scope ruler in drawing order: the centre, then
+    // for k = 1 .. count the label k divisions below (right of) the centre
+    // and the one k divisions above (left of) it. unitsPerPixel is the
+    // ruler's scale in sample units per pixel, divisionSize in pixels.
+    static std::vector<String> ScopeRulerLabels(bool percent, extended unitsPerPixel, extended maxSampleValue,
+                                                extended voltsPerUnit, int divisionSize, int count, int position);
+    void EnableDetachedScopeA(bool on);
+    void EnableDetachedScopeB(bool on);
+    void Panel1Resize(TObject* Sender) override;
+    void Panel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Panel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
+    void PaintBox3Paint(TObject* Sender) override;
+    void PaintBox4Paint(TObject* Sender) override;
+    void PaintBox5Paint(TObject* Sender) override;
+    void TrackBar4Change(TObject* Sender) override;
+    void TrackBar5Change(TObject* Sender) override;
+    void TrackBar7Change(TObject* Sender) override;
+    void Button5Click(TObject* Sender) override;
+    void Button6Click(TObject* Sender) override;
+    void TrackBar10Change(TObject* Sender) override;
+    void TrackBar12Change(TObject* Sender) override;
+    void ZOOMLClick(TObject* Sender, TUDBtnType Button) override;
+    void ZOOMRClick(TObject* Sender, TUDBtnType Button) override;
+    void Edit2KeyPress(TObject* Sender, char& Key) override;
+    void Edit2Exit(TObject* Sender) override;
+    void Edit4KeyPress(TObject* Sender, char& Key) override;
+    void Edit4Exit(TObject* Sender) override;
+    void TIMEDLClick(TObject* Sender, TUDBtnType Button) override;
+    void TIMEDRClick(TObject* Sender, TUDBtnType Button) override;
+    void ColorButton1Click(TObject* Sender) override;
+    void ColorButton2Click(TObject* Sender) override;
+    void CheckBox5Click(TObject* Sender) override;
+    void CheckBox6Click(TObject* Sender) override;
+    void DAchAClick(TObject* Sender) override;
+    void DAchBClick(TObject* Sender) override;
+    void PositiveClick(TObject* Sender) override;
+    void NegativeClick(TObject* Sender) override;
+    void PositiveRClick(TObject* Sender) override;
+    void NegativeRClick(TObject* Sender) override;
+    void UpDown1Click(TObject* Sender, TUDBtnType Button) override;
+    void UpDown2Click(TObject* Sender, TUDBtnType Button) override;
+    void DeltaThresholdKeyPress(TObject* Sender, char& Key) override;
+    void DeltaThresholdRKeyPress(TObject* Sender, char& Key) override;
+    void DeltaThresholdExit(TObject* Sender) override;
+    void DeltaThresholdRExit(TObject* Sender) override;
+    void RadioGroup1Click(TObject* Sender) override;
+    void StepYscaleChange(TObject* Sender) override;
+    void ProgressBar3MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void ProgressBar4MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
     // --- spectrum view: grid, axes, cursor, X modes, traces, readouts -------
+    // Spectrum state: the cursor, the X-axis zoom, the scale drag, the value
+    // panels and the level readouts.
+    std::int32_t SpectrumCursorBin = 0;  // zoomed modes: a bin; otherwise a pixel column
+    double CursorFrequency = 0, CursorSpan = 0;
+    std::int32_t ScaleDragLastY = 0;
+    std::int32_t XAxisZoom = 0;
+    bool SpectrumClearPending = false;  // the next spectrum drawing starts from an empty picture
+    bool ValuesShownA = false, ValuesShownB = false;
+    double RealTimeValueA = -999.0, RealTimeValueB = -999.0;
+    extended SavedDbPixelScale = 0;
+    double SavedDbTop = 0;
+    bool SpectrumAutoscaleRunning = false;
+    std::int32_t SpectrumZoomPosition = 0;  // last position read from TrackBar2
+    extended VoltRange = 0;                 // volt span of the spectrum's volt scale
+    String PreviousFrequencyLabel;          // last rounded frequency label
+    // The linear spectrum unit: volts when calibration applies and its unit is
+    // not dB, else percent of full scale.
+    bool SpectrumInVolts() const;
+
+    // Spectrum drawing by channel mode.
+    void DrawSpectrumA();
+    void DrawSpectrumB();
+    void DrawSpectrumAB();
+    void DrawSpectrumPair(int sign);
+    void RedrawSpectrum();
+    void CheckBox3Click(TObject* Sender) override;
+    // Grid, axes and Y scales.
+    void DrawFrequencyAxis();
+    extended FrequencyAtX(std::int32_t x);
+    String FormatFrequencyLabel(bool reset, float frequency);
+    void DrawSpectrumScale();
+    void CheckBox7Click(TObject* Sender) override;
+    void CheckBox12Click(TObject* Sender) override;
+    void Button15Click(TObject* Sender) override;
+    void PaintBox1Paint(TObject* Sender) override;
+    void PaintBox2Paint(TObject* Sender) override;
+    // X-axis modes and scrolling.
+    void XaxisClick(TObject* Sender) override;
+    void ApplySpectrumXAxisMode(TObject* Sender);
+    void TrackBar15Change(TObject* Sender) override;
+    void LimitSpectrumScroll();
+    void UpdateSpectrumScroll();
+    void Button10Click();
+    void Panel2Resize(TObject* Sender) override;
+    // Cursor, readouts and the Y-scale drag.
+    void Panel2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
+    void Panel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Panel5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
+    void SpectrumCursorZoomed(TShiftState Shift, int X, int Y);
+    void SpectrumCursorFitScreen(TShiftState Shift, int X, int Y);
+    std::int32_t SpectrumBinAtX(std::int32_t x);
+    // Value panels and per-block readouts.
+    void WidenPanelA();
+    void WidenPanelB();
+    void ShowStatsA(extended lowest, extended highest, extended frequency, extended squares, extended sum);
+    void ShowStatsB(extended lowest, extended highest, extended frequency, extended squares, extended sum);
+    void ShowRealTimeValues(std::int32_t cursor);
+
 
 private:
     void InitialiseCompensation(TCompensation& compensation);

@@ -1,6 +1,7 @@
 // The short first read of the configuration file and the start-up file name.
 #include "mainwindow/Scope.h"
 
+#include "settings/ConfigFile.h"
 #include "settings/DisplayColors.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
@@ -23,7 +24,7 @@ String DefaultConfigurationPath()
     const String& redirected = ConfigurationPathOverride();
     if (!redirected.empty())
         return redirected;
-    return ChangeFileExt(ProgramFilePath(), ".INI");
+    return ConfigurationFileFor(ProgramFilePath());
 }
 
 void SetDefaultConfigurationPath(const String& path) { ConfigurationPathOverride() = path; }

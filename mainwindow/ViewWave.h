@@ -43,6 +43,38 @@ struct TSpectrumCaptions {
     bool showThdB = false;
 };
 
+class Fft;
+class TLabel;
+
+// The main window's spectrum settings as the spectrum drawings read them.
+struct TSpectrumView {
+    int xAxisMode = 1;          // 1 fit screen, 2..6 x1..x16, 7 octaves
+    int columnsPerBin = 1;
+    int binsPerColumn = 1;
+    double lowHz = 0.0;
+    double highHz = 0.0;
+    int pointsPerPixel = 0;     // TPolyLine drawing mode
+    bool logX = false;          // logarithmic frequency axis
+    bool dbScale = true;        // the dB box
+    bool lines = true;          // line traces (else bars)
+    bool waterfall = false;
+    bool volts = false;         // linear unit: volts, else %fs
+    int voltDecimals = 2;
+    bool captureRunning = false;
+    int cursorBin = 0;          // the main window's SpectrumCursorBin
+    double binWidthHz = 0.0;    // fs / N of channel A
+    extended maxSampleValue = 32767;
+    TLabel* cursorLabel = nullptr;
+    // The engines and the octave band table, for the readouts that read the
+    // spectrum itself rather than the trace.
+    Fft* engineA = nullptr;
+    Fft* engineB = nullptr;
+    const extended* bandLower = nullptr;
+    const extended* bandUpper = nullptr;
+    int bandCount = 0;
+    int firstBand = 0;
+};
+
 class ViewWave : public SimpleControl {
 public:
     // Grid colours of the graticules.
@@ -284,8 +316,129 @@ public:
     std::vector<TPoint> filledPoints;
 
     // --- scope drawing -------------------------------------------------------
+    // What the scope drawings read of the windows around them, gathered at
+    // the start of every drawing (RefreshScopeInputs); without a main window
+    // the values the owner set here stay.
+    struct ScopeInputs {
+        int samplingRate = 44100;
+        int timeFactorA = 1, timeFactorB = 1;      // the ruler readout's time factors
+        bool triggerA = false, triggerB = false;   // the "Trig" boxes
+        bool triggerLeft = false;                  // channel A triggers on channel B
+        bool labelDaA = false, labelDaB = false;   // the "D/A On" labels
+        int pointsPerPixel = 0;                    // TPolyLine drawing mode
+        bool captureDrawing = false;               // scope capture status overlay
+        String captureText;
+        bool zeroCrossingA = false, zeroCrossingB = false;
+        bool percent = false;                      // Y axis in %fs, else volts
+        extended voltsPerPixelA = 0, voltsPerPixelB = 0;
+        int voltDecimals = 2;
+        bool captureRunning = true;                // a capture thread exists
+        TPaintBox* rulerView = nullptr;            // where the ruler lines go; null: the scope box
+        extended maxSampleValue = 32767;
+    };
+    ScopeInputs scopeInputs;
+    void RefreshScopeInputs();
+    // Results of the last zero-crossing estimates (copied to the main window).
+    extended scopeFrequencyA = 0, scopeFrequencyDeviationA = 0;
+    extended scopeFrequencyB = 0, scopeFrequencyDeviationB = 0;
+
+    void DrawScopeGraticule();
+    // Channel A's trace and the whole picture of the mode.
+    void DrawScopeA(Fft* engine, int position, int timeFactor);
+    // Channel B's trace into scopeTraceB; draws nothing (clears in mode 1).
+    void PrepareScopeB(Fft* engine, int position, int timeFactor);
+    void DrawScopeBOnly();
+    void DrawScopeXY(Fft* engineA, Fft* engineB);
+    void DrawRulerReadout(TColor colour);
+    // Pieces of the scope drawings: the zero-crossing frequency estimate of
+    // an engine's block, one channel's trace (0 A, 1 B; returns its last
+    // index), the overlay texts and lines, the final copy onto the box.
+    void ZeroCrossingEstimate(const Fft* engine, extended& frequency, extended& deviation) const;
+    int ComputeScopeTrace(int channel, Fft* engine, int position, int timeFactor);
+    void DrawScopeCaptureText(int fromRight, bool sized);
+    void DrawTriggerLine(int y);
+    void CopyScopePicture();
+    String RulerLine(const String& label, int timeFactor, double zoom, extended voltsPerPixel, bool noFrequency,
+                     int viewHeight) const;
+
+    // Full D/A reconstruction. Each channel's table is built by its worker,
+    // which owns it until the view takes it over; the raw fields sincTableA,
+    // sincRowCountA, sincDelayA and sincDelayLengthA (and B's) then point
+    // into the table the view holds here.
+    struct DaTable;
+    std::shared_ptr<DaTable> daTableA, daTableB;
+    // A view that never asked for a table asks at its first widened picture.
+    bool daJobIssuedA = false, daJobIssuedB = false;
+    // Identifies this view's jobs to the workers; a table built for another
+    // (freed) view is never taken over.
+    const std::uint64_t daSerial = NextDaSerial();
+    static std::uint64_t NextDaSerial();
+    // Abandons this view's running D/A builds when the view goes.
+    struct DaOwner {
+        std::uint64_t serial;
+        ~DaOwner();
+    } daOwner{daSerial};
+    // Takes over a finished table of the channel's worker (0 A, 1 B), runs
+    // the hand-off and the interpolation; true when the stretch was
+    // interpolated.
+    bool DaHandOff(int channel, Fft* engine, int position, int timeFactor, int n);
+    bool DaTableUsable(int channel, const Fft* engine, int n) const;
+    // Replaces the stretch v[position + 1 .. position + n] of the engine's
+    // integer block with values interpolated through the table.
+    void InterpolateDa(Fft* engine, int n, int position, int unitStep, int factor, float** rows,
+                       std::int32_t* delay, int delayLength);
+    void FreeDaTableA();
+    void FreeDaTableB();
+    void InvalidateDaA() { sincStaleA = true; }
+    void InvalidateDaB() { sincStaleB = true; }
+    std::vector<std::int32_t> daScratch;
 
     // --- spectrum drawing ----------------------------------------------------
+    // What the spectrum drawings read of the main window, gathered once per
+    // drawing (RefreshSpectrumView); without a main window the values set
+    // here by the owner stay.
+    TSpectrumView view;
+    void RefreshSpectrumView();
+
+    // Line traces; the engines are the channels drawn, `sign` picks A/B (+1)
+    // or B/A (-1) in the transfer modes.
+    void DrawSpectrumLinesDb(Fft* engine);
+    void DrawSpectrumLinesDbAB(Fft* a, Fft* b);
+    void DrawSpectrumLinesDbABZoomed(Fft* a, Fft* b);
+    void DrawTransferLinesDb(Fft* a, Fft* b, int sign);
+    void DrawTransferLinesDbZoomed(Fft* a, Fft* b, int sign);
+    void DrawSpectrumLinesLinear(Fft* a, Fft* b, int sign);
+    void SizeSpectrumBitmaps(int w, int h);
+    void UpdateLogAxis();
+    int LogFrequencyX(double f) const;
+    // Grid on a canvas (the spectrum picture) or straight on the box.
+    void DrawSpectrumGrid(TCanvas* canvas, bool logarithmic);
+    void DrawSpectrumGridOnBox(bool logarithmic);
+    // Cursor lines and the readout label, after the picture is on the box.
+    void DrawSpectrumCursor(int cursorY, int cursorPoint);
+    // The fit-screen cursor point: point i at (x, y) after (prevX, prevY);
+    // the uppermost point of the cursor column wins (the largest height in
+    // the linear form).
+    void TrackCursorY(int i, int x, int y, int prevX, int prevY, int& point, int& cursorY) const;
+    void TrackCursorHeight(int i, int x, int h, int prevX, int prevH, int& point, int& height) const;
+
+private:
+    struct SpectrumFrame;
+    SpectrumFrame BeginSpectrumFrame();
+    void FinishSpectrumFrame(const SpectrumFrame& frame, int lastA, TColor colourTraceA, int lastB,
+                             TColor colourTraceB);
+    int SpectrumLastPoint(const Fft* engine, bool linear) const;
+    void StorePoint(TPolyLine& trace, int i, int x, int y, double v) const;
+    int FitScreenX(double f);
+    void PrepareFitScreenAxis();
+    // The fit-screen columns of bins 0 .. last of the engine's transform,
+    // into binColumns (which only grows).
+    void FitScreenColumns(const Fft* engine, int last);
+    std::vector<int> binColumns;
+    String CursorReadout(int cursorPoint);
+
+public:
+
 
 private:
     // Solid copy-mode pen in the colour, background brush, plain copy mode.

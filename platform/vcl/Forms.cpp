@@ -43,6 +43,16 @@ void TSizeConstraints::Changed()
         FForm->ApplyConstraints();
 }
 
+TWorkArea ScreenWorkArea()
+{
+    TWorkArea area;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        area = {r.left(), r.top(), r.width(), r.height()};
+    }
+    return area;
+}
+
 // --- TForm ---------------------------------------------------------------------
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Window))

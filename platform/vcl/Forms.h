@@ -137,6 +137,13 @@ private:
     std::vector<std::function<void()>> FPointerSlots;
 };
 
+// The part of the primary screen that windows may cover (without panels and
+// task bars), in pixels; all zero when there is no screen.
+struct TWorkArea {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+TWorkArea ScreenWorkArea();
+
 // Builds a form and runs its OnCreate: the way to create a form on demand.
 template <class T, class... Args>
 T* NewForm(Args&&... args)

@@ -1,0 +1,636 @@
+// The capture set (recorder, engines, renderer), capture start and stop, the
+// "On" button, and the sampling-rate, points and input-device changes.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/Editcheck.h"
+#include "engine/Fft.h"
+#include "engine/Get.h"
+#include "engine/Recorder.h"
+#include "engine/RecorderMono.h"
+#include "engine/RecorderSimulated.h"
+#include "engine/RecorderStereo.h"
+#include "mainwindow/CaptureSnapshot.h"
+#include "mainwindow/Scope.h"
+#include "mainwindow/ViewWave.h"
+#include "mainwindow/WinScope.h"
+#include "mainwindow/WinSpectrum.h"
+#include "settings/Settings.h"
+#include "vcl/Math.h"
+#include "vcl/SysUtils.h"
+#include "win/Dialogs.h"
+#include "win/MemoryBudget.h"
+
+namespace {
+
+const char* const BoxCaption = "Korvelle";
+const char* const StartErrorText =
+    "Error starting device. Try to select another device or change parameters (SETTINGS windows).";
+const char* const MemoryErrorText =
+    "Problems allocating memory. Try to close other programs (close and start KL again).";
+const char* const HungThreadText =
+    "The capture thread does not stop. Capture is off, but the sound device may stay busy until KL is closed.";
+
+// How long a stop waits for the capture thread beyond two buffer times.
+constexpr unsigned StopGraceMs = 10000;
+
+// The lowest sampling rate the engine serves.
+constexpr std::int32_t MinSamplingRate = 100;
+constexpr std::int32_t MinBufferPoints = 64;
+constexpr std::int32_t MaxBufferPoints = 65536;
+
+int SelectedBits()
+{
+    if (Setting->otto->Checked())
+        return 8;
+    if (Setting->sedici->Checked())
+        return 16;
+    if (Setting->ventiquattro->Checked())
+        return 24;
+    if (Setting->trentadue->Checked())
+        return 32;
+    return 0;
+}
+
+template <class Mono, class Stereo, class Simulated>
+Recorder* MakeReader(bool stereo, bool simulated, std::int32_t points, std::int32_t rate, int bits,
+                     std::int32_t device)
+{
+    if (!stereo)
+        return new Mono(points, rate, 1, bits, device);
+    if (simulated)
+        return new Simulated(points, rate, 2, bits, device);
+    return new Stereo(points, rate, 2, bits, device);
+}
+
+// Selects an item of the settings window's window list and runs its
+// handler; both engines then weight with that window.
+void SelectAnalysisWindow(TForm1& form, std::int32_t index)
+{
+    Setting->ComboBox5->SetItemIndex(index);
+    Setting->ComboBox5Change(Setting);
+    for (Fft* engine : {form.EngineA, form.EngineB})
+        if (engine && engine->WindowType != index)
+            engine->BuildWindow(index);
+}
+
+void EnableOnItems(bool checked)
+{
+    if (WScope)
+        WScope->On1->SetChecked(checked);
+    if (WSpectrum)
+        WSpectrum->On1->SetChecked(checked);
+}
+
+}  // namespace
+
+// --- full scale and buffer time ---------------------------------------------
+
+void TForm1::ComputeBufferTime()
+{
+    BufferTime = SamplingRate != 0 ? (1.0 / SamplingRate) * BufferPoints * 1000.0 : 0.0;
+}
+
+// --- the capture set --------------------------------------------------------
+
+void TForm1::FreeCaptureObjects()
+{
+    delete InputRecorder;
+    InputRecorder = nullptr;
+    delete EngineA;
+    EngineA = nullptr;
+    delete EngineB;
+    EngineB = nullptr;
+    delete Renderer;
+    Renderer = nullptr;
+
+    ReleaseCaptureRings();
+    CaptureRingPosition = -1;
+    AllocateCaptureRings();
+
+    TrackBar4->SetEnabled(true);
+
+    const String perDivisionA = FloatToStrF(MsPerDivisionA(TimeDivisionA), ffFixed, 15, 3) + " mS/d";
+    Edit1->SetText(perDivisionA);
+    Setting->Edit10->SetText(perDivisionA);
+    const String perDivisionB = FloatToStrF(MsPerDivisionB(TimeDivisionB), ffFixed, 15, 3) + " mS/d";
+    Edit3->SetText(perDivisionB);
+    Setting->Edit11->SetText(perDivisionB);
+    if (WScope) {
+        WScope->Label6->SetCaption(perDivisionA);
+        WScope->Label7->SetCaption(perDivisionB);
+    }
+
+    HighestA = LowestA = HighestB = LowestB = 0;
+}
+
+void TForm1::BuildCaptureObjects()
+{
+    BufferPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
+    // The transform always covers the block: the list may have changed
+    // without its handler (a configuration load sets the text alone).
+    FftSize = TruncSat<std::int32_t>(NextPowerOfTwo(BufferPoints));
+    BufferTimeMs = SamplingRate != 0 ? TruncSat<std::int64_t>((1.0L / SamplingRate) * BufferPoints * 1000.0L) : 0;
+    req->SetText(IntToStr(static_cast<std::int32_t>(BufferTimeMs)));
+
+    if (InputRecorder)
+        InputRecorder->Stop();
+    ReleaseCaptureSet();
+
+    const bool stereo = Setting->MonoStereo->ItemIndex() == 1;
+    const bool simulated = Setting->MonteCarlo->Checked();
+    const int bits = SelectedBits();
+    switch (bits) {
+    case 8:
+        InputRecorder = MakeReader<RecorderM8, RecorderS8, RecorderSMC8>(stereo, simulated, BufferPoints, SamplingRate,
+                                                                         bits, InputDevice);
+        break;
+    case 16:
+        InputRecorder = MakeReader<RecorderM16, RecorderS16, RecorderSMC16>(stereo, simulated, BufferPoints,
+                                                                            SamplingRate, bits, InputDevice);
+        break;
+    case 24:
+        InputRecorder = MakeReader<RecorderM24, RecorderS24, RecorderSMC24>(stereo, simulated, BufferPoints,
+                                                                            SamplingRate, bits, InputDevice);
+        break;
+    case 32:
+        InputRecorder = MakeReader<RecorderM32, RecorderS32, RecorderSMC32>(stereo, simulated, BufferPoints,
+                                                                            SamplingRate, bits, InputDevice);
+        break;
+    default:
+        break;
+    }
+    if (InputRecorder && stereo && simulated) {
+        InputRecorder->PrepareLeftChannel(0);
+        InputRecorder->PrepareRightChannel(0);
+    }
+    if (InputRecorder) {
+        InputRecorder->DelayLeft = std::clamp<std::int32_t>(DelayA, 0, std::max(BufferPoints - 1, 0));
+        InputRecorder->DelayRight = std::clamp<std::int32_t>(DelayB, 0, std::max(BufferPoints - 1, 0));
+    }
+
+    AverageCount = StrToIntDef(Setting->ComboBox8->Text(), 1);
+    const double nyquist = SamplingRate / 2;
+    auto cutoff = [&](TEdit* edit, double fallback) {
+        return static_cast<float>(TextToFloatChecked(edit->Text(), fallback, 0.001, nyquist, false, Handle()));
+    };
+    const std::int32_t window = Setting->ComboBox5->ItemIndex();
+    EngineA = new Fft(FftSize, SamplingRate, BufferPoints, window, AverageCount, Setting->FiltA->ItemIndex(),
+                      cutoff(Setting->Edit3, 5000), cutoff(Setting->Edit4, 6000), &CompensationA);
+    EngineB = new Fft(FftSize, SamplingRate, BufferPoints, window, AverageCount, Setting->FiltB->ItemIndex(),
+                      cutoff(Setting->Edit5, 5000), cutoff(Setting->Edit6, 6000), &CompensationB);
+    EngineA->CrossMode = ChannelMode == 9 ? 9 : 0;
+    EngineB->CrossMode = ChannelMode == 10 ? 10 : 0;
+    EngineA->Partner = EngineB;
+    EngineB->Partner = EngineA;
+    EngineA->ThresholdDb = Setting->TrackBar15->Position();
+    EngineB->ThresholdDb = Setting->TrackBar15->Position();
+
+    SelectViewsByLayout();
+    ScopeWidth = ScopeBox->Width();
+    ScopeHeight = ScopeBox->Height();
+
+    if (Setting->CheckBox15->Checked()) {
+        Setting->Edit13->SetEnabled(false);
+        Setting->Edit14->SetEnabled(false);
+        SpectrumLowHz = 0;
+        SpectrumHighHz = SamplingRate / 2;
+    } else {
+        Setting->Edit13->SetEnabled(true);
+        Setting->Edit14->SetEnabled(true);
+        SpectrumHighHz = StrToIntDef(Setting->Edit13->Text(), SamplingRate / 2);
+        SpectrumLowHz = StrToIntDef(Setting->Edit14->Text(), 0);
+    }
+    SpectrumSpanHz = SpectrumHighHz - SpectrumLowHz;
+
+    if (FirLength != 0) {
+        Setting->Edit59->SetText(IntToStr(FirLength));
+        char enter = 13;
+        Setting->Edit59KeyPress(this, enter);
+    } else {
+        Setting->Edit59->SetText(IntToStr(EngineA->FirLength));
+        Setting->Edit59->SetColor(clWindow);
+    }
+
+    BuildRenderer();
+    UpdateScopeRulerA(ZOOML->Position(), TrackBar5->Position());
+    UpdateScopeRulerB(ZOOMR->Position(), TrackBar7->Position());
+
+    SetFullScale(ZeroDbReference, 0);
+    ApplySpectrumXAxisMode(this);
+    TrackBar4->SetMax(BufferPoints - Panel1->Width());
+
+    UnitsPerPixelY = ScopeHeight > 0 ? double(MaxSampleValue / ScopeHeight) : 0.0;
+    UnitsPerPixelX = ScopeWidth > 0 ? double(MaxSampleValue / ScopeWidth) : 0.0;
+    Renderer->SetVerticalScale(UnitsPerPixelY);
+    Renderer->SetHorizontalScale(UnitsPerPixelX);
+    LimitSpectrumScroll();
+}
+
+void TForm1::PushRendererSettings()
+{
+    if (!Renderer)
+        return;
+    ViewWave& r = *Renderer;
+    r.SetVerticalPositionA(TrackBar5->Position());
+    r.SetVerticalPositionB(TrackBar7->Position());
+    r.SetZoomB(ZOOMR->Position());
+    r.SetZoomA(ZOOML->Position());
+    r.SetTriggerLevelB(TrackBar12->Position());
+    r.SetTriggerLevelA(TrackBar10->Position());
+    r.SetDbPixelScale(double(DbPixelScale));
+    r.SetDbStep(TruncSat<int>(DbStep));
+    r.SetDbDivisionCount(DbDivisions);
+    r.SetDbTop(DbTop);
+    r.SetPercentPixelScale(double(PercentPixelScale));
+    r.SetPercentStep(double(PercentStep));
+    r.SetPercentDivisionCount(PercentDivisions);
+    r.SetPercentOffset(double(PercentOffset));
+    r.SetVoltPixelScale(double(VoltPixelScale));
+    r.SetVoltStep(double(VoltStep));
+    r.SetVoltDivisionCount(VoltDivisions);
+    r.SetVoltOffset(double(VoltOffset));
+    r.SetPeakHold(Peak->Checked());
+    r.SetSpectrumCursorShown(false);
+    r.SetChannelMode(ChannelMode);
+    r.SetFullDaB(DAchB->Checked());
+    r.SetFullDaA(DAchA->Checked());
+    if (SpectrumWidth > 0)
+        r.SetSpectrumWidth(SpectrumWidth, SpectrumLowHz, SpectrumHighHz);
+    r.SetSpectrumScroll(TrackBar15->Position());
+    r.SetTriggerA(StrToIntDef(DeltaThreshold->Text(), 0), Positive->Checked());
+    r.SetTriggerB(StrToIntDef(DeltaThresholdR->Text(), 0), PositiveR->Checked());
+    r.ApplyColours();
+}
+
+void TForm1::AllocateCaptureRings()
+{
+    ReleaseCaptureRings();
+    CaptureRingPoints = std::max<std::int32_t>(BufferPoints, 1);
+    for (std::int32_t*** ring : {&CaptureRingA, &CaptureRingB}) {
+        *ring = new std::int32_t*[CaptureRingRows]();
+        for (int r = 0; r < CaptureRingRows; ++r) {
+            (*ring)[r] = memory_budget::NewArray<std::int32_t>(CaptureRingPoints);
+            std::fill_n((*ring)[r], CaptureRingPoints, 0);
+        }
+    }
+}
+
+void TForm1::ReleaseCaptureRings()
+{
+    for (std::int32_t*** ring : {&CaptureRingA, &CaptureRingB}) {
+        if (!*ring)
+            continue;
+        for (int r = 0; r < CaptureRingRows; ++r)
+            delete[] (*ring)[r];
+        delete[] *ring;
+        *ring = nullptr;
+    }
+}
+
+// --- start and stop ---------------------------------------------------------
+
+bool TForm1::StartCapture(bool fromButton)
+{
+    // A thread that would not stop still uses the old set: never rebuild it.
+    if (CaptureThread) {
+        OnButton->SetCaption(Capturing ? "Off" : "On");
+        if (!fromButton)
+            OnButton->SetDown(Capturing);
+        return false;
+    }
+    if (Setting->MonteCarlo->Visible())
+        Setting->MonteCarlo->SetEnabled(false);
+
+    ComputeBufferTime();
+    if (BufferTime > 4000.0) {
+        const String text = "The time to stop KL is about " + IntToStr(TruncSat<std::int32_t>(BufferTime / 1000)) +
+                            "seconds, due to the buffer dimension (" + Setting->ComboBox3->Text() +
+                            " points) and the selected sampling frequency. Are you sure?";
+        if (MessageBoxW(Handle(), text.c_str(), BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) ==
+            IDCANCEL) {
+            if (Setting->MonteCarlo->Visible())
+                Setting->MonteCarlo->SetEnabled(true);
+            OnButton->SetCaption("On");
+            OnButton->SetDown(false);
+            return false;
+        }
+    }
+
+    Setting->Button13->SetEnabled(true);
+    try {
+        FreeCaptureObjects();
+        BuildCaptureObjects();
+    } catch (const std::bad_alloc&) {
+        MessageBoxW(Handle(), MemoryErrorText, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+        ReleaseCaptureSet();
+        OnButton->SetCaption("On");
+        OnButton->SetDown(false);
+        Setting->Button13->SetEnabled(false);
+        if (Setting->MonteCarlo->Visible())
+            Setting->MonteCarlo->SetEnabled(true);
+        return false;
+    }
+    BlockWatchdog.store(0);
+    AutoZeroDbState.store(0);
+
+    if (W3D->Checked() && Renderer) {
+        SpectrumClearPending = true;
+        SpectrumWidth = Renderer->GetSpectrumWidth();
+        ShowCursorText = false;
+    }
+
+    OnButton->SetCaption("Off");
+    if (!fromButton)
+        OnButton->SetDown(true);
+
+    RefreshCaptureSnapshot();
+    CaptureLinks links;
+    links.EngineA = EngineA;
+    links.EngineB = EngineB;
+    links.Cursor = &CaptureCursor;
+    links.Settings = &LiveCaptureSettings();
+    links.Watchdog = &BlockWatchdog;
+    links.AutoZeroState = &AutoZeroDbState;
+    links.BlockPass = [this] {
+        ProcessBlock();
+        RefreshCaptureSnapshot();
+    };
+    links.ShowTiming = [this](std::int64_t used, std::int64_t wait) {
+        ShowCaptureTiming(used, wait);
+        RefreshCaptureSnapshot();
+    };
+    links.AutoZeroBegin = [this] {
+        AutoZeroSavedWindow = Setting->ComboBox5->ItemIndex();
+        if (AutoZeroSavedWindow < 0 && EngineA)
+            AutoZeroSavedWindow = EngineA->WindowType;
+        SelectAnalysisWindow(*this, 0);  // "None"
+    };
+    links.AutoZeroEnd = [this] {
+        SelectAnalysisWindow(*this, AutoZeroSavedWindow);
+        Button8Click(nullptr);
+        Setting->Button13->SetEnabled(true);
+    };
+    links.HardwareFault = [this] {
+        MessageBoxW(Handle(), HardwareFaultText, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+    };
+
+    CaptureThread = new GetData(true, links);
+    if (!CaptureThread->Attach(InputRecorder)) {
+        MessageBoxW(Handle(), StartErrorText, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+        OnButton->SetCaption("On");
+        OnButton->SetDown(false);
+        delete CaptureThread;
+        CaptureThread = nullptr;
+        Setting->Button13->SetEnabled(false);
+        if (Setting->MonteCarlo->Visible())
+            Setting->MonteCarlo->SetEnabled(true);
+        return false;
+    }
+    CaptureThread->Resume();
+    Capturing = true;
+
+    ApplySpectrumXAxisMode(this);
+    Setting->RadioGroup1Click(this);
+    EnableOnItems(true);
+    DrawSpectrumScale();
+
+    const int levels = TruncSat<int>(QuantizationLevels);
+    if (LevelBarA)
+        LevelBarA->SetMax(levels);
+    if (LevelBarB)
+        LevelBarB->SetMax(levels);
+    THDLevelSignal->SetMax(levels);
+
+    Timer1->SetEnabled(true);
+    return true;
+}
+
+void TForm1::StopCapture(bool fromButton)
+{
+    if (Setting->MonteCarlo->Visible())
+        Setting->MonteCarlo->SetEnabled(true);
+
+    if (W3D->Checked()) {
+        SpectrumWidth = SpectrumBox->Width();
+        SpectrumClearPending = false;
+        ShowCursorText = true;
+    }
+
+    if (CaptureThread) {
+        CaptureThread->RequestStop();
+        // The wait serves the thread's pending synchronised pass, so a thread
+        // blocked in it ends too.
+        const unsigned limit = StopGraceMs + static_cast<unsigned>(std::min<std::int64_t>(2 * BufferTimeMs, 600000));
+        if (CaptureThread->WaitFor(limit)) {
+            delete CaptureThread;
+            CaptureThread = nullptr;
+            Capturing = false;
+            CaptureThreadHung = false;
+        } else {
+            // Leave the thread and its capture set alone rather than free
+            // what it still uses, and say so.
+            CaptureThreadHung = true;
+            Capturing = false;
+            MessageBoxW(Handle(), HungThreadText, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+        }
+    }
+    if (InputRecorder && !CaptureThread) {
+        // The device reader closes its device even when the last cycle ran
+        // the simulated source.
+        InputRecorder->Simulated = false;
+        InputRecorder->Stop();
+    }
+
+    EnableOnItems(false);
+    OnButton->SetCaption("On");
+    if (!fromButton)
+        OnButton->SetDown(false);
+    Setting->Button13->SetEnabled(false);
+}
+
+void TForm1::OnButtonClick(TObject* /*Sender*/)
+{
+    if (Capturing || CaptureThread)
+        StopCapture(true);
+    else if (OnButton->Down())
+        StartCapture(true);
+}
+
+void TForm1::RefreshCaptureSnapshot()
+{
+    RefreshCaptureSettings(*this, LiveCaptureSettings());
+}
+
+void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
+{
+    TimingUsedMs = usedMs;
+    TimingWaitMs = waitMs;
+    OverLoad->SetColor(usedMs > BufferTimeMs ? clRed : clLime);
+}
+
+void TForm1::Button8Click(TObject* /*Sender*/)
+{
+    if (!Capturing || !EngineA || !EngineB || !Renderer)
+        return;
+    Button10Click();
+    if (ChannelMode == 3 || ChannelMode == 4) {
+        // The transfer curve is centred on 0 dB; the reference stays.
+        const int sign = ChannelMode == 3 ? 1 : -1;
+        const std::int32_t half = EngineA->HalfSize;
+        extended sum = 0;
+        for (std::int32_t i = 1; i < half; ++i)
+            sum += sign * (EngineA->BandSumDb(i, BinsPerColumn) - EngineB->BandSumDb(i, BinsPerColumn));
+        Renderer->transferOffset = half > 1 ? -double(sum / (half - 1)) : 0.0;
+        return;
+    }
+    const Fft* engine = (ChannelMode == 1 || ChannelMode == 10) ? EngineB : EngineA;
+    const extended loudest = engine->MaxBandSum(BinsPerColumn);
+    // A silent or broken spectrum has no line to call 0 dB: a reference of
+    // zero or below would turn every level into nonsense.
+    if (loudest > 0)
+        SetFullScale(loudest, 0);
+    CountDbDivisions();
+    Renderer->SetDbDivisionCount(DbDivisions);
+    ApplySpectrumDbScale();
+    Renderer->SetDbTop(DbTop);
+    Renderer->SetPeakHold(Peak->Checked());
+    Setting->CheckBox13->SetEnabled(true);
+    DrawSpectrumScale();
+}
+
+// --- sampling rate, points and input device ----------------------------------
+
+void TForm1::MarkDaTablesStale()
+{
+    // The sin(x)/x tables hold the old rate and points.
+    if (!Renderer)
+        return;
+    if (DAchB->Checked())
+        Renderer->InvalidateDaB();
+    if (DAchA->Checked())
+        Renderer->InvalidateDaA();
+}
+
+void TForm1::ComboBox1Change(TObject* /*Sender*/)
+{
+    std::int32_t rate = 0;
+    if (!TryStrToInt(Setting->ComboBox1->Text(), rate)) {
+        MessageBoxW(Handle(), "Error in value", BoxCaption, MB_OK);
+        return;
+    }
+    const bool wasCapturing = Capturing;
+    StopCapture(false);
+    MarkDaTablesStale();
+    SamplingRate = rate;
+    ComputeBufferTime();
+    Setting->Label42->SetCaption("0.." + IntToStr(SamplingRate / 2) + " Hz");
+    if (wasCapturing)
+        StartCapture(false);
+    else
+        DrawFrequencyAxis();
+    TrackBar4->SetMax(BufferPoints - Panel1->Width());
+    if (WScope) {
+        WScope->TrackBar4->SetMax(BufferPoints - WScope->Panel1->Width());
+        WScope->TrackBar4->SetMin(TrackBar4->Min());
+        WScope->TrackBar4->SetPosition(TrackBar4->Position());
+    }
+    TrackBar4Change(this);
+    if (WScope)
+        WScope->Label40->SetCaption(Label40->Caption());
+    ScopeCaptureSamples = SamplingRate * StrToIntDef(Setting->ComboBox7->Text(), 1);
+}
+
+void TForm1::ComboBox3Change(TObject* /*Sender*/)
+{
+    const bool wasCapturing = Capturing;
+    StopCapture(false);
+    BufferPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
+    StatisticsCountA = 0;
+    StatisticsCountB = 0;
+    FftSize = TruncSat<std::int32_t>(NextPowerOfTwo(BufferPoints));
+    MarkDaTablesStale();
+    ComputeBufferTime();
+    UpdateSpectrumScroll();
+    ScopeCaptureSamples = StrToIntDef(Setting->ComboBox7->Text(), 1) * SamplingRate;
+    if (wasCapturing)
+        StartCapture(false);
+    else
+        DrawFrequencyAxis();
+    TrackBar4Change(this);
+}
+
+void TForm1::ComboBox4Change(TObject* /*Sender*/)
+{
+    InputDevice = Setting->ComboBox4->ItemIndex();
+    StopCapture(false);
+}
+
+// --- the settings window's entries ---------------------------------------------
+
+namespace {
+
+void Warn(const char* text)
+{
+    MessageBoxW(Form1 ? Form1->Handle() : nullptr, text, BoxCaption, MB_OK);
+}
+
+// A rate the input device of the current format accepts.
+bool DeviceAcceptsRate(std::int32_t rate)
+{
+    if (!Form1)
+        return true;
+    const int bits = SelectedBits();
+    if (bits == 0)
+        return true;
+    const int channels = Setting->MonoStereo->ItemIndex() == 1 ? 2 : 1;
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<WORD>(channels);
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.wBitsPerSample = static_cast<WORD>(bits == 24 ? 32 : bits);
+    format.nBlockAlign = static_cast<WORD>(channels * format.wBitsPerSample / 8);
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    const UINT device = Form1->InputDevice == 0 ? WAVE_MAPPER : static_cast<UINT>(Form1->InputDevice - 1);
+    return waveInOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
+}
+
+}  // namespace
+
+void TSetting::ComboBox1Change(TObject* Sender)
+{
+    if (!Form1)
+        return;
+    std::int32_t rate = 0;
+    if (!TryStrToInt(ComboBox1->Text(), rate)) {
+        Form1->ComboBox1Change(Sender);  // its "Error in value"
+        return;
+    }
+    // Rates the engine cannot serve change nothing.
+    if (rate < MinSamplingRate || !DeviceAcceptsRate(rate)) {
+        Warn("Error in value");
+        ComboBox1->SetText(IntToStr(Form1->SamplingRate));
+        return;
+    }
+    Form1->ComboBox1Change(Sender);
+}
+
+void TSetting::ComboBox3Change(TObject* Sender)
+{
+    if (!Form1)
+        return;
+    std::int32_t points = 0;
+    if (TryStrToInt(ComboBox3->Text(), points) && (points < MinBufferPoints || points > MaxBufferPoints)) {
+        Warn("Error in value");
+        ComboBox3->SetText(IntToStr(Form1->BufferPoints));
+        return;
+    }
+    Form1->ComboBox3Change(Sender);
+}
+
+void TSetting::ComboBox4Change(TObject* Sender)
+{
+    if (Form1)
+        Form1->ComboBox4Change(Sender);
+}

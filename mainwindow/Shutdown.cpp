@@ -1,0 +1,191 @@
+// The main window's close sequence and its final release.
+//
+// Closing asks first and may be refused; once it goes ahead every activity
+// stops in a fixed order: the instruments and the generator, then the
+// configuration is written, then the capture thread before the wave input it
+// reads, then the display workers, and only then the windows they use.
+#include "engine/Get.h"
+#include "engine/Recorder.h"
+#include "instruments/TaskAUC.h"
+#include "instruments/WinPhase.h"
+#include "mainwindow/DAprecompute.h"
+#include "mainwindow/Scope.h"
+#include "mainwindow/WinScope.h"
+#include "mainwindow/WinSpectrum.h"
+#include "settings/Settings.h"
+#include "viewers/TimeCapture.h"
+#include "win/Dialogs.h"
+
+namespace {
+
+bool AskYes(HWND owner, const char* text, const char* caption, UINT icon)
+{
+    return MessageBoxW(owner, text, caption, MB_YESNO | icon | MB_SYSTEMMODAL) == IDYES;
+}
+
+// Stops a display worker that may be parked, and frees it once it has ended.
+void StopWorker(TDAprecompute*& worker)
+{
+    if (!worker)
+        return;
+    worker->Terminate();
+    if (worker->Suspended())
+        worker->Resume();
+    if (worker->WaitFor() == 1) {
+        delete worker;
+        worker = nullptr;
+    }
+}
+
+template <class T>
+void FreeWindow(T*& window)
+{
+    if (!window)
+        return;
+    T* form = window;
+    window = nullptr;
+    delete form;
+}
+
+void FreeRing(std::int32_t**& ring)
+{
+    if (!ring)
+        return;
+    for (int row = 0; row < CaptureRingRows; ++row)
+        delete[] ring[row];
+    delete[] ring;
+    ring = nullptr;
+}
+
+}  // namespace
+
+void TForm1::StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& caption, std::int32_t& tries,
+                                  TTimer* killer)
+{
+    if (!task)
+        return;
+    task->Terminate();
+    if (task->Suspended())
+        task->Resume();
+    if (task->WaitFor(100)) {
+        delete task;
+        task = nullptr;
+        box->SetEnabled(true);
+        killer->SetEnabled(false);
+        box->SetCaption(caption);
+        return;
+    }
+    // Ticking the box again finds its handler busy: the estimator stays.
+    box->SetChecked(true);
+    if (tries == 20) {
+        killer->SetEnabled(false);
+        tries = 0;
+        box->SetEnabled(true);
+        box->SetCaption(caption);
+    } else {
+        killer->SetEnabled(true);
+        box->SetCaption("Wait");
+        box->Repaint();
+    }
+}
+
+void TForm1::FormClose(TObject*, TCloseAction& Action)
+{
+    // A reconstruction question of the time-series window is on screen.
+    if (TimeSeriesQuestionOpen) {
+        Action = caNone;
+        return;
+    }
+
+    bool warned = false;
+    if (Setting && Setting->Button32->Enabled()) {
+        warned = true;
+        if (!AskYes(Handle(),
+                    "The current calibration parameters could NOT be saved; close anyway? \n\n [IF YOU CLOSE "
+                    "WITHOUT SAVING, THE NEXT START OF KL CALIBRATION WILL NOT BE LOADED]",
+                    "Warning!", MB_ICONWARNING)) {
+            Action = caNone;
+            return;
+        }
+    }
+    if (UnsavedCustomFunction && UnsavedCustomFunction()) {
+        warned = true;
+        if (!AskYes(Handle(), "The current custom function could NOT be saved; close anyway?", "Warning!",
+                    MB_ICONWARNING)) {
+            Action = caNone;
+            return;
+        }
+    }
+
+    // The frequency meter is no longer fed from here on.
+    const bool freqMeterWasShown = FreqMeterShown;
+    FreqMeterShown = false;
+    // A "yes" to a warning already stands for the confirmation.
+    if (!warned && !AskYes(Handle(), "Close Korvelle?", "Korvelle", MB_ICONQUESTION)) {
+        FreqMeterShown = freqMeterWasShown;
+        Action = caNone;
+        return;
+    }
+
+    StopAUncertaintyTask(SpectrumUncertaintyTask, ShowA, "Spect.", SpectrumStopRetries, Killer);
+    StopAUncertaintyTask(ScopeUncertaintyTask, ScopeAUC, "Scope", ScopeStopRetries, KillerScope);
+
+    // Unticking a box runs its own handler, which switches its activity off.
+    if (DAchA->Checked())
+        DAchA->SetChecked(false);
+    if (DAchB->Checked())
+        DAchB->SetChecked(false);
+    if (IMD->Checked())
+        IMD->SetChecked(false);
+    if (GeneratorRunning && GeneratorRunning() && StopGenerator)
+        StopGenerator();
+    if (WPhase && WPhase->Visible() && PhaseData) {
+        PhaseData->PhaseTop = WPhase->Top();
+        PhaseData->PhaseLeft = WPhase->Left();
+        PhaseData->PhaseHeight = WPhase->Height();
+        PhaseData->PhaseWidth = WPhase->Width();
+    }
+
+    if (Setting)
+        Setting->Button3Click(this);
+
+    if (WPhase && WPhase->Visible())
+        WPhase->SetVisible(false);
+
+    // A reconstruction that is still running keeps the window open; closing
+    // again asks again.
+    if (TimeSeriesConverting && TimeSeriesConverting()) {
+        Action = caNone;
+        return;
+    }
+
+    // The capture thread ends before the wave input it reads is closed; a
+    // thread that does not end keeps its device open under it.
+    if (CaptureThread)
+        StopCapture(false);
+    if (InputRecorder && !CaptureThread)
+        InputRecorder->Stop();
+    if (CheckBox4->Checked())
+        CheckBox4->SetChecked(false);
+    StopWorker(PreTaskA);
+    StopWorker(PreTaskB);
+
+    FreeWindow(BodeD1);
+    FreeWindow(WScope);
+    FreeWindow(WSpectrum);
+    if (Setting)
+        Setting->SetVisible(false);
+    FreeWindow(Setting);
+
+    FreeRing(CaptureRingA);
+    FreeRing(CaptureRingB);
+}
+
+void TForm1::FormDestroy(TObject*)
+{
+    if (InputRecorder && !CaptureThread)
+        InputRecorder->Stop();
+    FreeLockBor();
+    FreeCompensation(CompensationA);
+    FreeCompensation(CompensationB);
+}

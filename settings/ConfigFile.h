@@ -1,0 +1,54 @@
+#pragma once
+// The configuration file: its name, its keys in the order the save writes
+// them, and the save itself. The full read is TForm1::LoadConfiguration.
+#include <array>
+#include <vector>
+
+#include "vcl/Forms.h"
+#include "vcl/SysTypes.h"
+
+// How a key's value is written and read.
+enum TConfigKind { ckInteger, ckBool, ckFloat, ckString };
+
+struct TConfigKey {
+    const char* Section;
+    const char* Key;
+    TConfigKind Kind;
+    // The value a file without the key gives, as the save writes it; null
+    // when it is computed at read time or when no reader reads the key.
+    const char* Default;
+};
+
+constexpr int ConfigKeyCount = 269;
+// Every key, in write order. A section the writer comes back to appears
+// again at that point.
+extern const std::array<TConfigKey, ConfigKeyCount> ConfigKeys;
+
+// The sections in the order of their first write (the order of a new file).
+std::vector<String> ConfigSectionOrder();
+
+// The configuration file that belongs to a program file: the same path with
+// ".INI"; when that folder cannot be written, the same name in the working
+// directory.
+String ConfigurationFileFor(const String& programPath);
+
+// A window's place and size, in pixels.
+struct TWindowRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// A saved window rectangle brought onto this screen: a size of 0 or less
+// keeps the current one, a size larger than the work area shrinks to it
+// (never below the window's own minimum), and the window moves fully into
+// the area (to its top or left edge when it is larger). Without a screen
+// (an empty area) only the size rules apply.
+TWindowRect FitIntoWorkArea(TWindowRect saved, TWindowRect current, const TWorkArea& area, int minWidth,
+                            int minHeight);
+// Gives a form a saved rectangle, fitted into the primary screen.
+void PlaceOnScreen(TForm* form, TWindowRect saved);
+
+// Writes every key to fileName from the live windows and records. The file
+// is replaced in one step: on failure (a cut-off frequency that is not a
+// number, a file that cannot be written) the old file stays as it was and
+// the exception reaches the caller.
+void SaveConfiguration(const String& fileName);

@@ -1,0 +1,6 @@
+#include "settings/ConfigRecords.h"
+
+TFreqData DATIFREQ;
+TVoltData DATIVOLT;
+Range ZrlcData;
+TUncertaintySettings UncertaintySettings;

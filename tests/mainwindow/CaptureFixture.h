@@ -1,0 +1,112 @@
+#pragma once
+// The real main window with its start-up configuration in a temporary
+// folder, capturing from the virtual loopback device on a manual clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/VirtualLoopback.h"
+#include "engine/Get.h"
+#include "mainwindow/Scope.h"
+#include "settings/Settings.h"
+#include "support/ScriptedDialogs.h"
+#include "win/GuiThread.h"
+#include "win/MMSystem.h"
+
+class CaptureFixture : public ::testing::Test {
+protected:
+    static audio::VirtualLoopback& Loopback() { return audio::VirtualLoopback::Instance(); }
+
+    void SetUp() override
+    {
+        Loopback().UseManualClock();
+        Loopback().ClearFaults();
+        char name[] = "/tmp/korvelle-capture-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        folder_ = name;
+        SetDefaultConfigurationPath((folder_ / "korvelle.INI").string());
+        Application->CreateForm(Form1);
+        ASSERT_NE(Form1, nullptr);
+        Form1->InputDevice = 1;  // wave-input device 0: the loopback
+        ScriptedDialogs().Clear();
+    }
+
+    void TearDown() override
+    {
+        Silence();
+        delete Form1;
+        SetDefaultConfigurationPath("");
+        std::filesystem::remove_all(folder_);
+        Loopback().ClearFaults();
+        Loopback().RestartClock();
+    }
+
+    void Press()
+    {
+        Form1->OnButton->SetDown(!Form1->OnButton->Down());
+        Form1->OnButtonClick(Form1->OnButton);
+    }
+
+    // Serves the GUI queue (the passes) until the condition holds.
+    static bool ServeUntil(const std::function<bool()>& done, int seconds = 60)
+    {
+        return gui::ServeUntil(done, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+    }
+
+    static std::uint64_t Blocks() { return Form1->CaptureThread ? Form1->CaptureThread->BlocksHandled() : 0; }
+
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : ScriptedDialogs().Records())
+            texts.push_back(r.text);
+        return texts;
+    }
+
+    // Plays a constant stereo 16-bit signal on the loopback's output until
+    // Silence(); the input captures it bit-exact at the same rate.
+    void PlayConstant(std::int16_t left, std::int16_t right, unsigned rate)
+    {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 2;
+        format.nSamplesPerSec = rate;
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 4;
+        format.nAvgBytesPerSec = rate * 4;
+        ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        tone_.assign(2 * 1024, 0);
+        for (std::size_t i = 0; i < tone_.size(); i += 2) {
+            tone_[i] = left;
+            tone_[i + 1] = right;
+        }
+        header_ = WAVEHDR{};
+        header_.lpData = reinterpret_cast<char*>(tone_.data());
+        header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
+        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        header_.dwLoops = 0xFFFFFFFFu;
+        ASSERT_EQ(waveOutPrepareHeader(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+
+    void Silence()
+    {
+        if (!output_)
+            return;
+        waveOutReset(output_);
+        waveOutUnprepareHeader(output_, &header_, sizeof(WAVEHDR));
+        waveOutClose(output_);
+        output_ = nullptr;
+    }
+
+    std::filesystem::path folder_;
+    HWAVEOUT output_ = nullptr;
+    WAVEHDR header_{};
+    std::vector<std::int16_t> tone_;
+};

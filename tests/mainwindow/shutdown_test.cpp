@@ -1,0 +1,207 @@
+// The main window's close sequence: its questions and refusals, what a close
+// stops and in which order, and the configuration written at exit.
+#include "CaptureFixture.h"
+
+#include <atomic>
+#include <filesystem>
+
+#include "engine/Recorder.h"
+#include "instruments/TaskAUC.h"
+#include "instruments/WinPhase.h"
+#include "vcl/IniFiles.h"
+
+namespace {
+
+const std::string CalibrationQuestion =
+    "The current calibration parameters could NOT be saved; close anyway? \n\n [IF YOU CLOSE WITHOUT SAVING, THE "
+    "NEXT START OF KL CALIBRATION WILL NOT BE LOADED]";
+const std::string FunctionQuestion = "The current custom function could NOT be saved; close anyway?";
+const std::string CloseQuestion = "Close Korvelle?";
+
+class Shutdown : public CaptureFixture {
+protected:
+    std::string ConfigPath() const { return (folder_ / "korvelle.INI").string(); }
+
+    TCloseAction Close()
+    {
+        TCloseAction action = caHide;
+        Form1->FormClose(Form1, action);
+        return action;
+    }
+};
+
+TEST_F(Shutdown, QuestionsComeInOrderAndANoKeepsTheProgramRunning)
+{
+    struct Case {
+        const char* name;
+        bool calibration, function;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"plain, no", false, false, {IDNO}, {CloseQuestion}, false},
+        {"plain, yes", false, false, {IDYES}, {CloseQuestion}, true},
+        {"calibration, no", true, false, {IDNO}, {CalibrationQuestion}, false},
+        // A yes to a warning stands for the confirmation.
+        {"calibration, yes", true, false, {IDYES}, {CalibrationQuestion}, true},
+        {"function, no", false, true, {IDNO}, {FunctionQuestion}, false},
+        {"both, yes then no", true, true, {IDYES, IDNO}, {CalibrationQuestion, FunctionQuestion}, false},
+        {"both, yes", true, true, {IDYES, IDYES}, {CalibrationQuestion, FunctionQuestion}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Form1)
+            Application->CreateForm(Form1);
+        std::filesystem::remove(ConfigPath());
+        ScriptedDialogs().Clear();
+        Setting->Button32->SetEnabled(c.calibration);
+        Form1->UnsavedCustomFunction = [&c] { return c.function; };
+        Form1->FreqMeterShown = true;
+        for (int a : c.answers)
+            ScriptedDialogs().QueueButton(a);
+
+        const TCloseAction action = Close();
+
+        const auto records = ScriptedDialogs().Records();
+        ASSERT_EQ(records.size(), c.asked.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].text, c.asked[i]);
+            EXPECT_EQ(records[i].type & MB_YESNO, UINT(MB_YESNO));
+            EXPECT_EQ(records[i].caption, records[i].text == CloseQuestion ? "Korvelle" : "Warning!");
+            EXPECT_EQ(records[i].owner, Form1->Handle());
+        }
+        if (c.closes) {
+            EXPECT_NE(action, caNone);
+            EXPECT_TRUE(std::filesystem::exists(ConfigPath()));  // written at exit
+            EXPECT_EQ(Setting, nullptr);
+            delete Form1;
+        } else {
+            // Nothing was stopped or written, and the meter is still fed.
+            EXPECT_EQ(action, caNone);
+            EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+            EXPECT_NE(Setting, nullptr);
+            EXPECT_TRUE(Form1->FreqMeterShown);
+        }
+    }
+}
+
+TEST_F(Shutdown, ARunningReconstructionRefusesAfterTheSaveAndTheNextCloseGoesThrough)
+{
+    bool converting = true;
+    Form1->TimeSeriesConverting = [&converting] { return converting; };
+    Form1->DAchA->SetChecked(true);
+    Form1->FreqMeterShown = true;
+    ScriptedDialogs().QueueButton(IDYES);
+    EXPECT_EQ(Close(), caNone);
+    // The work before the refusal stays done.
+    ASSERT_TRUE(std::filesystem::exists(ConfigPath()));
+    EXPECT_FALSE(TIniFile(ConfigPath()).ReadBool("Feature", "DAchA", true));
+    EXPECT_FALSE(Form1->DAchA->Checked());
+    EXPECT_FALSE(Form1->FreqMeterShown);
+    EXPECT_NE(Setting, nullptr);
+
+    // Closing again asks again.
+    converting = false;
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().QueueButton(IDYES);
+    EXPECT_NE(Close(), caNone);
+    ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Records()[0].text, CloseQuestion);
+}
+
+TEST_F(Shutdown, ClosingWhileCapturingEndsTheThreadThenClosesTheWaveInput)
+{
+    Press();
+    ASSERT_NE(Form1->CaptureThread, nullptr);
+    Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * 3);
+    ASSERT_TRUE(ServeUntil([] { return Blocks() >= 3; }));
+
+    ScriptedDialogs().QueueButton(IDYES);
+    EXPECT_NE(Close(), caNone);
+    EXPECT_EQ(Form1->CaptureThread, nullptr);
+    ASSERT_NE(Form1->InputRecorder, nullptr);
+    EXPECT_FALSE(Form1->InputRecorder->Running);
+    EXPECT_EQ(Form1->InputRecorder->Device.Handle, nullptr);
+    EXPECT_EQ(Form1->InputRecorder->Device.Result, WaveInDevice::NotOpen);
+    // Only the question: no device error from a thread that outlived its input.
+    ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Records()[0].text, CloseQuestion);
+    // The capture state in force at exit is what the file keeps.
+    EXPECT_TRUE(std::filesystem::exists(ConfigPath()));
+}
+
+TEST_F(Shutdown, TheSavedFileKeepsTheVisiblePhaseWindowsPlace)
+{
+    ASSERT_NE(WPhase, nullptr);
+    ASSERT_NE(PhaseData, nullptr);
+    PhaseData->PhasePosition = 3;
+    WPhase->SetVisible(true);
+    WPhase->SetBounds(33, 44, 555, 333);
+    ScriptedDialogs().QueueButton(IDYES);
+    EXPECT_NE(Close(), caNone);
+    TIniFile ini(ConfigPath());
+    EXPECT_EQ(ini.ReadInteger("Phase", "PhaseLeft", 0), 33);
+    EXPECT_EQ(ini.ReadInteger("Phase", "PhaseTop", 0), 44);
+    EXPECT_EQ(ini.ReadInteger("Phase", "PhaseWidth", 0), 555);
+    EXPECT_EQ(ini.ReadInteger("Phase", "PhaseHeight", 0), 333);
+    // Placed by the user: the next start uses the stored place.
+    EXPECT_EQ(ini.ReadInteger("Phase", "PhasePosition", -1), 0);
+    EXPECT_FALSE(WPhase->Visible());
+}
+
+// An estimator thread that ends only when the test lets it.
+class StubbornTask : public TaskAUC {
+public:
+    StubbornTask() : TaskAUC(true) {}
+    ~StubbornTask() override
+    {
+        release = true;
+        release.notify_all();
+        TerminateAndWait();
+    }
+    std::atomic<bool> release{false};
+
+protected:
+    void Execute() override { release.wait(false); }
+};
+
+TEST_F(Shutdown, AnUncertaintyThreadEndsOrIsRetriedUntilTheTwentiethTry)
+{
+    // One that ends at once is freed and its box restored.
+    Form1->SpectrumUncertaintyTask = new TaskAUC(true);
+    Form1->ShowA->SetCaption("Wait");
+    Form1->ShowA->SetEnabled(false);
+    Form1->Killer->SetEnabled(true);
+    std::int32_t tries = 3;
+    Form1->StopAUncertaintyTask(Form1->SpectrumUncertaintyTask, Form1->ShowA, "Spect.", tries, Form1->Killer);
+    EXPECT_EQ(Form1->SpectrumUncertaintyTask, nullptr);
+    EXPECT_EQ(Form1->ShowA->Caption(), "Spect.");
+    EXPECT_TRUE(Form1->ShowA->Enabled());
+    EXPECT_FALSE(Form1->Killer->Enabled());
+    EXPECT_EQ(tries, 3);
+
+    // One that does not end stays, and the timer is armed to try again...
+    auto* stubborn = new StubbornTask;
+    stubborn->Resume();
+    TaskAUC* task = stubborn;
+    tries = 0;
+    Form1->StopAUncertaintyTask(task, Form1->ScopeAUC, "Scope", tries, Form1->KillerScope);
+    EXPECT_EQ(task, stubborn);
+    EXPECT_TRUE(Form1->ScopeAUC->Checked());
+    EXPECT_EQ(Form1->ScopeAUC->Caption(), "Wait");
+    EXPECT_TRUE(Form1->KillerScope->Enabled());
+    EXPECT_EQ(tries, 0);
+
+    // ...until the twentieth try gives up and restores the box.
+    tries = 20;
+    Form1->StopAUncertaintyTask(task, Form1->ScopeAUC, "Scope", tries, Form1->KillerScope);
+    EXPECT_EQ(task, stubborn);
+    EXPECT_EQ(tries, 0);
+    EXPECT_EQ(Form1->ScopeAUC->Caption(), "Scope");
+    EXPECT_TRUE(Form1->ScopeAUC->Enabled());
+    EXPECT_FALSE(Form1->KillerScope->Enabled());
+    delete stubborn;
+}
+
+}  // namespace
