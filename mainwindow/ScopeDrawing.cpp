@@ -249,12 +249,12 @@ int ViewWave::ComputeScopeTrace(int channel, Fft* engine, int position, int time
     if (t > 1) {
         const std::int64_t k = std::min<std::int64_t>({std::int64_t(t) * n, length - start, trace.count});
         for (std::int64_t i = 0; i < k; ++i)
-            trace.points[i] = TPoint(std::int32_t(i / t), mapY(v[start + i]));
+            trace.points[i] = TPoint{std::int32_t(i / t), mapY(v[start + i])};
         points = std::int32_t(std::max<std::int64_t>(k, 0));
     } else {
         std::int64_t x = 0;
         for (std::int64_t i = 0; x < n && i < trace.count && start + i < length; ++i, x += step) {
-            trace.points[i] = TPoint(std::int32_t(x), mapY(v[start + i]));
+            trace.points[i] = TPoint{std::int32_t(x), mapY(v[start + i])};
             ++points;
         }
     }
@@ -381,9 +381,9 @@ void ViewWave::DrawScopeXY(Fft* engineA, Fft* engineB)
     const std::int32_t centreY = scopeBaseline >> 1;
     const std::int32_t offsetX = (box.cx + verticalPositionB - 1) >> 1;
     for (std::int32_t i = 0; i < n; ++i)
-        scopeTraceA.points[i] = TPoint(Trunc(b[i] * extended(scaleX)) + offsetX, centreY - Trunc(a[i] * extended(scaleY)));
+        scopeTraceA.points[i] = TPoint{Trunc(b[i] * extended(scaleX)) + offsetX, centreY - Trunc(a[i] * extended(scaleY))};
     if (n >= 2)
-        scopeTraceA.points[n - 2] = TPoint(scopeTraceA.points[n - 1].x + 1, scopeTraceA.points[n - 1].y);
+        scopeTraceA.points[n - 2] = TPoint{scopeTraceA.points[n - 1].x + 1, scopeTraceA.points[n - 1].y};
 
     TCanvas* canvas = scopeBitmap->Canvas();
     ClearScopeBitmap();
