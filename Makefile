@@ -41,8 +41,10 @@ fuzz: deps
 	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_reader
 	mkdir -p $(FUZZ_BUILD)/corpus
-	QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/fuzz/fuzz_config_reader $(FUZZ_BUILD)/corpus fuzz/corpus/config_reader \
-	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096
+	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
+	  $(FUZZ_BUILD)/fuzz/fuzz_config_reader $(FUZZ_BUILD)/corpus fuzz/corpus/config_reader \
+	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

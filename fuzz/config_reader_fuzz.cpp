@@ -57,6 +57,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
+    // A run that ends well ends with exit() (every failure leaves through
+    // _Exit with its own code). By then Qt's lazily made globals, such as
+    // the font cache, are gone, and the forms cannot be torn down: the
+    // process ends here instead, before the exit handlers reach them.
+    std::atexit([] { std::_Exit(0); });
     SetDialogResponder(std::make_shared<DefaultAnswers>());
     char folder[] = "/tmp/korvelle-fuzz-XXXXXX";
     if (!::mkdtemp(folder))

@@ -19,10 +19,13 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex& g_mutex = *new std::mutex;  // lives as long as g_owners
 std::shared_ptr<DialogResponder> g_responder;  // null: the interactive one
 std::string g_title = "Korvelle";
-std::map<HWND, QPointer<QWidget>> g_owners;
+// Forms unregister themselves when they are destroyed, which can be during
+// the program's exit, after this unit's statics would be gone: the registry
+// lives until the process ends.
+std::map<HWND, QPointer<QWidget>>& g_owners = *new std::map<HWND, QPointer<QWidget>>;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
