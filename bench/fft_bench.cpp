@@ -25,14 +25,17 @@ std::vector<long double> RandomSignal(int n)
     return x;
 }
 
-// FFTW's best out-of-place complex transform of a real block.
+// FFTW's best out-of-place complex transform of a real block, measured
+// (FFTW_MEASURE) at every size so that each ratio compares like with like.
+// FFTW keeps what it measured for the rest of the process, so the plan of a
+// size is measured once however often a benchmark sets it up.
 class FftwLongDouble {
 public:
     explicit FftwLongDouble(int n) : n_(n)
     {
         in_ = fftwl_alloc_complex(n);
         out_ = fftwl_alloc_complex(n);
-        plan_ = fftwl_plan_dft_1d(n, in_, out_, FFTW_FORWARD, n <= 65536 ? FFTW_MEASURE : FFTW_ESTIMATE);
+        plan_ = fftwl_plan_dft_1d(n, in_, out_, FFTW_FORWARD, FFTW_MEASURE);
         const auto x = RandomSignal(n);
         for (int i = 0; i < n; ++i) {
             in_[i][0] = x[i];

@@ -238,9 +238,11 @@ void Fft::Release(T*& p, std::size_t count)
     allocatedBytes_ -= count * sizeof(T);
 }
 
-void Fft::AllocateRing(std::int32_t count)
+void Fft::AllocateRows(std::int32_t count)
 {
-    const std::size_t columns = static_cast<std::size_t>(HalfSize) + 1;
+    if (count <= 1)
+        return;  // one average keeps no ring rows: the sum is the spectrum
+    const std::size_t columns = static_cast<std::size_t>(RowLength());
     AverageRows = Allocate<double*>(static_cast<std::size_t>(count));
     std::fill(AverageRows, AverageRows + count, nullptr);
     ringRows_ = count;
@@ -248,27 +250,31 @@ void Fft::AllocateRing(std::int32_t count)
         AverageRows[r] = Allocate<double>(columns);
         std::fill(AverageRows[r], AverageRows[r] + columns, 0.0);
     }
-    AverageSum = Allocate<extended>(columns);
-    std::fill(AverageSum, AverageSum + columns, 0.0L);
 }
 
-void Fft::ReleaseRing()
+void Fft::ReleaseRows()
 {
-    const std::size_t columns = static_cast<std::size_t>(HalfSize) + 1;
+    const std::size_t columns = static_cast<std::size_t>(RowLength());
     if (AverageRows) {
         for (std::int32_t r = 0; r < ringRows_; ++r)
             Release(AverageRows[r], columns);
         Release(AverageRows, static_cast<std::size_t>(ringRows_));
     }
     ringRows_ = 0;
-    Release(AverageSum, columns);
 }
 
-bool Fft::PrepareFirTransform(std::int32_t stages)
+void Fft::PrepareFirTransform()
 {
-    if (stages == firStages_ && firSegment_)
-        return true;
     ReleaseFirTransform();
+    // The largest transform the planner would pick for a whole frame with
+    // the costliest direct form (unsymmetric taps); a block filters through
+    // it, or through a smaller one, or directly, whichever is cheapest.
+    const std::int32_t stages = PlanFirTransform(FirLength, FrameLength, false, StageCount);
+    if (stages == 0)
+        return;
+    // Set first: it tells ReleaseFirTransform the sizes of whatever was
+    // allocated when a later request is refused.
+    firStages_ = stages;
     try {
         const std::size_t points = std::size_t(1) << stages;
         const std::size_t taps = static_cast<std::size_t>(std::max(FirLength, 0)) + 1;
@@ -276,11 +282,8 @@ bool Fft::PrepareFirTransform(std::int32_t stages)
         firSpectrum_ = Allocate<ComplexBin>(points / 2 + 1);
         firSpectrumTaps_ = Allocate<extended>(taps);
         firSpectrumTapCount_ = taps;
-        firStages_ = stages;
-        return true;
     } catch (const std::bad_alloc&) {
         ReleaseFirTransform();
-        return false;
     }
 }
 
@@ -292,22 +295,30 @@ void Fft::ReleaseFirTransform()
     Release(firSpectrumTaps_, firSpectrumTapCount_);
     firSpectrumTapCount_ = 0;
     firStages_ = 0;
+    firSpectrumStages_ = 0;
     firSpectrumValid_ = false;
 }
 
 void Fft::ResizeFir(std::int32_t order)
 {
+    const std::size_t taps = static_cast<std::size_t>(std::max(order, 0)) + 1;
+    extended* coefficients = Allocate<extended>(taps);
+    extended* history = nullptr;
+    try {
+        history = Allocate<extended>(taps);
+    } catch (...) {
+        Release(coefficients, taps);
+        throw;
+    }
+    std::fill(coefficients, coefficients + taps, 0.0L);
+    std::fill(history, history + taps, 0.0L);
     ReleaseFirTransform();
     Release(FirCoefficients, firCapacity_);
     Release(FirHistory, firCapacity_);
-    firCapacity_ = 0;
-    FirLength = order;
-    const std::size_t taps = static_cast<std::size_t>(std::max(order, 0)) + 1;
-    FirCoefficients = Allocate<extended>(taps);
-    FirHistory = Allocate<extended>(taps);
+    FirCoefficients = coefficients;
+    FirHistory = history;
     firCapacity_ = taps;
-    std::fill(FirCoefficients, FirCoefficients + taps, 0.0L);
-    std::fill(FirHistory, FirHistory + taps, 0.0L);
+    FirLength = std::max(order, 0);
 }
 
 void Fft::ReleaseAll()
@@ -327,7 +338,8 @@ void Fft::ReleaseAll()
             Release(StageTwiddles[s], std::size_t(1) << (s - 1));
         Release(StageTwiddles, static_cast<std::size_t>(StageCount) + 1);
     }
-    ReleaseRing();
+    ReleaseRows();
+    Release(AverageSum, static_cast<std::size_t>(RowLength()));
     ReleaseFirTransform();
     Release(FirCoefficients, firCapacity_);
     Release(FirHistory, firCapacity_);
@@ -382,6 +394,8 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t frameLength
         Cutoff2 = cutoff2;
 
         AllocAverages(averages);
+        if (!AverageSum)
+            throw std::bad_alloc();  // not even the one-average ring
 
         SetFullScale(FullScaleRange, 0.0L);
         SpectraAccumulated = 0;
@@ -398,6 +412,7 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t frameLength
         AmplitudeScale = ComputeAmplitudeScale(FftSize);
 
         ResizeFir(FrameLength / 16);
+        PrepareFirTransform();
 
         IntBlock = Allocate<std::int32_t>(blockLength_);
         Spectrum = Allocate<ComplexBin>(n);
@@ -447,8 +462,11 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t windowType,
         FrameLength = FftSize;
         FilterType = 0;
 
-        // No capture thread feeds this engine: no lock is needed.
-        AllocateRing(1);
+        // No capture thread feeds this engine: no lock is needed. One
+        // average: the sum alone.
+        const std::size_t columns = static_cast<std::size_t>(RowLength());
+        AverageSum = Allocate<extended>(columns);
+        std::fill(AverageSum, AverageSum + columns, 0.0L);
         RingIndex = 0;
         Averages = 1;
         InverseAverages = 1.0L;
@@ -473,6 +491,7 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t windowType,
         AmplitudeScale = ScaleByFftSize ? 4.0L / FftSize : 1.0L;
         CrossScale = 1.0L;
 
+        // Never fed blocks to filter: the taps only, no transform filter.
         ResizeFir(FftSize / 16);
 
         Spectrum = Allocate<ComplexBin>(n);
@@ -623,23 +642,31 @@ extended Fft::ComputeAmplitudeScale(std::int64_t n)
 std::int32_t Fft::AllocAverages(std::int32_t count)
 {
     LockBorGuard guard;
-    ReleaseRing();
+    const std::size_t columns = static_cast<std::size_t>(RowLength());
+    // The rows go first, so the old and the new ring never take memory
+    // together. The sum has the same size in every ring and stays: the
+    // fall-back to one average then needs no allocation that could fail.
+    ReleaseRows();
     RingIndex = 0;
     RingFull = false;
+    Averages = 1;
+    InverseAverages = 1.0L;
+    std::int32_t result = -1;
     try {
-        if (count < 1)
-            throw std::bad_alloc();  // no ring of fewer than one spectrum
-        AllocateRing(count);
-        Averages = count;
-        InverseAverages = 1.0L / count;
-        return 0;
+        if (!AverageSum)
+            AverageSum = Allocate<extended>(columns);  // the first ring
+        if (count >= 1) {
+            AllocateRows(count);
+            Averages = count;
+            InverseAverages = 1.0L / count;
+            result = 0;
+        }
     } catch (const std::bad_alloc&) {
-        ReleaseRing();
-        AllocateRing(1);
-        Averages = 1;
-        InverseAverages = 1.0L;
-        return -1;
+        ReleaseRows();
     }
+    if (AverageSum)
+        std::fill(AverageSum, AverageSum + columns, 0.0L);
+    return result;
 }
 
 void Fft::SetFullScale(extended fullScale, extended dbOffset)

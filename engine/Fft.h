@@ -26,6 +26,9 @@ bool SpectrumShownInDb();
 // Shows "Internal error #mem_av", the box of a failed averaging-ring
 // allocation (Fft::AllocAverages returned -1), system-modal.
 void ShowAveragesMemoryError();
+// Shows the general out-of-memory warning, system-modal: the box of a FIR
+// length whose arrays could not be allocated (Fft::SetFirLength).
+void ShowFirMemoryError();
 
 class Fft {
 public:
@@ -47,6 +50,9 @@ public:
     extended ComputeAmplitudeScale(std::int64_t n);
     // Rebuilds the averaging ring for count spectra under LockBor. Returns 0,
     // or -1 when memory ran out or count < 1; the engine then averages one.
+    // The running sum is kept from one ring to the next, so the fall-back
+    // allocates nothing and the engine is never left without it (only a
+    // constructor, which has no sum yet, can end without one, and throws).
     std::int32_t AllocAverages(std::int32_t count);
     // The full-scale reference of the levels: full scale (1.0 for 0) and its
     // reciprocal, and the dB reference 20 log10(full scale) less the offset.
@@ -93,7 +99,12 @@ public:
 
     // --- input filters (FftFilters.cpp) --------------------------------------
     // A new FIR order M (M + 1 taps, all zero, and a zero history) under
-    // LockBor; callers follow with SetInputFilter.
+    // LockBor; callers follow with SetInputFilter. The buffers of the
+    // transform filter for that order and the frame are planned and
+    // allocated here too, so filtering a block allocates nothing (refused
+    // by the memory budget, the direct form filters). When the taps or
+    // history themselves are refused, the previous order, taps and history
+    // stay and the memory warning is shown (after the lock is released).
     void SetFirLength(std::int32_t order);
     // Stores the filter type (0 none, 1..4 FIR, 5..6 IIR) and cut-offs, then
     // designs the filter.
@@ -186,6 +197,9 @@ public:
     std::int32_t RowLength() const { return HalfSize + 1; }
     // Bytes the engine holds in its own allocations.
     std::size_t AllocatedBytes() const { return allocatedBytes_; }
+    // Points of the largest transform the FIR may filter through (0: the
+    // direct form only).
+    std::int32_t FirTransformSize() const { return firStages_ > 0 ? std::int32_t(1) << firStages_ : 0; }
 
     // --- fields -------------------------------------------------------------
     std::int32_t* IntBlock = nullptr;    // block as integers (truncated toward zero)
@@ -211,7 +225,8 @@ public:
     // Twiddles per stage: StageTwiddles[s] holds the 2^(s-1) factors stage s
     // uses, contiguous; entry 0 of the table is unused.
     ComplexBin** StageTwiddles = nullptr;
-    // The moving-average ring: Averages rows of RowLength() doubles.
+    // The moving-average ring: Averages rows of RowLength() doubles (none
+    // with one average, where the sum is the latest spectrum).
     double** AverageRows = nullptr;
     // The running sum of the ring (with one average: the latest spectrum).
     extended* AverageSum = nullptr;
@@ -254,10 +269,13 @@ private:
 
     void InitialiseCommon(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t windowType,
                           const TCompensation* compensation);
-    void AllocateRing(std::int32_t count);
-    void ReleaseRing();
+    // The ring rows of count spectra (none for one), zeroed.
+    void AllocateRows(std::int32_t count);
+    void ReleaseRows();
     // Reallocates the FIR taps and history for order M (M + 1 entries each,
-    // zeroed); the caller holds LockBor when a capture thread may filter.
+    // zeroed) and drops the transform filter's buffers. The new arrays are
+    // allocated before the old ones go: on std::bad_alloc nothing changed.
+    // The caller holds LockBor when a capture thread may filter.
     void ResizeFir(std::int32_t order);
     void ReleaseAll();
     void FillBitReverse();
@@ -274,16 +292,19 @@ private:
     void RunSplitTransform(ComplexBin* buffer, std::int32_t stages) const;
     void MirrorUpperHalf(bool conjugate);
     // The FIR of count samples through the transform (FftConvolution.cpp),
-    // when that is faster than the direct form and the tables allow it;
-    // false (nothing written) otherwise. The caller holds LockBor and
-    // updates the history afterwards.
+    // when that is faster than the direct form and the buffers planned for
+    // the order allow it; false (nothing written) otherwise. Allocates
+    // nothing. The caller holds LockBor and updates the history afterwards.
     bool ApplyFirByTransform(extended* out, const std::int32_t* in, std::int32_t count, bool symmetric);
-    // Buffers of the transform filter for 2^stages points; false when the
-    // memory budget refuses them (nothing is then held).
-    bool PrepareFirTransform(std::int32_t stages);
-    // The taps' spectrum, divided by the transform size, when the taps
-    // changed since it was computed.
-    void UpdateFirSpectrum();
+    // Plans the transform filter for the order FirLength and blocks of
+    // FrameLength samples and allocates its buffers (none when the direct
+    // form is as fast). When the memory budget refuses them nothing is held
+    // and the direct form filters. The caller holds LockBor when a capture
+    // thread may filter.
+    void PrepareFirTransform();
+    // The taps' spectrum at 2^stages points, divided by that size, when the
+    // taps or the size changed since it was computed.
+    void UpdateFirSpectrum(std::int32_t stages);
     void ReleaseFirTransform();
 
     std::size_t blockLength_ = 0;   // entries of IntBlock and TimeBlock
@@ -294,11 +315,13 @@ private:
     // in split storage (FftConvolution.h); a transform of 2^s <= N points
     // takes every (N / 2^s)-th.
     ComplexBin* transformFactors_ = nullptr;
-    // The transform filter (LockBor): its size 2^firStages_ (0: none), the
-    // taps' spectrum over bins 0 .. L/2 divided by L, the taps it was
+    // The transform filter (LockBor): its largest size 2^firStages_ (0:
+    // none), the taps' spectrum over bins 0 .. L/2 divided by L for the
+    // size L = 2^firSpectrumStages_ it was computed at, the taps it was
     // computed from (FirLength + 1, compared before each block so that any
     // change of the taps is seen), and L bins of work.
     std::int32_t firStages_ = 0;
+    std::int32_t firSpectrumStages_ = 0;
     bool firSpectrumValid_ = false;
     ComplexBin* firSpectrum_ = nullptr;
     extended* firSpectrumTaps_ = nullptr;

@@ -54,13 +54,12 @@ std::int32_t PlanFirTransform(std::int32_t order, std::int32_t count, bool symme
     return bestStages;
 }
 
-void Fft::UpdateFirSpectrum()
+void Fft::UpdateFirSpectrum(std::int32_t stages)
 {
     const std::int32_t m = FirLength;
     const extended* h = FirCoefficients;
-    if (firSpectrumValid_ && std::equal(h, h + m + 1, firSpectrumTaps_))
+    if (firSpectrumValid_ && firSpectrumStages_ == stages && std::equal(h, h + m + 1, firSpectrumTaps_))
         return;
-    const std::int32_t stages = firStages_;
     const std::int32_t points = std::int32_t(1) << stages;
     const std::int32_t shift = StageCount - stages;
     ComplexBin* z = firSegment_;
@@ -78,6 +77,7 @@ void Fft::UpdateFirSpectrum()
         Split::Store(firSpectrum_ + k, re * scale, im * scale);
     }
     std::copy(h, h + m + 1, firSpectrumTaps_);
+    firSpectrumStages_ = stages;
     firSpectrumValid_ = true;
 }
 
@@ -85,12 +85,13 @@ bool Fft::ApplyFirByTransform(extended* out, const std::int32_t* in, std::int32_
 {
     const std::int32_t m = FirLength;
     const std::int32_t n = count;
-    // The transform uses the engine's factors and bit-reversal order, so it
-    // is at most N points.
-    const std::int32_t stages = PlanFirTransform(m, n, symmetric, StageCount);
-    if (stages == 0 || !PrepareFirTransform(stages))
+    // The buffers were planned with the order (at most N points, for the
+    // engine's factors and bit-reversal order): a block takes the cheapest
+    // transform that fits them, or the direct form.
+    const std::int32_t stages = PlanFirTransform(m, n, symmetric, firStages_);
+    if (stages == 0)
         return false;
-    UpdateFirSpectrum();
+    UpdateFirSpectrum(stages);
 
     const std::int32_t points = std::int32_t(1) << stages;
     const std::int32_t half = points / 2;

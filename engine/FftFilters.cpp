@@ -4,6 +4,7 @@
 // one block to the next.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "engine/Fft.h"
@@ -202,8 +203,21 @@ void FirBodySymmetric(extended* out, const std::int32_t* in, const extended* h, 
 
 void Fft::SetFirLength(std::int32_t order)
 {
-    LockBorGuard guard;
-    ResizeFir(std::max(order, 0));
+    bool refused = false;
+    {
+        LockBorGuard guard;
+        try {
+            ResizeFir(std::max(order, 0));
+            PrepareFirTransform();
+        } catch (const std::bad_alloc&) {
+            // The old taps, history and transform buffers are untouched: the
+            // capture keeps filtering with the previous order.
+            refused = true;
+        }
+    }
+    // Outside the lock: the capture thread must not wait on a message box.
+    if (refused)
+        ShowFirMemoryError();
 }
 
 void Fft::SetInputFilter(std::int32_t type, extended cutoff1, extended cutoff2)

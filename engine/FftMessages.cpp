@@ -1,4 +1,4 @@
-// The spectrum engine's one message box, kept apart so that the engine's
+// The spectrum engine's message boxes, kept apart so that the engine's
 // arithmetic does not pull in the dialog service.
 #include "engine/Fft.h"
 
@@ -7,4 +7,10 @@
 void ShowAveragesMemoryError()
 {
     MessageBoxW(nullptr, "Internal error #mem_av", ApplicationTitle(), MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+}
+
+void ShowFirMemoryError()
+{
+    MessageBoxW(nullptr, "Problems allocating memory. Try to close other programs (close and start KL again).",
+                ApplicationTitle(), MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 }

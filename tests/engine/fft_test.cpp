@@ -266,6 +266,36 @@ TEST(FftAverages, RebuildAndFallBack)
         EXPECT_EQ(e->AverageSum[k], 0.0L);
 }
 
+TEST(FftAverages, RefusedRingFallsBackWithoutAllocating)
+{
+    // At N = 65536 a ring row takes 256 KiB; a budget of 64 KiB refuses
+    // every row (after the row table has been granted), so the one-average
+    // ring has to come from what the engine already holds.
+    auto e = MakeEngine(65536, 65536, 0, 8);
+    const std::size_t ring = 8 * (32769 * sizeof(double) + sizeof(double*));
+    const std::size_t withRing = e->AllocatedBytes();
+    {
+        BudgetGuard budget(64 * 1024);
+        EXPECT_EQ(e->AllocAverages(200), -1);
+        EXPECT_EQ(e->Averages, 1);
+        EXPECT_EQ(e->InverseAverages, 1.0L);
+        EXPECT_EQ(e->AverageRows, nullptr);
+        ASSERT_NE(e->AverageSum, nullptr);
+        EXPECT_EQ(e->AllocatedBytes(), withRing - ring);  // the partial ring went too
+
+        // The engine goes on averaging one spectrum, still within the budget.
+        for (int i = 0; i < 65536; ++i)
+            e->PutSample(i, 1000.0L);
+        e->Transform(false, false);
+        EXPECT_NEAR(e->AveragedMagnitude(0), 1000.0L, 1e-9L);
+        EXPECT_EQ(e->AllocAverages(1), 0);  // needs nothing new
+        EXPECT_EQ(e->AveragedMagnitude(0), 0.0L);
+    }
+    EXPECT_EQ(e->AllocAverages(8), 0);
+    EXPECT_EQ(e->Averages, 8);
+    EXPECT_EQ(e->AllocatedBytes(), withRing);
+}
+
 TEST(FftAverages, RebuildTakesAndReleasesTheLock)
 {
     CreateLockBor();

@@ -322,8 +322,9 @@ TEST(FftAccumulator, CaptureOfThreeSpectraEndsOnTheFourthCall)
 TEST(FftStages, WholeTransformEqualsTheStagesAtEverySize)
 {
     // Odd and even stage counts, below and above the cache block of the
-    // whole transform: grouping the stages never changes a bit.
-    for (const int n : {2, 8, 2048, 8192, 32768}) {
+    // whole transform (2048 bins): an even count pairs every stage, an odd
+    // one runs the first stage alone, and neither grouping changes a bit.
+    for (const int n : {2, 4, 8, 1024, 2048, 4096, 8192, 16384, 32768, 65536}) {
         Fft reduced(n, 44100, 0, nullptr);
         long double period = 2;
         for (int s = 1; s <= reduced.Log2Size(); ++s, period *= 2)

@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "support/ScriptedDialogs.h"
+#include "win/MemoryBudget.h"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -73,6 +76,19 @@ std::vector<extended> Convolve(const std::vector<extended>& h, const std::vector
         for (std::size_t j = 0; j < h.size() && j <= i; ++j)
             y[i] += h[j] * x[i - j];
     return y;
+}
+
+// Narrows the memory budget for a scope.
+struct BudgetGuard {
+    explicit BudgetGuard(std::size_t bytes) { memory_budget::SetLimit(bytes); }
+    ~BudgetGuard() { memory_budget::SetLimit(0); }
+};
+
+void ExpectNear(const std::vector<extended>& got, const std::vector<extended>& expected, const char* what)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(static_cast<double>(got[i]), static_cast<double>(expected[i]), 1e-9) << what << ", sample " << i;
 }
 
 }  // namespace
@@ -271,4 +287,86 @@ TEST(FirFilter, DefaultOrderRunsOverTheFrame)
     const auto expected = Convolve(Taps(*e), x);
     EXPECT_NEAR(static_cast<double>(y[5999]), static_cast<double>(expected[5999]), 1e-9);
     EXPECT_EQ(y[6000], -12345.0L);
+}
+
+TEST(FirFilter, TransformBuffersComeWithTheLengthNotTheBlock)
+{
+    // The capture thread filters without allocating: the transform filter's
+    // buffers are held from the moment the order and the frame are known,
+    // and a block still filters through them when the budget refuses all.
+    constexpr int n = 16384;
+    auto e = MakeEngine(n, n, 1, 3000.0f);  // order 1024
+    ASSERT_GT(e->FirTransformSize(), 0);
+    const std::size_t held = e->AllocatedBytes();
+    const auto x = RandomInts(2 * n, 11);
+    std::vector<extended> y(2 * n);
+    {
+        BudgetGuard refuseAll(1);
+        e->ApplyFir(y.data(), x.data());
+        e->ApplyFir(y.data() + n, x.data() + n);
+    }
+    EXPECT_EQ(e->AllocatedBytes(), held);
+    ExpectNear(y, Convolve(Taps(*e), x), "through the transform");
+
+    // A new order plans again: an order the direct form filters faster
+    // holds no buffers.
+    e->SetFirLength(10);
+    EXPECT_EQ(e->FirTransformSize(), 0);
+    EXPECT_LT(e->AllocatedBytes(), held - static_cast<std::size_t>(n) * sizeof(ComplexBin) / 8);
+    e->SetFirLength(1024);
+    EXPECT_EQ(e->AllocatedBytes(), held);
+}
+
+TEST(FirFilter, RefusedTransformBuffersLeaveTheDirectForm)
+{
+    // Taps of order 1024 take 16 KiB each, the transform segment 128 KiB: a
+    // 32 KiB budget grants the one and refuses the other, silently.
+    constexpr int n = 16384;
+    auto e = MakeEngine(n, n);
+    {
+        BudgetGuard budget(32 * 1024);
+        e->SetFirLength(1024);
+    }
+    ASSERT_EQ(e->FirLength, 1024);
+    EXPECT_EQ(e->FirTransformSize(), 0);
+    EXPECT_TRUE(ScriptedDialogs().Records().empty());
+    e->SetInputFilter(3, 2000.0, 7000.0);
+    const auto x = RandomInts(n + 100, 12);
+    std::vector<extended> y(n + 100);
+    e->ApplyFir(y.data(), x.data());
+    e->ApplyFir(y.data() + n, x.data() + n, 100);
+    ExpectNear(y, Convolve(Taps(*e), x), "direct form");
+}
+
+TEST(FirFilter, RefusedLengthKeepsTheFilterAndWarns)
+{
+    constexpr int n = 4096;
+    auto e = MakeEngine(n, n, 1, 2000.0f);  // order 256, through the transform
+    const auto taps = Taps(*e);
+    const int transformSize = e->FirTransformSize();
+    const auto x = RandomInts(3 * n, 5);
+    std::vector<extended> y(3 * n);
+    e->ApplyFir(y.data(), x.data());
+
+    ScriptedDialogs().QueueButton(IDOK);
+    {
+        BudgetGuard budget(1024);  // 100001 taps of 16 bytes are refused
+        e->SetFirLength(100000);
+    }
+    const std::vector<RecordedDialog> boxes = ScriptedDialogs().Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Problems allocating memory. Try to close other programs (close and start KL again).");
+    EXPECT_EQ(boxes[0].caption, ApplicationTitle());
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].type & MB_MODEMASK, MB_SYSTEMMODAL);
+
+    // Order, taps, history and transform stay: the design that follows and
+    // the next blocks continue the same filtering without a seam.
+    EXPECT_EQ(e->FirLength, 256);
+    EXPECT_EQ(Taps(*e), taps);
+    EXPECT_EQ(e->FirTransformSize(), transformSize);
+    e->SetInputFilter(1, 2000.0, 0);
+    e->ApplyFir(y.data() + n, x.data() + n);
+    e->ApplyFir(y.data() + 2 * n, x.data() + 2 * n);
+    ExpectNear(y, Convolve(taps, x), "after the refusal");
 }
