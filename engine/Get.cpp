@@ -87,7 +87,10 @@ void GetData::RunOnGui(const std::function<void()>& f)
 
 void GetData::RunBlockPass()
 {
-    RunOnGui(links_.BlockPass);
+    if (!links_.BlockPass)
+        return;
+    const std::int32_t mode = loadedMode_;
+    Synchronize([this, mode] { links_.BlockPass(mode); });
 }
 
 void GetData::ShowTiming()
@@ -161,7 +164,7 @@ void GetData::Execute()
     }
 }
 
-void LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b, const CaptureSettingsSnapshot& s)
+std::int32_t LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b, const CaptureSettingsSnapshot& s)
 {
     r.AttachCursor(cursor);
     const bool noFilterA = s.NoFilterA.load();
@@ -170,7 +173,8 @@ void LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b, const 
     const bool dcA = s.DcRemovalA.load(), dcB = s.DcRemovalB.load();
     const bool invA = s.InvertedA.load(), invB = s.InvertedB.load();
     auto loadA = [&](int type) { ProcessBuffer(a, &cursor, type, noFilterA, halfA, dcA, invA); };
-    switch (s.ChannelMode.load()) {
+    const std::int32_t mode = s.ChannelMode.load();
+    switch (mode) {
     case 0:
         loadA(1);
         break;
@@ -200,14 +204,21 @@ void LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b, const 
     default:
         break;
     }
+    return mode;
 }
 
 void GetData::HandleBlock(std::int32_t index, bool simulated)
 {
     Recorder* r = DrivenRecorder;
     r->Unprepare(index);
+    // The simulated source takes the newest settings at every block: a
+    // cycle may hand out the same buffer again and again, so the buffer
+    // alone does not tell a new block.
+    if (simulatedReader_)
+        static_cast<RecorderSMC16*>(r)->BeginBlock(reinterpret_cast<const std::uint8_t*>(r->Headers[index].lpData));
+    loadedMode_ = -1;
     if (links_.Cursor && links_.Settings)
-        LoadByChannelMode(*r, *links_.Cursor, links_.EngineA, links_.EngineB, *links_.Settings);
+        loadedMode_ = LoadByChannelMode(*r, *links_.Cursor, links_.EngineA, links_.EngineB, *links_.Settings);
     if (links_.Watchdog)
         links_.Watchdog->store(1);
     if (links_.PassThrough)

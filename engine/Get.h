@@ -64,7 +64,8 @@ struct CaptureLinks {
     std::atomic<std::int32_t>* Watchdog = nullptr;       // the owner's block watchdog
     std::atomic<std::int32_t>* AutoZeroState = nullptr;  // 0 idle, 1 requested, 2 running
     // GUI thread, through Synchronize:
-    std::function<void()> BlockPass;                               // the per-block pass
+    // The per-block pass, with the channel mode the block was loaded in.
+    std::function<void(std::int32_t loadedMode)> BlockPass;
     std::function<void(std::int64_t used, std::int64_t wait)> ShowTiming;
     std::function<void()> AutoZeroBegin;  // window "None" for one block
     std::function<void()> AutoZeroEnd;    // previous window back, spectrum reference
@@ -75,9 +76,9 @@ struct CaptureLinks {
 
 // The load step of one finished buffer (the recorder's current header):
 // channel A's and/or B's samples into their engines by the snapshot's
-// channel mode, with its conditioning flags.
-void LoadByChannelMode(Recorder& recorder, SampleCursor& cursor, Fft* engineA, Fft* engineB,
-                       const CaptureSettingsSnapshot& settings);
+// channel mode, with its conditioning flags. Returns the mode it loaded by.
+std::int32_t LoadByChannelMode(Recorder& recorder, SampleCursor& cursor, Fft* engineA, Fft* engineB,
+                               const CaptureSettingsSnapshot& settings);
 
 // The hardware/timing message of a silent device.
 extern const char* const HardwareFaultText;
@@ -129,6 +130,7 @@ private:
 
     CaptureLinks links_;
     bool simulatedReader_ = false;
+    std::int32_t loadedMode_ = -1;  // the mode of the block being handled
     std::atomic<bool> silence_{false};
     std::atomic<std::uint64_t> blocks_{0};
 };

@@ -42,7 +42,7 @@ extended* SplineSetup(int n, const extended* x, const extended* y,
         }
 
         auto h = [x](int j) { return x[j + 1] - x[j]; };
-        auto d = [x, y, &h](int j) { return (y[j + 1] - y[j]) / h(j); };
+        auto d = [y, &h](int j) { return (y[j + 1] - y[j]) / h(j); };
 
         Tridiagonal s;
         s.sub.reset(memory_budget::NewArray<extended>(count));

@@ -123,8 +123,10 @@ extended RecorderSMC16::PhaseStepFor(extended frequency) const
     return C::TwoPi / CaptureRate * frequency;
 }
 
-void RecorderSMC16::BeginBlock()
+void RecorderSMC16::BeginBlock(const std::uint8_t* buffer)
 {
+    BlockStarted = true;
+    BlockBuffer = buffer;
     Settings = AcquireMonteCarloSettings();
     Generator = GeneratorExchange.Acquire();
     PhaseStepLeft = PhaseStepFor(Settings.FreqA);
@@ -139,11 +141,8 @@ void RecorderSMC16::BeginBlock()
 
 void RecorderSMC16::StartBlockIfNew(const std::uint8_t* buffer)
 {
-    if (!BlockStarted || buffer != BlockBuffer) {
-        BlockStarted = true;
-        BlockBuffer = buffer;
-        BeginBlock();
-    }
+    if (!BlockStarted || buffer != BlockBuffer)
+        BeginBlock(buffer);
 }
 
 std::int32_t RecorderSMC16::MonoSample(const std::uint8_t* buffer, std::int32_t i)

@@ -15,8 +15,9 @@
 // Threads: construction, PrepareLeftChannel and PrepareRightChannel run on
 // the GUI thread; the accessors and BeginBlock on the capture thread. The
 // settings reach the accessors only as the whole snapshot taken at the start
-// of each block (a new block is recognised by its buffer; BeginBlock forces
-// one), so a change never shows half-applied.
+// of each block (the capture thread starts every block with BeginBlock; an
+// accessor given another buffer than the last one starts one by itself), so
+// a change never shows half-applied.
 #include <cstdint>
 #include <memory>
 
@@ -55,9 +56,10 @@ public:
     std::int32_t RightSample(const std::uint8_t* buffer, std::int32_t i) override;
 
     // Takes the newest settings and derives the block's phase steps and
-    // harmonic counts (capture thread). Runs by itself when an accessor is
-    // given another buffer than the last one.
-    void BeginBlock();
+    // harmonic counts for the block in `buffer` (capture thread). The
+    // capture thread calls it for every block; it also runs by itself when
+    // an accessor is given another buffer than the last one.
+    void BeginBlock(const std::uint8_t* buffer = nullptr);
 
     extended PhaseStepLeft = 0;   // radians per sample of each channel
     extended PhaseStepRight = 0;

@@ -472,6 +472,13 @@ void TForm1Layout::BuildToolsPage()
     ScopeAUC = Check(this, GroupBox9, "ScopeAUC", "Scope", false, 66, 20, 60);
     FreqUC = List(this, GroupBox9, "FreqUC", {"DC"}, 0, 128, 18, 138);
     FreqUC->SetHint("Harmonic selection for spectrum statistic uncertainty window");
+
+    UsedLabel = Label(this, p, "UsedLabel", "Used ms", 4, 290, 48);
+    used = Edit(this, p, "used", "", 54, 286, 60);
+    used->SetReadOnly(true);
+    WaitLabel = Label(this, p, "WaitLabel", "Wait ms", 142, 290, 52);
+    wait = Edit(this, p, "wait", "", 196, 286, 60);
+    wait->SetReadOnly(true);
 }
 
 void TForm1Layout::BuildThdPage()

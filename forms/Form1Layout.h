@@ -204,6 +204,12 @@ public:
     TButton* Button14 = nullptr;
     TLabel* Label16 = nullptr;
     TEdit* req = nullptr;
+    // The capture thread's timing of its last cycle: time used after the
+    // wait, and time spent waiting, in ms (read-only).
+    TLabel* UsedLabel = nullptr;
+    TEdit* used = nullptr;
+    TLabel* WaitLabel = nullptr;
+    TEdit* wait = nullptr;
     TComboBox* GenFunTEMP = nullptr;  // hidden scratch list
     TGroupBox* GroupBox6 = nullptr;   // "Capture"
     TButton* Button9 = nullptr;

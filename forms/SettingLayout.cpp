@@ -30,6 +30,7 @@ TSettingLayout::TSettingLayout(TComponent* owner) : TForm(owner)
     SetName("Setting");
     SetCaption("Settings");
     SetBorderStyle(bsToolWindow);
+    SetBorderIcons(0);
     SetFormStyle(fsStayOnTop);
     SetPosition(poOwnerFormCenter);
     SetFontSize(7);

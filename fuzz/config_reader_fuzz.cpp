@@ -19,6 +19,7 @@
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Forms.h"
+#include "vcl/ProcessSetup.h"
 #include "win/Dialogs.h"
 
 namespace {
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    process_setup::PrepareEnvironment();
     static QApplication app(*argc, *argv);
     // A run that ends well ends with exit() (every failure leaves through
     // _Exit with its own code). By then Qt's lazily made globals, such as

@@ -178,6 +178,12 @@ void LoadGeneratorSettings(TIniFile& ini, TGENDATA& data)
 
 void SaveGeneratorSettings(TIniFile& ini, const TGENDATA& d)
 {
+    SaveGeneratorWaveSettings(ini, d);
+    SaveGeneratorOutputSettings(ini, d);
+}
+
+void SaveGeneratorWaveSettings(TIniFile& ini, const TGENDATA& d)
+{
     const String s = GeneratorSection;
     ini.WriteInteger(s, "WaveFunctL", d.WaveFunctL);
     ini.WriteInteger(s, "WaveFunctR", d.WaveFunctR);
@@ -194,6 +200,11 @@ void SaveGeneratorSettings(TIniFile& ini, const TGENDATA& d)
     ini.WriteInteger(s, "PositionY", d.PositionY);
     ini.WriteInteger(s, "PositionX", d.PositionX);
     ini.WriteInteger(s, "TypeOfPos", d.TypeOfPos);
+}
+
+void SaveGeneratorOutputSettings(TIniFile& ini, const TGENDATA& d)
+{
+    const String s = GeneratorSection;
     ini.WriteInteger(s, "Buff", d.Buff);
     ini.WriteInteger(s, "NumOfBuff", d.NumOfBuff);
     ini.WriteInteger(s, "FreqCamp", d.FreqCamp);

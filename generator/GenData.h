@@ -144,8 +144,14 @@ void EndFrequencyChange(TGENDATA& data, GeneratorChannel channel);
 // missing key gives its default.
 void LoadGeneratorSettings(TIniFile& ini, TGENDATA& data);
 // Writes the keys saved with the generator's main block (wave codes to loop
-// mode), in the file's key order.
+// mode), in the file's key order: the two halves below, one after the other.
 void SaveGeneratorSettings(TIniFile& ini, const TGENDATA& data);
+// The first half: wave codes, levels, frequencies and the window's place
+// (WaveFunctL to TypeOfPos).
+void SaveGeneratorWaveSettings(TIniFile& ini, const TGENDATA& data);
+// The second half: output buffers, rate and depth, sweep, custom function,
+// triangle, pulses and loop mode (Buff to Loop).
+void SaveGeneratorOutputSettings(TIniFile& ini, const TGENDATA& data);
 // Writes the noise and THD keys, which the configuration writer saves later
 // in the same section.
 void SaveGeneratorNoiseSettings(TIniFile& ini, const TGENDATA& data);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr extended Pi = 3.141592653589793238462643383279502884L;
 constexpr extended TwoPi = 2 * Pi;
-constexpr extended DegToRad = TwoPi / 360;
 
 void allocateTable(DutyCoefficientTable& table, int limit)
 {

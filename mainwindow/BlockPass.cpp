@@ -8,7 +8,9 @@
 
 #include "engine/Fft.h"
 #include "impedance/RLCmeter1.h"
+#include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
+#include "instruments/Volt.h"
 #include "mainwindow/BlockPassProbe.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
@@ -71,12 +73,14 @@ void TForm1::ProcessBlock()
     const std::int32_t levelA = view ? view->TriggerLevelA() : 0;
     const std::int32_t levelB = view ? view->TriggerLevelB() : 0;
     std::int32_t iA = -1, iB = -1;
+    // A block runs the sequence of the mode it was loaded in.
+    const std::int32_t blockMode = LoadedChannelMode >= 0 ? LoadedChannelMode : ChannelMode;
     if (view)
-        view->SelectTraceColours(ChannelMode);
+        view->SelectTraceColours(blockMode);
 
     Fft* a = EngineA;
     Fft* b = EngineB;
-    const std::int32_t mode = (a && b) ? ChannelMode : -1;
+    const std::int32_t mode = (a && b) ? blockMode : -1;
 
     auto transform = [&](Fft* e, bool inverse) {
         Note(e == a ? (inverse ? "Transform A inverse" : "Transform A") : (inverse ? "Transform B inverse" : "Transform B"));
@@ -108,19 +112,17 @@ void TForm1::ProcessBlock()
     auto trms = [](extended squares, extended count) { return count != 0 ? std::sqrt(squares / count) : 0.0L; };
     auto mean = [](extended sum, extended count) { return count != 0 ? sum / count : 0.0L; };
     auto voltLeft = [&] {
-        if (Instruments.VoltmeterLeft)
-            Instruments.VoltmeterLeft(trms(StatisticsSquaresA, StatisticsCountA), mean(StatisticsSumA, StatisticsCountA));
+        if (VoltMeter)
+            VoltMeter->ShowLeft(trms(StatisticsSquaresA, StatisticsCountA), mean(StatisticsSumA, StatisticsCountA));
     };
     auto voltRight = [&] {
-        if (Instruments.VoltmeterRight)
-            Instruments.VoltmeterRight(trms(StatisticsSquaresB, StatisticsCountB),
-                                       mean(StatisticsSumB, StatisticsCountB));
+        if (VoltMeter)
+            VoltMeter->ShowRight(trms(StatisticsSquaresB, StatisticsCountB), mean(StatisticsSumB, StatisticsCountB));
     };
     auto voltBoth = [&] {
-        if (Instruments.VoltmeterBoth)
-            Instruments.VoltmeterBoth(trms(StatisticsSquaresB, StatisticsCountB),
-                                      trms(StatisticsSquaresA, StatisticsCountA),
-                                      mean(StatisticsSumB, StatisticsCountB), mean(StatisticsSumA, StatisticsCountA));
+        if (VoltMeter)
+            VoltMeter->ShowBoth(trms(StatisticsSquaresB, StatisticsCountB), trms(StatisticsSquaresA, StatisticsCountA),
+                                mean(StatisticsSumB, StatisticsCountB), mean(StatisticsSumA, StatisticsCountA));
     };
     auto drawSpectrum = [&](const char* name, auto&& draw) {
         Note(name);
@@ -139,9 +141,11 @@ void TForm1::ProcessBlock()
     // The counter runs on the level the bars showed after the previous block.
     const std::int32_t barA = SlotLevelBar(0)->Position();
     const std::int32_t barB = SlotLevelBar(1)->Position();
+    // The counter exists once the configuration has been applied; before
+    // that there is nothing to feed.
     auto counter = [&](Fft* e, std::int32_t level, bool enabled) {
-        if (enabled && Instruments.Counter)
-            Instruments.Counter(e, level);
+        if (enabled && PeakFreq)
+            PeakFreq->ProcessBlock(e, level);
     };
     const bool counterFlag = FreqMeterShown;
     const bool counterBox = CheckBox4->Checked();
@@ -163,6 +167,7 @@ void TForm1::ProcessBlock()
         }
     };
     auto meterMeasuring = [] { return Impedance1 && Impedance1->Measuring; };
+    auto meterReady = [&] { return meterMeasuring() && Impedance1->ImpedanceSkipCount == 0; };
 
     switch (mode) {
     case 0:
@@ -201,10 +206,10 @@ void TForm1::ProcessBlock()
         break;
     case 2:
         if (meterMeasuring()) {
-            if (ImpedanceSkipCount > 0)
-                --ImpedanceSkipCount;
-            if (ImpedanceSkipCount == 0 && Instruments.ImpedancePrepare)
-                Instruments.ImpedancePrepare(a, b);
+            if (Impedance1->ImpedanceSkipCount > 0)
+                --Impedance1->ImpedanceSkipCount;
+            if (Impedance1->ImpedanceSkipCount == 0)
+                Impedance1->PrepareBlock(a, b);
         }
         if (FftEnabled) {
             transform(a, false);
@@ -214,8 +219,8 @@ void TForm1::ProcessBlock()
             spectrumFeed(a);
         }
         // The preparation may have ended the measurement.
-        if (meterMeasuring() && ImpedanceSkipCount == 0 && Instruments.ImpedanceProcess)
-            Instruments.ImpedanceProcess();
+        if (meterReady())
+            Impedance1->ProcessBlock();
         samplePass(a, b);
         voltBoth();
         statistics(1);

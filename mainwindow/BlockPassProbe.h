@@ -1,9 +1,10 @@
 #pragma once
 // A seam through which a test watches the per-block pass: every engine
-// transform and every call into the renderer, the viewers and the
-// instruments is announced by name ("Transform A", "DrawScopeA", ...) in the
-// order the pass makes it; a scope-capture step carries its arguments
-// ("CaptureScopeStep(17, 0, 0)"). No probe is installed in the program.
+// transform and every call into the renderer and the viewers is announced by
+// name ("Transform A", "DrawScopeA", ...) in the order the pass makes it; a
+// scope-capture step carries its arguments ("CaptureScopeStep(17, 0, 0)").
+// The instruments' operations are seen through the instruments' own hooks.
+// No probe is installed in the program.
 #include <functional>
 #include <string>
 

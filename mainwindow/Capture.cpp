@@ -11,6 +11,7 @@
 #include "engine/RecorderMono.h"
 #include "engine/RecorderSimulated.h"
 #include "engine/RecorderStereo.h"
+#include "instruments/Freq.h"
 #include "mainwindow/CaptureSnapshot.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
@@ -31,9 +32,6 @@ const char* const MemoryErrorText =
     "Problems allocating memory. Try to close other programs (close and start KL again).";
 const char* const HungThreadText =
     "The capture thread does not stop. Capture is off, but the sound device may stay busy until KL is closed.";
-
-// How long a stop waits for the capture thread beyond two buffer times.
-constexpr unsigned StopGraceMs = 10000;
 
 // The lowest sampling rate the engine serves.
 constexpr std::int32_t MinSamplingRate = 100;
@@ -81,6 +79,26 @@ void EnableOnItems(bool checked)
         WScope->On1->SetChecked(checked);
     if (WSpectrum)
         WSpectrum->On1->SetChecked(checked);
+}
+
+// The counter's resolution list follows the rate and the transform size.
+void RefreshCounterResolutions()
+{
+    if (PeakFreq && PeakFreq->Visible())
+        PeakFreq->FillResolutionList();
+}
+
+// Runs the Enter handling of the simulated source's level, phase and
+// frequency entries: a level typed in percent takes the sample units of the
+// bit depth in force, and a value typed but not yet confirmed counts.
+void ConfirmSimulatedEntries()
+{
+    using Handler = void (TSetting::*)(TObject*, char&);
+    for (Handler enter : {&TSetting::Edit47KeyPress, &TSetting::Edit48KeyPress, &TSetting::Edit49KeyPress,
+                          &TSetting::Edit50KeyPress, &TSetting::Edit51KeyPress}) {
+        char key = 13;
+        (Setting->*enter)(Setting, key);
+    }
 }
 
 }  // namespace
@@ -141,6 +159,8 @@ void TForm1::BuildCaptureObjects()
     const bool stereo = Setting->MonoStereo->ItemIndex() == 1;
     const bool simulated = Setting->MonteCarlo->Checked();
     const int bits = SelectedBits();
+    if (stereo && simulated)
+        ConfirmSimulatedEntries();
     switch (bits) {
     case 8:
         InputRecorder = MakeReader<RecorderM8, RecorderS8, RecorderSMC8>(stereo, simulated, BufferPoints, SamplingRate,
@@ -337,6 +357,7 @@ bool TForm1::StartCapture(bool fromButton)
 
     if (W3D->Checked() && Renderer) {
         SpectrumClearPending = true;
+        Renderer->ResizeSpectrumBitmaps();
         SpectrumWidth = Renderer->GetSpectrumWidth();
         ShowCursorText = false;
     }
@@ -353,8 +374,10 @@ bool TForm1::StartCapture(bool fromButton)
     links.Settings = &LiveCaptureSettings();
     links.Watchdog = &BlockWatchdog;
     links.AutoZeroState = &AutoZeroDbState;
-    links.BlockPass = [this] {
+    links.BlockPass = [this](std::int32_t loadedMode) {
+        LoadedChannelMode = loadedMode;
         ProcessBlock();
+        LoadedChannelMode = -1;
         RefreshCaptureSnapshot();
     };
     links.ShowTiming = [this](std::int64_t used, std::int64_t wait) {
@@ -394,6 +417,7 @@ bool TForm1::StartCapture(bool fromButton)
     ApplySpectrumXAxisMode(this);
     Setting->RadioGroup1Click(this);
     EnableOnItems(true);
+    UpdateInfo();
     DrawSpectrumScale();
 
     const int levels = TruncSat<int>(QuantizationLevels);
@@ -403,6 +427,7 @@ bool TForm1::StartCapture(bool fromButton)
         LevelBarB->SetMax(levels);
     THDLevelSignal->SetMax(levels);
 
+    RefreshCounterResolutions();
     Timer1->SetEnabled(true);
     return true;
 }
@@ -422,7 +447,8 @@ void TForm1::StopCapture(bool fromButton)
         CaptureThread->RequestStop();
         // The wait serves the thread's pending synchronised pass, so a thread
         // blocked in it ends too.
-        const unsigned limit = StopGraceMs + static_cast<unsigned>(std::min<std::int64_t>(2 * BufferTimeMs, 600000));
+        const unsigned limit =
+            CaptureStopGraceMs + static_cast<unsigned>(std::min<std::int64_t>(2 * BufferTimeMs, 600000));
         if (CaptureThread->WaitFor(limit)) {
             delete CaptureThread;
             CaptureThread = nullptr;
@@ -467,7 +493,12 @@ void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
 {
     TimingUsedMs = usedMs;
     TimingWaitMs = waitMs;
-    OverLoad->SetColor(usedMs > BufferTimeMs ? clRed : clLime);
+    used->SetText(IntToStr(usedMs));
+    wait->SetText(IntToStr(waitMs));
+    // A cycle that took longer than a buffer lasts falls behind the device.
+    const bool late = usedMs > BufferTimeMs;
+    wait->SetColor(late ? clRed : Color());
+    OverLoad->SetColor(late ? clRed : clLime);
 }
 
 void TForm1::Button8Click(TObject* /*Sender*/)
@@ -526,6 +557,8 @@ void TForm1::ComboBox1Change(TObject* /*Sender*/)
     SamplingRate = rate;
     ComputeBufferTime();
     Setting->Label42->SetCaption("0.." + IntToStr(SamplingRate / 2) + " Hz");
+    UpdateInfo();
+    AllocThdBuffers();
     if (wasCapturing)
         StartCapture(false);
     else
@@ -539,12 +572,14 @@ void TForm1::ComboBox1Change(TObject* /*Sender*/)
     TrackBar4Change(this);
     if (WScope)
         WScope->Label40->SetCaption(Label40->Caption());
+    RefreshCounterResolutions();
     ScopeCaptureSamples = SamplingRate * StrToIntDef(Setting->ComboBox7->Text(), 1);
 }
 
 void TForm1::ComboBox3Change(TObject* /*Sender*/)
 {
     const bool wasCapturing = Capturing;
+    RefreshCounterResolutions();
     StopCapture(false);
     BufferPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
     StatisticsCountA = 0;
@@ -558,7 +593,10 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
         StartCapture(false);
     else
         DrawFrequencyAxis();
+    FreeThdBuffers();
+    AllocThdBuffers();
     TrackBar4Change(this);
+    UpdateInfo();
 }
 
 void TForm1::ComboBox4Change(TObject* /*Sender*/)
@@ -605,6 +643,7 @@ void TSetting::ComboBox1Change(TObject* Sender)
     std::int32_t rate = 0;
     if (!TryStrToInt(ComboBox1->Text(), rate)) {
         Form1->ComboBox1Change(Sender);  // its "Error in value"
+        ComboBox1->SetText(IntToStr(Form1->SamplingRate));
         return;
     }
     // Rates the engine cannot serve change nothing.
@@ -621,7 +660,7 @@ void TSetting::ComboBox3Change(TObject* Sender)
     if (!Form1)
         return;
     std::int32_t points = 0;
-    if (TryStrToInt(ComboBox3->Text(), points) && (points < MinBufferPoints || points > MaxBufferPoints)) {
+    if (!TryStrToInt(ComboBox3->Text(), points) || points < MinBufferPoints || points > MaxBufferPoints) {
         Warn("Error in value");
         ComboBox3->SetText(IntToStr(Form1->BufferPoints));
         return;

@@ -218,4 +218,9 @@ void TForm1::ApplyDisplayColors()
         WSpectrum->Label2->SetColor(back);
     else
         Label54->SetColor(back);
+
+    // A stopped scope shows its last block in the new colours; a running
+    // one gets them with the next block.
+    if (!CaptureThread)
+        RedrawScope();
 }

@@ -3,7 +3,6 @@
 #include "mainwindow/Scope.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/Editcheck.h"
 #include "engine/Fft.h"
@@ -18,6 +17,7 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigFile.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
@@ -72,7 +72,6 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     MaxSampleValue = 32767;
     QuantizationLevels = 65536;
     PhaseData = new TPhaseData;  // Hidden: the spectrum does not feed the phase meter yet
-    ConfigFileName = new char[ConfigFileNameSize]();
     ProgressBar3->SetMax(SpectrumCaptureCount);
     ScopeBox = Panel1;
     SpectrumBox = Panel3;
@@ -113,9 +112,13 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     const String configPath = DefaultConfigurationPath();
     ReadStartupSettings(configPath);
 
-    // A stored rate that is not a whole number falls back to 44100 Hz.
+    // A stored rate that is not a whole number falls back to 44100 Hz; one
+    // below the lowest rate of the rate list is raised to it.
     if (!TryStrToInt(StartupDeviceChoice.SamplingText, SamplingRate)) {
         SamplingRate = 44100;
+        StartupDeviceChoice.SamplingText = IntToStr(SamplingRate);
+    } else if (const std::int32_t lowest = LowestListedRate(Setting->ComboBox1); SamplingRate < lowest) {
+        SamplingRate = lowest;
         StartupDeviceChoice.SamplingText = IntToStr(SamplingRate);
     }
     Setting->ComboBox1->SetText(StartupDeviceChoice.SamplingText);
@@ -230,6 +233,10 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 
     ApplyLoadedSettings();
 
+    // The THD store and every frequency list follow the rate and points in
+    // force, with the choices the configuration gave.
+    AllocThdBuffers();
+
     ValuesLClick(this);
     ValuesRClick(this);
 }
@@ -248,18 +255,7 @@ TForm1::~TForm1()
     FreeCompensation(CompensationB);
     delete PhaseData;
     PhaseData = nullptr;
-    delete[] ConfigFileName;
-    ConfigFileName = nullptr;
     FreeLockBor();
-}
-
-void TForm1::SetConfigFileName(const String& path)
-{
-    if (!ConfigFileName)
-        return;
-    const std::size_t n = std::min<std::size_t>(path.size(), ConfigFileNameSize - 1);
-    std::memcpy(ConfigFileName, path.data(), n);
-    ConfigFileName[n] = '\0';
 }
 
 void TForm1::InitialiseCompensation(TCompensation& compensation)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/Compensation.h"
 #include "engine/Global_var.h"
@@ -14,6 +15,7 @@
 #include "forms/Form1Layout.h"
 #include "viewers/CurveRecord.h"
 #include "vcl/Color.h"
+#include "vcl/Graphics.h"
 #include "vcl/SysTypes.h"
 
 class Recorder;
@@ -37,6 +39,14 @@ struct TStatus {
 };
 
 extern TStatus StartupDeviceChoice;
+
+// One label of the spectrum's frequency strip: its left edge (all labels
+// stand at y = 1), its text and its font style.
+struct FrequencyStripLabel {
+    std::int32_t x = 0;
+    String text;
+    TFontStyles style;
+};
 
 // The configuration file the program starts with: the executable's path
 // with ".INI", unless a test has redirected it.
@@ -132,14 +142,24 @@ public:
     bool SpectrumInOwnWindow = false, ScopeInOwnWindow = false;
     std::int32_t CaptionAllowance = 0;
     std::int32_t SavedHeight = 0, SavedWidth = 0;
+    // The window-mode operations the settings window's "Functions" group
+    // calls: the floating/standard switch, and the scope and the spectrum
+    // into or out of their own windows. They change nothing until the
+    // floating layout is built.
+    virtual void Button13Click(TObject* /*Sender*/) {}
+    virtual void CheckBox10Click(TObject* /*Sender*/) {}
+    virtual void Spectrum(TObject* /*Sender*/) {}
+    // Shows the about box when it is hidden and hides it when it is shown,
+    // as the menu's "About" does.
+    virtual void Button17Click(TObject* Sender) { about1Click(Sender); }
 
     // --- configuration ------------------------------------------------------
-    static constexpr int ConfigFileNameSize = 256;
-    char* ConfigFileName = nullptr;  // owned buffer; at most 255 characters
+    // The file the next save writes, kept whole whatever its length: a name
+    // cut short would send the save to another file.
+    String ConfigFileName;
     String CompensationSummary;
-    // Stores a path in ConfigFileName, cut at 255 bytes.
-    void SetConfigFileName(const String& path);
-    String ConfigFileNameText() const { return ConfigFileName ? String(ConfigFileName) : String(); }
+    void SetConfigFileName(const String& path) { ConfigFileName = path; }
+    String ConfigFileNameText() const { return ConfigFileName; }
 
     // --- state of other subsystems that the constructor starts --------------
     CurveRecord ThdList;
@@ -147,8 +167,16 @@ public:
     std::int32_t ThdValueDecimals = 4;
     bool ThdCalibrating = false;
     bool ThdStoreRequested = false;
-    ThdCalibrationStore ThdCalibration;  // holds nothing until a calibration
+    ThdCalibrationStore ThdCalibration;  // built by AllocThdBuffers
     std::int32_t ThdHarmonicCount = 50;
+    // Rebuilds the THD calibration store for FftSize (every calibration is
+    // lost), refills the frequency lists and chooses the THD test frequency
+    // just below 1000 Hz. Run after every change of rate, points or slot count.
+    void AllocThdBuffers();
+    void FreeThdBuffers();
+    // Refills every list of bin frequencies from SamplingRate and FftSize,
+    // keeping the remembered choices, and sets BinWidth.
+    void FillFrequencyLists();
     TaskAUC* SpectrumUncertaintyTask = nullptr;
     TaskAUC* ScopeUncertaintyTask = nullptr;
     std::int32_t SpectrumStopRetries = 0, ScopeStopRetries = 0;
@@ -185,6 +213,8 @@ public:
     void CountPercentDivisions();
     void CountVoltDivisions();
     void ShowTimeWindow(std::int16_t timeDivision);
+    // The window title and the time-division rows of the information list.
+    void UpdateInfo();
     // Pushes DisplayColors into every open window by channel mode.
     void ApplyDisplayColors();
 
@@ -219,6 +249,9 @@ public:
     void RefreshCaptureSnapshot();
     // Set when the last stop found a capture thread that would not end.
     bool CaptureThreadHung = false;
+    // How long a stop waits for the capture thread beyond two buffer times
+    // before it reports the thread as hung, in ms.
+    unsigned CaptureStopGraceMs = 10000;
 
     // The block watchdog: 1 after a finished buffer, down by one per pass and
     // per unfinished buffer examined.
@@ -246,26 +279,11 @@ public:
     // The spectrum and scope boxes and the cursor label of the window mode:
     // the detached windows' while floating, else the main window's.
     void SelectViewsByLayout();
-    // The instruments and the impedance meter that the pass feeds, reached
-    // through the operations they offer. A hook stays empty while its window
-    // does not exist; the instruments and the meter fill them in.
-    struct BlockPassInstruments {
-        // The voltmeter's left, right and two-channel readings from the
-        // slots' statistics, in sample units.
-        std::function<void(extended trms, extended mean)> VoltmeterLeft;
-        std::function<void(extended trms, extended mean)> VoltmeterRight;
-        std::function<void(extended trmsB, extended trmsA, extended meanB, extended meanA)> VoltmeterBoth;
-        // The frequency counter's block, with the level its bar shows.
-        std::function<void(Fft* engine, std::int32_t level)> Counter;
-        // The impedance meter's preparation before the transforms and its
-        // evaluation after them, in mode "A and B" only.
-        std::function<void(Fft* a, Fft* b)> ImpedancePrepare;
-        std::function<void()> ImpedanceProcess;
-    };
-    BlockPassInstruments Instruments;
-    // Blocks the impedance meter lets pass before it measures; the meter
-    // sets it when it starts, the pass counts it down while it measures.
-    std::int32_t ImpedanceSkipCount = 0;
+    // The channel mode the capture thread loaded the block with, while the
+    // pass of that block runs (-1 otherwise): the pass follows the load, so
+    // a mode changed between the load and the pass takes effect at the next
+    // block instead of transforming an engine that was not filled.
+    std::int32_t LoadedChannelMode = -1;
     bool FftEnabled = true;
     bool CepstrumA = false, CepstrumB = false;
     HDC SpectrumDC = nullptr, ScopeDC = nullptr;
@@ -312,11 +330,8 @@ public:
     bool ThdReadoutActive() const;
 
     // --- configuration file and shutdown -------------------------------------
-    // Values the configuration file keeps that live nowhere else. The
-    // vertical trace positions are kept per channel mode, in the file's key
-    // order (VerticalPosA .. VerticalAplusBPos).
-    static constexpr int VerticalPositionCount = 11;
-    std::array<std::int32_t, VerticalPositionCount> VerticalPositions{};
+    // Values the configuration file keeps that live nowhere else (the
+    // vertical trace positions are StoredPositions).
     bool SpectrumOn = true;                  // [Feature] FFTon
     std::int32_t ScopeScrollPosition = 0;    // [Feature] PosXtime
     std::int32_t SpectrumScrollPosition = 0; // [Feature] PosXfreq
@@ -357,11 +372,18 @@ public:
     extended ScopeFrequencyB = 0, ScopeFrequencyDeviationB = 0;
     // Volts per scope pixel of each channel (negative: y grows downwards).
     extended ScopeVoltsPerPixelA = 0, ScopeVoltsPerPixelB = 0;
-    // Vertical positions remembered per channel mode: [mode][0] channel A,
-    // [mode][1] channel B; modes 6 to 10 share mode 0's slot.
+    // Vertical positions remembered per channel mode, [mode][0] trace A and
+    // [mode][1] trace B. The slots in use: A of mode 0, B of mode 1, A and B
+    // of modes 2 to 5, and A of modes 6 to 8 in [6][0]; modes 9 and 10 use
+    // the slots of mode 2. The configuration file keeps each slot under its
+    // own key.
     std::int32_t StoredPositions[11][2] = {};
     bool StorePositionsArmed = false;
-    double DbTopMinimum = 100;
+    // Puts the current mode's remembered positions onto the position track
+    // bars and into the renderer, then arms the store, so that the next
+    // move is the user's and is remembered.
+    void RestoreVerticalPositions();
+    double DbTopMinimum = -300;
 
     void RedrawScope();
     // The mode table of the scope drawings over the engines' current blocks.
@@ -386,6 +408,7 @@ public:
                                                 extended voltsPerUnit, int divisionSize, int count, int position);
     void EnableDetachedScopeA(bool on);
     void EnableDetachedScopeB(bool on);
+    void Panel1Paint(TObject* Sender) override;
     void Panel1Resize(TObject* Sender) override;
     void Panel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Panel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
@@ -457,6 +480,9 @@ public:
     void CheckBox3Click(TObject* Sender) override;
     // Grid, axes and Y scales.
     void DrawFrequencyAxis();
+    // The labels DrawFrequencyAxis draws, in drawing order, measured in the
+    // strip's font on the given canvas.
+    std::vector<FrequencyStripLabel> FrequencyStripLabels(TCanvas* canvas);
     extended FrequencyAtX(std::int32_t x);
     String FormatFrequencyLabel(bool reset, float frequency);
     void DrawSpectrumScale();

@@ -10,10 +10,13 @@
 #include "engine/Editcheck.h"
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
+#include "mainwindow/Info.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
+#include "mainwindow/WinSpectrum.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
+#include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -96,6 +99,14 @@ void TForm1::RedrawScope()
     Renderer->ApplyColours();
     Renderer->SelectTraceColours(ChannelMode);
     RedrawScopeTraces();
+}
+
+void TForm1::Panel1Paint(TObject* /*Sender*/)
+{
+    // A running capture draws the next block anyway; a stopped scope has to
+    // redraw its last one whenever the box is uncovered or resized.
+    if (!CaptureThread)
+        RedrawScope();
 }
 
 void TForm1::Panel1Resize(TObject* /*Sender*/)
@@ -197,6 +208,9 @@ void TForm1::StoreVerticalPosition()
     const int a = TrackBar5->Position();
     const int b = TrackBar7->Position();
     switch (ChannelMode) {
+    case 0:
+        StoredPositions[0][0] = a;
+        break;
     case 1:
         StoredPositions[1][1] = b;
         break;
@@ -207,10 +221,56 @@ void TForm1::StoreVerticalPosition()
         StoredPositions[ChannelMode][0] = a;
         StoredPositions[ChannelMode][1] = b;
         break;
-    default:  // 0 and 6 .. 10 share one slot
-        StoredPositions[0][0] = a;
+    case 9:
+    case 10:  // drawn from mode 2's positions, so they move those
+        StoredPositions[2][0] = a;
+        StoredPositions[2][1] = b;
+        break;
+    default:  // 6 .. 8: one trace, one slot
+        StoredPositions[6][0] = a;
         break;
     }
+}
+
+void TForm1::RestoreVerticalPositions()
+{
+    const auto& slot = StoredPositions;
+    // Each bar is set with the store disarmed: its change handler then only
+    // arms the store instead of writing a half-restored pair. The renderer
+    // gets what the bar shows, which its range may have cut.
+    auto place = [this](TTrackBar* bar, int position) {
+        StorePositionsArmed = false;
+        bar->SetPosition(position);
+        return bar->Position();
+    };
+    int a = slot[0][0], b = slot[1][1];
+    switch (ChannelMode) {
+    case 0:
+        a = place(TrackBar5, a);
+        break;
+    case 1:
+        b = place(TrackBar7, b);
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+    case 10: {
+        const int mode = ChannelMode >= 9 ? 2 : ChannelMode;
+        a = place(TrackBar5, slot[mode][0]);
+        b = place(TrackBar7, slot[mode][1]);
+        break;
+    }
+    default:  // 6 .. 8: both traces at the one position
+        a = b = place(TrackBar5, slot[6][0]);
+        break;
+    }
+    if (Renderer) {
+        Renderer->SetVerticalPositionA(a);
+        Renderer->SetVerticalPositionB(b);
+    }
+    StorePositionsArmed = true;
 }
 
 void TForm1::ZOOMLClick(TObject* /*Sender*/, TUDBtnType /*Button*/)
@@ -321,6 +381,7 @@ void TForm1::TimeDivisionStep(int channel, int delta)
         WScope->Label7->SetCaption(Edit3->Text() + " mS/div");
     }
     ShowTimeWindow(factor);
+    UpdateInfo();
     if (Setting)
         (isA ? Setting->TrackBar6 : Setting->TrackBar11)->SetPosition(t);
     if (WScope)
@@ -328,6 +389,20 @@ void TForm1::TimeDivisionStep(int channel, int delta)
     if (Renderer && (isA ? DAchA : DAchB)->Checked())
         isA ? Renderer->InvalidateDaA() : Renderer->InvalidateDaB();
     TimeDivisionBusy = false;
+}
+
+void TForm1::UpdateInfo()
+{
+    ResetInfo();
+    if (!InfoForm)
+        return;
+    TStrings* rows = InfoForm->List->Items();
+    const auto row = [&](int index, const String& key, double ms) {
+        if (index < rows->Count())
+            rows->Put(index, key + FloatToStrF(ms, ffFixed, 15, 4) + " mS/d");
+    };
+    row(4, "Time division left=", MsPerDivisionA(TimeDivisionA));
+    row(5, "Time division right=", MsPerDivisionB(TimeDivisionB));
 }
 
 namespace {
@@ -646,12 +721,22 @@ void TForm1::StepYscaleChange(TObject* /*Sender*/)
 
 void TForm1::ApplySpectrumDbScale()
 {
-    DbTopMinimum = 400 - 300;
-    if (!Renderer)
-        return;
-    Renderer->SetDbTop(DbTop);
-    Renderer->SetDbPixelScale(double(DbPixelScale));
-    Renderer->SetDbStep(static_cast<int>(DbStep));
+    // The dB top may go 300 dB below its configured value (0 dB normally);
+    // a fixed floor of 100 dB would push every level below the view.
+    DbTopMinimum = DbTopSetting - 300;
+    if (Renderer) {
+        Renderer->SetDbTop(DbTop);
+        Renderer->SetDbPixelScale(double(DbPixelScale));
+        Renderer->SetDbStep(TruncSat<int>(DbStep));
+    }
+    // The detached spectrum's offset up-down spans the same dB range.
+    if (Floating && WSpectrum) {
+        TUpDown* offset = WSpectrum->UpDown2;
+        offset->SetMin(TruncSat<int>(DbTopMinimum));
+        offset->SetMax(400);
+        offset->SetPosition(TruncSat<int>(DbTop));
+        WSpectrum->Label3->SetCaption(IntToStr(offset->Position()));
+    }
 }
 
 void TForm1::ProgressBar3MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/,

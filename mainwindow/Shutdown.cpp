@@ -179,6 +179,7 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
 
     FreeRing(CaptureRingA);
     FreeRing(CaptureRingB);
+    FreeThdBuffers();
 }
 
 void TForm1::FormDestroy(TObject*)

@@ -14,8 +14,10 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -223,23 +225,41 @@ String TForm1::FormatFrequencyLabel(bool reset, float frequency)
     return sign + label;
 }
 
-void TForm1::DrawFrequencyAxis()
+namespace {
+
+// The strip's font, in the style of the label about to be measured or drawn.
+void SetStripFont(TCanvas* canvas, const TFontStyles& style)
 {
-    SpectrumPoints = StrToIntDef(Setting ? Setting->ComboBox3->Text() : String(), 4096);
-    TPaintBox* strip = SpectrumDetached() ? WSpectrum->PaintBox2 : PaintBox2;
-    if (!strip)
-        return;
-    TCanvas* canvas = strip->Canvas();
-    const int w = strip->Width();
-    const int height = strip->Height();
-    canvas->Brush()->SetColor(TColor(0x808080));
     canvas->Font()->SetHeight(10);
     canvas->Font()->SetColor(clBlack);
+    canvas->Font()->SetStyle(style);
+}
+
+// Centre column of octave band k, b pixels wide.
+int OctaveBandCentre(int k, int b)
+{
+    return (2 * k * b + b) / 2;
+}
+
+// Pixels of one octave band: at least one, even on a view narrower than
+// the band count.
+int OctaveBandPixels(int width, int bands)
+{
+    return std::max(Trunc(double(width) / bands), 1);
+}
+
+}  // namespace
+
+std::vector<FrequencyStripLabel> TForm1::FrequencyStripLabels(TCanvas* canvas)
+{
+    std::vector<FrequencyStripLabel> labels;
+    // Labels of a zoomed view are true values, set in italics.
     const TFontStyles plain = XAxisZoom > 0 ? TFontStyles() << fsItalic : TFontStyles();
-    canvas->Font()->SetStyle(plain);
-    canvas->FillRect(Rect(0, 0, w, height));
-    canvas->Pen()->SetColor(clBlack);
-    canvas->Pen()->SetStyle(psSolid);
+    const TFontStyles bold = TFontStyles() << fsBold;
+    auto width = [canvas](const String& text, const TFontStyles& style) {
+        SetStripFont(canvas, style);
+        return canvas->TextWidth(text);
+    };
 
     const double lo = SpectrumLowHz < 1.0 ? 1.0 : SpectrumLowHz;
     const double hi = SpectrumHighHz <= 1.0 ? 2.0 : SpectrumHighHz;
@@ -251,25 +271,23 @@ void TForm1::DrawFrequencyAxis()
         // minor labels below it.
         static const char* const decadeText[] = {"10", "100", "1k", "10k", "100k"};
         double bound[5] = {0, 0, 0, 0, 0};
-        canvas->Font()->SetStyle(TFontStyles() << fsBold);
         double decade = 10.0;
         for (int k = 0; k < 5; ++k, decade *= 10.0) {
             if (decade < lo)
                 continue;
             const double x = std::log10(decade / lo) * p;
-            const int tw = canvas->TextWidth(decadeText[k]);
+            const int tw = width(decadeText[k], bold);
             bound[k] = std::trunc(x - tw / 2);
             if (1 < x && x < SpectrumWidth)
-                canvas->TextOut(Trunc(x - tw / 2), 1, decadeText[k]);
+                labels.push_back({Trunc(x - tw / 2), decadeText[k], bold});
         }
-        canvas->Font()->SetStyle(plain);
         double lastX = 0;
         int lastW = 0;
         auto minor = [&](double value, const String& text, double groupBound) {
             const double x = std::log10(value / lo) * p;
-            const int tw = canvas->TextWidth(text);
+            const int tw = width(text, plain);
             if (x - tw / 2 - 3 > lastX + lastW / 2 && groupBound > x + tw / 2 && x < SpectrumWidth) {
-                canvas->TextOut(Trunc(x - tw / 2), 1, text);
+                labels.push_back({Trunc(x - tw / 2), text, plain});
                 lastX = x;
                 lastW = tw;
             }
@@ -298,46 +316,81 @@ void TForm1::DrawFrequencyAxis()
     } else if (XAxisMode == 7) {
         const int n = Setting ? Setting->BandCount : 0;
         if (n > 0) {
-            // A band is at least one pixel wide, even on a very narrow view.
-            const int b = std::max(Trunc(double(SpectrumWidth) / n), 1);
+            const int b = OctaveBandPixels(SpectrumWidth, n);
             int lastM = 0;
             int lastW = 0;
             for (int k = 0; k < n; ++k) {
-                const int m = (2 * k * b + b) / 2;
+                const int m = OctaveBandCentre(k, b);
                 const int band = Setting->FirstBand + k;
                 const String text =
                     band >= 0 && band < TSetting::BandTableSize ? Fixed(Setting->BandCentre[band], 0) : String();
-                const int tw = canvas->TextWidth(text);
+                const int tw = width(text, plain);
                 if (m - tw / 2 > lastM + lastW / 2 + 2) {
-                    canvas->TextOut(m - tw / 2, 1, text);
+                    labels.push_back({m - tw / 2, text, plain});
                     lastM = m;
                     lastW = tw;
                 }
-                canvas->MoveTo(m, 1);
-                canvas->LineTo(m, 0);
             }
         }
     } else {
+        const int ticks = Trunc(double(SpectrumWidth) / 51);
+        const String first = FormatFrequencyLabel(true, float(FrequencyAtX(0)));
+        // A text that sorts before "0" (empty, or negative) is never shown,
+        // though it still counts as the last label.
+        if (!(first < "0"))
+            labels.push_back({0, first, plain});
+        int lastEdge = 0;
+        int lastWidth = width(first, plain);
+        for (int k = 1; k <= ticks; ++k) {
+            const String text = FormatFrequencyLabel(false, float(FrequencyAtX(51 * k - 1)));
+            const int tw = width(text, plain);
+            const int e = 51 * k - tw / 2;
+            if (e - tw / 2 > lastEdge + lastWidth + 2) {
+                if (!(text < "0"))
+                    labels.push_back({e, text, plain});
+                lastEdge = e;
+                lastWidth = tw / 2;
+            }
+        }
+    }
+    return labels;
+}
+
+void TForm1::DrawFrequencyAxis()
+{
+    SpectrumPoints = StrToIntDef(Setting ? Setting->ComboBox3->Text() : String(), 4096);
+    TPaintBox* strip = SpectrumDetached() ? WSpectrum->PaintBox2 : PaintBox2;
+    if (!strip)
+        return;
+    TCanvas* canvas = strip->Canvas();
+    const int w = strip->Width();
+    canvas->Brush()->SetColor(TColor(0x808080));
+    SetStripFont(canvas, XAxisZoom > 0 ? TFontStyles() << fsItalic : TFontStyles());
+    canvas->FillRect(Rect(0, 0, w, strip->Height()));
+    canvas->Pen()->SetColor(clBlack);
+    canvas->Pen()->SetStyle(psSolid);
+
+    // Ticks: one per 51-pixel division on the linear axis, under the labels;
+    // one per band centre in "Octaves", over them. The logarithmic axis has
+    // none.
+    const bool octaves = XAxisMode == 7;
+    if (!octaves && !(XAxisMode == 1 && CheckBox12->Checked())) {
         const int ticks = Trunc(double(SpectrumWidth) / 51);
         for (int k = 0; k <= ticks; ++k) {
             canvas->MoveTo(51 * k - 1, 1);
             canvas->LineTo(51 * k - 1, 0);
         }
-        const String first = FormatFrequencyLabel(true, float(FrequencyAtX(0)));
-        if (!(first < "0"))
-            canvas->TextOut(0, 1, first);
-        int lastEdge = 0;
-        int lastWidth = canvas->TextWidth(first);
-        for (int k = 1; k <= ticks; ++k) {
-            const String text = FormatFrequencyLabel(false, float(FrequencyAtX(51 * k - 1)));
-            const int tw = canvas->TextWidth(text);
-            const int e = 51 * k - tw / 2;
-            if (e - tw / 2 > lastEdge + lastWidth + 2) {
-                if (!(text < "0"))
-                    canvas->TextOut(e, 1, text);
-                lastEdge = e;
-                lastWidth = tw / 2;
-            }
+    }
+    for (const FrequencyStripLabel& label : FrequencyStripLabels(canvas)) {
+        SetStripFont(canvas, label.style);
+        canvas->TextOut(label.x, 1, label.text);
+    }
+    if (octaves) {
+        const int n = Setting ? Setting->BandCount : 0;
+        for (int k = 0; k < n; ++k) {
+            const int m = OctaveBandCentre(k, OctaveBandPixels(SpectrumWidth, n));
+            canvas->MoveTo(m, 1);
+            canvas->LineTo(m, 0);
         }
     }
     canvas->Font()->SetColor(TColor(0xFF0000));
@@ -401,9 +454,15 @@ void TForm1::CheckBox7Click(TObject* /*Sender*/)
         }
     }
     if (Setting) {
-        Setting->TrackBar14->SetMin(TrackBar2->Min());
-        Setting->TrackBar14->SetMax(TrackBar2->Max());
-        Setting->TrackBar14->SetPosition(TrackBar2->Position());
+        // The settings slider hands every change of its position back to
+        // TrackBar2, and its new range may first clamp its old position:
+        // the position to end with is read before the range changes.
+        const int min = TrackBar2->Min();
+        const int max = TrackBar2->Max();
+        const int position = TrackBar2->Position();
+        Setting->TrackBar14->SetMin(min);
+        Setting->TrackBar14->SetMax(max);
+        Setting->TrackBar14->SetPosition(position);
     }
     // The window's gain depends on the scale: magnitudes carry the window's
     // correction only on the linear scales.

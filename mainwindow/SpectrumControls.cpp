@@ -309,7 +309,9 @@ void TForm1::Panel2Resize(TObject* /*Sender*/)
     SpectrumWidth = SpectrumBox->Width();
     if (W3D->Checked()) {
         SpectrumClearPending = true;
-        Renderer->SizeSpectrumBitmaps(SpectrumBox->Width(), SpectrumBox->Height());
+        // The waterfall draws narrower than the box: its width comes back
+        // from the renderer.
+        Renderer->ResizeSpectrumBitmaps();
         SpectrumWidth = Renderer->spectrumWidth;
     } else {
         Renderer->SetSpectrumWidth(SpectrumWidth);

@@ -192,6 +192,27 @@ void ViewWave::SizeSpectrumBitmaps(int w, int h)
         layerBitmap->SetSize(w, h);
 }
 
+void ViewWave::ResizeSpectrumBitmaps()
+{
+    const TSize size = SpectrumBoxSize();
+    layerShiftX = 2;
+    layerShiftY = -6;
+    // A layer drifts 2 pixels right per block until it has risen out of the
+    // box (H / 6 blocks): the drawing leaves that drift free on the right.
+    // A box too narrow for it draws nothing rather than a reversed axis.
+    SetSpectrumWidth(std::max(size.cx - 2 * (size.cy / 6), 0));
+    for (TBitmap* bitmap : {spectrumBitmap.get(), layerBitmap.get()}) {
+        if (!bitmap)
+            continue;
+        PrepareBitmap(bitmap, penColour2);
+        bitmap->SetSize(size.cx, size.cy);
+    }
+    if (spectrumBitmap)
+        spectrumBitmap->Canvas()->Font()->SetColor(TColor(0xFFFFFF));
+    if (spectrumBox)
+        spectrumBox->Canvas()->SetCopyMode(SRCCOPY);
+}
+
 // --- points ------------------------------------------------------------------
 
 int ViewWave::SpectrumLastPoint(const Fft* engine, bool linear) const

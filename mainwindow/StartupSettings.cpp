@@ -1,6 +1,8 @@
 // The short first read of the configuration file and the start-up file name.
 #include "mainwindow/Scope.h"
 
+#include <algorithm>
+
 #include "settings/ConfigFile.h"
 #include "settings/DisplayColors.h"
 #include "vcl/IniFiles.h"
@@ -37,7 +39,8 @@ void TForm1::ReadStartupSettings(const String& fileName)
     StartupDeviceChoice.SamplingText = ini.ReadString("Device", "Sampling", "40960");
     StartupDeviceChoice.InputDevice = ini.ReadInteger("Device", "Device", 0);
     StartupDeviceChoice.OutputDevice = ini.ReadInteger("Device", "DeviceOUT", 0);
-    ChannelMode = ini.ReadInteger("Feature", "Channel", 0);
+    // One of the eleven channel modes: the mode indexes per-mode tables.
+    ChannelMode = std::clamp(ini.ReadInteger("Feature", "Channel", 0), 0, 10);
     for (int i = 0; i < DisplayColorCount; ++i)
         DisplayColors[i] = static_cast<TColor>(
             ini.ReadInteger(DisplayColorSection, DisplayColorKey(i), static_cast<int>(EarlyReadDefaultColor(i))));

@@ -278,8 +278,19 @@ void ViewWave::AttachPaintBoxes(TPaintBox* spectrum, TPaintBox* scope)
 
 void ViewWave::ClearViews()
 {
+    ClearViews(Form1 && Form1->CheckBox12->Checked());
+}
+
+void ViewWave::ClearViews(bool logarithmic)
+{
     ClearScopeBitmap();
+    DrawScopeGraticule();
     ClearSpectrumBox();
+    // The box keeps its brush: the grid is drawn with the pen alone.
+    if (spectrumBox) {
+        RefreshSpectrumView();
+        DrawSpectrumGrid(spectrumBox->Canvas(), logarithmic);
+    }
 }
 
 void ViewWave::ClearScopeBitmap()

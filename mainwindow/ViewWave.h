@@ -6,8 +6,9 @@
 // state, the three spectrum Y scales (dB, %fs, volts) and the D/A tables.
 // The main window builds it with the capture objects and pushes its settings
 // in through the setters between blocks; the drawings read the fields
-// directly. GUI thread only, except the D/A workers, which fill the sin(x)/x
-// tables through pointers handed to them.
+// directly. GUI thread only: the D/A workers never touch a view. Each builds
+// its sin(x)/x table on its own and hands the finished table over, and the
+// view takes it on the GUI thread (see the full D/A section below).
 //
 // The renderer reads a few values of the windows around it (display colours,
 // the spectrum's frequency range, the overlay captions, where the views
@@ -114,8 +115,11 @@ public:
     void AttachPaintBoxes();
     void AttachPaintBoxes(TPaintBox* spectrum, TPaintBox* scope);
 
-    // Clears the scope picture and the spectrum box.
+    // Clears the scope picture and the spectrum box and draws their empty
+    // grids: the graticule, and the spectrum grid, logarithmic while the main
+    // window's "Log" box is ticked (or as given).
     void ClearViews();
+    void ClearViews(bool logarithmic);
     void ClearScopeBitmap();
     void ClearSpectrumBox();
     // Fills a spectrum-box-sized rectangle of the canvas with the background.
@@ -217,9 +221,10 @@ public:
     // dB added to the transfer-function curve by its autoscale.
     double transferOffset = 0.0;
     std::int32_t scopeBaseline = 0;
-    // sin(x)/x tables and delay lines of the D/A reconstruction. The D/A
-    // workers fill them and their release goes through the D/A operations,
-    // never through the destructor: a worker may still hold the pointers.
+    // The D/A table this view has taken over from its worker, as rows, row
+    // count, delay line and delay length (the A pair here, the delay line
+    // further down): views into daTableA / daTableB, null and 0 while the
+    // channel has none. They change only with that table, on the GUI thread.
     float** sincTableA = nullptr;
     float** sincTableB = nullptr;
     bool sincStaleA = false;
@@ -409,6 +414,10 @@ public:
     void DrawTransferLinesDbZoomed(Fft* a, Fft* b, int sign);
     void DrawSpectrumLinesLinear(Fft* a, Fft* b, int sign);
     void SizeSpectrumBitmaps(int w, int h);
+    // Enters the waterfall geometry: the layer shift, a drawing width that
+    // leaves room for the layers' drift, and both spectrum bitmaps at the
+    // size of the box.
+    void ResizeSpectrumBitmaps();
     void UpdateLogAxis();
     int LogFrequencyX(double f) const;
     // Grid on a canvas (the spectrum picture) or straight on the box.

@@ -308,6 +308,33 @@ std::vector<String> ConfigSectionOrder()
     return order;
 }
 
+// Modes 6 to 8 show one trace and share one slot. Modes 9 and 10 draw both
+// traces from the positions of mode 2, so they move those too.
+const std::array<TVerticalPositionKey, VerticalPositionKeyCount> VerticalPositionKeys = {{
+    {"VerticalPosA", 0, 0},
+    {"VerticalPosB", 1, 1},
+    {"VerticalAeBPosA", 2, 0},
+    {"VerticalAeBPosB", 2, 1},
+    {"VerticalAminusBPosA", 3, 0},
+    {"VerticalAminusBPosB", 3, 1},
+    {"VerticalBminusAPosA", 4, 0},
+    {"VerticalBminusAPosB", 4, 1},
+    {"VerticalXYPosA", 5, 0},
+    {"VerticalXYPosB", 5, 1},
+    {"VerticalAplusBPos", 6, 0},
+}};
+
+std::int32_t LowestListedRate(TComboBox* rates)
+{
+    std::int32_t lowest = 0;
+    for (const String& item : rates->Items()->Items()) {
+        std::int32_t rate = 0;
+        if (TryStrToInt(item, rate) && rate > 0 && (lowest == 0 || rate < lowest))
+            lowest = rate;
+    }
+    return std::max<std::int32_t>(lowest, 1);
+}
+
 namespace {
 
 // Whether a new file can be made in a folder. Permission bits answer yes to
@@ -459,12 +486,8 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.Int("YzoomFreq", m.TrackBar2->Position());
 
     w.In("Channel");
-    static const char* const vertical[TForm1::VerticalPositionCount] = {
-        "VerticalPosA",        "VerticalPosB",        "VerticalAeBPosA",     "VerticalAeBPosB",
-        "VerticalAminusBPosA", "VerticalAminusBPosB", "VerticalBminusAPosA", "VerticalBminusAPosB",
-        "VerticalXYPosA",      "VerticalXYPosB",      "VerticalAplusBPos"};
-    for (int i = 0; i < TForm1::VerticalPositionCount; ++i)
-        w.Int(vertical[i], m.VerticalPositions[std::size_t(i)]);
+    for (const TVerticalPositionKey& k : VerticalPositionKeys)
+        w.Int(k.Key, m.StoredPositions[k.Mode][k.Channel]);
 
     w.In("ChannelA");
     w.Int("TimeDivision", m.TimeDivisionA);
@@ -477,8 +500,9 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
 
     // The generator window keeps its record up to date while it exists.
     step(1);
-    SaveGeneratorSettings(ini, DatiGeneratore);
+    SaveGeneratorWaveSettings(ini, DatiGeneratore);
     step(2);
+    SaveGeneratorOutputSettings(ini, DatiGeneratore);
 
     w.In("Filter");
     w.Bool("DiodeL", s.DiodeL->Checked());

@@ -2,6 +2,7 @@
 // The configuration file: its name, its keys in the order the save writes
 // them, and the save itself. The full read is TForm1::LoadConfiguration.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "vcl/Forms.h"
@@ -26,6 +27,23 @@ extern const std::array<TConfigKey, ConfigKeyCount> ConfigKeys;
 
 // The sections in the order of their first write (the order of a new file).
 std::vector<String> ConfigSectionOrder();
+
+// The vertical trace positions of section "Channel", in key order, each with
+// the slot of the main window's StoredPositions ([mode][channel]) that holds
+// it. Loading fills the slots and saving writes them, so the positions the
+// scope remembers per channel mode are the ones the file keeps.
+struct TVerticalPositionKey {
+    const char* Key;
+    int Mode;
+    int Channel;  // 0 trace A, 1 trace B
+};
+constexpr int VerticalPositionKeyCount = 11;
+extern const std::array<TVerticalPositionKey, VerticalPositionKeyCount> VerticalPositionKeys;
+
+// The lowest sampling rate the rate list offers (at least 1 Hz): a rate
+// read from a file below it is raised to it.
+class TComboBox;
+std::int32_t LowestListedRate(TComboBox* rates);
 
 // The configuration file that belongs to a program file: the same path with
 // ".INI"; when that folder cannot be written, the same name in the working

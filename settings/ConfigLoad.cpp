@@ -9,6 +9,7 @@
 #include "generator/GenData.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
+#include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
@@ -53,12 +54,15 @@ void TForm1::LoadConfiguration(const String& fileName)
 
     // Devices: the device keys were checked at start and are not read again.
     SelectClamped(s.ComboBox3, ini.ReadInteger("Device", "Points", 6));
-    // A rate that is not a whole number keeps the rate the start-up chose.
+    // A rate that is not a whole number keeps the rate the start-up chose;
+    // one below the lowest listed rate is raised to it, as at start.
     {
         const String sampling = ini.ReadString("Device", "Sampling", "40960");
         int rate = 0;
-        if (TryStrToInt(sampling, rate) && rate > 0)
-            s.ComboBox1->SetText(sampling);
+        if (TryStrToInt(sampling, rate)) {
+            const std::int32_t lowest = LowestListedRate(s.ComboBox1);
+            s.ComboBox1->SetText(rate < lowest ? IntToStr(lowest) : sampling);
+        }
     }
     InputDevice = s.ComboBox4->ItemIndex();
     if (OsFamily == 2) {
@@ -100,20 +104,20 @@ void TForm1::LoadConfiguration(const String& fileName)
     PercentZoom = ini.ReadInteger("Main", "YzoomPLOG", 1);
     VoltZoom = ini.ReadInteger("Main", "YzoomPLINVOLT", 100);
 
-    // Vertical positions; the two-trace modes start apart by default.
+    // Vertical positions, into the slots the scope remembers per channel
+    // mode; the two-trace modes start apart by default. The current mode's
+    // positions then go onto the track bars and the renderer. Storing the
+    // bars' old positions here instead would overwrite the current mode's
+    // slot with what the previous file left.
     {
         const int upperA = Half(TrackBar5->Max());
         const int lowerB = Half(TrackBar7->Min());
-        const struct {
-            const char* key;
-            int fallback;
-        } vertical[VerticalPositionCount] = {
-            {"VerticalPosA", 0},           {"VerticalPosB", 0},           {"VerticalAeBPosA", upperA},
-            {"VerticalAeBPosB", lowerB},   {"VerticalAminusBPosA", upperA}, {"VerticalAminusBPosB", lowerB},
-            {"VerticalBminusAPosA", upperA}, {"VerticalBminusAPosB", lowerB}, {"VerticalXYPosA", 0},
-            {"VerticalXYPosB", 0},         {"VerticalAplusBPos", 0}};
-        for (int i = 0; i < VerticalPositionCount; ++i)
-            VerticalPositions[std::size_t(i)] = ini.ReadInteger("Channel", vertical[i].key, vertical[i].fallback);
+        for (const TVerticalPositionKey& k : VerticalPositionKeys) {
+            const bool apart = k.Mode >= 2 && k.Mode <= 4;
+            const int fallback = apart ? (k.Channel == 0 ? upperA : lowerB) : 0;
+            StoredPositions[k.Mode][k.Channel] = ini.ReadInteger("Channel", k.Key, fallback);
+        }
+        RestoreVerticalPositions();
     }
 
     TimeDivisionA = static_cast<std::int16_t>(ini.ReadInteger("ChannelA", "TimeDivision", 1));
@@ -495,6 +499,11 @@ void TForm1::ApplyLoadedSettings()
     // The pieces of applying that the values read need before anything else
     // takes them over.
     TrackBar4->SetPosition(ScopeScrollPosition);
+    // The colours read reach every window and the traces at once, not only
+    // at the next colour change or capture start.
+    ApplyDisplayColors();
+    if (Renderer)
+        Renderer->ApplyColours();
     Setting->Cal->SetChecked(CalibrationApplied);
     const int level = Setting->TrackBar16->Max() - MixerInputLevel;
     PlaceClamped(Setting->TrackBar16, level);
@@ -514,4 +523,9 @@ void TForm1::ApplyLoadedSettings()
     SetExtensibleCapture(Setting->Extensible->Checked());
     // The windows are laid out once the configuration has been applied.
     StartingUp = false;
+    // Once more at the end, after the layout and the mode have been set,
+    // which colour the panels of the views they choose.
+    ApplyDisplayColors();
+    if (Renderer)
+        Renderer->ApplyColours();
 }

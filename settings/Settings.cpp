@@ -4,11 +4,14 @@
 
 #include "engine/Global_var.h"
 #include "generator/Custom.h"
+#include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigRecords.h"
+#include "settings/DisplayColors.h"
 #include "settings/HelpRequest.h"
 #include "vcl/SysUtils.h"
 #include "viewers/TimeCapture.h"
@@ -275,12 +278,100 @@ void TSetting::CheckBox14Click(TObject*)
         CopyFont(Form1, WPhase);
 }
 
+void TSetting::CheckBox10Click(TObject* Sender)
+{
+    if (Form1)
+        Form1->CheckBox10Click(Sender);
+}
+
+void TSetting::CheckBox11Click(TObject* Sender)
+{
+    if (Form1)
+        Form1->Spectrum(Sender);
+}
+
+void TSetting::Button18Click(TObject* Sender)
+{
+    // The switch leaves a running capture running.
+    if (Form1)
+        Form1->Button13Click(Sender);
+}
+
+void TSetting::Button19Click(TObject* Sender)
+{
+    if (Form1)
+        Form1->Button17Click(Sender);
+}
+
+namespace {
+
+// The voltmeter's caption and readout colours by channel mode: the display
+// colours of the channels shown, 0 for a readout the mode leaves unused.
+struct VoltMeterSource {
+    const char* caption;
+    int first, second;  // display-colour entries, -1 for none
+};
+
+VoltMeterSource VoltMeterSourceOf(std::int32_t mode)
+{
+    static const VoltMeterSource table[] = {
+        {"Ch A", dcLeft, -1},          {"Ch B", -1, dcRight},         {"Ch A and B", dcLeft, dcRight},
+        {"Ch A/B", dcLeft, dcRight},   {"Ch B/A", dcLeft, dcRight},   {"Ch A and B XY", dcLeft, dcRight},
+        {"Ch A + B", dcSum, -1},       {"Ch A - B", dcDifference, -1}, {"Ch B - A", dcDifference, -1},
+        {"Ch A and B", dcLeft, -1},    {"Ch A and B", dcLeft, -1},
+    };
+    return mode >= 0 && mode <= 10 ? table[mode] : table[0];
+}
+
+TColor DisplayColourOrNone(int entry)
+{
+    return entry < 0 ? TColor(0) : DisplayColors[entry];
+}
+
+}  // namespace
+
 void TSetting::CheckBox16Click(TObject*)
 {
-    // The volt meter window itself belongs to the instruments; here the box
-    // keeps the main window's "Volt meter" box in step.
+    if (CheckBox16->Checked()) {
+        // An open voltmeter only takes the focus.
+        if (VoltMeter) {
+            VoltMeter->SetFocus();
+            return;
+        }
+        const std::int32_t mode = Form1 ? Form1->ChannelMode : 0;
+        const bool calibrated = Cal->Checked();
+        const bool volts = calibrated && !UnitsAreDecibel();
+        ShowOnDemand<TVoltMeter>(
+            VoltMeter, this,
+            [&](TVoltMeter& meter) {
+                meter.SetBounds(DATIVOLT.Left, DATIVOLT.Top, DATIVOLT.Width, DATIVOLT.Height);
+                meter.SetChannelLayout(mode, calibrated);
+                const VoltMeterSource source = VoltMeterSourceOf(mode);
+                meter.SetSourceAndColours(source.caption, DisplayColourOrNone(source.first),
+                                          DisplayColourOrNone(source.second), DisplayColors[dcBackground], volts);
+            },
+            [this](TVoltMeter& meter) {
+                // The window keeps its placement for the next one; the box
+                // follows a close from the window itself.
+                DATIVOLT.VoltMeterPosition = static_cast<std::int32_t>(meter.Position());
+                DATIVOLT.Top = meter.Top();
+                DATIVOLT.Left = meter.Left();
+                DATIVOLT.Width = meter.Width();
+                DATIVOLT.Height = meter.Height();
+                CheckBox16->SetChecked(false);
+            });
+    } else if (VoltMeter) {
+        VoltMeter->Close();
+        // A close the window refused still ends it.
+        if (TVoltMeter* left = VoltMeter) {
+            VoltMeter = nullptr;
+            left->Release();
+        }
+    }
     if (Form1)
         Form1->CheckBox15->SetChecked(CheckBox16->Checked());
+    if (VoltMeter)
+        CopyFont(Form1, VoltMeter);
 }
 
 // --- the Colors page -----------------------------------------------------------
@@ -426,4 +517,11 @@ void TSetting::CheckBox19Click(TObject*)
         Form1->Renderer->SetGridColourWhite();
     else
         Form1->Renderer->SetGridColourGrey();
+}
+
+void TSetting::DotCommaClick(TObject*)
+{
+    const bool comma = DotComma->ItemIndex() == 1;
+    SetDecimalSeparator(comma ? ',' : '.');
+    SetThousandSeparator(comma ? '.' : ',');
 }

@@ -106,6 +106,9 @@ public:
     void Button28Click(TObject* Sender) override;
     void Button22Click(TObject* Sender) override;
     void CheckBox19Click(TObject* Sender) override;
+    // "Decimal separator": the display's separators, ',' and '.' for
+    // "Comma", '.' and ',' otherwise.
+    void DotCommaClick(TObject* Sender) override;
 
     // --- capture format and device handlers ---------------------------------
     // Sampling rate, buffer points and input device: checked, then handed to
@@ -373,17 +376,18 @@ public:
     using TSettingLayout::ViewAClick;
     using TSettingLayout::ViewBClick;
     using TSettingLayout::ViewLogClick;
-    using TSettingLayout::DotCommaClick;
     using TSettingLayout::Button2Click;
     using TSettingLayout::Button6Click;
     using TSettingLayout::Button4Click;
     using TSettingLayout::Timer1Timer;
     using TSettingLayout::Timer2Timer;
 
-    using TSettingLayout::CheckBox10Click;
-    using TSettingLayout::CheckBox11Click;
-    using TSettingLayout::Button18Click;
-    using TSettingLayout::Button19Click;
+    // The "Functions" group's window boxes and buttons: each hands over to
+    // the main window (scope and spectrum windows, window mode, about box).
+    void CheckBox10Click(TObject* Sender) override;
+    void CheckBox11Click(TObject* Sender) override;
+    void Button18Click(TObject* Sender) override;
+    void Button19Click(TObject* Sender) override;
 
 private:
     // The colour buttons' shared behaviour for one entry.

@@ -221,6 +221,18 @@ void TForm::ApplyFlags()
     case bsSizeToolWin: flags = Qt::Tool; break;
     default: flags = Qt::Window; break;
     }
+    if (FBorderIcons != DefaultBorderIcons && FBorderStyle != bsNone) {
+        // Only the buttons asked for; the caption stays.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (FBorderIcons & biSystemMenu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (FBorderIcons & biMinimize)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (FBorderIcons & biMaximize)
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (FBorderIcons & biHelp)
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
     if (FFormStyle == fsStayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == flags)
@@ -236,6 +248,12 @@ void TForm::ApplyFlags()
 void TForm::SetFormStyle(TFormStyle style)
 {
     FFormStyle = style;
+    ApplyFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    FBorderIcons = icons;
     ApplyFlags();
 }
 

@@ -18,6 +18,10 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
                  poMainFormCenter, poOwnerFormCenter };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// The buttons of a window's caption, as a set of bits.
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
+constexpr TBorderIcons DefaultBorderIcons = biSystemMenu | biMinimize | biMaximize;
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
@@ -74,6 +78,9 @@ public:
     void SetFormStyle(TFormStyle style);
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
+    // Which caption buttons the window offers; biSystemMenu is the close box.
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons icons);
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition position) { FPosition = position; }
     TWindowState WindowState() const;
@@ -126,6 +133,7 @@ private:
     QEventLoop* FModalLoop = nullptr;
     TFormStyle FFormStyle = fsNormal;
     TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons = DefaultBorderIcons;
     TPosition FPosition = poDesigned;
     TWindowState FWindowState = wsNormal;
     TSizeConstraints FConstraints;
@@ -150,6 +158,46 @@ T* NewForm(Args&&... args)
 {
     T* form = new T(std::forward<Args>(args)...);
     form->AfterConstruction();
+    return form;
+}
+
+// A window made on demand and named by a global pointer. A request gives the
+// window in `slot` the focus; when there is none, it creates one owned by
+// `owner`, stores it in `slot`, shows it and runs `prepare` on it
+// (placement, layout). Closing the window hides it and sets `slot` back to null at
+// once, so the next request creates a new instance; `onClose` then runs
+// while the closed window still exists (to keep its placement), and the
+// window is freed from the event queue. A close that the window's own
+// OnClose refuses (caNone) keeps it. `slot` must outlive the window.
+template <class T>
+T* ShowOnDemand(T*& slot, TComponent* owner, const std::function<void(T&)>& prepare = {},
+                const std::function<void(T&)>& onClose = {})
+{
+    if (slot) {
+        slot->SetFocus();
+        return slot;
+    }
+    T* form = NewForm<T>(owner);
+    form->BindPointer(&slot);
+    slot = form;
+    T** pointer = &slot;
+    TCloseEvent own = form->OnClose;
+    form->OnClose = [form, pointer, own, onClose](TObject* sender, TCloseAction& action) {
+        if (own)
+            own(sender, action);
+        if (action == caNone)
+            return;
+        if (*pointer == form)
+            *pointer = nullptr;
+        if (onClose)
+            onClose(*form);
+        form->Hide();
+        action = caFree;
+    };
+    // Placed once shown, when the window's frame is known.
+    form->Show();
+    if (prepare)
+        prepare(*form);
     return form;
 }
 

@@ -4,6 +4,7 @@
 // scope capture, and the block statistics and level readouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "impedance/RLCmeter1.h"
+#include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
+#include "instruments/Volt.h"
 #include "mainwindow/BlockPassProbe.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
@@ -67,18 +70,36 @@ protected:
             engine->IntBlock[i] = i < from ? low : high;
     }
 
+    // The voltmeter and the frequency counter, as their windows open them
+    // (both die with the main window).
+    static void OpenInstruments()
+    {
+        if (!VoltMeter) {
+            VoltMeter = NewForm<TVoltMeter>(Form1);
+            VoltMeter->BindPointer(&VoltMeter);
+        }
+        if (!PeakFreq) {
+            PeakFreq = NewForm<TPeakFreq>(Form1);
+            PeakFreq->BindPointer(&PeakFreq);
+        }
+    }
+
     // Records the instruments' operations in the step list, by name.
     void RecordInstruments()
     {
-        auto& in = Form1->Instruments;
-        in.VoltmeterLeft = [this](extended, extended) { steps_.push_back("VoltmeterLeft"); };
-        in.VoltmeterRight = [this](extended, extended) { steps_.push_back("VoltmeterRight"); };
-        in.VoltmeterBoth = [this](extended, extended, extended, extended) { steps_.push_back("VoltmeterBoth"); };
-        in.Counter = [this](Fft* e, std::int32_t) {
+        OpenInstruments();
+        VoltMeter->OnReading = [this](const char* op, const std::vector<extended>&) {
+            const std::string name = op;
+            steps_.push_back(name == "ShowLeft"    ? "VoltmeterLeft"
+                             : name == "ShowRight" ? "VoltmeterRight"
+                                                   : "VoltmeterBoth");
+        };
+        PeakFreq->OnProcessBlock = [this](Fft* e, std::int32_t) {
             steps_.push_back(e == Form1->EngineA ? "Counter A" : "Counter B");
         };
-        in.ImpedancePrepare = [this](Fft*, Fft*) { steps_.push_back("ImpedancePrepare"); };
-        in.ImpedanceProcess = [this] { steps_.push_back("ImpedanceProcess"); };
+        Impedance1->OnBlock = [this](const char* op) {
+            steps_.push_back(std::string(op) == "PrepareBlock" ? "ImpedancePrepare" : "ImpedanceProcess");
+        };
     }
 
     Steps Run(int mode, bool fftEnabled = true)
@@ -174,6 +195,20 @@ TEST_F(BlockPass, EachChannelModeRunsItsSequence)
         EXPECT_EQ(Run(c.mode), c.steps) << "mode " << c.mode;
 }
 
+TEST_F(BlockPass, ABlockRunsTheSequenceOfTheModeItWasLoadedIn)
+{
+    // The window switched to "A and B" after the capture thread had loaded
+    // the block for "A": engine B holds nothing of this block.
+    Form1->LoadedChannelMode = 0;
+    const Steps steps = Run(2);
+    Form1->LoadedChannelMode = -1;
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "Transform B"), 0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "SamplePass A"), 1);
+    // The next block is loaded in the new mode.
+    const Steps next = Run(2);
+    EXPECT_EQ(std::count(next.begin(), next.end(), "Transform B"), 1);
+}
+
 TEST_F(BlockPass, WithoutFftOnlyTheCrossModesTransform)
 {
     for (int mode = 0; mode <= 10; ++mode) {
@@ -196,11 +231,10 @@ TEST_F(BlockPass, VoltmeterReadsThisBlocksStatistics)
         std::vector<extended> values;
     };
     std::vector<Reading> readings;
-    auto& in = Form1->Instruments;
-    in.VoltmeterLeft = [&](extended t, extended m) { readings.push_back({"left", {t, m}}); };
-    in.VoltmeterRight = [&](extended t, extended m) { readings.push_back({"right", {t, m}}); };
-    in.VoltmeterBoth = [&](extended tb, extended ta, extended mb, extended ma) {
-        readings.push_back({"both", {tb, ta, mb, ma}});
+    OpenInstruments();
+    VoltMeter->OnReading = [&](const char* op, const std::vector<extended>& values) {
+        const std::string name = op;
+        readings.push_back({name == "ShowLeft" ? "left" : name == "ShowRight" ? "right" : "both", values});
     };
     struct Case {
         int mode;
@@ -221,12 +255,25 @@ TEST_F(BlockPass, VoltmeterReadsThisBlocksStatistics)
         EXPECT_EQ(readings[0].op, c.expected.op) << "mode " << c.mode;
         EXPECT_EQ(readings[0].values, c.expected.values) << "mode " << c.mode;
     }
+
+    // "Hold" freezes the readings; a closed voltmeter is not fed at all.
+    readings.clear();
+    VoltMeter->Hold->SetChecked(true);
+    Run(2, false);
+    EXPECT_TRUE(readings.empty());
+    EXPECT_EQ(VoltMeter->LeftReading.Trms, 1000);
+    delete VoltMeter;
+    ASSERT_EQ(VoltMeter, nullptr);
+    for (int mode = 0; mode <= 10; ++mode)
+        Run(mode, false);
+    EXPECT_TRUE(readings.empty());
 }
 
 TEST_F(BlockPass, CounterGetsThePreviousBlocksLevel)
 {
     std::vector<std::pair<Fft*, std::int32_t>> calls;
-    Form1->Instruments.Counter = [&](Fft* e, std::int32_t level) { calls.emplace_back(e, level); };
+    OpenInstruments();
+    PeakFreq->OnProcessBlock = [&](Fft* e, std::int32_t level) { calls.emplace_back(e, level); };
     struct Case {
         int mode;
         bool flag;  // the counter window is shown
@@ -264,14 +311,14 @@ TEST_F(BlockPass, ImpedanceMeterMeasuresInModeTwoOnceItsSkipCountRunsOut)
 {
     RecordInstruments();
     Impedance1->Measuring = 1;
-    Form1->ImpedanceSkipCount = 3;
+    Impedance1->ImpedanceSkipCount = 3;
     EXPECT_EQ(Run(2)[0], "Transform A");
     EXPECT_EQ(Run(2)[0], "Transform A");
     const Steps third = Run(2);
     const Steps head(third.begin(), third.begin() + 7);
     EXPECT_EQ(head, (Steps{"ImpedancePrepare", "Transform A", "Transform B", "DrawSpectrumAB",
                            "AccumulateCapturedSpectra", "ImpedanceProcess", "SamplePass both"}));
-    EXPECT_EQ(Form1->ImpedanceSkipCount, 0);
+    EXPECT_EQ(Impedance1->ImpedanceSkipCount, 0);
 
     // Other modes never feed the meter; a stopped meter is not fed either.
     EXPECT_EQ(Run(0)[0], "Transform A");
@@ -401,6 +448,46 @@ TEST_F(BlockPass, BlockLevelsGiveTheReadoutAndTheBar)
         EXPECT_EQ(Form1->CUR->Caption(), "-inf dB");
         EXPECT_EQ(Form1->ProgressBar2->Position(), 0);
     }
+}
+
+TEST_F(BlockPass, CalibrationSumsRunOnlyWhileTheCalibrationTimerDoes)
+{
+    Form1->CalHighestSumA = Form1->CalHighestSumB = Form1->CalLowestSumA = Form1->CalLowestSumB = 0;
+    Form1->CalRmsSumA = Form1->CalRmsSumB = 0;
+    Form1->CalBlockCount = 0;
+    auto block = [](std::int32_t a, std::int32_t b) {
+        FillBlock(Form1->EngineA, a);
+        FillBlock(Form1->EngineB, b);
+        Form1->StatisticsSumA = Form1->StatisticsSquaresA = Form1->StatisticsCountA = 0;
+        Form1->StatisticsSumB = Form1->StatisticsSquaresB = Form1->StatisticsCountB = 0;
+        std::int32_t iA = -1, iB = -1;
+        Form1->SamplePass(Form1->EngineA, Form1->EngineB, 0, 0, iA, iB);
+        Form1->LevelStep();
+    };
+    block(100, -300);  // no calibration measurement runs
+    EXPECT_EQ(Form1->CalBlockCount, 0);
+    EXPECT_EQ(Form1->CalHighestSumA, 0);
+
+    Setting->Timer1->SetEnabled(true);
+    block(100, -300);
+    block(-40, 20);
+    // Slot B had no samples in this block: its RMS sum is left alone.
+    FillBlock(Form1->EngineA, 10);
+    Form1->StatisticsCountB = 0;
+    Form1->HighestB = Form1->LowestB = 0;
+    std::int32_t iA = -1, iB = -1;
+    Form1->StatisticsSumA = Form1->StatisticsSquaresA = Form1->StatisticsCountA = 0;
+    Form1->SamplePass(Form1->EngineA, nullptr, 0, 0, iA, iB);
+    Form1->LevelStep();
+    Setting->Timer1->SetEnabled(false);
+
+    EXPECT_EQ(Form1->CalBlockCount, 3);
+    EXPECT_EQ(Form1->CalHighestSumA, 100 + 0 + 10);
+    EXPECT_EQ(Form1->CalLowestSumA, 0 - 40 + 0);
+    EXPECT_EQ(Form1->CalHighestSumB, 0 + 20 + 0);
+    EXPECT_EQ(Form1->CalLowestSumB, -300 + 0 + 0);
+    EXPECT_EQ(Form1->CalRmsSumA, 100 + 40 + 10);
+    EXPECT_EQ(Form1->CalRmsSumB, 300 + 20);
 }
 
 TEST_F(BlockPass, InfiniteAverageKeepsSumsAndExtremesAcrossBlocks)

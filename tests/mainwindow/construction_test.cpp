@@ -16,6 +16,7 @@
 #include "instruments/WinPhase.h"
 #include "mainwindow/DAprecompute.h"
 #include "mainwindow/Scope.h"
+#include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/DisplayColors.h"
@@ -267,6 +268,27 @@ TEST_F(MainWindowConstruction, InvalidSavedDevicesWarnAndFallBackToTheDefault)
     EXPECT_EQ(Form1->EngineA->SampleRate, 40960);
     ASSERT_NE(Form1->InputRecorder, nullptr);
     EXPECT_EQ(Form1->InputRecorder->DeviceNumber, 0);
+}
+
+// The colours of the file are on the panels and in the renderer as soon as
+// the program has started, before any colour button or capture.
+TEST_F(MainWindowConstruction, LoadedDisplayColoursAreAppliedAtStart)
+{
+    // "Color difference Channel" is missing: the full read's default wins
+    // over the early read's.
+    WriteIni("[System]\nColor Main Panel=0x123456\nColor Background=0x010203\nColor left + Right Channel=0x0A0B0C\n"
+             "Color cross Channel=0x203040\n");
+    Start();
+    EXPECT_EQ(Form1->Color(), TColor(0x123456));
+    EXPECT_EQ(Form1->GroupBox1->Color(), TColor(0x123456));
+    for (TControl* c : std::initializer_list<TControl*>{Form1->Panel1, Form1->Panel3, WScope->Panel1, WSpectrum->Panel2})
+        EXPECT_EQ(c->Color(), TColor(0x010203)) << c->Name();
+    EXPECT_EQ(Setting->ColorSwatch(dcMainPanel)->Color(), TColor(0x123456));
+    ASSERT_NE(Form1->Renderer, nullptr);
+    EXPECT_EQ(Form1->Renderer->colourSum, TColor(0x0A0B0C));
+    EXPECT_EQ(Form1->Renderer->colourCross, TColor(0x203040));
+    EXPECT_EQ(Form1->Renderer->colourDifference, TColor(0xFF00FF));
+    EXPECT_EQ(Form1->Renderer->colourA, DisplayColors[dcLeft]);
 }
 
 TEST_F(MainWindowConstruction, SystemVersionIsTheModernFamilyWithTheKernelMajor)

@@ -7,6 +7,8 @@
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "mainwindow/ViewWave.h"
+#include "mainwindow/WinScope.h"
+#include "settings/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -174,6 +176,60 @@ TEST_F(DaFixture, RebuildingTheViewWhileATableIsBuilt)
 // --- capture restarts on the real main window ------------------------------------------
 
 using DaCapture = CaptureFixture;
+
+TEST_F(DaCapture, BoxesWaitForCaptureMirrorAndFreeAtOnce)
+{
+    TForm1* f = Form1;
+    ViewWave* view = f->Renderer;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(WScope, nullptr);
+    f->ChannelMode = 2;  // both traces are drawn
+    f->TimeDivisionA = -4;
+    f->TimeDivisionB = -4;
+    struct Channel {
+        const char* name;
+        TCheckBox* box;
+        TCheckBox* settingTwin;
+        TCheckBox* detachedTwin;
+        bool* fullDa;
+        TDAprecompute* worker;
+        std::shared_ptr<ViewWave::DaTable>* table;
+        float*** rows;
+        bool* stale;
+        const TPolyLine* trace;
+    };
+    const Channel channels[] = {
+        {"A", f->DAchA, Setting->DAchA, WScope->CheckBox2, &f->FullDaA, PreTaskA, &view->daTableA, &view->sincTableA,
+         &view->sincStaleA, &view->scopeTraceA},
+        {"B", f->DAchB, Setting->DAchB, WScope->CheckBox1, &f->FullDaB, PreTaskB, &view->daTableB, &view->sincTableB,
+         &view->sincStaleB, &view->scopeTraceB},
+    };
+    for (const Channel& c : channels) {
+        SCOPED_TRACE(c.name);
+        // Ticked while stopped: the box is mirrored and the scope redrawn,
+        // but no table is built before capture runs.
+        c.box->SetChecked(true);
+        EXPECT_TRUE(*c.fullDa);
+        EXPECT_TRUE(c.settingTwin->Checked());
+        EXPECT_TRUE(c.detachedTwin->Checked());
+        EXPECT_TRUE(*c.stale);
+        EXPECT_TRUE(c.worker->Ready());
+        EXPECT_EQ(*c.table, nullptr);
+        EXPECT_EQ(c.trace->points[1].x, 4);  // the plain widened trace
+
+        // Cleared: the table the view holds goes at once.
+        *c.table = BuildSincTable(100, kFrame, 4, 48000);
+        *c.rows = (*c.table)->rows.data();
+        const std::weak_ptr<ViewWave::DaTable> held = *c.table;
+        c.box->SetChecked(false);
+        EXPECT_TRUE(held.expired());
+        EXPECT_EQ(*c.rows, nullptr);
+        EXPECT_FALSE(*c.fullDa);
+        EXPECT_FALSE(c.settingTwin->Checked());
+        EXPECT_FALSE(c.detachedTwin->Checked());
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
 
 TEST_F(DaCapture, RestartingCaptureWhileATableIsBuilt)
 {

@@ -10,11 +10,14 @@
 #include "engine/MonteCarlo.h"
 #include "engine/Recorder.h"
 #include "engine/Global_var.h"
+#include "mainwindow/Info.h"
 #include "mainwindow/Scope.h"
+#include "mainwindow/WinSpectrum.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 #include "win/MMSystem.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +289,49 @@ TEST_F(ScopeFixture, RulerReadout)
     EXPECT_TRUE(ruled);
 }
 
+TEST_F(ScopeFixture, ChannelBOnlyPictureReplacesThePreviousOne)
+{
+    Build(400, 300);
+    const TColor right = TColor(0x2080F0);
+    DisplayColors[dcRight] = right;
+    view->penColour1 = TColor(0x10C020);
+    view->readoutColourB = TColor(0xC02080);
+    view->colourB = TColor(0x40E0E0);
+    const QImage& shown = *scope->Canvas()->Target();
+    auto shows = [&](TColor colour, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (FromPixel(shown.pixel(x, y)) == colour)
+                    return true;
+        return false;
+    };
+    FillSine(*engineA, 50.0, 12000.0);
+    view->DrawScopeA(engineA.get(), 0, 1);
+    ASSERT_TRUE(shows(view->penColour1, 0, 0, 400, 300));
+
+    view->SetChannelMode(1);
+    view->scopeInputs.triggerB = true;
+    view->scopeInputs.labelDaB = true;
+    view->SetTriggerLevelB(60);  // off every grid line and above the trace
+    FillSine(*engineB, 80.0, 9000.0);
+    view->PrepareScopeB(engineB.get(), 0, 1);
+    view->DrawScopeBOnly();
+    EXPECT_FALSE(view->tracePreparedB);
+    // Mode 1 starts from an empty picture: channel A's trace is gone.
+    EXPECT_FALSE(shows(view->penColour1, 0, 0, 400, 300));
+    // B's trace over the graticule, in the right display colour.
+    ASSERT_EQ(view->lastIndexB, 399);
+    for (int i = 0; i < view->lastIndexB; ++i) {
+        const TPoint p = view->scopeTraceB.points[i];
+        ASSERT_EQ(FromPixel(shown.pixel(p.x, p.y)), right) << "point " << i;
+    }
+    EXPECT_EQ(FromPixel(shown.pixel(80, 13)), view->gridColour);
+    // The dotted trigger line in B's readout colour and the "D/A On" label
+    // in B's colour.
+    EXPECT_EQ(FromPixel(shown.pixel(1, 60)), view->readoutColourB);
+    EXPECT_TRUE(shows(view->colourB, 340, 24, 400, 44));
+}
+
 // --- the main window's scope controls -------------------------------------------------
 
 namespace fs = std::filesystem;
@@ -352,6 +398,15 @@ TEST_F(MainWindowScope, TimeDivisionSteppingAndReadouts)
     EXPECT_EQ(f->TimeDivisionB, 3);
     EXPECT_EQ(f->TimeDivisionA, 1);
 
+    // Each step refreshes the information list's time divisions.
+    TInfoForm info(nullptr);
+    InfoForm = &info;
+    f->TIMEDRClick(f->TIMEDR, btPrev);
+    f->TIMEDLClick(f->TIMEDL, btNext);
+    EXPECT_EQ(info.List->Items()->Strings(4), "Time division left=2.4583 mS/d");
+    EXPECT_EQ(info.List->Items()->Strings(5), "Time division right=2.4583 mS/d");
+    InfoForm = nullptr;
+
     // The time span of the picture.
     TForm host{nullptr};
     auto* box = new TPaintBox(&host);
@@ -364,6 +419,70 @@ TEST_F(MainWindowScope, TimeDivisionSteppingAndReadouts)
     f->ShowTimeWindow(-3);
     EXPECT_EQ(f->Label40->Caption(), "0.00 - 4.17mS");
     f->ScopeBox = saved;
+}
+
+TEST_F(MainWindowScope, ResizeSetsTheRangesOfTheNewSize)
+{
+    TForm1* f = Form1;
+    ViewWave* view = Renderer();
+    f->SamplingRate = 48000;
+    f->DivisionsX = 10;
+    f->DivisionsY = 8;
+    f->TimeDivisionA = 1;
+    f->TimeDivisionB = -2;
+    f->Panel1->SetAlign(alNone);
+    f->Panel1->SetBounds(0, 0, 500, 320);
+    struct Case {
+        int mode;
+        int rangeB;  // B's position bar: the height, the width in XY
+    };
+    for (const Case c : {Case{0, 320}, Case{5, 500}}) {
+        SCOPED_TRACE(c.mode);
+        f->ChannelMode = c.mode;
+        f->ResizeScopeView();
+        EXPECT_EQ(f->ScopeWidth, 500);
+        EXPECT_EQ(f->ScopeHeight, 320);
+        EXPECT_EQ(view->pixelsPerDivisionX, 50);
+        EXPECT_EQ(view->pixelsPerDivisionY, 40);
+        // Full scale at zoom 1 spans the picture.
+        EXPECT_NEAR(MaxSampleValue * view->verticalScale, 320, 0.01);
+        EXPECT_NEAR(MaxSampleValue * view->horizontalScale, 500, 0.01);
+        for (TTrackBar* bar : {f->TrackBar5, Setting->TrackBar7, Setting->TrackBar9}) {
+            EXPECT_EQ(bar->Min(), -320) << bar->Name();
+            EXPECT_EQ(bar->Max(), 320) << bar->Name();
+        }
+        EXPECT_EQ(f->TrackBar7->Min(), -c.rangeB);
+        EXPECT_EQ(f->TrackBar7->Max(), c.rangeB);
+        for (TTrackBar* bar : {f->TrackBar10, f->TrackBar12, Setting->TrackBar10, Setting->TrackBar13})
+            EXPECT_EQ(bar->Max(), 320) << bar->Name();
+        // The time divisions follow the new width.
+        EXPECT_EQ(f->Edit1->Text(), "1.0208");
+        EXPECT_EQ(f->Edit3->Text(), "0.5104");
+    }
+}
+
+TEST_F(MainWindowScope, DetachedSpectrumOffsetFollowsTheDbScale)
+{
+    TForm1* f = Form1;
+    ASSERT_NE(WSpectrum, nullptr);
+    TUpDown* offset = WSpectrum->UpDown2;
+    f->DbTop = 123.9;
+    f->Floating = false;
+    offset->SetPosition(300);
+    f->ApplySpectrumDbScale();
+    EXPECT_EQ(offset->Position(), 300);  // docked: the detached window is left alone
+
+    f->Floating = true;
+    f->DbTopMinimum = 0;
+    offset->SetMin(0);
+    offset->SetMax(1000);
+    f->ApplySpectrumDbScale();
+    EXPECT_EQ(f->DbTopMinimum, f->DbTopSetting - 300);
+    EXPECT_EQ(offset->Min(), int(f->DbTopSetting) - 300);
+    EXPECT_EQ(offset->Max(), 400);
+    EXPECT_EQ(offset->Position(), 123);
+    EXPECT_EQ(WSpectrum->Label3->Caption(), "123");
+    f->Floating = false;
 }
 
 TEST_F(MainWindowScope, RulerVoltsPerPixel)
@@ -423,8 +542,9 @@ TEST_F(MainWindowScope, TriggerAndPositionHandlersTouchOnlyTheirChannel)
     // The first position change after a mode switch only arms the store.
     f->ChannelMode = 2;
     f->StorePositionsArmed = false;
+    const int remembered = f->StoredPositions[2][0];
     f->TrackBar5->SetPosition(10);
-    EXPECT_EQ(f->StoredPositions[2][0], 0);
+    EXPECT_EQ(f->StoredPositions[2][0], remembered);
     f->TrackBar5->SetPosition(20);
     EXPECT_EQ(f->StoredPositions[2][0], 20);
     EXPECT_EQ(view->verticalPositionA, 20);
@@ -492,13 +612,31 @@ protected:
     {
         if (Form1 && Form1->Capturing)
             Press();
-        if (out) {
-            waveOutReset(out);
-            waveOutUnprepareHeader(out, &header, sizeof header);
-            waveOutClose(out);
-        }
+        StopPlaying();
         MonteCarloSettings = savedSimulation;
+        DisplayColors = savedColours;
         CaptureFixture::TearDown();
+    }
+    void StopPlaying()
+    {
+        if (!out)
+            return;
+        waveOutReset(out);
+        waveOutUnprepareHeader(out, &header, sizeof header);
+        waveOutClose(out);
+        out = nullptr;
+    }
+    // The simulated source's levels (percent of full scale), phase and
+    // frequencies, as typed into the settings window: a capture start takes
+    // them from there.
+    static void SimulatedEntries(const String& levelA, const String& levelB, const String& phase, double freqA,
+                                 double freqB)
+    {
+        Setting->Edit47->SetText(levelA);
+        Setting->Edit48->SetText(levelB);
+        Setting->Edit49->SetText(phase);
+        Setting->Edit50->SetText(FloatToStr(freqA));
+        Setting->Edit51->SetText(FloatToStr(freqB));
     }
     // Runs `count` more passes.
     void Passes(int count, bool clocked)
@@ -554,6 +692,7 @@ protected:
     }
 
     TMonteCarloSettings savedSimulation;
+    TDisplayColors savedColours = DisplayColors;
     HWAVEOUT out = nullptr;
     WAVEHDR header{};
     std::vector<char> played;
@@ -564,10 +703,7 @@ TEST_F(LiveScope, SimulatedSinesKeepTheirPeriodAtEveryTimeDivision)
     const double fs = Form1->SamplingRate;
     MonteCarloSettings.WaveFormA = SimSine;
     MonteCarloSettings.WaveFormB = SimSine;
-    MonteCarloSettings.LevelA = 12000;
-    MonteCarloSettings.LevelB = 9000;
-    MonteCarloSettings.FreqA = fs / 40;  // 40 samples per period
-    MonteCarloSettings.FreqB = fs / 50;
+    SimulatedEntries("36", "27", "0", fs / 40, fs / 50);  // 40 and 50 samples per period
     Setting->MonteCarlo->SetChecked(true);
     Form1->ChannelMode = 2;  // "A and B"
     Press();
@@ -600,11 +736,7 @@ TEST_F(LiveScope, SimulatedSinesInQuadratureDrawALissajousEllipse)
     const double fs = Form1->SamplingRate;
     MonteCarloSettings.WaveFormA = SimSine;
     MonteCarloSettings.WaveFormB = SimSine;
-    MonteCarloSettings.LevelA = 15000;
-    MonteCarloSettings.LevelB = 15000;
-    MonteCarloSettings.FreqA = fs / 100;
-    MonteCarloSettings.FreqB = fs / 100;
-    MonteCarloSettings.Phase = 90;
+    SimulatedEntries("45", "45", "90", fs / 100, fs / 100);
     Setting->MonteCarlo->SetChecked(true);
     Form1->ChannelMode = 5;  // "XY"
     Press();
@@ -616,8 +748,8 @@ TEST_F(LiveScope, SimulatedSinesInQuadratureDrawALissajousEllipse)
     ASSERT_GE(n, 200);
     const double cx = (view->scopeWidth + view->verticalPositionB - 1) >> 1;
     const double cy = view->scopeBaseline >> 1;
-    const double ax = 15000 * view->zoomB * view->horizontalScale;
-    const double ay = 15000 * view->zoomA * view->verticalScale;
+    const double ax = double(MonteCarloSettings.LevelB) * view->zoomB * view->horizontalScale;
+    const double ay = double(MonteCarloSettings.LevelA) * view->zoomA * view->verticalScale;
     ASSERT_GT(ax, 10);
     ASSERT_GT(ay, 10);
     // Every point but the two the drawing joins at the end.
@@ -662,6 +794,180 @@ TEST_F(LiveScope, TriggerHoldsALoopbackSineStill)
     const std::vector<TPoint> first = TracePoints(Form1->Renderer->scopeTraceA, width);
     Passes(1, true);
     EXPECT_NE(TracePoints(Form1->Renderer->scopeTraceA, width), first);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LiveScope, LoopbackChannelBAndXY)
+{
+    // A sine on the left and a weaker one in quadrature on the right: the
+    // amplitudes tell the channels apart.
+    constexpr double Period = 100;
+    constexpr double LevelA = 12000, LevelB = 6000;
+    const TColor right = TColor(0x2080F0);
+    DisplayColors[dcRight] = right;
+    for (const int mode : {1, 5}) {
+        SCOPED_TRACE(mode);
+        Play(std::uint32_t(Form1->BufferPoints) * 8, [&](std::uint32_t k, int ch) {
+            const double phase = 2 * std::numbers::pi * k / Period;
+            return std::int16_t(ch ? LevelB * std::cos(phase) : LevelA * std::sin(phase));
+        });
+        Form1->ChannelMode = mode;
+        Form1->TimeDivisionA = 1;
+        Form1->TimeDivisionB = 1;
+        Press();
+        ASSERT_TRUE(Form1->Capturing);
+        Passes(3, true);  // the first blocks may still meet silence
+        const ViewWave* view = Form1->Renderer;
+        if (mode == 1) {
+            // B alone: its period and its amplitude, in the right display colour.
+            const double s = view->zoomB * view->verticalScale;
+            ExpectPeriod(view->scopeTraceB, view->lastIndexB, (view->scopeHeight + view->verticalPositionB - 1) >> 1,
+                         Period);
+            int top = view->scopeHeight, bottom = 0;
+            for (int i = 0; i <= view->lastIndexB; ++i) {
+                top = std::min(top, view->scopeTraceB.points[i].y);
+                bottom = std::max(bottom, view->scopeTraceB.points[i].y);
+            }
+            EXPECT_NEAR(bottom - top, LevelB * s, 2.0);
+            EXPECT_TRUE(PictureShows(right));
+        } else {
+            // A up, B across: the ellipse of the two amplitudes.
+            const int n = view->sampleCount;
+            ASSERT_GE(n, 200);
+            const double cx = (view->scopeWidth + view->verticalPositionB - 1) >> 1;
+            const double cy = view->scopeBaseline >> 1;
+            const double ax = LevelB * view->zoomB * view->horizontalScale;
+            const double ay = LevelA * view->zoomA * view->verticalScale;
+            ASSERT_GT(ax, 10);
+            for (int i = 0; i < n - 2; ++i) {
+                const double dx = (view->scopeTraceA.points[i].x - cx) / ax;
+                const double dy = (view->scopeTraceA.points[i].y - cy) / ay;
+                ASSERT_NEAR(dx * dx + dy * dy, 1.0, 0.1) << "point " << i;
+            }
+        }
+        Press();
+        StopPlaying();
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LiveScope, RulerMouseAndCursorValue)
+{
+    TForm1* f = Form1;
+    ViewWave* stopped = f->Renderer;
+    // Nothing happens while capture is stopped.
+    f->Panel1MouseDown(f->Panel1, mbLeft, TShiftState(), 30, 40);
+    EXPECT_FALSE(stopped->rulerShown);
+
+    PlayConstant(1000, -2000, unsigned(f->SamplingRate));
+    f->ChannelMode = 2;  // both engines load their blocks
+    Press();
+    ASSERT_TRUE(f->Capturing);
+    Passes(2, true);
+    ASSERT_EQ(f->EngineA->IntBlock[5], 1000);
+    ASSERT_EQ(f->EngineB->IntBlock[5], -2000);
+    ViewWave* view = f->Renderer;
+
+    // Pressing sets the second point, dragging the first; the next picture
+    // draws the ruler and its two lines of mode 2.
+    f->Panel1MouseDown(f->Panel1, mbLeft, TShiftState(ssLeft), 30, 40);
+    EXPECT_TRUE(view->rulerShown);
+    EXPECT_EQ(Point(view->rulerX2, view->rulerY2), Point(30, 40));
+    f->Panel1MouseMove(f->Panel1, TShiftState(ssLeft), 70, 90);
+    EXPECT_TRUE(view->rulerShown);
+    EXPECT_EQ(Point(view->rulerX1, view->rulerY1), Point(70, 90));
+    EXPECT_EQ(Point(view->rulerX2, view->rulerY2), Point(30, 40));
+    Passes(1, true);
+    EXPECT_EQ(view->rulerText1.substr(0, 2), "L=");
+    EXPECT_EQ(view->rulerText2.substr(0, 2), "R=");
+    // A press without the left button hides the ruler and resets point 1.
+    f->Panel1MouseDown(f->Panel1, mbRight, TShiftState(ssRight), 5, 6);
+    EXPECT_FALSE(view->rulerShown);
+    EXPECT_EQ(Point(view->rulerX1, view->rulerY1), Point(0, 0));
+    EXPECT_EQ(Point(view->rulerX2, view->rulerY2), Point(30, 40));
+    // So does a move without it.
+    f->Panel1MouseDown(f->Panel1, mbLeft, TShiftState(ssLeft), 30, 40);
+    f->Panel1MouseMove(f->Panel1, TShiftState(), 5, 6);
+    EXPECT_FALSE(view->rulerShown);
+
+    // The value under the cursor: the channel's sample plus a position, in
+    // the colour of the mode's trace.
+    ASSERT_EQ(f->ScopeCursorLabel, f->Label56);
+    const TColor left = TColor(0x000011), rightColour = TColor(0x000022), sum = TColor(0x000033),
+                 difference = TColor(0x000044);
+    DisplayColors[dcLeft] = left;
+    DisplayColors[dcRight] = rightColour;
+    DisplayColors[dcSum] = sum;
+    DisplayColors[dcDifference] = difference;
+    f->TrackBar5->SetPosition(100);
+    f->TrackBar7->SetPosition(150);
+    f->VoltsPerUnit = 0.001L;
+    ASSERT_EQ(MaxSampleValue, 32767);
+    struct Case {
+        int mode;
+        bool percent;
+        const char* text;  // empty: nothing computed
+        TColor colour;
+    };
+    const Case cases[] = {
+        {0, false, "Volt =1.10", left},          // A + A's position
+        {9, false, "Volt =1.10", left},
+        {0, true, "%fullscale =3.36", left},
+        {1, false, "Volt =-1.85", rightColour},  // B + B's position
+        {10, false, "Volt =-1.85", rightColour},
+        {6, false, "Volt =1.15", sum},           // A + B's position
+        {7, false, "Volt =1.15", difference},
+        {8, false, "Volt =1.15", difference},
+        {2, false, "", clBlack},
+        {3, false, "", clBlack},
+        {4, false, "", clBlack},
+        {5, false, "", clBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.percent ? " percent" : ""));
+        f->ChannelMode = c.mode;
+        Setting->YaxisScope->SetItemIndex(c.percent ? 1 : 0);
+        f->Label56->SetCaption("stale");
+        f->Label56->SetFontColor(clBlack);
+        f->Panel1MouseMove(f->Panel1, TShiftState(), 5, 6);
+        EXPECT_EQ(f->Label56->Caption(), c.text);
+        EXPECT_EQ(f->Label56->FontColor(), c.colour);
+    }
+    f->ChannelMode = 2;
+    Setting->YaxisScope->SetItemIndex(0);
+}
+
+TEST_F(LiveScope, AStoppedScopeRedrawsOnPaintAndColourChange)
+{
+    TForm1* f = Form1;
+    f->ChannelMode = 0;
+    TCanvas* canvas = f->ScopeBox->Canvas();
+    const TRect whole = Rect(0, 0, f->ScopeBox->Width(), f->ScopeBox->Height());
+    const TColor marker = TColor(0x0A0B0C);
+    auto cover = [&] {
+        canvas->Brush()->SetColor(marker);
+        canvas->FillRect(whole);
+    };
+
+    // A new trace colour shows at once on a stopped scope.
+    const TColor colour = TColor(0x1E8A3C);
+    ASSERT_FALSE(PictureShows(colour));
+    DisplayColors[dcLeft] = colour;
+    f->ApplyDisplayColors();
+    EXPECT_TRUE(PictureShows(colour));
+
+    // A paint event draws the picture again while stopped...
+    cover();
+    f->Panel1->OnPaint(f->Panel1);
+    EXPECT_FALSE(PictureShows(marker));
+    EXPECT_TRUE(PictureShows(colour));
+
+    // ... and leaves it to the next block while capture runs.
+    Press();
+    ASSERT_TRUE(f->Capturing);
+    cover();
+    f->Panel1->OnPaint(f->Panel1);
+    EXPECT_FALSE(PictureShows(colour));
     EXPECT_TRUE(Boxes().empty());
 }
 

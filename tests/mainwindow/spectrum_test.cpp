@@ -6,9 +6,13 @@
 
 #include "CaptureFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
@@ -20,12 +24,18 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
+String Fixed(double v)
+{
+    return FloatToStrF(v, ffFixed, 15, 2);
+}
 
 // Resizes the spectrum panel so that the view is w pixels wide; the panel's
 // resize handler hands the width to the drawings.
@@ -363,6 +373,536 @@ TEST_F(LiveSpectrum, FitScreenCursorReadoutListsTheColumnAtThePeak)
     EXPECT_NE(text.find("1000.00Hz  -6.0"), String::npos) << text;
     EXPECT_EQ(text.find(std::to_string(top * 10) + ".00Hz"), 0u) << text;
     EXPECT_NE(text.back(), '\n');
+}
+
+// Engines whose bins are silent but for bin 40, without a window (no
+// correction, gain 1) against a full scale of 10000.
+void SetBin40(Fft* e, long double magnitude)
+{
+    e->BuildWindow(0);
+    e->SetFullScale(10000.0L, 0.0L);
+    for (int k = 0; k <= e->HalfSize; ++k)
+        e->AverageSum[k] = 0;
+    e->AverageSum[40] = magnitude / e->InverseAverages;
+}
+
+TEST_F(LiveSpectrum, TransferFunctionsDrawTheLevelDifferenceOrTheRatio)
+{
+    Setting->ComboBox3->SetText("4096");
+    Setting->ComboBox5->SetItemIndex(0);
+    ViewWave* r = f->Renderer;
+
+    // dB: A twice B at bin 40 (6.02 dB) lies at the +6 dB row in "A/B" and
+    // at the -6 dB row in "B/A", in fit screen and zoomed; the other bins
+    // (both silent) lie at 0 dB plus the offset.
+    struct DbCase {
+        int item;  // 0 fit screen, 2 "x2"
+        int mode;  // 3 A/B, 4 B/A
+        double offset;
+        double value40;
+        int row40;
+        double valueSilent;
+    };
+    const DbCase dbCases[] = {
+        {0, 3, 0.0, 6.0206, 12, 0.0}, {0, 4, 0.0, -6.0206, 36, 0.0},
+        {2, 3, 0.0, 6.0206, 12, 0.0}, {2, 4, 0.0, -6.0206, 36, 0.0},
+        {0, 3, 3.0, 9.0206, 6, 3.0},  {2, 4, -3.0, -9.0206, 42, -3.0},
+    };
+    f->CheckBox7->SetChecked(true);
+    for (const DbCase& c : dbCases) {
+        SelectXAxis(c.item);
+        f->ChannelMode = c.mode;
+        r->SetChannelMode(c.mode);
+        r->SetDbTop(12.0);
+        r->SetDbPixelScale(2.0);
+        r->transferOffset = c.offset;
+        SetBin40(f->EngineA, 1000.0L);
+        SetBin40(f->EngineB, 500.0L);
+        f->RedrawSpectrum();
+        const TPolyLine& t = r->spectrumTraceA;
+        EXPECT_NEAR(t.values[40], c.value40, 1e-4) << c.item << " " << c.mode << " " << c.offset;
+        EXPECT_EQ(t.points[40].y, c.row40) << c.item << " " << c.mode << " " << c.offset;
+        EXPECT_NEAR(t.values[41], c.valueSilent, 1e-9) << c.item << " " << c.mode;
+        if (c.item == 2) {
+            EXPECT_EQ(t.points[40].x, 80);  // two columns per bin
+        }
+    }
+    r->transferOffset = 0.0;
+
+    // Linear: the ratio of the magnitudes in %fs; a zero denominator counts
+    // as 0.00001, so A over a silent B is huge and B over A is 0.
+    struct LinearCase {
+        int item;
+        int mode;
+        long double value40;  // before the percent factor
+    };
+    const LinearCase linearCases[] = {
+        {0, 3, 1000.0L / 0.00001L}, {0, 4, 0.0L}, {2, 3, 1000.0L / 0.00001L}, {2, 4, 0.0L}};
+    Setting->Cal->SetChecked(false);
+    f->CheckBox7->SetChecked(false);
+    for (const LinearCase& c : linearCases) {
+        SelectXAxis(c.item);
+        f->ChannelMode = c.mode;
+        r->SetChannelMode(c.mode);
+        SetBin40(f->EngineA, 1000.0L);
+        SetBin40(f->EngineB, 0.0L);
+        f->RedrawSpectrum();
+        const double expected = double(c.value40 * f->PercentPerUnit);
+        EXPECT_NEAR(r->spectrumTraceA.values[40], expected, std::fabs(expected) * 1e-12 + 1e-12)
+            << c.item << " " << c.mode;
+        EXPECT_EQ(r->spectrumTraceA.values[41], 0.0) << c.item << " " << c.mode;  // 0 / 0.00001
+    }
+}
+
+TEST_F(LiveSpectrum, FitScreenTraceEndsAtTheUpperFrequencyNotAQuarterOfTheRate)
+{
+    // 65536 points at 44100 Hz up to 20000 Hz: bins 0 to
+    // trunc(65536 x 20000 / 44100) = 29721 (19999.6 Hz), below the last
+    // bin 32768; a quarter of the rate as a bin (11025, about 7419 Hz) would
+    // cut the trace short.
+    f->SamplingRate = 44100;
+    Setting->ComboBox3->SetText("65536");
+    f->Xaxis->SetItemIndex(0);
+    f->BuildCaptureObjects();
+    ASSERT_EQ(f->EngineA->FftSize, 65536);
+    ASSERT_EQ(f->EngineA->SampleRate, 44100);
+    SetViewWidth(512);
+    f->SpectrumLowHz = 0;
+    f->SpectrumHighHz = 20000;
+    f->CheckBox12->SetChecked(false);
+    f->CheckBox7->SetChecked(true);
+    f->ChannelMode = 0;
+    f->Renderer->SetChannelMode(0);
+    f->RedrawSpectrum();
+
+    const TPolyLine& t = f->Renderer->spectrumTraceA;
+    EXPECT_NE(t.points[29721].y, 99999);  // drawn
+    EXPECT_EQ(t.points[29722].y, 99999);  // never reached
+    EXPECT_EQ(t.points[29721].x, 511);
+    // The cursor's point search covers the same bins.
+    EXPECT_EQ(f->SpectrumBinAtX(511), 29721);
+    EXPECT_EQ(f->SpectrumBinAtX(5000), 29721);
+}
+
+TEST_F(LiveSpectrum, ScaleDragMovesTopOffsetOrReferenceWithinLimits)
+{
+    ViewWave* r = f->Renderer;
+    const TShiftState left = TShiftState::ssLeft;
+    auto drag = [&](int fromY, int toY) {
+        f->Panel5MouseMove(f->PaintBox1, TShiftState(), 0, fromY);
+        f->Panel5MouseMove(f->PaintBox1, left, 0, toY);
+    };
+    Setting->CheckBox13->SetChecked(false);
+    r->SetPeakHold(false);
+
+    // dB: up lowers the top by pixels / (pixels per dB), within the limits.
+    f->CheckBox7->SetChecked(true);
+    f->DbPixelScale = 2;
+    struct DbCase {
+        double top;
+        int from, to;
+        double expected;
+    };
+    const DbCase dbCases[] = {
+        {200, 100, 80, 190},                 // 20 px up
+        {200, 80, 100, 210},                 // 20 px down
+        {390, 0, 1000, 400},                 // far down: at most 400
+        {200, 1000, 0, f->DbTopMinimum},     // far up: at least the minimum
+        {10, 100, 90, 5},                    // near the reset top (one division)
+        {0, 100, 60, -20},                   // below 0 dB: still free
+    };
+    // The floor lies 300 dB below the configured top, so usual tops near
+    // 0 dB are never pushed off the view.
+    f->ApplySpectrumDbScale();
+    EXPECT_EQ(f->DbTopMinimum, f->DbTopSetting - 300);
+    for (const DbCase& c : dbCases) {
+        f->DbTop = c.top;
+        drag(c.from, c.to);
+        EXPECT_DOUBLE_EQ(f->DbTop, c.expected) << c.top << " " << c.from << ".." << c.to;
+        EXPECT_DOUBLE_EQ(r->dbTop, c.expected);
+        EXPECT_EQ(f->ScaleDragLastY, c.to);
+    }
+
+    // Percent: the offset follows the mouse up to +-100, whatever the
+    // percent range allows.
+    f->CheckBox7->SetChecked(false);
+    Setting->Cal->SetChecked(false);
+    f->PercentPixelScale = 1;
+    f->PercentRange = 110;
+    f->PercentOffset = 90;
+    drag(100, 70);
+    EXPECT_EQ(f->PercentOffset, 100);
+    EXPECT_EQ(r->percentOffset, 100);
+    f->PercentOffset = 0;
+    drag(90, 100);
+    EXPECT_EQ(f->PercentOffset, -10);
+    drag(0, 500);
+    EXPECT_EQ(f->PercentOffset, -100);
+
+    // With the peak hold on the drag only tracks the mouse.
+    r->SetPeakHold(true);
+    drag(100, 50);
+    EXPECT_EQ(f->PercentOffset, -100);
+    EXPECT_EQ(f->ScaleDragLastY, 50);
+    r->SetPeakHold(false);
+
+    // "Zero adj by mouse" in the transfer modes moves the transfer offset:
+    // 20 px at 2 px/dB is 10 dB, up in "A/B" and down in "B/A"; the 0 dB
+    // reference stays.
+    Setting->CheckBox13->SetChecked(true);
+    f->CheckBox7->SetChecked(true);
+    f->DbPixelScale = 2;
+    f->SetFullScale(1000, 0);
+    f->ChannelMode = 3;
+    r->transferOffset = 0;
+    drag(100, 80);
+    EXPECT_DOUBLE_EQ(r->transferOffset, 10.0);
+    f->ChannelMode = 4;
+    r->transferOffset = 0;
+    drag(80, 100);
+    EXPECT_DOUBLE_EQ(r->transferOffset, -10.0);
+    EXPECT_EQ(f->ZeroDbReference, 1000);
+
+    // Other modes move the reference: one pixel up divides it by the
+    // amplitude ratio of one pixel, so every level shows 0.5 dB higher.
+    f->ChannelMode = 0;
+    f->W3D->SetChecked(true);
+    f->SpectrumClearPending = false;
+    drag(100, 99);
+    const long double g = std::pow(10.0L, 1.0L / 40.0L);
+    EXPECT_NEAR(double(f->ZeroDbReference), double(1000.0L / g), 1e-9);
+    EXPECT_NEAR(double(f->EngineA->ReferenceDb), 20.0 * std::log10(1000.0 / double(g)), 1e-9);
+    EXPECT_TRUE(f->SpectrumClearPending);  // the waterfall starts afresh
+    f->W3D->SetChecked(false);
+    // The reference never falls below 1.
+    drag(1000, 0);
+    EXPECT_EQ(f->ZeroDbReference, 1.0L);
+}
+
+TEST_F(LiveSpectrum, ScaleResetKeepsTheReferenceInTheTransferModes)
+{
+    ViewWave* r = f->Renderer;
+    struct Case {
+        int mode;
+        bool reset;  // the reference, the top and "Zero adj by mouse" too
+    };
+    const Case cases[] = {{0, true}, {2, true}, {3, false}, {4, false}};
+    for (const Case& c : cases) {
+        f->ChannelMode = c.mode;
+        r->transferOffset = 5;
+        f->SetFullScale(1000, 0);
+        f->DbStep = 10;
+        f->DbTop = 50;
+        Setting->CheckBox13->SetChecked(true);
+        f->Button10Click();
+        EXPECT_EQ(r->transferOffset, 0) << c.mode;
+        EXPECT_EQ(f->ZeroDbReference, c.reset ? FullScaleRange : 1000.0L) << c.mode;
+        EXPECT_EQ(f->DbTop, c.reset ? 10.0 : 50.0) << c.mode;  // 0 dB one division below the top
+        EXPECT_EQ(Setting->CheckBox13->Checked(), !c.reset) << c.mode;
+        if (c.reset) {
+            EXPECT_EQ(r->dbTop, 10.0) << c.mode;
+        }
+    }
+}
+
+TEST_F(LiveSpectrum, GridThinsRowsCloserThanFourPixels)
+{
+    ViewWave* r = f->Renderer;
+    const int h = f->SpectrumBox->Height();
+    TBitmap picture;
+    picture.SetSize(f->SpectrumBox->Width(), h);
+    r->SetGridColourWhite();
+    // Rows of grid lines in a column clear of the vertical lines.
+    auto rows = [&]() {
+        picture.Canvas()->Brush()->SetColor(clBlack);
+        picture.Canvas()->FillRect(Rect(0, 0, picture.Width(), h));
+        r->DrawSpectrumGrid(picture.Canvas(), false);
+        std::vector<int> found;
+        for (int y = 0; y < h; ++y)
+            if (picture.Canvas()->Pixels(10, y) == r->gridColour)
+                found.push_back(y);
+        return found;
+    };
+    // Divisions 4 pixels apart: percent draws every one of them, dB and
+    // volts only every second.
+    struct Case {
+        const char* unit;
+        int spacing;
+    };
+    const Case cases[] = {{"dB", 8}, {"volts", 8}, {"percent", 4}};
+    for (const Case& c : cases) {
+        const std::string unit = c.unit;
+        r->view.dbScale = unit == "dB";
+        r->view.volts = unit == "volts";
+        r->SetDbStep(1);
+        r->SetDbPixelScale(4.0);
+        r->SetDbTop(0.0);
+        r->SetDbDivisionCount(h / 4);
+        r->SetVoltStep(1.0);
+        r->SetVoltPixelScale(4.0);
+        r->SetVoltOffset(0.0);
+        r->SetVoltDivisionCount(h / 4);
+        r->SetPercentStep(1.0);
+        r->SetPercentPixelScale(4.0);
+        r->SetPercentOffset(0.0);
+        r->SetPercentDivisionCount(h / 4);
+        const std::vector<int> found = rows();
+        ASSERT_GE(found.size(), 3u) << c.unit;
+        for (std::size_t i = 1; i < found.size(); ++i)
+            EXPECT_EQ(found[i] - found[i - 1], c.spacing) << c.unit << " row " << found[i];
+        // dB counts from the top edge, the linear scales from the bottom.
+        EXPECT_EQ(unit == "dB" ? found.front() : h - found.back(), unit == "dB" ? 0 : c.spacing) << c.unit;
+    }
+}
+
+TEST_F(LiveSpectrum, ScaleLabelsKeepTheirDistance)
+{
+    // The strip's labels come no closer than 2 x (|font height div 2| + 2)
+    // = 12 pixels: divisions of 5 pixels carry a label every third, of 4
+    // pixels every fourth.
+    TPaintBox* strip = f->PaintBox1;
+    const TColor background = f->SpectrumGridColour;
+    auto labelTops = [&]() {
+        f->DrawSpectrumScale();
+        // Rows with ink in the labels' first columns (the unit sits at the
+        // right), grouped into one run per label.
+        std::vector<int> tops;
+        bool previous = false;
+        for (int y = 0; y < strip->Height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < 12 && !ink; ++x)
+                ink = strip->Canvas()->Pixels(x, y) != background;
+            if (ink && !previous)
+                tops.push_back(y);
+            previous = ink;
+        }
+        return tops;
+    };
+    struct Case {
+        bool db;
+        int spacing;
+    };
+    const Case cases[] = {{true, 15}, {false, 16}};
+    for (const Case& c : cases) {
+        Setting->Cal->SetChecked(false);
+        f->CheckBox7->SetChecked(c.db);
+        f->DbStep = 1;
+        f->DbPixelScale = 5;
+        f->DbTop = 0;
+        f->PercentStep = 1;
+        f->PercentPixelScale = 4;
+        f->PercentOffset = 0;
+        const std::vector<int> tops = labelTops();
+        ASSERT_GE(tops.size(), 4u) << c.db;
+        // The first and last labels may be cut by the edges.
+        for (std::size_t i = 2; i + 1 < tops.size(); ++i)
+            EXPECT_EQ(tops[i] - tops[i - 1], c.spacing) << c.db << " label " << i;
+    }
+}
+
+TEST_F(LiveSpectrum, LogLabelsAboveTenKilohertz)
+{
+    SetViewWidth(512);
+    SelectXAxis(0);
+    f->CheckBox12->SetChecked(true);
+    f->SpectrumLowHz = 12000;
+    f->SpectrumHighHz = 1000000;
+    f->DrawFrequencyAxis();
+    TCanvas* canvas = f->PaintBox2->Canvas();
+    const std::vector<FrequencyStripLabel> labels = f->FrequencyStripLabels(canvas);
+
+    // Only the "100k" decade, and minor labels of the 20k and 200k groups;
+    // none of the groups below the lower frequency.
+    const std::set<std::string> minors = {"20k",  "30k",  "40k",  "50k",  "60k",  "70k",  "80k",
+                                          "200k", "300k", "400k", "500k", "600k", "700k", "800k"};
+    int decades = 0;
+    bool twenty = false, twoHundred = false;
+    for (const FrequencyStripLabel& l : labels) {
+        if (l.style.Contains(fsBold)) {
+            EXPECT_EQ(l.text, "100k");
+            ++decades;
+        } else {
+            EXPECT_EQ(minors.count(l.text), 1u) << l.text;
+        }
+        twenty |= l.text == "20k";
+        twoHundred |= l.text == "200k";
+        EXPECT_GE(l.x, 0) << l.text;
+        EXPECT_LT(l.x, 512) << l.text;
+    }
+    EXPECT_EQ(decades, 1);
+    EXPECT_TRUE(twenty);
+    EXPECT_TRUE(twoHundred);
+
+    // No two labels overlap.
+    std::vector<std::pair<int, int>> spans;
+    for (const FrequencyStripLabel& l : labels) {
+        canvas->Font()->SetStyle(l.style);
+        spans.emplace_back(l.x, l.x + canvas->TextWidth(l.text));
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_LE(spans[i - 1].second, spans[i].first);
+}
+
+TEST_F(LiveSpectrum, ZoomedLabelsShowTrueValuesInItalics)
+{
+    Setting->ComboBox3->SetText("4096");
+    SetViewWidth(512);
+    SelectXAxis(2);  // "x2": bin 100 + x / 2, 10 Hz per bin
+    f->TrackBar15->SetPosition(100);
+    f->FULLvalue->SetChecked(false);
+    f->DrawFrequencyAxis();
+    TCanvas* canvas = f->PaintBox2->Canvas();
+    // Each label after the first is centred on the tick at column 51 k - 1
+    // and reads the true frequency there.
+    auto check = [&](int decimals) {
+        const std::vector<FrequencyStripLabel> labels = f->FrequencyStripLabels(canvas);
+        ASSERT_GE(labels.size(), 3u);
+        EXPECT_EQ(labels[0].x, 0);
+        EXPECT_EQ(labels[0].text, decimals ? "1000.0" : "1000");
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const FrequencyStripLabel& l = labels[i];
+            EXPECT_TRUE(l.style.Contains(fsItalic)) << l.text;
+            if (i == 0)
+                continue;
+            canvas->Font()->SetStyle(l.style);
+            const int k = (l.x + canvas->TextWidth(l.text) / 2) / 51;
+            EXPECT_EQ(l.text, FloatToStrF(f->FrequencyAtX(51 * k - 1), ffFixed, 15, decimals)) << i;
+        }
+    };
+    check(0);
+    f->FULLvalue->SetChecked(true);
+    check(1);
+}
+
+TEST_F(LiveSpectrum, DbBoxBringsBackEachUnitsZoom)
+{
+    Setting->Cal->SetChecked(false);
+    f->CheckBox7->SetChecked(false);
+    f->CheckBox7->SetChecked(true);
+    f->TrackBar2->SetPosition(70);
+    f->CheckBox7->SetChecked(false);  // percent
+    EXPECT_EQ(f->TrackBar2->Min(), f->PercentZoomMin);
+    EXPECT_EQ(f->TrackBar2->Max(), f->PercentZoomMax);
+    f->TrackBar2->SetPosition(40);
+    f->CheckBox7->SetChecked(true);
+    EXPECT_EQ(f->TrackBar2->Min(), f->DbZoomMin);
+    EXPECT_EQ(f->TrackBar2->Max(), f->DbZoomMax);
+    EXPECT_EQ(f->TrackBar2->Position(), 70);
+    EXPECT_EQ(Setting->TrackBar14->Position(), 70);
+    EXPECT_EQ(Setting->TrackBar14->Max(), f->DbZoomMax);
+    f->CheckBox7->SetChecked(false);
+    EXPECT_EQ(f->TrackBar2->Position(), 40);
+
+    // Volts keep a zoom of their own (the unit changes while the dB scale
+    // is shown: the zoom is stored under the unit in force at the switch).
+    f->CheckBox7->SetChecked(true);
+    Setting->ComboBox2->SetItemIndex(0);  // "Volt"
+    Setting->Cal->SetChecked(true);
+    f->CheckBox7->SetChecked(false);
+    f->TrackBar2->SetPosition(25);
+    f->CheckBox7->SetChecked(true);
+    EXPECT_EQ(f->TrackBar2->Position(), 70);
+    f->CheckBox7->SetChecked(false);
+    EXPECT_EQ(f->TrackBar2->Position(), 25);
+    f->CheckBox7->SetChecked(true);
+    Setting->Cal->SetChecked(false);
+    f->CheckBox7->SetChecked(false);
+    EXPECT_EQ(f->TrackBar2->Position(), 40);
+}
+
+TEST_F(LiveSpectrum, CursorListingStopsAfterThirtyOneLines)
+{
+    ViewWave* r = f->Renderer;
+    r->RefreshSpectrumView();
+    r->view.xAxisMode = 1;
+    r->view.lines = true;
+    r->view.dbScale = true;
+    r->view.captureRunning = true;
+    r->view.binWidthHz = 10.0;
+    r->SetChannelMode(0);
+    r->SetPeakHold(false);
+    r->pixelsPerBin = 0.1;  // ten bins per column
+    // Points 0 to 40 share column 5, value -i dB.
+    for (int i = 0; i <= 60; ++i) {
+        r->spectrumTraceA.SetPoint(i, i <= 40 ? 5 : 6, 100);
+        r->spectrumTraceA.SetValue(i, -i);
+    }
+    r->SetSpectrumCursor(5, 50);
+    r->SetSpectrumCursorShown(true);
+
+    struct Case {
+        int point;
+        int lines;
+        bool cut;
+    };
+    const Case cases[] = {{40, 31, true}, {30, 31, false}, {20, 21, false}};
+    for (const Case& c : cases) {
+        r->SetCursorUnit("u", c.point * 10.0);
+        r->DrawSpectrumCursor(0, c.point);
+        const String& text = r->spectrumCursorText;
+        int lines = 0;
+        for (std::size_t at = text.find("Hz  "); at != String::npos; at = text.find("Hz  ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines) << c.point;
+        const String first = Fixed(c.point * 10.0) + "Hz  -" + std::to_string(c.point) + ".00 dB\n";
+        EXPECT_EQ(text.rfind(first, 0), 0u) << text;
+        if (c.cut)
+            EXPECT_EQ(text.substr(text.size() - 5), "\n....") << c.point;
+        else
+            EXPECT_EQ(text.find("...."), String::npos) << c.point;
+    }
+}
+
+TEST_F(LiveSpectrum, CursorLabelStandsAwayFromTheNearerEdge)
+{
+    ViewWave* r = f->Renderer;
+    r->RefreshSpectrumView();
+    r->view.captureRunning = true;
+    r->SetSpectrumCursorShown(true);
+    const int w = f->SpectrumBox->Width();
+    struct Case {
+        int x, y;
+        int left, top;
+    };
+    const Case cases[] = {
+        {w / 2 + 50, 100, w / 2 + 50 - 120, 90},  // right half: above and left
+        {w / 2, 100, w / 2 + 10, 110},            // the middle counts as left
+        {40, 60, 50, 70},                         // left half: below and right
+    };
+    TLabel* label = f->SpectrumCursorLabel;
+    for (const Case& c : cases) {
+        r->SetSpectrumCursor(c.x, c.y);
+        r->DrawSpectrumCursor(0, 0);
+        EXPECT_EQ(label->Left(), c.left) << c.x;
+        EXPECT_EQ(label->Top(), c.top) << c.x;
+        EXPECT_EQ(label->Caption(), r->spectrumCursorText);
+    }
+}
+
+TEST_F(LiveSpectrum, ResizeWithWaterfallLeavesRoomForTheDrift)
+{
+    f->W3D->SetChecked(true);
+    f->SpectrumClearPending = false;
+    TPanel* panel = f->PanelSpectrum;
+    panel->SetWidth(panel->Width() + 600 - f->SpectrumBox->Width());
+    const int w = f->SpectrumBox->Width();
+    const int h = f->SpectrumBox->Height();
+    ASSERT_EQ(w, 600);
+    ViewWave* r = f->Renderer;
+    EXPECT_TRUE(f->SpectrumClearPending);
+    EXPECT_EQ(f->SpectrumWidth, w - 2 * (h / 6));
+    EXPECT_EQ(r->spectrumWidth, f->SpectrumWidth);
+    EXPECT_EQ(r->layerShiftX, 2);
+    EXPECT_EQ(r->layerShiftY, -6);
+    EXPECT_EQ(r->spectrumBitmap->Width(), w);
+    EXPECT_EQ(r->layerBitmap->Height(), h);
+
+    // Without the waterfall the drawing takes the whole box again.
+    f->W3D->SetChecked(false);
+    panel->SetWidth(panel->Width() - 10);
+    EXPECT_EQ(f->SpectrumWidth, 590);
+    EXPECT_EQ(r->spectrumWidth, 590);
 }
 
 // The simulated source through the whole capture path: a 1000 Hz sine at

@@ -369,13 +369,13 @@ TEST_F(ViewWaveFixture, ClearingFillsTheBackgroundAndKeepsTheBrushes)
     view->ScopeLine(0, 10, kScopeW, 10);
     view->SpectrumBoxLine(0, 5, kSpectrumW, 5);
     ASSERT_EQ(At(view->scopeBitmap->Image(), 50, 10), clWhite);
-    ASSERT_NE(At(spectrum->Image(), 50, 5), kBack);
+    ASSERT_NE(At(spectrum->Image(), 52, 5), kBack);
 
     TCanvas* boxCanvas = spectrum->Canvas();
     boxCanvas->Brush()->SetColor(clYellow);
     view->ClearViews();
     EXPECT_EQ(At(view->scopeBitmap->Image(), 50, 10), kBack);
-    EXPECT_EQ(At(spectrum->Image(), 50, 5), kBack);
+    EXPECT_EQ(At(spectrum->Image(), 52, 5), kBack);
     EXPECT_EQ(At(spectrum->Image(), kSpectrumW - 1, kSpectrumH - 1), kBack);
     EXPECT_EQ(boxCanvas->Brush()->Color(), clYellow);
 
@@ -514,6 +514,41 @@ TEST_F(ViewWaveInMainWindow, SpectrumWidthTakesTheMainWindowsFrequencyRange)
     view->SetSpectrumWidth(600);
     EXPECT_NEAR(view->pixelsPerDecade, 200.0, 1e-9);
     EXPECT_DOUBLE_EQ(view->lowFrequencyReciprocal, 0.05);
+}
+
+TEST_F(ViewWaveInMainWindow, ClearingDrawsTheGraticuleAndTheSpectrumGridOfTheLogBox)
+{
+    auto view = Make();
+    Form1->SpectrumLowHz = 20;
+    Form1->SpectrumHighHz = 20000;
+    const int w = Form1->Panel3->Width();
+    const int h = Form1->Panel3->Height();
+    ASSERT_GT(w, 200);
+    const TColor back = DisplayColors[dcBackground];
+    // Columns of the linear grid (every 51 pixels) and of the logarithmic
+    // decade lines (100, 1000 and 10000 Hz over three decades from 20 Hz).
+    auto logX = [&](double f) { return static_cast<int>(std::log10(f / 20) * w / 3); };
+    const int linear = 50;
+    ASSERT_NE(logX(100), linear);
+
+    for (bool logarithmic : {false, true}) {
+        Form1->CheckBox12->SetChecked(logarithmic);
+        // A row of the scope picture between two graticule lines.
+        const int middle = (Form1->Panel1->Height() - 1) / 2;
+        const int between = middle + view->pixelsPerDivisionY / 2;
+        view->SpectrumBoxLine(0, h / 2, w, h / 2);
+        view->ScopeLine(0, between, 30, between);
+        view->ClearViews();
+        const QImage& box = Form1->Panel3->Image();
+        EXPECT_EQ(At(box, linear, h / 2 + 1), logarithmic ? back : ViewWave::GridGrey) << logarithmic;
+        for (double f : {100.0, 1000.0, 10000.0})
+            EXPECT_EQ(At(box, logX(f), h / 2 + 1), logarithmic ? ViewWave::GridGrey : back) << f;
+        // Whatever was drawn before is gone; the graticule's centre line is there.
+        EXPECT_EQ(At(box, linear + 2, h / 2), back) << logarithmic;
+        const QImage& scope = view->scopeBitmap->Image();
+        EXPECT_EQ(At(scope, 20, between), back) << logarithmic;
+        EXPECT_EQ(At(scope, 20, middle), ViewWave::GridGrey) << logarithmic;
+    }
 }
 
 TEST_F(ViewWaveInMainWindow, ColoursCaptionsAndViewsComeFromTheMainWindow)

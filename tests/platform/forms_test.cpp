@@ -105,6 +105,67 @@ TEST(Forms, OwnedFormsDieWithTheirOwnerAndTheirPointersClear)
     EXPECT_EQ(GenFun, nullptr);
 }
 
+// A window made on demand that counts its live instances.
+struct Meter : TForm {
+    explicit Meter(TComponent* owner) : TForm(owner) { ++Alive; }
+    ~Meter() override { --Alive; }
+    static inline int Alive = 0;
+};
+
+TEST(Forms, AnOnDemandWindowIsFocusedWhileOpenAndMadeAgainAfterItsClose)
+{
+    static Meter* Pointer = nullptr;  // a global window pointer
+    auto* owner = new TForm(nullptr);
+    int prepared = 0, closed = 0;
+    auto request = [&] {
+        return ShowOnDemand<Meter>(
+            Pointer, owner, [&](Meter& m) {
+                ++prepared;
+                m.SetCaption("placed");
+            },
+            [&](Meter& m) {
+                ++closed;
+                EXPECT_EQ(Pointer, nullptr) << "the pointer is clear when the close hook runs";
+                EXPECT_EQ(m.Caption(), "placed") << "the window still exists";
+            });
+    };
+
+    Meter* first = request();
+    ASSERT_EQ(Pointer, first);
+    EXPECT_EQ(first->Owner(), owner);
+    EXPECT_TRUE(first->Visible());
+    EXPECT_EQ(prepared, 1);
+    // A second request only gives it the focus.
+    EXPECT_EQ(request(), first);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(Meter::Alive, 1);
+
+    // Its close hides it, clears the pointer at once and frees it later.
+    first->Close();
+    EXPECT_EQ(Pointer, nullptr);
+    EXPECT_FALSE(first->Visible());
+    EXPECT_EQ(closed, 1);
+    Meter* second = request();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(prepared, 2);
+    EXPECT_TRUE(WaitFor([] { return Meter::Alive == 1; }));
+    EXPECT_EQ(Pointer, second);
+
+    // A close the window's own handler refuses keeps it.
+    second->OnClose = [inner = second->OnClose](TObject* s, TCloseAction& a) {
+        a = caNone;
+        inner(s, a);
+    };
+    second->Close();
+    EXPECT_EQ(Pointer, second);
+    EXPECT_TRUE(second->Visible());
+
+    // The owner's end takes the window and its pointer with it.
+    delete owner;
+    EXPECT_EQ(Pointer, nullptr);
+    EXPECT_EQ(Meter::Alive, 0);
+}
+
 TEST(Forms, ShowModalReturnsTheModalResultOnceTheHandlersAgree)
 {
     TForm dialog(nullptr);
@@ -155,6 +216,21 @@ TEST(Forms, FormPropertiesReachTheWindow)
     form.SetFormStyle(fsNormal);
     EXPECT_FALSE(form.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form.Widget()->isVisible());
+
+    // Caption buttons: none at all, then the close box alone.
+    form.SetBorderStyle(bsToolWindow);
+    form.SetBorderIcons(0);
+    Qt::WindowFlags flags = form.Widget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    form.SetBorderIcons(biSystemMenu);
+    flags = form.Widget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form.Widget()->isVisible());
+    form.SetBorderIcons(DefaultBorderIcons);
+    EXPECT_FALSE(form.Widget()->windowFlags() & Qt::CustomizeWindowHint);
+    form.SetBorderStyle(bsSizeable);
 
     int shows = 0, hides = 0;
     form.OnShow = [&](TObject*) { ++shows; };

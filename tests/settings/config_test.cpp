@@ -10,6 +10,7 @@
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
 #include "generator/GenData.h"
+#include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
@@ -125,9 +126,9 @@ TEST_F(ConfigFile, WithoutAFileEveryKeyTakesItsDefault)
     EXPECT_EQ(Form1->SpectrumHighHz, 20480);
     // Computed defaults.
     const int half5 = Form1->TrackBar5->Max() / 2, half7 = Form1->TrackBar7->Min() / 2;
-    EXPECT_EQ(Form1->VerticalPositions[2], half5);
-    EXPECT_EQ(Form1->VerticalPositions[3], half7);
-    EXPECT_EQ(Form1->VerticalPositions[7], half7);
+    EXPECT_EQ(Form1->StoredPositions[2][0], half5);
+    EXPECT_EQ(Form1->StoredPositions[2][1], half7);
+    EXPECT_EQ(Form1->StoredPositions[4][1], half7);
     EXPECT_EQ(Form1->ZeroDbReference, FullScaleRange);
     EXPECT_EQ(ini.ReadFloat("Feature", "Vzero", 0), double(FullScaleRange));
     EXPECT_EQ(UncertaintySettings.Min, -MaxSampleValue - 1);
@@ -265,6 +266,17 @@ TEST_F(ConfigFile, ReadingClampsAndDerivesValues)
              EXPECT_EQ(Setting->Edit57->Text(), "200");
          }},
         {"[Device]\nSampling=abc\n", [] { EXPECT_EQ(Setting->ComboBox1->Text(), "44100"); }},
+        // A rate below the rate list's lowest entry (100 Hz) is raised to it.
+        {"[Device]\nSampling=0\n", [] {
+             EXPECT_EQ(Form1->SamplingRate, 100);
+             EXPECT_EQ(Setting->ComboBox1->Text(), "100");
+             EXPECT_EQ(Form1->EngineA->SampleRate, 100);
+         }},
+        {"[Device]\nSampling=-48000\n", [] {
+             EXPECT_EQ(Form1->SamplingRate, 100);
+             EXPECT_EQ(Setting->ComboBox1->Text(), "100");
+         }},
+        {"[Feature]\nChannel=99\n", [] { EXPECT_EQ(Form1->ChannelMode, 10); }},
         {"[System]\nColor left Chan=0x123456\n", [] {
              EXPECT_EQ(DisplayColors[dcLeft], TColor(0x123456));
              EXPECT_EQ(DisplayColors[dcDifference], TColor(0xFF00FF));  // the full read's default
@@ -277,6 +289,104 @@ TEST_F(ConfigFile, ReadingClampsAndDerivesValues)
         c.check();
         delete Form1;
     }
+}
+
+// A trace moved in a channel mode is saved under that mode's key and is back
+// on the track bars and in the scope at the next start.
+TEST_F(ConfigFile, MovedTracePositionsComeBackAfterARestart)
+{
+    struct Case {
+        int mode;
+        int a, b;  // moved to; a bar the mode does not use stays put
+        const char* keyA;
+        const char* keyB;
+    };
+    const Case cases[] = {
+        {0, 40, 0, "VerticalPosA", nullptr},
+        {1, 0, -30, nullptr, "VerticalPosB"},
+        {2, 25, -35, "VerticalAeBPosA", "VerticalAeBPosB"},
+        {4, -12, 14, "VerticalBminusAPosA", "VerticalBminusAPosB"},
+        {7, -45, 0, "VerticalAplusBPos", nullptr},
+        // The cross modes draw both traces at the positions of "A and B".
+        {10, 17, -19, "VerticalAeBPosA", "VerticalAeBPosB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteIni("[Feature]\nChannel=" + std::to_string(c.mode) + "\n");
+        Start();
+        const int startB = Form1->TrackBar7->Position();
+        // One step each, as a single click on the bar gives.
+        if (c.keyA)
+            Form1->TrackBar5->SetPosition(c.a);
+        if (c.keyB)
+            Form1->TrackBar7->SetPosition(c.b);
+        SaveTo();
+        {
+            TIniFile ini(iniPath_);
+            if (c.keyA) {
+                EXPECT_EQ(ini.ReadInteger("Channel", c.keyA, 9999), c.a);
+            }
+            if (c.keyB) {
+                EXPECT_EQ(ini.ReadInteger("Channel", c.keyB, 9999), c.b);
+            }
+        }
+        Restart();
+        ASSERT_NE(Form1->Renderer, nullptr);
+        if (c.keyA) {
+            EXPECT_EQ(Form1->TrackBar5->Position(), c.a);
+            EXPECT_EQ(Form1->Renderer->verticalPositionA, c.a);
+        }
+        if (c.keyB) {
+            EXPECT_EQ(Form1->TrackBar7->Position(), c.b);
+            EXPECT_EQ(Form1->Renderer->verticalPositionB, c.b);
+        } else if (c.mode >= 6) {
+            EXPECT_EQ(Form1->Renderer->verticalPositionB, c.a);  // one position for both traces
+            EXPECT_EQ(Form1->TrackBar7->Position(), startB);
+        }
+        delete Form1;
+    }
+
+    // Opening another file shows its positions at once; the bars' previous
+    // positions do not overwrite the slot of the current mode.
+    WriteIni("[Feature]\nChannel=2\n");
+    Start();
+    Form1->TrackBar5->SetPosition(10);
+    Form1->TrackBar7->SetPosition(-10);
+    const std::string other = Path("other.INI");
+    std::ofstream(other) << "[Feature]\nChannel=2\n[Channel]\nVerticalAeBPosA=33\nVerticalAeBPosB=-44\n";
+    Form1->LoadConfiguration(other);
+    EXPECT_EQ(Form1->TrackBar5->Position(), 33);
+    EXPECT_EQ(Form1->TrackBar7->Position(), -44);
+    EXPECT_EQ(Form1->Renderer->verticalPositionB, -44);
+    SaveTo();
+    EXPECT_EQ(TIniFile(other).ReadInteger("Channel", "VerticalAeBPosA", 0), 33);
+    EXPECT_EQ(TIniFile(other).ReadInteger("Channel", "VerticalAeBPosB", 0), -44);
+}
+
+// A file name longer than 255 characters is kept whole: the save writes to
+// it, the title names it, and a start from it reads it.
+TEST_F(ConfigFile, ALongFileNameIsUsedWhole)
+{
+    std::filesystem::path folder = folder_;
+    for (char c : {'a', 'b', 'c'})
+        folder /= std::string(100, c);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "korvelle.INI").string();
+    ASSERT_GT(path.size(), 255u);
+
+    Start();
+    Form1->CheckBox5->SetChecked(true);
+    SaveTo(path);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(Form1->ConfigFileNameText(), path);
+    EXPECT_NE(Form1->Caption().find("[Ini = " + path + "]"), String::npos);
+
+    delete Form1;
+    SetDefaultConfigurationPath(path);
+    Start();
+    EXPECT_EQ(Form1->ConfigFileNameText(), path);
+    EXPECT_TRUE(Form1->CheckBox5->Checked());
 }
 
 TEST_F(ConfigFile, OpeningAnotherFileKeepsTheDevices)

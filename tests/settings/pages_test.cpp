@@ -2,12 +2,19 @@
 // "ZRLC" and "Uncertainty", on the real program object.
 #include "ConfigFixture.h"
 
+#include <QAbstractButton>
+#include <QSlider>
+
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
 #include "generator/GenData.h"
+#include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigRecords.h"
 
 namespace {
@@ -72,6 +79,72 @@ TEST_F(SettingsPages, TwinBoxesFollowEachOtherBothWays)
         SCOPED_TRACE(t.name);
         t.settings->SetChecked(!t.settings->Checked());
         EXPECT_EQ(t.main->Checked(), t.settings->Checked());
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// One click by the user on either twin runs the handler of each twin exactly
+// once: the echo stops at the control that already shows the value.
+TEST_F(SettingsPages, OneUserClickRunsEachTwinsHandlerOnce)
+{
+    // Wraps a control's handler with a counter; the control keeps its work.
+    // The counter lives as long as the handler, which outlives this test.
+    auto counted = [](TNotifyEvent& event) {
+        auto runs = std::make_shared<int>(0);
+        TNotifyEvent inner = event;
+        event = [inner, runs](TObject* sender) {
+            ++*runs;
+            if (inner)
+                inner(sender);
+        };
+        return runs;
+    };
+    auto click = [](TCheckBox* box) { static_cast<QAbstractButton*>(box->Widget())->click(); };
+    auto drag = [](TTrackBar* bar) {
+        auto* slider = static_cast<QSlider*>(bar->Widget());
+        slider->setValue(bar->Position() == 5 ? 6 : 5);
+    };
+    struct Twins {
+        const char* name;
+        std::vector<std::pair<TControl*, TNotifyEvent*>> handlers;  // every control that follows
+        std::function<void()> settingsSide, mainSide;
+    };
+    TSetting* s = Setting;
+    TForm1* m = Form1;
+    const std::vector<Twins> cases = {
+        // "Log X" also reaches the detached spectrum window's box.
+        {"Log X",
+         {{s->CheckBox12, &s->CheckBox12->OnClick},
+          {m->CheckBox12, &m->CheckBox12->OnClick},
+          {WSpectrum->CheckBox1, &WSpectrum->CheckBox1->OnClick}},
+         [&] { click(s->CheckBox12); },
+         [&] { click(m->CheckBox12); }},
+        {"Trig A",
+         {{s->CheckBox5, &s->CheckBox5->OnClick}, {m->CheckBox5, &m->CheckBox5->OnClick}},
+         [&] { click(s->CheckBox5); },
+         [&] { click(m->CheckBox5); }},
+        {"Vertical position A",
+         {{s->TrackBar7, &s->TrackBar7->OnChange}, {m->TrackBar5, &m->TrackBar5->OnChange}},
+         [&] { drag(s->TrackBar7); },
+         [&] { drag(m->TrackBar5); }},
+        {"Trigger level A",
+         {{s->TrackBar10, &s->TrackBar10->OnChange}, {m->TrackBar10, &m->TrackBar10->OnChange}},
+         [&] { drag(s->TrackBar10); },
+         [&] { drag(m->TrackBar10); }},
+    };
+    for (const Twins& t : cases) {
+        std::vector<std::shared_ptr<int>> runs;
+        for (const auto& handler : t.handlers)
+            runs.push_back(counted(*handler.second));
+        for (const auto& [side, operate] : {std::pair{"settings side", t.settingsSide},
+                                            std::pair{"main side", t.mainSide}}) {
+            SCOPED_TRACE(std::string(t.name) + ", " + side);
+            for (const auto& r : runs)
+                *r = 0;
+            operate();
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                EXPECT_EQ(*runs[i], 1) << t.handlers[i].first->Name();
+        }
     }
     EXPECT_TRUE(Boxes().empty());
 }
@@ -482,6 +555,37 @@ TEST_F(SettingsPages, UncertaintyDefaultsKeepCountsAboveZero)
     Setting->RefEach->SetChecked(false);
     EXPECT_FALSE(UncertaintySettings.Auto);
     EXPECT_FALSE(Setting->Edit53->Enabled());
+}
+
+// A main window that records which of its window operations run.
+class ProbeMainWindow : public TForm1 {
+public:
+    using TForm1::TForm1;
+    std::vector<std::string> calls;
+    void Button13Click(TObject*) override { calls.push_back("Button13Click"); }
+    void CheckBox10Click(TObject*) override { calls.push_back("CheckBox10Click"); }
+    void Spectrum(TObject*) override { calls.push_back("Spectrum"); }
+    void about1Click(TObject*) override { calls.push_back("about1Click"); }
+};
+
+using FunctionsGroup = ConfigFixture;
+
+// The "Functions" group's window boxes and buttons hand over to the main
+// window's operations, one call per click.
+TEST_F(FunctionsGroup, WindowBoxesAndButtonsCallTheMainWindow)
+{
+    auto* probe = NewForm<ProbeMainWindow>(nullptr);
+    Form1 = probe;
+    probe->BindPointer(&Form1);
+    ASSERT_NE(Setting, nullptr);
+
+    Setting->CheckBox10->SetChecked(true);  // "Oscilloscope"
+    Setting->CheckBox11->SetChecked(true);  // "Spectrum Analyser"
+    Setting->Button18->Click();             // the window-mode switch
+    Setting->Button19->Click();             // "About"
+    Setting->CheckBox10->SetChecked(false);
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"CheckBox10Click", "Spectrum", "Button13Click", "about1Click",
+                                                       "CheckBox10Click"}));
 }
 
 }  // namespace

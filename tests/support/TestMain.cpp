@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "support/ScriptedDialogs.h"
+#include "vcl/ProcessSetup.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    process_setup::PrepareEnvironment();
     QApplication app(argc, argv);
     SetDialogResponder(ScriptedDialogsPtr());
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialogScriptReset);
