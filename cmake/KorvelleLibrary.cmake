@@ -9,7 +9,6 @@ function(korvelle_library)
     add_library(${KL_NAME} STATIC ${_sources} ${_headers})
     target_include_directories(${KL_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${KL_NAME} PUBLIC ${KL_DEPS})
-    set_target_properties(${KL_NAME} PROPERTIES AUTOMOC ON)
   else()
     add_library(${KL_NAME} INTERFACE)
     target_include_directories(${KL_NAME} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
@@ -29,7 +28,6 @@ function(korvelle_tests)
     set(_target test_${KT_DIR}_${_stem})
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE korvelle_test_support ${KT_LIBS})
-    set_target_properties(${_target} PROPERTIES AUTOMOC ON)
     gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"

@@ -35,7 +35,9 @@ private:
     TTrackBarOrientation FOrientation = trHorizontal;
 };
 
-enum TUDBtnType { btNext, btPrev };
+// Fixed underlying type: handlers are also called with other values (2 asks
+// for a refresh without a step), which must stay representable.
+enum TUDBtnType : int { btNext, btPrev };
 enum TUDOrientation { udVertical, udHorizontal };
 using TUDClickEvent = std::function<void(TObject* sender, TUDBtnType button)>;
 

@@ -77,7 +77,8 @@ TEST(AudioFormat, NamesAreCutWithoutSplittingACharacter) {
     char name[MAXPNAMELEN];
     audio::CopyText(name, sizeof name, "A very long sound card product name indeed");
     EXPECT_EQ(std::string(name), "A very long sound card product ");
-    audio::CopyText(name, sizeof name, std::string(30, 'x') + "\xC3\xA9");  // 'é' would need bytes 31 and 32
+    // 'é' would need bytes 31 and 32.
+    audio::CopyText(name, sizeof name, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xC3\xA9");
     EXPECT_EQ(std::string(name), std::string(30, 'x'));
 }
 
