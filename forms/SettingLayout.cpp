@@ -485,22 +485,22 @@ void TSettingLayout::BuildCapturePage()
 
     GroupBoxScopeCapture = Group(this, p, "GroupBoxScopeCapture", "Scope capture", 4, 0, 400, 226);
     TGroupBox* g = GroupBoxScopeCapture;
-    Label(this, g, "LabelCaptureSeconds", "Capture length (s)", 6, 17, 100, 13);
+    Label(this, g, "LabelCaptureSeconds", "Capture scope samples for", 6, 17, 140, 13);
     ComboBox7 =
         List(this, g, "ComboBox7", {"0", "1", "2", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}, 1,
-             110, 14, 60, RowHeight);
-    Label(this, g, "LabelCaptureZero", "0 = one input buffer", 176, 17, 140, 13);
+             150, 14, 60, RowHeight);
+    Label(this, g, "LabelCaptureZero", "second(s) (0 = one input buffer)", 216, 17, 180, 13);
     Button14 = Button(this, g, "Button14", "Start capture scope", 6, 40, 140, 24);
     ProgressBar4 = Place<TProgressBar>(this, g, "ProgressBar4", 152, 44, 240, 16);
     ProgressBar4->SetVisible(false);
     Capture = RadioGroup(this, g, "Capture", "Capture scope:",
                          {"with no threshold", "after crossing trigger threshold", "only samples > trigger threshold"},
                          0, 1, 6, 68, 250, 70);
-    Label36 = Label(this, g, "Label36", "Start after", 6, 145, 80, 13);
-    Edit7 = Edit(this, g, "Edit7", "1", 90, 142, 80, RowHeight);
+    Label36 = Label(this, g, "Label36", "Samples must cross threshold at least for:", 6, 145, 210, 13);
+    Edit7 = Edit(this, g, "Edit7", "1", 220, 142, 80, RowHeight);
     Edit7->SetMaxLength(12);
     Edit7->SetEnabled(false);
-    Button36 = Button(this, g, "Button36", "Apply", 174, 142, 50);
+    Button36 = Button(this, g, "Button36", "Apply", 304, 142, 50);
     Button36->SetEnabled(false);
     Label37 = Label(this, g, "Label37", "consecutive samples", 6, 168, 388, 13);
     Label(this, g, "LabelPreTrigger", "Samples before scope acquisition point", 6, 189, 200, 13);
@@ -509,15 +509,16 @@ void TSettingLayout::BuildCapturePage()
     UpDown5 = UpDownFor(this, g, "UpDown5", Edit12, 0, 10, 0, 248, 186, 16, 20);
     Label14 = Label(this, g, "Label14", "Buffer(s)", 270, 189, 124, 13);
 
-    GroupBoxSpectrumCapture = Group(this, p, "GroupBoxSpectrumCapture", "Spectrum capture", 410, 0, 206, 100);
+    GroupBoxSpectrumCapture = Group(this, p, "GroupBoxSpectrumCapture", "Capture Spectrum", 410, 0, 206, 112);
     g = GroupBoxSpectrumCapture;
-    Label(this, g, "LabelSpectrumBuffers", "Buffers averaged", 6, 17, 100, 13);
+    Label(this, g, "LabelSpectrumBuffers", "Spectrum average for EDIT window", 6, 16, 194, 13);
     ComboBox6 = List(
         this, g, "ComboBox6",
         {"1", "2", "3", "4", "5", "10", "20", "30", "50", "80", "100", "150", "200", "500", "1000", "2000", "3000"}, 5,
-        110, 14, 80, RowHeight);
-    Button17 = Button(this, g, "Button17", "Start capture Spectrum", 6, 40, 184, 24);
-    ProgressBar3 = Place<TProgressBar>(this, g, "ProgressBar3", 6, 72, 184, 16);
+        6, 32, 80, RowHeight);
+    Label(this, g, "LabelSpectrumBuffersUnit", "buffer(s)", 92, 35, 60, 13);
+    Button17 = Button(this, g, "Button17", "Start capture Spectrum", 6, 58, 184, 24);
+    ProgressBar3 = Place<TProgressBar>(this, g, "ProgressBar3", 6, 88, 184, 16);
     ProgressBar3->SetVisible(false);
 }
 
@@ -540,21 +541,21 @@ void TSettingLayout::BuildThdPage()
         const char* infoText;
     };
     const Row rows[] = {
-        {"LabelThdStart", "Start (Hz)", Edit16, "Edit16", "20", Button42, "Button42", &Label53, "Label53",
+        {"LabelThdStart", "Start frequency", Edit16, "Edit16", "20", Button42, "Button42", &Label53, "Label53",
          "True start"},
-        {"LabelThdStop", "Stop (Hz)", Edit17, "Edit17", "10000", Button43, "Button43", &Label54, "Label54",
+        {"LabelThdStop", "Stop frequency", Edit17, "Edit17", "10000", Button43, "Button43", &Label54, "Label54",
          "True stop"},
-        {"LabelThdStep", "Step (Hz)", Edit18, "Edit18", "0", Button44, "Button44", &Label69, "Label69", "True step"},
-        {"LabelThdLevel", "Level (%fs)", Edit19, "Edit19", "0", Button45, "Button45", nullptr, "LabelThdLevelNote",
+        {"LabelThdStep", "Step", Edit18, "Edit18", "0", Button44, "Button44", &Label69, "Label69", "True step"},
+        {"LabelThdLevel", "Digital level (%fs)", Edit19, "Edit19", "0", Button45, "Button45", nullptr, "LabelThdLevelNote",
          "Only for THD internally generated signal."},
     };
     int top = 4;
     for (const Row& r : rows) {
-        Label(this, p, r.captionName, r.caption, 4, top + 3, 70, 13);
-        r.edit = Edit(this, p, r.editName, r.text, 76, top, 70, RowHeight);
-        r.apply = Button(this, p, r.applyName, "Apply", 150, top, 50);
+        Label(this, p, r.captionName, r.caption, 4, top + 3, 110, 13);
+        r.edit = Edit(this, p, r.editName, r.text, 118, top, 70, RowHeight);
+        r.apply = Button(this, p, r.applyName, "Apply", 192, top, 50);
         r.apply->SetEnabled(false);
-        TLabel* info = Label(this, p, r.infoName, r.infoText, 206, top + 3, 260, 13);
+        TLabel* info = Label(this, p, r.infoName, r.infoText, 248, top + 3, 260, 13);
         if (r.info)
             *r.info = info;
         top += 28;
