@@ -114,14 +114,7 @@ void TForm1::ComputeBufferTime()
 
 void TForm1::FreeCaptureObjects()
 {
-    delete InputRecorder;
-    InputRecorder = nullptr;
-    delete EngineA;
-    EngineA = nullptr;
-    delete EngineB;
-    EngineB = nullptr;
-    delete Renderer;
-    Renderer = nullptr;
+    DeleteCaptureSet();
 
     ReleaseCaptureRings();
     CaptureRingPosition = -1;

@@ -386,6 +386,11 @@ void TForm1::ReleaseCaptureSet()
         CaptureThread = nullptr;
         Capturing = false;
     }
+    DeleteCaptureSet();
+}
+
+void TForm1::DeleteCaptureSet()
+{
     delete InputRecorder;
     InputRecorder = nullptr;
     delete EngineA;

@@ -526,6 +526,9 @@ private:
     void BuildEngines();
     void BuildRenderer();
     void ReleaseCaptureSet();
+    // Deletes the recorder, both engines and the renderer, which live and
+    // go as one set; the capture thread must be gone.
+    void DeleteCaptureSet();
 
     std::int32_t InputDeviceCount = 0;
     std::int32_t OutputDeviceCount = 0;
