@@ -26,7 +26,7 @@ int NiceOf(TThreadPriority p)
     case tpNormal: return 0;
     case tpHigher: return -5;
     case tpHighest: return -10;
-    case tpTimeCritical: return -15;
+    case tpTimeCritical: return -20;
     }
     return 0;
 }
@@ -244,15 +244,14 @@ void TThread::ApplyPriority(pthread_t thread)
     const DWORD tid = threadId_.load();
     if (tid == 0)
         return;
+    // Even time-critical threads stay in the normal scheduling class: a
+    // real-time thread that hands every block to the GUI thread and waits
+    // for it starves that thread whenever both share one processor, and the
+    // hand-over then crawls. The sound devices' own callbacks are the
+    // real-time part; the capture thread has ten buffers of slack.
     const TThreadPriority p = priority_.load();
     sched_param param{};
-    if (p == tpTimeCritical) {
-        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
-        if (pthread_setschedparam(thread, SCHED_FIFO, &param) == 0)
-            return;
-    } else {
-        param.sched_priority = 0;
-        pthread_setschedparam(thread, SCHED_OTHER, &param);
-    }
+    param.sched_priority = 0;
+    pthread_setschedparam(thread, SCHED_OTHER, &param);
     setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceOf(p));
 }

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "win/Events.h"
 #include "win/GuiThread.h"
 
@@ -239,6 +242,40 @@ TEST(Thread, EveryPrioritySetsWithoutFailure)
         EXPECT_TRUE(t.WaitFor(30000u));
         CloseHandle(gate);
     }
+}
+
+// A time-critical worker that hands work to the GUI thread must not starve
+// it: with both on one processor, a real-time worker spinning on its
+// Synchronize wait would keep the GUI thread from ever serving it.
+TEST(Thread, TimeCriticalWorkerAndGuiThreadShareOneProcessor)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &before))
+        ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+
+    std::atomic<int> served{0};
+    std::atomic<int> policy{-1};
+    BodyThread t(true, [&](BodyThread& self) {
+        sched_param param{};
+        int pol = -1;
+        pthread_getschedparam(pthread_self(), &pol, &param);
+        policy = pol;
+        for (int i = 0; i < 200 && !self.Terminated(); ++i)
+            self.Synchronize([&] { ++served; });
+    });
+    t.SetPriority(tpTimeCritical);
+    t.Resume();
+    const bool ended = t.WaitFor(30000u);
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(served.load(), 200);
+    EXPECT_EQ(policy.load(), SCHED_OTHER);
 }
 
 TEST(Thread, DestructionEndsRunningParkedAndUnstartedThreads)
