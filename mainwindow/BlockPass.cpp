@@ -169,6 +169,22 @@ void TForm1::ProcessBlock()
     auto meterMeasuring = [] { return Impedance1 && Impedance1->Measuring; };
     auto meterReady = [&] { return meterMeasuring() && Impedance1->ImpedanceSkipCount == 0; };
 
+    // The engine shown takes the inverse transform of the pair and stands in
+    // channel A's displays and slot.
+    auto crossCorrelation = [&](Fft* shown, Fft* other, const char* drawName, auto&& draw, std::int32_t level) {
+        transform(other, false);
+        transform(shown, true);
+        drawSpectrum(drawName, draw);
+        AccumulateCapturedSpectrum(shown);
+        spectrumFeed(shown);
+        scopeA(shown);
+        samplePass(shown, nullptr);
+        voltLeft();
+        statistics(0);
+        counter(shown, level, counterBox);
+        thd(true, true, shown, nullptr);
+    };
+
     switch (mode) {
     case 0:
     case 6:
@@ -279,32 +295,12 @@ void TForm1::ProcessBlock()
     case 9:
         // The inverse writes the cross-correlation into A's block, which the
         // scope and the statistics then show.
-        transform(b, false);
-        transform(a, true);
-        drawSpectrum("DrawSpectrumA", [&] { DrawSpectrumA(); });
-        AccumulateCapturedSpectrum(a);
-        spectrumFeed(a);
-        scopeA(a);
-        samplePass(a, nullptr);
-        voltLeft();
-        statistics(0);
-        counter(a, barA, counterBox);
-        thd(true, true, a, nullptr);
+        crossCorrelation(a, b, "DrawSpectrumA", [&] { DrawSpectrumA(); }, barA);
         break;
     case 10:
         // As "A cross B" with the engines exchanged; B is shown and measured
         // through channel A's displays and slot.
-        transform(a, false);
-        transform(b, true);
-        drawSpectrum("DrawSpectrumB", [&] { DrawSpectrumB(); });
-        AccumulateCapturedSpectrum(b);
-        spectrumFeed(b);
-        scopeA(b);
-        samplePass(b, nullptr);
-        voltLeft();
-        statistics(0);
-        counter(b, HighestIntA, counterBox);
-        thd(true, true, b, nullptr);
+        crossCorrelation(b, a, "DrawSpectrumB", [&] { DrawSpectrumB(); }, HighestIntA);
         break;
     default:
         break;

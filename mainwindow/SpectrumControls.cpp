@@ -44,24 +44,28 @@ bool SpectrumDetached()
 // The bar graphs and the octave bands have no drawing of their own yet; until
 // they do, those choices show the line traces of the same engines rather
 // than an empty view.
+namespace {
+
+void DrawSingleSpectrum(ViewWave& renderer, bool db, Fft* engine)
+{
+    if (db)
+        renderer.DrawSpectrumLinesDb(engine);
+    else
+        renderer.DrawSpectrumLinesLinear(engine, engine, 0);
+}
+
+}  // namespace
+
 void TForm1::DrawSpectrumA()
 {
-    if (!Renderer)
-        return;
-    if (CheckBox7->Checked())
-        Renderer->DrawSpectrumLinesDb(EngineA);
-    else
-        Renderer->DrawSpectrumLinesLinear(EngineA, EngineA, 0);
+    if (Renderer)
+        DrawSingleSpectrum(*Renderer, CheckBox7->Checked(), EngineA);
 }
 
 void TForm1::DrawSpectrumB()
 {
-    if (!Renderer)
-        return;
-    if (CheckBox7->Checked())
-        Renderer->DrawSpectrumLinesDb(EngineB);
-    else
-        Renderer->DrawSpectrumLinesLinear(EngineB, EngineB, 0);
+    if (Renderer)
+        DrawSingleSpectrum(*Renderer, CheckBox7->Checked(), EngineB);
 }
 
 void TForm1::DrawSpectrumAB()
