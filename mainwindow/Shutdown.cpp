@@ -7,11 +7,13 @@
 #include "engine/Get.h"
 #include "engine/Recorder.h"
 #include "instruments/TaskAUC.h"
+#include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/DAprecompute.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
 #include "viewers/TimeCapture.h"
 #include "win/Dialogs.h"
@@ -139,6 +141,9 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         IMD->SetChecked(false);
     if (GeneratorRunning && GeneratorRunning() && StopGenerator)
         StopGenerator();
+    // The configuration file written next keeps where the meters stand.
+    if (VoltMeter)
+        KeepVoltMeterPlacement(*VoltMeter);
     if (WPhase && WPhase->Visible() && PhaseData) {
         PhaseData->PhaseTop = WPhase->Top();
         PhaseData->PhaseLeft = WPhase->Left();
@@ -151,6 +156,8 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
 
     if (WPhase && WPhase->Visible())
         WPhase->SetVisible(false);
+    if (VoltMeter)
+        VoltMeter->Close();
 
     // A reconstruction that is still running keeps the window open; closing
     // again asks again.

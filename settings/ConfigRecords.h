@@ -70,5 +70,10 @@ struct TUncertaintySettings {
 
 extern TFreqData DATIFREQ;
 extern TVoltData DATIVOLT;
+
+class TForm;
+// Keeps an open volt meter's placement for the configuration file and the
+// next window.
+void KeepVoltMeterPlacement(const TForm& meter);
 extern Range ZrlcData;
 extern TUncertaintySettings UncertaintySettings;

@@ -353,11 +353,7 @@ void TSetting::CheckBox16Click(TObject*)
             [this](TVoltMeter& meter) {
                 // The window keeps its placement for the next one; the box
                 // follows a close from the window itself.
-                DATIVOLT.VoltMeterPosition = static_cast<std::int32_t>(meter.Position());
-                DATIVOLT.Top = meter.Top();
-                DATIVOLT.Left = meter.Left();
-                DATIVOLT.Width = meter.Width();
-                DATIVOLT.Height = meter.Height();
+                KeepVoltMeterPlacement(meter);
                 CheckBox16->SetChecked(false);
             });
     } else if (VoltMeter) {

@@ -7,6 +7,7 @@
 
 #include "engine/Recorder.h"
 #include "instruments/TaskAUC.h"
+#include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
 #include "vcl/IniFiles.h"
 
@@ -131,16 +132,26 @@ TEST_F(Shutdown, ClosingWhileCapturingEndsTheThreadThenClosesTheWaveInput)
     EXPECT_TRUE(std::filesystem::exists(ConfigPath()));
 }
 
-TEST_F(Shutdown, TheSavedFileKeepsTheVisiblePhaseWindowsPlace)
+TEST_F(Shutdown, TheSavedFileKeepsThePlacesOfTheOpenMeterWindows)
 {
     ASSERT_NE(WPhase, nullptr);
     ASSERT_NE(PhaseData, nullptr);
     PhaseData->PhasePosition = 3;
     WPhase->SetVisible(true);
     WPhase->SetBounds(33, 44, 555, 333);
+    Setting->CheckBox16->SetChecked(true);  // opens the volt meter
+    ASSERT_NE(VoltMeter, nullptr);
+    VoltMeter->SetBounds(21, 32, 470, 150);
     ScriptedDialogs().QueueButton(IDYES);
     EXPECT_NE(Close(), caNone);
     TIniFile ini(ConfigPath());
+    EXPECT_EQ(ini.ReadInteger("VoltMeter", "Left", 0), 21);
+    EXPECT_EQ(ini.ReadInteger("VoltMeter", "Top", 0), 32);
+    EXPECT_EQ(ini.ReadInteger("VoltMeter", "Width", 0), 470);
+    EXPECT_EQ(ini.ReadInteger("VoltMeter", "Height", 0), 150);
+    // Open at exit: the next start opens it again; the window itself is gone.
+    EXPECT_TRUE(ini.ReadBool("VoltMeter", "VoltMeter", false));
+    EXPECT_EQ(VoltMeter, nullptr);
     EXPECT_EQ(ini.ReadInteger("Phase", "PhaseLeft", 0), 33);
     EXPECT_EQ(ini.ReadInteger("Phase", "PhaseTop", 0), 44);
     EXPECT_EQ(ini.ReadInteger("Phase", "PhaseWidth", 0), 555);
