@@ -10,6 +10,7 @@
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
 #include "generator/GenData.h"
+#include "instruments/Freq.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Progress.h"
 #include "mainwindow/Scope.h"
@@ -510,6 +511,16 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.Bool("DCremovalL", s.DCremovalL->Checked());
     w.Bool("DCremovalR", s.DCremovalR->Checked());
 
+    // An open frequency counter's place is kept as it stands now; a window
+    // below the screen's top edge is placed where it was left next time.
+    if (PeakFreq) {
+        DATIFREQ.PositionY = PeakFreq->Top();
+        DATIFREQ.PositionX = PeakFreq->Left();
+        DATIFREQ.Width = PeakFreq->Width();
+        DATIFREQ.Height = PeakFreq->Height();
+        if (DATIFREQ.PositionY > 0)
+            DATIFREQ.TypeOfPos = 0;
+    }
     w.In("Freq");
     w.Int("PositionY", DATIFREQ.PositionY);
     w.Int("PositionX", DATIFREQ.PositionX);

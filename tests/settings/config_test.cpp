@@ -3,6 +3,8 @@
 // through a restart of the program.
 #include "ConfigFixture.h"
 
+#include "instruments/Freq.h"
+
 #include <cmath>
 #include <set>
 
@@ -412,6 +414,28 @@ TEST_F(ConfigFile, SavingKeepsForeignSectionsAndKeys)
     EXPECT_EQ(ini.ReadInteger("Device", "Points", -1), 5);
     EXPECT_EQ(ReadAll(iniPath_).rfind("; written by hand", 0), 0u);
     EXPECT_EQ(ini.ReadSections().size(), 29u);
+}
+
+// An open frequency counter's place is taken at the save; without the window
+// the record is written as it stands.
+TEST_F(ConfigFile, SavingTakesTheOpenFrequencyCountersPlace)
+{
+    Start();
+    DATIFREQ.TypeOfPos = 6;
+    SaveTo();
+    EXPECT_EQ(TIniFile(iniPath_).ReadInteger("Freq", "TypeOfPos", -1), 6);
+
+    PeakFreq = NewForm<TPeakFreq>(Form1);
+    PeakFreq->SetBounds(40, 50, 700, 200);
+    SaveTo();
+    TIniFile ini(iniPath_);
+    EXPECT_EQ(ini.ReadInteger("Freq", "PositionX", -1), 40);
+    EXPECT_EQ(ini.ReadInteger("Freq", "PositionY", -1), 50);
+    EXPECT_EQ(ini.ReadInteger("Freq", "Width", -1), 700);
+    EXPECT_EQ(ini.ReadInteger("Freq", "Height", -1), 200);
+    EXPECT_EQ(ini.ReadInteger("Freq", "TypeOfPos", -1), 0);
+    delete PeakFreq;
+    PeakFreq = nullptr;
 }
 
 TEST_F(ConfigFile, AFailedSaveIsReportedAndLeavesTheOldFile)
