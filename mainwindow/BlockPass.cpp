@@ -169,6 +169,15 @@ void TForm1::ProcessBlock()
     auto meterMeasuring = [] { return Impedance1 && Impedance1->Measuring; };
     auto meterReady = [&] { return meterMeasuring() && Impedance1->ImpedanceSkipCount == 0; };
 
+    // One channel's spectrum: transformed, drawn, kept for the captured
+    // spectra and handed on.
+    auto singleSpectrum = [&](Fft* e, const char* drawName, auto&& draw) {
+        transform(e, false);
+        drawSpectrum(drawName, draw);
+        AccumulateCapturedSpectrum(e);
+        spectrumFeed(e);
+    };
+
     // The engine shown takes the inverse transform of the pair and stands in
     // channel A's displays and slot.
     auto crossCorrelation = [&](Fft* shown, Fft* other, const char* drawName, auto&& draw, std::int32_t level) {
@@ -190,12 +199,8 @@ void TForm1::ProcessBlock()
     case 6:
     case 7:
     case 8:
-        if (FftEnabled) {
-            transform(a, false);
-            drawSpectrum("DrawSpectrumA", [&] { DrawSpectrumA(); });
-            AccumulateCapturedSpectrum(a);
-            spectrumFeed(a);
-        }
+        if (FftEnabled)
+            singleSpectrum(a, "DrawSpectrumA", [&] { DrawSpectrumA(); });
         samplePass(a, nullptr);
         voltLeft();
         statistics(0);
@@ -204,12 +209,8 @@ void TForm1::ProcessBlock()
         thd(true, false, a, nullptr);
         break;
     case 1:
-        if (FftEnabled) {
-            transform(b, false);
-            drawSpectrum("DrawSpectrumB", [&] { DrawSpectrumB(); });
-            AccumulateCapturedSpectrum(b);
-            spectrumFeed(b);
-        }
+        if (FftEnabled)
+            singleSpectrum(b, "DrawSpectrumB", [&] { DrawSpectrumB(); });
         samplePass(nullptr, b);
         voltRight();
         statistics(1);

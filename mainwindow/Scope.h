@@ -503,6 +503,7 @@ public:
     void Panel2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
     void Panel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Panel5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
+    bool MoveSpectrumCursor(TShiftState Shift, int X, int Y);
     void SpectrumCursorZoomed(TShiftState Shift, int X, int Y);
     void SpectrumCursorFitScreen(TShiftState Shift, int X, int Y);
     std::int32_t SpectrumBinAtX(std::int32_t x);

@@ -343,7 +343,9 @@ void TForm1::Panel2MouseDown(TObject* Sender, TMouseButton /*Button*/, TShiftSta
     Panel2MouseMove(Sender, Shift, X, Y);
 }
 
-void TForm1::SpectrumCursorZoomed(TShiftState Shift, int X, int Y)
+// Moves the cursor; only while the left button is held is it shown with
+// its readout label, and only then does the caller fill the readout.
+bool TForm1::MoveSpectrumCursor(TShiftState Shift, int X, int Y)
 {
     if (Renderer)
         Renderer->SetSpectrumCursor(X, Y);
@@ -351,10 +353,17 @@ void TForm1::SpectrumCursorZoomed(TShiftState Shift, int X, int Y)
         if (Renderer)
             Renderer->SetSpectrumCursorShown(false);
         SpectrumCursorLabel->SetVisible(false);
-        return;
+        return false;
     }
     SpectrumCursorLabel->SetColor(DisplayColors[dcBackground]);
     SpectrumCursorLabel->SetVisible(true);
+    return true;
+}
+
+void TForm1::SpectrumCursorZoomed(TShiftState Shift, int X, int Y)
+{
+    if (!MoveSpectrumCursor(Shift, X, Y))
+        return;
     try {
         const int bin = Trunc(extended(X) * BinsPerColumn / std::max(ColumnsPerBin, 1)) + TrackBar15->Position();
         SpectrumCursorBin = bin;
@@ -380,16 +389,8 @@ void TForm1::SpectrumCursorZoomed(TShiftState Shift, int X, int Y)
 
 void TForm1::SpectrumCursorFitScreen(TShiftState Shift, int X, int Y)
 {
-    if (Renderer)
-        Renderer->SetSpectrumCursor(X, Y);
-    if (!Shift.Contains(TShiftState::ssLeft)) {
-        if (Renderer)
-            Renderer->SetSpectrumCursorShown(false);
-        SpectrumCursorLabel->SetVisible(false);
+    if (!MoveSpectrumCursor(Shift, X, Y))
         return;
-    }
-    SpectrumCursorLabel->SetColor(DisplayColors[dcBackground]);
-    SpectrumCursorLabel->SetVisible(true);
     try {
         SpectrumCursorBin = X;
         if (Renderer)
