@@ -52,7 +52,7 @@ TForm1Layout::TForm1Layout(TComponent* owner) : TForm(owner)
     const int pageTop = PanelSpectrum->Top() - 3;
     PageControl1 = Place<TPageControl>(this, this, "PageControl1", GroupALeft, pageTop, 2 * GroupWidth,
                                        ClientHeight() - pageTop);
-    PageControl1->SetAnchors(akTop | akRight);
+    PageControl1->SetAnchors(akTop | akRight | akBottom);
     BuildMainPage();
     BuildToolsPage();
     BuildThdPage();
@@ -231,7 +231,7 @@ void TForm1Layout::BuildSpectrum()
     const int top = PanelScope->Top() + PanelScope->Height() + 8;
     PanelSpectrum = Place<TPanel>(this, this, "PanelSpectrum", ViewLeft, top, ViewWidth, ClientHeight() - top - 2);
     PanelSpectrum->SetBevelOuter(bvNone);
-    PanelSpectrum->SetAnchors(akLeft | akTop | akRight);
+    PanelSpectrum->SetAnchors(akLeft | akTop | akRight | akBottom);
 
     // Bottom: the frequency axis, and under it the scroll strip of the
     // zoomed X-axis modes (hidden in "Fit screen").
@@ -260,6 +260,7 @@ void TForm1Layout::BuildSpectrum()
     Panel3->SetColor(clBlack);
     Panel3->SetCursor(crCross);
     Label54 = Label(this, Panel4, "Label54", "", 10, 10, 120);
+    Label54->SetAutoSize(true);
     Label54->SetVisible(false);
 }
 
@@ -561,6 +562,9 @@ void TForm1Layout::BindEvents()
         Panel2MouseDown(s, b, sh, x, y);
     };
     Panel3->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel2MouseMove(s, sh, x, y); };
+    Panel3->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Panel2MouseUp(s, b, sh, x, y);
+    };
     Panel4->OnResize = [this](TObject* s) { Panel2Resize(s); };
     PaintBox1->OnPaint = [this](TObject* s) { PaintBox1Paint(s); };
     PaintBox1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel5MouseMove(s, sh, x, y); };

@@ -319,6 +319,10 @@ protected:
     virtual void Panel2MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/,
                                  int /*Y*/) {}
     virtual void Panel2MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void Panel2MouseUp(TObject* /*Sender*/, TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/,
+                               int /*Y*/)
+    {
+    }
     virtual void Panel5MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
     virtual void PaintBox1Paint(TObject* /*Sender*/) {}
     virtual void PaintBox2Paint(TObject* /*Sender*/) {}

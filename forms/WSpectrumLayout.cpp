@@ -69,6 +69,7 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner)
     Panel2 = Aligned<TPaintBox>(this, Panel7, "Panel2", alClient, 0);
     MakePicture(Panel2);
     Label54 = Label(this, Panel7, "Label54", "", 10, 10, 120, 14);
+    Label54->SetAutoSize(true);
     Label54->SetVisible(false);
 
     BindEvents();

@@ -343,6 +343,7 @@ bool TForm1::StartCapture(bool fromButton)
         Setting->Button13->SetEnabled(false);
         if (Setting->MonteCarlo->Visible())
             Setting->MonteCarlo->SetEnabled(true);
+        DrawIdleSpectrum();
         return false;
     }
     BlockWatchdog.store(0);
@@ -402,10 +403,17 @@ bool TForm1::StartCapture(bool fromButton)
         Setting->Button13->SetEnabled(false);
         if (Setting->MonteCarlo->Visible())
             Setting->MonteCarlo->SetEnabled(true);
+        SamplingRefused = true;
+        // The rebuilt set drew nothing: the box shows its idle picture, not
+        // what the rebuild left of the last one.
+        DrawIdleSpectrum();
         return false;
     }
     CaptureThread->Resume();
     Capturing = true;
+    SpectrumIdleDrawn = false;
+    SamplingRefused = false;
+    WorkingSamplingText = Setting->ComboBox1->Text();
 
     ApplySpectrumXAxisMode(this);
     Setting->RadioGroup1Click(this);

@@ -247,6 +247,13 @@ public:
     // Settings the capture thread reads, copied from the controls (GUI
     // thread); the per-block pass and the timing hand-over keep it current.
     void RefreshCaptureSnapshot();
+    // The sampling-rate text of the last start that opened its device (at
+    // first the one the configuration file gave), and whether the rate in
+    // force was refused at its last start: a save then keeps the rate that
+    // worked, so the next start does not fail the same way.
+    String WorkingSamplingText;
+    bool SamplingRefused = false;
+    String SamplingTextToSave() const;
     // Set when the last stop found a capture thread that would not end.
     bool CaptureThreadHung = false;
     // How long a stop waits for the capture thread beyond two buffer times
@@ -393,6 +400,13 @@ public:
     void TimeDivisionStep(int channel, int delta);
     bool TimeDivisionBusy = false;
     void ResizeScopeView();
+    // Runs the scope's and the spectrum's resize steps for the boxes as they
+    // are now (standard layout only): every scale, span and width then
+    // follows the real box, whatever sizes the start-up passed through.
+    void LayOutViews();
+    // The time-span readout of the channel the scope shows: B's time factor
+    // in mode "B", none in "XY", A's otherwise.
+    void ShowScopeTimeWindow();
     void StoreVerticalPosition();
     double MsPerDivisionA(std::int16_t t);
     double MsPerDivisionB(std::int16_t t);
@@ -459,6 +473,7 @@ public:
     std::int32_t ScaleDragLastY = 0;
     std::int32_t XAxisZoom = 0;
     bool SpectrumClearPending = false;  // the next spectrum drawing starts from an empty picture
+    bool SpectrumIdleDrawn = false;     // the spectrum box shows the idle grid, not a picture
     bool ValuesShownA = false, ValuesShownB = false;
     double RealTimeValueA = -999.0, RealTimeValueB = -999.0;
     extended SavedDbPixelScale = 0;
@@ -504,6 +519,14 @@ public:
     void Panel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Panel5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
     bool MoveSpectrumCursor(TShiftState Shift, int X, int Y);
+    void Panel2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Takes the cursor's marker line, label and frequency text away: the
+    // frequency axis they were placed on has changed.
+    void ForgetSpectrumCursor();
+    // While no capture runs, the spectrum box shows its background and grid
+    // (before the first "On", after a start that failed, after a resize).
+    void DrawIdleSpectrum();
+    void Panel3Paint(TObject* Sender) override;
     void SpectrumCursorZoomed(TShiftState Shift, int X, int Y);
     void SpectrumCursorFitScreen(TShiftState Shift, int X, int Y);
     std::int32_t SpectrumBinAtX(std::int32_t x);

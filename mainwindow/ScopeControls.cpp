@@ -60,10 +60,23 @@ void TForm1::TrackBar4Change(TObject* /*Sender*/)
     ScopeOffset = TrackBar4->Position();
     if (!CaptureThread)
         RedrawScopeTraces();
+    ShowScopeTimeWindow();
+}
+
+void TForm1::ShowScopeTimeWindow()
+{
     if (ChannelMode == 1)
         ShowTimeWindow(TimeDivisionB);
     else if (ChannelMode != 5)
         ShowTimeWindow(TimeDivisionA);
+}
+
+void TForm1::LayOutViews()
+{
+    if (Floating)
+        return;
+    ResizeScopeView();
+    Panel2Resize(this);
 }
 
 void TForm1::ShowTimeWindow(std::int16_t timeDivision)
@@ -380,7 +393,9 @@ void TForm1::TimeDivisionStep(int channel, int delta)
         WScope->Label6->SetCaption(Edit1->Text() + " mS/div");
         WScope->Label7->SetCaption(Edit3->Text() + " mS/div");
     }
-    ShowTimeWindow(factor);
+    // The readout is the span of the channel on the screen: stepping the
+    // other channel's factor leaves it as it is.
+    ShowScopeTimeWindow();
     UpdateInfo();
     if (Setting)
         (isA ? Setting->TrackBar6 : Setting->TrackBar11)->SetPosition(t);
@@ -606,7 +621,7 @@ void TForm1::DAchAClick(TObject* /*Sender*/)
         Renderer->SetFullDaA(on);
         on ? Renderer->InvalidateDaA() : Renderer->FreeDaTableA();
     }
-    ShowTimeWindow(TimeDivisionA);
+    ShowScopeTimeWindow();
     if (Setting)
         Setting->DAchA->SetChecked(on);
     if (WScope)
@@ -623,7 +638,7 @@ void TForm1::DAchBClick(TObject* /*Sender*/)
         Renderer->SetFullDaB(on);
         on ? Renderer->InvalidateDaB() : Renderer->FreeDaTableB();
     }
-    ShowTimeWindow(TimeDivisionB);
+    ShowScopeTimeWindow();
     if (Setting)
         Setting->DAchB->SetChecked(on);
     if (WScope)
@@ -695,7 +710,10 @@ void TForm1::Panel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X, int 
     const String text = percent ? "%fullscale =" + FloatToStrF(v * 100.0L / MaxSampleValue, ffFixed, 15, 2)
                                 : "Volt =" + FloatToStrF(v * VoltsPerUnit, ffFixed, 15, 2);
     ScopeCursorLabel->SetCaption(text);
-    ScopeCursorLabel->SetFontColor(colour);
+    // The strip takes the channel's colour; the value is written on it in
+    // the colour that reads there.
+    ScopeCursorLabel->SetColor(colour);
+    ScopeCursorLabel->SetFontColor(ContrastingTextColor(colour));
 }
 
 // --- other handlers ------------------------------------------------------------------

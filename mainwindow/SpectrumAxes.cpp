@@ -475,6 +475,9 @@ void TForm1::CheckBox7Click(TObject* /*Sender*/)
     TrackBar2->SetFrequency(TrackBar2->Max() / 5);
     if (Setting)
         Setting->TrackBar14->SetFrequency(Setting->TrackBar14->Max() / 5);
+    // The strip's unit and labels follow the scale at once, not at the next
+    // drag of the strip.
+    DrawSpectrumScale();
 }
 
 void TForm1::CheckBox12Click(TObject* /*Sender*/)
@@ -487,6 +490,7 @@ void TForm1::CheckBox12Click(TObject* /*Sender*/)
     FULLvalue->SetEnabled(!logarithmic);
     if (Setting)
         Setting->FULLvalue->SetEnabled(!logarithmic);
+    ForgetSpectrumCursor();
     RedrawSpectrum();
     DrawFrequencyAxis();
 }

@@ -157,6 +157,7 @@ void TForm1::XaxisClick(TObject* Sender)
 
 void TForm1::ApplySpectrumXAxisMode(TObject* /*Sender*/)
 {
+    ForgetSpectrumCursor();
     BufferPoints = StrToIntDef(Setting ? Setting->ComboBox3->Text() : String(), 4096);
     BinsPerColumn = ColumnsPerBin = 1;
     if (Setting) {
@@ -261,6 +262,7 @@ void TForm1::TrackBar15Change(TObject* /*Sender*/)
     if (!Renderer)
         return;
     Renderer->SetSpectrumScroll(TrackBar15->Position());
+    ForgetSpectrumCursor();
     DrawFrequencyAxis();
 }
 
@@ -310,6 +312,7 @@ void TForm1::Panel2Resize(TObject* /*Sender*/)
     if (DAchA->Checked())
         Renderer->InvalidateDaA();
     CountDbDivisions();
+    ForgetSpectrumCursor();
     SpectrumWidth = SpectrumBox->Width();
     if (W3D->Checked()) {
         SpectrumClearPending = true;
@@ -324,6 +327,7 @@ void TForm1::Panel2Resize(TObject* /*Sender*/)
     DrawFrequencyAxis();
     LimitSpectrumScroll();
     DrawSpectrumScale();
+    DrawIdleSpectrum();
 }
 
 // --- cursor --------------------------------------------------------------------
@@ -356,8 +360,48 @@ bool TForm1::MoveSpectrumCursor(TShiftState Shift, int X, int Y)
         return false;
     }
     SpectrumCursorLabel->SetColor(DisplayColors[dcBackground]);
+    // The label stands on the spectrum's background: its text takes the
+    // colour that reads on it.
+    SpectrumCursorLabel->SetFontColor(ContrastingTextColor(DisplayColors[dcBackground]));
     SpectrumCursorLabel->SetVisible(true);
     return true;
+}
+
+void TForm1::Panel2MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
+{
+    // The readout belongs to the held button: a release without a move
+    // takes it away as a move without the button does.
+    if (Button != mbLeft)
+        return;
+    if (Renderer)
+        Renderer->SetSpectrumCursorShown(false);
+    if (SpectrumCursorLabel)
+        SpectrumCursorLabel->SetVisible(false);
+}
+
+void TForm1::DrawIdleSpectrum()
+{
+    if (CaptureThread || !Renderer || Floating || !SpectrumBox)
+        return;
+    Renderer->DrawSpectrumGridOnBox(CheckBox12->Checked() && XAxisMode <= 1);
+    SpectrumIdleDrawn = true;
+}
+
+void TForm1::Panel3Paint(TObject* /*Sender*/)
+{
+    // A stopped capture leaves its last picture; only a box that shows no
+    // picture yet gets the idle one.
+    if (!SpectrumIdleDrawn && !CaptureThread)
+        DrawIdleSpectrum();
+}
+
+void TForm1::ForgetSpectrumCursor()
+{
+    if (Renderer)
+        Renderer->ForgetSpectrumCursor();
+    if (SpectrumCursorLabel)
+        SpectrumCursorLabel->SetVisible(false);
+    CursorText = "";
 }
 
 void TForm1::SpectrumCursorZoomed(TShiftState Shift, int X, int Y)
@@ -424,9 +468,16 @@ std::int32_t TForm1::SpectrumBinAtX(std::int32_t x)
     int n = Trunc(extended(SpectrumHighHz) * EngineA->FftSize / EngineA->SampleRate);
     // Capped at the last bin of the transform and at the trace's last point.
     n = std::min({n, EngineA->HalfSize, Renderer->spectrumTraceA.count - 1});
-    for (int i = n; i >= 0; --i)
-        if (Renderer->spectrumTraceA.Point(i).x <= x)
-            return i;
+    for (int i = n; i >= 0; --i) {
+        const int xi = Renderer->spectrumTraceA.Point(i).x;
+        if (xi > x)
+            continue;
+        // A column between two points reads the nearer one, as the drawing's
+        // cursor point does; a column holding points reads its own.
+        if (xi < x && i < n && NearerToNext(x, xi, Renderer->spectrumTraceA.Point(i + 1).x))
+            return i + 1;
+        return i;
+    }
     return -1;
 }
 

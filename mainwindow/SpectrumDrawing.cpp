@@ -292,7 +292,7 @@ void ViewWave::TrackCursorY(int i, int x, int y, int prevX, int prevY, int& poin
     const int c = spectrumCursorX;
     if (!(prevX <= c && c <= x))
         return;
-    if (c == x) {
+    if (c == x || NearerToNext(c, prevX, x)) {
         point = i;
         cursorY = std::min(cursorY, y);
     } else {
@@ -306,7 +306,7 @@ void ViewWave::TrackCursorHeight(int i, int x, int h, int prevX, int prevH, int&
     const int c = spectrumCursorX;
     if (!(prevX <= c && c <= x))
         return;
-    if (c == x) {
+    if (c == x || NearerToNext(c, prevX, x)) {
         point = i;
         height = std::max(height, h);
     } else {

@@ -76,6 +76,14 @@ struct TSpectrumView {
     int firstBand = 0;
 };
 
+// A spectrum cursor at column `cursor` between two trace points at columns
+// prevX and x reads the nearer point (the lower on a tie): the point whose
+// frequency the column is closest to on the screen.
+inline bool NearerToNext(int cursor, int prevX, int x)
+{
+    return x - cursor < cursor - prevX;
+}
+
 class ViewWave : public SimpleControl {
 public:
     // Grid colours of the graticules.
@@ -174,6 +182,13 @@ public:
     void SetVerticalScale(double unitsPerPixel);
     void SetHorizontalScale(double unitsPerPixel);
     void SetSpectrumCursorShown(bool shown) { spectrumCursorShown = shown; }
+    // Forgets where the cursor was last shown: its marker line is no longer
+    // drawn (the axis it was placed on has changed).
+    void ForgetSpectrumCursor()
+    {
+        spectrumCursorShown = false;
+        spectrumCursorPreviousX = -1;
+    }
     void SetRulerShown(bool shown) { rulerShown = shown; }
     void SetPeakHold(bool on) { peakHold = on; }
     bool IsPeakHold() const { return peakHold; }

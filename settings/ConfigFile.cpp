@@ -462,7 +462,7 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
 
     w.In("Device");
     w.Int("Points", s.ComboBox3->ItemIndex());
-    w.Str("Sampling", s.ComboBox1->Text());
+    w.Str("Sampling", m.SamplingTextToSave());
     w.Int("Device", s.ComboBox4->ItemIndex());
     w.Int("DeviceOUT", s.ComboBox10->ItemIndex());
 
@@ -788,6 +788,12 @@ void TSetting::Button3Click(TObject*)
         return;
     }
     Form1->ResetInfo();
+}
+
+String TForm1::SamplingTextToSave() const
+{
+    const String shown = Setting ? Setting->ComboBox1->Text() : WorkingSamplingText;
+    return SamplingRefused && !WorkingSamplingText.empty() ? WorkingSamplingText : shown;
 }
 
 void TForm1::ResetInfo()

@@ -63,6 +63,10 @@ void TForm1::LoadConfiguration(const String& fileName)
             const std::int32_t lowest = LowestListedRate(s.ComboBox1);
             s.ComboBox1->SetText(rate < lowest ? IntToStr(lowest) : sampling);
         }
+        // The rate the file gives is the one in force until a start tells
+        // otherwise.
+        WorkingSamplingText = s.ComboBox1->Text();
+        SamplingRefused = false;
     }
     InputDevice = s.ComboBox4->ItemIndex();
     if (OsFamily == 2) {
@@ -523,6 +527,11 @@ void TForm1::ApplyLoadedSettings()
     SetExtensibleCapture(Setting->Extensible->Checked());
     // The windows are laid out once the configuration has been applied.
     StartingUp = false;
+    // The views were sized by the layout while StartingUp held their resize
+    // handlers back: the scales, spans and widths now follow the real boxes.
+    LayOutViews();
+    // The title names the smoothing window the file chose.
+    UpdateInfo();
     // Once more at the end, after the layout and the mode have been set,
     // which colour the panels of the views they choose.
     ApplyDisplayColors();

@@ -59,6 +59,10 @@ constexpr TColor cl3DLight = clSystemColor | 22;
 constexpr TColor clInfoText = clSystemColor | 23;
 constexpr TColor clInfoBk = clSystemColor | 24;
 
+// Black or white, whichever reads better on the background (by its
+// luminance), for text whose background the user chooses.
+constexpr TColor ContrastingTextColor(TColor background);
+
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
@@ -76,4 +80,12 @@ constexpr TColor ColorToRGB(TColor c)
     };
     const int i = c & 0xFF;
     return i < int(sizeof table / sizeof table[0]) ? table[i] : 0;
+}
+
+constexpr TColor ContrastingTextColor(TColor background)
+{
+    const TColor rgb = ColorToRGB(background);
+    const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    // Rec. 601 weights, in thousandths.
+    return 299 * r + 587 * g + 114 * b >= 128 * 1000 ? TColor(0x000000) : TColor(0xFFFFFF);
 }

@@ -286,7 +286,8 @@ TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner, MakePaintBoxWid
     Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
     FImage = std::make_unique<QImage>(std::max(1, Widget()->width()), std::max(1, Widget()->height()),
                                       QImage::Format_RGB32);
-    FImage->fill(vcl_support::ToQtColor(Color()));
+    FFillColor = Color();
+    FImage->fill(vcl_support::ToQtColor(FFillColor));
     FCanvas = std::make_unique<TCanvas>(FImage.get());
     FCanvas->OnChange = [this] {
         // While OnPaint runs the image is shown right after it; outside a
@@ -300,6 +301,15 @@ TPaintBox::~TPaintBox()
 {
     DetachEvents();
     FSelf = nullptr;
+}
+
+void TPaintBox::ApplyColor()
+{
+    if (!FImage || Color() == FFillColor)
+        return;
+    FFillColor = Color();
+    FImage->fill(vcl_support::ToQtColor(FFillColor));
+    Widget()->update();
 }
 
 void TPaintBox::SizeChanged()

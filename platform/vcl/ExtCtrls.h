@@ -100,7 +100,9 @@ public:
 
 protected:
     void SizeChanged() override;
-    void ApplyColor() override {}
+    // A new colour is the box's background until its OnPaint draws: the
+    // picture is filled with it (the same colour again keeps the picture).
+    void ApplyColor() override;
 
 private:
     void ResizeImage();
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<QImage> FImage;
     std::unique_ptr<TCanvas> FCanvas;
     bool FPainting = false;
+    TColor FFillColor = clNone;  // the colour the picture was last filled with
 };
 
 // Runs OnTimer every Interval milliseconds while Enabled; a handler that

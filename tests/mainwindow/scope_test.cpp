@@ -928,10 +928,18 @@ TEST_F(LiveScope, RulerMouseAndCursorValue)
         f->ChannelMode = c.mode;
         Setting->YaxisScope->SetItemIndex(c.percent ? 1 : 0);
         f->Label56->SetCaption("stale");
+        f->Label56->SetColor(clBlack);
         f->Label56->SetFontColor(clBlack);
         f->Panel1MouseMove(f->Panel1, TShiftState(), 5, 6);
         EXPECT_EQ(f->Label56->Caption(), c.text);
-        EXPECT_EQ(f->Label56->FontColor(), c.colour);
+        // The strip takes the channel's colour and the value is written on
+        // it in a colour that reads there (these dark colours: white).
+        EXPECT_EQ(f->Label56->Color(), c.colour);
+        if (*c.text) {
+            EXPECT_EQ(f->Label56->FontColor(), TColor(0xFFFFFF));
+        } else {
+            EXPECT_EQ(f->Label56->FontColor(), clBlack);
+        }
     }
     f->ChannelMode = 2;
     Setting->YaxisScope->SetItemIndex(0);

@@ -1,0 +1,181 @@
+#pragma once
+// The real main window on a real X server (Xvfb, the xcb platform), shown
+// and laid out as a person gets it, capturing from the virtual loopback on a
+// manual clock. Pixels are read back from the window itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/VirtualLoopback.h"
+#include "engine/Get.h"
+#include "mainwindow/Scope.h"
+#include "settings/Settings.h"
+#include "support/ScriptedDialogs.h"
+#include "win/GuiThread.h"
+#include "win/MMSystem.h"
+
+class GuiFixture : public ::testing::Test {
+protected:
+    static audio::VirtualLoopback& Loopback() { return audio::VirtualLoopback::Instance(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QApplication::platformName(), QString("xcb")) << "run through tests/gui/run-on-xvfb.sh";
+        Loopback().UseManualClock();
+        Loopback().ClearFaults();
+        char name[] = "/tmp/korvelle-gui-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        folder_ = name;
+        SetDefaultConfigurationPath((folder_ / "korvelle.INI").string());
+    }
+
+    void TearDown() override
+    {
+        Silence();
+        delete Form1;
+        SetDefaultConfigurationPath("");
+        std::filesystem::remove_all(folder_);
+        Loopback().ClearFaults();
+        Loopback().RestartClock();
+    }
+
+    // Writes a configuration file before the window is made.
+    void WriteConfiguration(const std::string& text)
+    {
+        std::FILE* f = std::fopen((folder_ / "korvelle.INI").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+
+    // Makes the main window as the program does and shows it; waits until
+    // the server has mapped it and the layout has settled.
+    void ShowMainWindow()
+    {
+        Application->CreateForm(Form1);
+        ASSERT_NE(Form1, nullptr);
+        Form1->InputDevice = 1;  // wave-input device 0: the loopback
+        Form1->Show();
+        ASSERT_TRUE(WaitExposed());
+    }
+
+    static QWidget* Window() { return Form1->Widget()->window(); }
+
+    static bool WaitExposed()
+    {
+        QWindow* handle = Window()->windowHandle();
+        const bool exposed = ServeUntil([handle] { return handle && handle->isExposed(); }, 20);
+        Settle();
+        return exposed;
+    }
+
+    // Gives the server and the toolkit their round trips: the size a window
+    // is given arrives as events, not at once.
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::sync();
+            QApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+    // Resizes the window as a person dragging its frame does.
+    static void ResizeWindow(int width, int height)
+    {
+        Window()->windowHandle()->resize(width, height);
+        ServeUntil([width, height] { return Window()->width() == width && Window()->height() == height; }, 10);
+        Settle();
+    }
+
+    void Press()
+    {
+        Form1->OnButton->SetDown(!Form1->OnButton->Down());
+        Form1->OnButtonClick(Form1->OnButton);
+        Settle();
+    }
+
+    // Captures n more blocks and lets the window paint them.
+    static void Capture(std::uint64_t blocks)
+    {
+        const std::uint64_t target = Blocks() + blocks;
+        Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * blocks);
+        EXPECT_TRUE(ServeUntil([target] { return Blocks() >= target; }));
+        Settle();
+    }
+
+    // Serves the window system's events and the capture thread's passes
+    // until the condition holds; each wait for a pass is a few milliseconds
+    // at most, so X events are never left waiting.
+    static bool ServeUntil(const std::function<bool()>& done, int seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents);
+            if (gui::ServeUntil(done, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)))
+                return true;
+        }
+        return done();
+    }
+
+    static std::uint64_t Blocks() { return Form1->CaptureThread ? Form1->CaptureThread->BlocksHandled() : 0; }
+
+    // What the screen shows of a control: the window's pixels under it.
+    static QImage Grab(TControl* control)
+    {
+        Settle();
+        return control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Plays a sine on the loopback's output (stereo, 16 bits) until Silence().
+    void PlaySine(double frequency, double amplitude, unsigned rate)
+    {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 2;
+        format.nSamplesPerSec = rate;
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 4;
+        format.nAvgBytesPerSec = rate * 4;
+        ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        // A whole number of periods, so the looped buffer joins without a step.
+        const unsigned frames = rate;
+        tone_.assign(2 * frames, 0);
+        for (unsigned i = 0; i < frames; ++i) {
+            const auto v = static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+            tone_[2 * i] = v;
+            tone_[2 * i + 1] = v;
+        }
+        header_ = WAVEHDR{};
+        header_.lpData = reinterpret_cast<char*>(tone_.data());
+        header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
+        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        header_.dwLoops = 0xFFFFFFFFu;
+        ASSERT_EQ(waveOutPrepareHeader(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+
+    void Silence()
+    {
+        if (!output_)
+            return;
+        waveOutReset(output_);
+        waveOutUnprepareHeader(output_, &header_, sizeof(WAVEHDR));
+        waveOutClose(output_);
+        output_ = nullptr;
+    }
+
+    std::filesystem::path folder_;
+    HWAVEOUT output_ = nullptr;
+    WAVEHDR header_{};
+    std::vector<std::int16_t> tone_;
+};

@@ -1,0 +1,284 @@
+// The main window as a person meets it on a real X server: the scales,
+// spans and readouts follow the real boxes from the first block and after
+// every resize, the readouts can be read, and the views take the window's
+// room. Each size below is one a person uses: the smallest, the designed
+// client area and a large window.
+#include "GuiFixture.h"
+
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+
+#include "mainwindow/ViewWave.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+const WindowSize Sizes[] = {{790, 700}, {999, 678}, {1400, 950}};
+
+// Fixed-point text with the given decimals, computed here rather than with
+// the program's formatter.
+std::string Fixed(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// "0.00 - t1mS" for the scope's real width W at offset 0: t1 = 1000 t W / fs
+// for t > 0, 1000 W / (fs |t|) for t < 0.
+std::string SpanText(int width, int fs, int t)
+{
+    const double t1 = t > 0 ? 1000.0 * t * width / fs : 1000.0 * width / (fs * double(-t));
+    return "0.00 - " + Fixed(t1, 2) + "mS";
+}
+
+// ms per division: (W div 10 - 1) x 1000 / fs, times t or divided by -t.
+std::string PerDivisionText(int width, int fs, int t)
+{
+    const double d = (width / 10 - 1) * 1000.0 / fs;
+    return Fixed(t > 0 ? d * t : d / -t, 4);
+}
+
+QRgb Rgb(TColor c)
+{
+    const TColor rgb = ColorToRGB(c);
+    return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// Pixels of the picture that have the colour.
+int CountColour(const QImage& image, QRgb colour, int fromX = 0)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = fromX; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// Pixels that differ from the colour.
+int CountOther(const QImage& image, QRgb colour)
+{
+    return image.width() * image.height() - CountColour(image, colour);
+}
+
+QPoint Centre(TControl* c) { return QPoint(c->Width() / 2, c->Height() / 2); }
+
+}  // namespace
+
+class MainWindowOnX11 : public GuiFixture, public ::testing::WithParamInterface<WindowSize> {};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowOnX11, ::testing::ValuesIn(Sizes),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_P(MainWindowOnX11, SpectrumTraceAndLogLabelsSpanTheBoxFromTheFirstBlock)
+{
+    ShowMainWindow();
+    ResizeWindow(GetParam().width, GetParam().height);
+    ASSERT_EQ(Form1->XAxisMode, 1);  // "Fit screen"
+    ASSERT_TRUE(Form1->CheckBox12->Checked());  // logarithmic X axis
+
+    auto check = [](const char* when) {
+        SCOPED_TRACE(when);
+        const int w = Form1->SpectrumBox->Width();
+        EXPECT_EQ(Form1->SpectrumWidth, w);
+        ASSERT_NE(Form1->Renderer, nullptr);
+        EXPECT_EQ(Form1->Renderer->spectrumWidth, w);
+        // The labels reach the right part of the box (the "10k" decade of a
+        // 1 Hz .. 20 kHz axis stands at 93 % of it) and none is beyond it.
+        const auto labels = Form1->FrequencyStripLabels(Form1->PaintBox2->Canvas());
+        ASSERT_FALSE(labels.empty());
+        int rightmost = 0;
+        for (const auto& l : labels)
+            rightmost = std::max(rightmost, l.x);
+        EXPECT_GT(rightmost, w * 85 / 100);
+        EXPECT_LT(rightmost, w);
+        // The trace runs to the box's right edge.
+        const QImage picture = Grab(Form1->SpectrumBox);
+        const QRgb trace = Rgb(Form1->Renderer->penColour2);
+        EXPECT_GT(CountColour(picture, trace, w * 95 / 100), 0) << "no trace in the right 5 % of the box";
+        EXPECT_GT(CountColour(picture, trace), 0);
+    };
+
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(3);
+    check("first blocks");
+    ResizeWindow(GetParam().width + 57, GetParam().height + 31);
+    Capture(2);
+    check("after a resize");
+}
+
+TEST_P(MainWindowOnX11, TimeSpanAndMsPerDivisionFollowTheRealScopeWidth)
+{
+    ShowMainWindow();
+    ResizeWindow(GetParam().width, GetParam().height);
+    const int fs = Form1->SamplingRate;
+    ASSERT_EQ(fs, 40960);
+    auto check = [fs](const char* when, int t) {
+        SCOPED_TRACE(when);
+        const int w = Form1->Panel1->Width();
+        EXPECT_EQ(Form1->Label40->Caption(), SpanText(w, fs, t));
+        EXPECT_EQ(Form1->Edit1->Text(), PerDivisionText(w, fs, t));
+    };
+    check("before the first On", 1);
+    Form1->TIMEDLClick(Form1->TIMEDL, btPrev);
+    Form1->TIMEDLClick(Form1->TIMEDL, btPrev);
+    ASSERT_EQ(Form1->TimeDivisionA, -2);
+    check("division -2", -2);
+    // Channel B's factor is not the one on the screen in mode "A".
+    Form1->TIMEDRClick(Form1->TIMEDR, btNext);
+    check("B stepped", -2);
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(2);
+    check("after On", -2);
+    Form1->Xaxis->SetItemIndex(2);  // "x2"
+    Form1->XaxisClick(Form1->Xaxis);
+    Settle();
+    check("after an X-axis change", -2);
+    ResizeWindow(GetParam().width + 91, GetParam().height + 44);
+    Capture(1);
+    check("after a resize", -2);
+}
+
+TEST_P(MainWindowOnX11, TheViewsTakeTheWindowsRoom)
+{
+    ShowMainWindow();
+    ResizeWindow(GetParam().width, GetParam().height);
+    const int clientHeight = Form1->ClientHeight();
+    // The spectrum and the option pages reach down to the window's bottom
+    // edge: no blank band under them.
+    EXPECT_GE(Form1->PanelSpectrum->Top() + Form1->PanelSpectrum->Height(), clientHeight - 4);
+    EXPECT_GE(Form1->PageControl1->Top() + Form1->PageControl1->Height(), clientHeight - 4);
+    // The views fill the width left of the channel groups.
+    EXPECT_GE(Form1->PanelScope->Left() + Form1->PanelScope->Width(), Form1->GroupBox2->Left() - 12);
+}
+
+TEST_P(MainWindowOnX11, TheSpectrumAreaIsPaintedBeforeTheFirstStartAndAfterAFailedOne)
+{
+    ShowMainWindow();
+    ResizeWindow(GetParam().width, GetParam().height);
+    const QRgb background = Rgb(DisplayColors[dcBackground]);
+    auto check = [background](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage picture = Grab(Form1->SpectrumBox);
+        const int pixels = picture.width() * picture.height();
+        // Background and grid only: most of it is background, and nothing
+        // keeps the light grey of an unpainted surface.
+        EXPECT_GT(CountColour(picture, background), pixels / 2);
+        for (TColor grey : {clBtnFace, clWindow, TColor(0xC0C0C0), TColor(0xF0F0F0), TColor(0xEFEFEF)})
+            EXPECT_EQ(CountColour(picture, Rgb(grey)), 0) << std::hex << grey;
+    };
+    check("before the first On");
+    Loopback().SetFormatFilter([](audio::Direction, const audio::PcmFormat&) { return false; });
+    ScriptedDialogs().QueueButton(IDOK);
+    ScriptedDialogs().QueueButton(IDOK);
+    Press();
+    EXPECT_EQ(Form1->CaptureThread, nullptr);
+    check("after a start the device refused");
+}
+
+TEST_F(GuiFixture, TheTitleNamesTheSmoothingWindowOfTheFile)
+{
+    WriteConfiguration("[Feature]\nSmoothWindow=2\n");
+    ShowMainWindow();
+    EXPECT_NE(Form1->Caption().find("[Smoothing = Blackman]"), String::npos) << Form1->Caption();
+}
+
+TEST_F(GuiFixture, TheScaleStripFollowsTheYUnit)
+{
+    ShowMainWindow();
+    ASSERT_TRUE(Form1->CheckBox7->Checked());
+    EXPECT_EQ(Form1->SpectrumUnitText, "dBr");
+    Form1->CheckBox7->SetChecked(false);
+    EXPECT_EQ(Form1->SpectrumUnitText, "%fs");
+    Form1->CheckBox7->SetChecked(true);
+    EXPECT_EQ(Form1->SpectrumUnitText, "dBr");
+}
+
+TEST_F(GuiFixture, SpectrumCursorAnswersTheMouseWithAReadableLabelAndLeavesOnRelease)
+{
+    ShowMainWindow();
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(2);
+    QWidget* box = Form1->SpectrumBox->Widget();
+    const QPoint at(Form1->SpectrumBox->Width() * 3 / 4, Form1->SpectrumBox->Height() / 3);
+    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, at);
+    Capture(1);
+    ASSERT_TRUE(Form1->Label54->Visible());
+    EXPECT_NE(Form1->Label54->Caption(), "");
+    EXPECT_NE(Form1->CursorText.find(" Hz"), String::npos) << Form1->CursorText;
+    // The label's text stands out from its background: enough pixels of
+    // another colour to be letters.
+    const QImage label = Grab(Form1->Label54);
+    EXPECT_GT(CountOther(label, Rgb(Form1->Label54->Color())), 20);
+    EXPECT_NE(Rgb(Form1->Label54->FontColor()), Rgb(Form1->Label54->Color()));
+
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_FALSE(Form1->Label54->Visible());
+    // A new axis takes the cursor's marker and text away.
+    Form1->Xaxis->SetItemIndex(2);
+    Form1->XaxisClick(Form1->Xaxis);
+    Capture(1);
+    EXPECT_EQ(Form1->CursorText, "");
+    EXPECT_EQ(Form1->Renderer->spectrumCursorPreviousX, -1);
+}
+
+TEST_F(GuiFixture, ScopeCursorValueIsReadableOnItsStrip)
+{
+    ShowMainWindow();
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(2);
+    // A move without a button, as the window system delivers it.
+    QWidget* scope = Form1->ScopeBox->Widget();
+    const QPoint at = Centre(Form1->ScopeBox);
+    QMouseEvent move(QEvent::MouseMove, at, scope->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(scope, &move);
+    Settle();
+    const String value = Form1->Label56->Caption();
+    EXPECT_TRUE(value.rfind("Volt =", 0) == 0 || value.rfind("%fullscale =", 0) == 0) << value;
+    const QImage strip = Grab(Form1->Label56);
+    EXPECT_GT(CountOther(strip, Rgb(Form1->Label56->Color())), 20);
+    EXPECT_NE(Rgb(Form1->Label56->FontColor()), Rgb(Form1->Label56->Color()));
+}
+
+TEST_F(GuiFixture, LogAxisCursorOnALabelReadsTheLabelsFrequency)
+{
+    ShowMainWindow();
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(2);
+    ASSERT_EQ(Form1->BufferPoints, 4096);  // 10 Hz per bin
+    const auto labels = Form1->FrequencyStripLabels(Form1->PaintBox2->Canvas());
+    int checked = 0;
+    for (const auto& l : labels) {
+        const int value = std::atoi(l.text.c_str());
+        if (l.text.find('k') != String::npos || value < 20 || value > 80)
+            continue;
+        // The label's centre, on the spectrum box (the strip and the box
+        // share their left edge).
+        Form1->PaintBox2->Canvas()->Font()->SetStyle(l.style);
+        const int x = l.x + Form1->PaintBox2->Canvas()->TextWidth(l.text) / 2 + Form1->PaintBox2->Left() -
+                      Form1->SpectrumBox->Left();
+        QTest::mousePress(Form1->SpectrumBox->Widget(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, Form1->SpectrumBox->Height() / 2));
+        EXPECT_EQ(Form1->CursorText, Fixed(value, 2) + " Hz") << "label " << l.text << " at " << x;
+        QTest::mouseRelease(Form1->SpectrumBox->Widget(), Qt::LeftButton, Qt::NoModifier,
+                            QPoint(x, Form1->SpectrumBox->Height() / 2));
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
