@@ -298,9 +298,9 @@ void TForm1Layout::BuildChannelGroups()
     ValuesL->SetHint("Real time values Left");
     GroupBox14 = Group(this, GroupBox2, "GroupBox14", "Trigger ", 4, 220, 138, 54);
     GroupBox14->SetFontSize(TriggerGroupFontSize);
-    Label9 = Label(this, GroupBox14, "Label9", "Slope", 4, 16, 24);
-    Positive = Radio(this, GroupBox14, "Positive", "Positive", true, 28, 15, 52, 16);
-    Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 80, 15, 56, 16);
+    Label9 = Label(this, GroupBox14, "Label9", "Slope", 4, 16, 23);
+    Positive = Radio(this, GroupBox14, "Positive", "Positive", true, 27, 15, 52, 16);
+    Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 81, 15, 56, 16);
     Label67 = Label(this, GroupBox14, "Label67", "Delta Th % ", 4, 36, 62);
     DeltaThreshold = Edit(this, GroupBox14, "DeltaThreshold", "1", 68, 32, 44, 20);
     DeltaThreshold->SetHint("Range of trigger threshold");
@@ -341,9 +341,9 @@ void TForm1Layout::BuildChannelGroups()
     TrigLwR->SetHint("Trigger left channel with right channel trigger");
     GroupBox3 = Group(this, GroupBox1, "GroupBox3", "Trigger ", 4, 220, 138, 54);
     GroupBox3->SetFontSize(TriggerGroupFontSize);
-    Label14 = Label(this, GroupBox3, "Label14", "Slope", 4, 16, 24);
-    PositiveR = Radio(this, GroupBox3, "PositiveR", "Positive", true, 28, 15, 52, 16);
-    NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 80, 15, 56, 16);
+    Label14 = Label(this, GroupBox3, "Label14", "Slope", 4, 16, 23);
+    PositiveR = Radio(this, GroupBox3, "PositiveR", "Positive", true, 27, 15, 52, 16);
+    NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 81, 15, 56, 16);
     Label13 = Label(this, GroupBox3, "Label13", "Delta Th % ", 4, 36, 62);
     DeltaThresholdR = Edit(this, GroupBox3, "DeltaThresholdR", "1", 68, 32, 44, 20);
     DeltaThresholdR->SetHint("Range of trigger threshold");
