@@ -23,14 +23,25 @@ struct RunTimeCaption {
     const char* caption;
 };
 
-// Sets each caption on the named control of the window.
-void SetCaptions(TForm* form, const std::vector<RunTimeCaption>& captions)
+// The window is drawn in Liberation Sans at its designed size in pixels;
+// every caption fits as designed, and again with the captions the window
+// sets while it runs.
+void ExpectEveryCaptionFits(TForm* form, int pixelSize, const std::vector<RunTimeCaption>& running)
 {
-    for (const RunTimeCaption& c : captions) {
+    const QFontInfo face(form->Widget()->font());
+    EXPECT_EQ(face.family().toStdString(), "Liberation Sans");
+    EXPECT_EQ(face.pixelSize(), pixelSize);
+
+    auto clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
+    EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped as designed:\n" << ::testing::PrintToString(clipped);
+
+    for (const RunTimeCaption& c : running) {
         auto* control = dynamic_cast<TControl*>(form->FindComponent(c.control));
         ASSERT_NE(control, nullptr) << c.control;
         control->SetCaption(c.caption);
     }
+    clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
+    EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped running:\n" << ::testing::PrintToString(clipped);
 }
 
 class CaptionsFit : public ::testing::Test {
@@ -38,62 +49,42 @@ protected:
     std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
 };
 
+// The class library's default face at 8 points: 11 pixels at 96 per inch.
+// The running captions: the values in percent of full scale, and the other
+// texts the window sets.
 TEST_F(CaptionsFit, MainWindowAsDesignedAndAsItRuns)
 {
-    auto* form = new TForm1Layout(owner.get());
-    // The layout is drawn with the class library's default face at 8 points
-    // (11 pixels at 96 per inch), here Liberation Sans.
-    const QFontInfo face(form->Widget()->font());
-    EXPECT_EQ(face.family().toStdString(), "Liberation Sans");
-    EXPECT_EQ(face.pixelSize(), 11);
-
-    auto clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
-    EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped:\n" << ::testing::PrintToString(clipped);
-
-    // The value captions in percent of full scale, and the other texts the
-    // window sets while it runs.
-    const std::vector<RunTimeCaption> running = {
-        {"Label6", "Mean Value (%fs)"},   {"Label19", "TRms (%fs)"},         {"Label21", "Crest factor (%fs)"},
-        {"Label22", "Peak (%fs)"},        {"Label23", "Peak to peak (%fs)"}, {"Label24", "Form factor (%fs)"},
-        {"Label26", "Mean Value (%fs)"},  {"Label29", "TRms (%fs)"},         {"Label30", "Crest factor (%fs)"},
-        {"Label34", "Peak (%fs)"},        {"Label36", "Peak to peak (%fs)"}, {"Label37", "Form factor (%fs)"},
-        {"Label67", "Delta Th \u2030"},   {"Label13", "Delta Th \u2030"},    {"Button12", "Capture Scope"},
-        {"OnButton", "Off"},              {"CUL", "-144.50 dB"},             {"CUR", "-144.50 dB"},
-    };
-    SetCaptions(form, running);
-    clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
-    EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped:\n" << ::testing::PrintToString(clipped);
+    ExpectEveryCaptionFits(
+        new TForm1Layout(owner.get()), 11,
+        {
+            {"Label6", "Mean Value (%fs)"},  {"Label19", "TRms (%fs)"},         {"Label21", "Crest factor (%fs)"},
+            {"Label22", "Peak (%fs)"},       {"Label23", "Peak to peak (%fs)"}, {"Label24", "Form factor (%fs)"},
+            {"Label26", "Mean Value (%fs)"}, {"Label29", "TRms (%fs)"},         {"Label30", "Crest factor (%fs)"},
+            {"Label34", "Peak (%fs)"},       {"Label36", "Peak to peak (%fs)"}, {"Label37", "Form factor (%fs)"},
+            {"Label67", "Delta Th \u2030"},  {"Label13", "Delta Th \u2030"},    {"Button12", "Capture Scope"},
+            {"OnButton", "Off"},             {"CUL", "-144.50 dB"},             {"CUR", "-144.50 dB"},
+        });
 }
 
+// The settings window is designed for 7 points: 9 pixels.
 TEST_F(CaptionsFit, SettingsWindowAsDesignedAndAsItRuns)
 {
-    auto* form = new TSettingLayout(owner.get());
-    // The settings window is designed for 7 points: 9 pixels.
-    const QFontInfo face(form->Widget()->font());
-    EXPECT_EQ(face.family().toStdString(), "Liberation Sans");
-    EXPECT_EQ(face.pixelSize(), 9);
-
-    auto clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
-    EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped:\n" << ::testing::PrintToString(clipped);
-
-    const std::vector<RunTimeCaption> running = {
-        {"Label96", "Mean(%fs)"},
-        {"Label97", "Mean(%fs)"},
-        {"Label105", "Dev(%fs)"},
-        {"Label106", "Dev(%fs)"},
-        {"Button14", "Stop capture scope"},
-        {"Label25", "DbZoom"},
-        {"Label37", "consecutive samples (9999.900000 mS)"},
-        {"Label14", "Buffer(s) (mS=14860.16 )"},
-        {"Label42", "0..192000 Hz"},
-        {"Label101", "Step=192000.00"},
-        {"Label53", "True start(Hz) : 192000.00"},
-        {"Label54", "True stop(Hz) : 192000.00"},
-        {"Label69", "True step(Hz) : 192000.00"},
-    };
-    SetCaptions(form, running);
-    clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
-    EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped:\n" << ::testing::PrintToString(clipped);
+    ExpectEveryCaptionFits(new TSettingLayout(owner.get()), 9,
+                           {
+                               {"Label96", "Mean(%fs)"},
+                               {"Label97", "Mean(%fs)"},
+                               {"Label105", "Dev(%fs)"},
+                               {"Label106", "Dev(%fs)"},
+                               {"Button14", "Stop capture scope"},
+                               {"Label25", "DbZoom"},
+                               {"Label37", "consecutive samples (9999.900000 mS)"},
+                               {"Label14", "Buffer(s) (mS=14860.16 )"},
+                               {"Label42", "0..192000 Hz"},
+                               {"Label101", "Step=192000.00"},
+                               {"Label53", "True start(Hz) : 192000.00"},
+                               {"Label54", "True stop(Hz) : 192000.00"},
+                               {"Label69", "True step(Hz) : 192000.00"},
+                           });
 }
 
 }  // namespace
