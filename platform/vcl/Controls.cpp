@@ -1,5 +1,4 @@
 #include "vcl/Controls.h"
-#include "vcl/Fonts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "vcl/ControlSupport.h"
+#include "vcl/Fonts.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/VirtualKeys.h"
