@@ -1,6 +1,7 @@
 #pragma once
 // Geometry checks for window layouts: every shown control lies inside its
-// parent's client area, and no two shown siblings overlap. Each check walks
+// parent's client area, no two shown siblings overlap, and every caption
+// fits its control in the control's font. Each check walks
 // the control tree below a container and returns one line per fault, so a
 // test can print them all at once.
 #include <set>
