@@ -118,8 +118,8 @@ const std::array<TConfigKey, ConfigKeyCount> ConfigKeys = {{
     {"Main", "Spectrum", ckBool, "0"},
     {"Main", "MainWinTop", ckInteger, "0"},
     {"Main", "MainWinLeft", ckInteger, "0"},
-    {"Main", "MainWinHeight", ckInteger, "700"},
-    {"Main", "MainWinWidth", ckInteger, "790"},
+    {"Main", "MainWinHeight", ckInteger, nullptr},  // the window's designed size
+    {"Main", "MainWinWidth", ckInteger, nullptr},
     {"Main", "Position", ckInteger, "4"},
     {"Main", "State", ckInteger, "2"},
     {"Main", "ScopeTop", ckInteger, "0"},

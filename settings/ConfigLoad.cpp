@@ -187,8 +187,10 @@ void TForm1::LoadConfiguration(const String& fileName)
         SetPosition(static_cast<TPosition>(MainPlacement));
     StartupDeviceChoice.MainWinTop = ini.ReadInteger("Main", "MainWinTop", 0);
     StartupDeviceChoice.MainWinLeft = ini.ReadInteger("Main", "MainWinLeft", 0);
-    StartupDeviceChoice.MainWinWidth = ini.ReadInteger("Main", "MainWinWidth", StandardMainWidth);
-    StartupDeviceChoice.MainWinHeight = ini.ReadInteger("Main", "MainWinHeight", StandardMainHeight);
+    // A file without a stored size (the first start) keeps the window's
+    // designed size; 790 x 700 is only the least it may have.
+    StartupDeviceChoice.MainWinWidth = ini.ReadInteger("Main", "MainWinWidth", Width());
+    StartupDeviceChoice.MainWinHeight = ini.ReadInteger("Main", "MainWinHeight", Height());
     SavedHeight = StartupDeviceChoice.MainWinHeight;
     SavedWidth = StartupDeviceChoice.MainWinWidth;
     if (Floating)

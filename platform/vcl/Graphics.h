@@ -7,6 +7,7 @@
 // with no antialiasing, and text is drawn opaque on the brush colour unless
 // the brush is clear.
 #include "vcl/Color.h"
+#include "vcl/Fonts.h"
 #include "vcl/SysTypes.h"
 
 #include <QColor>
@@ -135,7 +136,7 @@ private:
 };
 
 // Screen resolution the point sizes refer to.
-constexpr int PixelsPerInch = 96;
+constexpr int PixelsPerInch = vcl_fonts::PixelsPerInch;
 
 class TFont {
 public:
@@ -159,8 +160,8 @@ public:
     QFont ToQFont() const;
 
 private:
-    String name_ = "Sans Serif";
-    int height_ = -11;  // 8 points
+    String name_ = vcl_fonts::DefaultFaceName;
+    int height_ = -vcl_fonts::PointsToPixels(vcl_fonts::DefaultPointSize);
     TColor color_ = clWindowText;
     TFontStyles style_;
     unsigned revision_ = 1;
