@@ -266,10 +266,9 @@ void TWPhase::TrackCursorBin(int cursorX, int x, int prevX, int ord, int& cursor
     }
 }
 
-std::int32_t TWPhase::LastBin() const
+std::int32_t TWPhase::LastBin(const Fft* first) const
 {
     const TForm1* f = Main();
-    const Fft* first = FftA;
     if (!f || !first || first->SampleRate <= 0)
         return -1;
     const int last = TruncSat<int>(extended(first->FftSize) * f->SpectrumHighHz / first->SampleRate);
@@ -369,7 +368,7 @@ void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
         InvLowerFrequency = 1.0 / range.fmin;
         PixelsPerDecade = range.PerDecade(PlotWidth);
         const bool logPlaced = logX && range.defined;
-        last = std::min(LastBin(), BinCount - 1);
+        last = LastBin(first);
         const double binHz = double(first->SampleRate * first->InverseFftSize);
         int prevX = 0;
         int prevOrd = h;

@@ -109,8 +109,8 @@ public:
     static extended BinPhase(const Fft* engine, std::int32_t k);
     static void TrackCursorBin(int cursorX, int x, int prevX, int ord, int& cursorOrdinate, int k, int& cursorBin,
                                int prevOrd);
-    // The last bin of the per-bin layout (-1: none).
-    std::int32_t LastBin() const;
+    // The last bin of the per-bin layout for an engine (-1: none).
+    std::int32_t LastBin(const Fft* first) const;
 
     // --- plot --------------------------------------------------------------------
     void DrawFrequencyScale();

@@ -129,7 +129,7 @@ void TWPhase::TrackCursorFitted(TShiftState Shift, int X, int Y)
 
 std::int32_t TWPhase::PointIndexAt(int x) const
 {
-    for (int i = LastBin(); i >= 0; --i)
+    for (int i = LastBin(FftA); i >= 0; --i)
         if (TraceA->points[i].x <= x)
             return i;
     return -1;
