@@ -64,6 +64,13 @@ TraceKind KindOf(int channelMode)
 // magnitude with the threshold brought back to a magnitude, and takes the
 // logarithm only for magnitudes within a hair of it, so that the decision
 // is the one the level in dB gives, at a fraction of the cost.
+//
+// Precise() takes the angle in extended precision, as the single readouts
+// do. operator() is the per-block form: the angle of the same parts rounded
+// to doubles, within a few units in the last place of a double of the
+// extended angle. Every per-block value is stored as a double anyway, and
+// an extended atan2 for each of 65536 bins would take most of a block's
+// time on its own.
 class PhaseReader {
 public:
     explicit PhaseReader(const Fft* e) : e_(e)
@@ -80,28 +87,46 @@ public:
         }
     }
 
-    extended operator()(std::int32_t k) const
+    double operator()(std::int32_t k) const
+    {
+        const ComplexBin* c = Passing(k);
+        if (!c)
+            return 0.0;
+        return std::atan2(double(c->im), double(c->re)) * DegreesPerRadian;
+    }
+
+    extended Precise(std::int32_t k) const
+    {
+        const ComplexBin* c = Passing(k);
+        if (!c)
+            return 0.0L;
+        return std::atan2(c->im, c->re) * ConstantsTable::RadToDeg;
+    }
+
+private:
+    static constexpr double DegreesPerRadian = double(ConstantsTable::RadToDeg);
+
+    // Bin k when it has a phase to show: inside 1 .. N/2, strictly above the
+    // threshold (a zero magnitude skips that test) and not zero.
+    const ComplexBin* Passing(std::int32_t k) const
     {
         if (!e_ || k <= 0 || k >= e_->FftSize || k > e_->HalfSize)
-            return 0.0L;
+            return nullptr;
         const extended m = e_->AveragedMagnitude(k);
         if (m > 0.0L) {
-            // The level 20 log10(m) - reference + window correction must lie
-            // strictly above the threshold.
             if (exact_ || (m >= low_ && m <= high_)) {
                 if (!(e_->LevelDb(k) > e_->ThresholdDb))
-                    return 0.0L;
+                    return nullptr;
             } else if (m < low_) {
-                return 0.0L;
+                return nullptr;
             }
         }
         const ComplexBin& c = e_->Spectrum[k];
         if (c.re == 0.0L && c.im == 0.0L)
-            return 0.0L;
-        return std::atan2(c.im, c.re) * ConstantsTable::RadToDeg;
+            return nullptr;
+        return &c;
     }
 
-private:
     const Fft* e_;
     extended low_ = 0;
     extended high_ = 0;
@@ -232,7 +257,7 @@ void TWPhase::RedrawScales()
 
 extended TWPhase::BinPhase(const Fft* engine, std::int32_t k)
 {
-    return PhaseReader(engine)(k);
+    return PhaseReader(engine).Precise(k);
 }
 
 void TWPhase::AccumulatePhase(std::vector<double>& phase, const Fft* engine)
@@ -245,10 +270,10 @@ void TWPhase::AccumulatePhase(std::vector<double>& phase, const Fft* engine)
     const std::int32_t n = std::min<std::int32_t>(BinCount, std::int32_t(phase.size()));
     if (AveragedBlocks < AverageCount) {
         for (std::int32_t k = 0; k < n; ++k)
-            phase[std::size_t(k)] = double(read(k) * w + phase[std::size_t(k)]);
+            phase[std::size_t(k)] = read(k) * w + phase[std::size_t(k)];
     } else {
         for (std::int32_t k = 0; k < n; ++k)
-            phase[std::size_t(k)] = double(read(k) * w + phase[std::size_t(k)] * AverageWeight);
+            phase[std::size_t(k)] = read(k) * w + phase[std::size_t(k)] * AverageWeight;
     }
 }
 
@@ -343,9 +368,9 @@ void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
                 b = PhaseB[std::size_t(k)];
             }
         } else {
-            a = double(readFirst(k));
+            a = readFirst(k);
             if (kind != TraceKind::Single)
-                b = double(readSecond(k));
+                b = readSecond(k);
         }
         v = kind == TraceKind::Transfer ? sign * (a - b) : a;
         v2 = b;
