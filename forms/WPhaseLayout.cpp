@@ -33,25 +33,25 @@ TWPhaseLayout::TWPhaseLayout(TComponent* owner) : TForm(owner)
 
     // Tool strip.
     ToolBar1 = Aligned<TPanel>(this, this, "ToolBar1", alTop, 32);
-    Label1 = Label(this, ToolBar1, "Label1", "Average", 4, 9, 44);
+    Label1 = Label(this, ToolBar1, "Label1", "Average", 4, 9, 52);
     ComboBox1 = List(this, ToolBar1, "ComboBox1",
                      {"1", "2", "3", "4", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "200"},
-                     0, 50, 5, 52);
-    CheckBox1 = Check(this, ToolBar1, "CheckBox1", "LogX", true, 108, 8, 52);
-    Button1 = Button(this, ToolBar1, "Button1", "Settings", 162, 5, 58);
-    GroupBox1 = Group(this, ToolBar1, "GroupBox1", "Zoom", 224, 0, 66, 32);
+                     0, 58, 5, 46);
+    CheckBox1 = Check(this, ToolBar1, "CheckBox1", "LogX", true, 108, 8, 54);
+    Button1 = Button(this, ToolBar1, "Button1", "Settings", 164, 5, 58);
+    GroupBox1 = Group(this, ToolBar1, "GroupBox1", "Zoom", 226, 0, 58, 32);
     UpDown1 = UpDown(this, GroupBox1, "UpDown1", 1, 10, 1, 4, 13, 15, 17);
-    Label2 = Label(this, GroupBox1, "Label2", "0", 22, 15, 40);
-    GroupBox2 = Group(this, ToolBar1, "GroupBox2", "Start", 294, 0, 66, 32);
+    Label2 = Label(this, GroupBox1, "Label2", "0", 22, 15, 32);
+    GroupBox2 = Group(this, ToolBar1, "GroupBox2", "Start", 288, 0, 62, 32);
     UpDown2 = UpDown(this, GroupBox2, "UpDown2", 0, 360, 0, 4, 13, 15, 17);
-    Label3 = Label(this, GroupBox2, "Label3", "0", 22, 15, 40);
-    Button2 = Button(this, ToolBar1, "Button2", "Reset", 364, 5, 48);
-    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 416, 8, 110, 16);
+    Label3 = Label(this, GroupBox2, "Label3", "0", 22, 15, 36);
+    Button2 = Button(this, ToolBar1, "Button2", "Reset", 354, 5, 46);
+    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 404, 8, 110, 16);
     Label4->SetFontBold(true);
-    Input = List(this, ToolBar1, "Input", {}, -1, 416, 5, 128);
-    FreqList = List(this, ToolBar1, "FreqList", {}, -1, 548, 5, 84);
+    Input = List(this, ToolBar1, "Input", {}, -1, 404, 5, 114);
+    FreqList = List(this, ToolBar1, "FreqList", {}, -1, 522, 5, 80);
     FreqList->SetDropDownCount(40);
-    PhaseDiff = Place<TPanel>(this, ToolBar1, "PhaseDiff", 636, 4, 102, 24);
+    PhaseDiff = Place<TPanel>(this, ToolBar1, "PhaseDiff", 606, 4, 134, 24);
     PhaseDiff->SetCaption("R - L  deg");
     PhaseDiff->SetColor(clSilver);
     PhaseDiff->SetVisible(false);

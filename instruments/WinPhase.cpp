@@ -447,7 +447,9 @@ void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
 
     TCanvas* canvas = PlotBitmap->Canvas();
     ClearPlot(canvas);
-    DrawGrid(canvas, CheckBox1->Checked());
+    // The grid is logarithmic where the frequency strip is: "LogX" in "Fit
+    // screen" only, the other modes placing their points linearly.
+    DrawGrid(canvas, f->XAxisMode == 1 && CheckBox1->Checked());
     // The main window draws every trace as one polyline through all its points.
     TraceA->Draw(canvas, last, TPolyLine::ModeFull, TraceColour);
     if (pair)

@@ -673,6 +673,29 @@ TEST_F(Phase, MenuAndToolBarCommands)
     EXPECT_FALSE(w->CheckBox1->Checked());
 }
 
+TEST_F(Phase, OnFollowsAndDrivesTheCapture)
+{
+    Press();
+    ASSERT_TRUE(Form1->Capturing);
+    EXPECT_TRUE(w->On1->Checked());
+    // The window shown while capture runs ticks "On" too.
+    w->On1->SetChecked(false);
+    Setting->CheckBox14->SetChecked(true);
+    EXPECT_TRUE(w->On1->Checked());
+    // A new capture set rebinds the meter to the new engines.
+    EXPECT_EQ(w->FftA, Form1->EngineA);
+    EXPECT_EQ(w->FftB, Form1->EngineB);
+    w->On1Click(w->On1);
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_FALSE(w->On1->Checked());
+    w->On1Click(w->On1);
+    EXPECT_TRUE(Form1->Capturing);
+    Press();
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_FALSE(w->On1->Checked());
+    Setting->CheckBox14->SetChecked(false);
+}
+
 // --- the whole road: simulated source, capture, spectrum, A-B readout ------------------
 
 class PhaseCapture : public CaptureFixture {};
