@@ -6,36 +6,16 @@
 // captured block on the GUI thread; the goal is at most 5 ms a block.
 // "budget_fraction" is the share of the block's real time (points / rate)
 // that it takes.
-#include <QApplication>
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-
+#include "BenchSupport.h"
 #include "engine/Fft.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
-#include "vcl/Forms.h"
-#include "win/Dialogs.h"
 
 namespace {
 
 constexpr int kPoints = 65536;
 constexpr int kRate = 192000;
 constexpr int kPlotWidth = 1024;
-
-void LoadNoisySine(Fft& e, double hz, unsigned seed)
-{
-    unsigned noise = seed;
-    for (int i = 0; i < e.FftSize; ++i) {
-        noise = noise * 1103515245u + 12345u;
-        const double v = 10000.0 * std::sin(2 * 3.14159265358979 * hz * i / kRate) + int((noise >> 16) % 201) - 100;
-        e.PutWindowedSample(v, i);
-    }
-    e.Transform(false, false);
-}
 
 void PhaseBlockAandB(benchmark::State& state)
 {
@@ -77,24 +57,5 @@ BENCHMARK(PhaseBlockAandB)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    // A configuration of the program's defaults in a folder of its own.
-    char name[] = "/tmp/korvelle-bench-XXXXXX";
-    if (!::mkdtemp(name))
-        return 1;
-    const std::filesystem::path folder = name;
-    SetDefaultConfigurationPath((folder / "korvelle.INI").string());
-    Application->CreateForm(Form1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete Form1;
-    SetDefaultConfigurationPath("");
-    std::filesystem::remove_all(folder);
-    return 0;
+    return RunWithMainWindow(argc, argv);
 }

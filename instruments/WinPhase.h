@@ -140,6 +140,9 @@ public:
     void ShowPhaseDifference();
     void EnableReadout();
     void DisableReadout();
+    // The readout by channel mode: enabled in "A", "B", "A and B" and "XY",
+    // disabled and hidden in every other mode.
+    void ApplyChannelMode(int channelMode);
     void UpdateScrollRange();
     void RestoreState();
 
@@ -190,7 +193,9 @@ private:
     void RestartAverage();
     void SaveWindowRect();
     void HandleMouse(TShiftState Shift, int X, int Y);
-    // The plotted value of bin k for the pass's kind of trace.
+    // Records the cursor; false (the cursor ended, the label hidden) unless
+    // the left button is held.
+    bool CursorPressed(TShiftState Shift, int X, int Y);
     void LogLabels(TCanvas* canvas, double fmin, double d, int width);
     void OctaveLabels(TCanvas* canvas, int width);
     void LinearLabels(TCanvas* canvas, int width);

@@ -57,18 +57,25 @@ void TWPhase::HandleMouse(TShiftState Shift, int X, int Y)
         TrackCursorZoomed(Shift, X, Y);
 }
 
-void TWPhase::TrackCursorZoomed(TShiftState Shift, int X, int Y)
+bool TWPhase::CursorPressed(TShiftState Shift, int X, int Y)
 {
-    const TForm1* f = Main();
     CursorX = X;
     CursorY = Y;
     if (!Shift.Contains(TShiftState::ssLeft)) {
         CursorActive = false;
         ALL->SetVisible(false);
-        return;
+        return false;
     }
     ALL->SetColor(DisplayColors[dcBackground]);
     ALL->SetVisible(true);
+    return true;
+}
+
+void TWPhase::TrackCursorZoomed(TShiftState Shift, int X, int Y)
+{
+    const TForm1* f = Main();
+    if (!CursorPressed(Shift, X, Y))
+        return;
     const int e = std::max(f->ColumnsPerBin, 1);
     const int binsPerColumn = std::max(f->BinsPerColumn, 1);
     const int b = Trunc(extended(X) * binsPerColumn * (1.0L / e)) + TrackBar15->Position();
@@ -89,15 +96,8 @@ void TWPhase::TrackCursorZoomed(TShiftState Shift, int X, int Y)
 void TWPhase::TrackCursorFitted(TShiftState Shift, int X, int Y)
 {
     const TForm1* f = Main();
-    CursorX = X;
-    CursorY = Y;
-    if (!Shift.Contains(TShiftState::ssLeft)) {
-        CursorActive = false;
-        ALL->SetVisible(false);
+    if (!CursorPressed(Shift, X, Y))
         return;
-    }
-    ALL->SetColor(DisplayColors[dcBackground]);
-    ALL->SetVisible(true);
     CursorActive = true;
     if (f->CheckBox12->Checked()) {
         if (f->XAxisMode == 7) {
@@ -264,6 +264,14 @@ void TWPhase::DisableReadout()
     FreqList->SetEnabled(false);
     PhaseDiff->SetEnabled(false);
     PhaseDiff->SetVisible(false);
+}
+
+void TWPhase::ApplyChannelMode(int channelMode)
+{
+    if (channelMode == 0 || channelMode == 1 || channelMode == 2 || channelMode == 5)
+        EnableReadout();
+    else
+        DisableReadout();
 }
 
 void TWPhase::FillFrequencyList(const std::vector<String>& texts)

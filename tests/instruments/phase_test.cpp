@@ -374,12 +374,17 @@ TEST_F(Phase, ReadoutFollowsTheListAndTheChannelModes)
     w->FreqList->SetItemIndex(3);
     w->FreqListChange(w->FreqList);
     EXPECT_TRUE(w->PhaseDiff->Visible());
-    w->DisableReadout();  // "A + B"
-    EXPECT_FALSE(w->PhaseDiff->Visible());
-    EXPECT_FALSE(w->FreqList->Enabled());
-    w->EnableReadout();  // "A"
-    EXPECT_TRUE(w->PhaseDiff->Visible());
-    EXPECT_TRUE(w->FreqList->Enabled());
+    // Channel modes: the readout needs the engines' own phases.
+    for (int mode = 0; mode <= 10; ++mode) {
+        const bool shown = mode == 0 || mode == 1 || mode == 2 || mode == 5;
+        w->ApplyChannelMode(6);  // "A + B" first: disabled and hidden
+        EXPECT_FALSE(w->PhaseDiff->Visible());
+        EXPECT_FALSE(w->FreqList->Enabled());
+        w->ApplyChannelMode(mode);
+        EXPECT_EQ(w->PhaseDiff->Visible(), shown) << mode;
+        EXPECT_EQ(w->FreqList->Enabled(), shown) << mode;
+        EXPECT_EQ(w->PhaseDiff->Enabled(), shown) << mode;
+    }
     w->FreqList->SetItemIndex(0);
     w->FreqListChange(w->FreqList);
     EXPECT_FALSE(w->PhaseDiff->Visible());
