@@ -450,10 +450,11 @@ void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
     // The grid is logarithmic where the frequency strip is: "LogX" in "Fit
     // screen" only, the other modes placing their points linearly.
     DrawGrid(canvas, f->XAxisMode == 1 && CheckBox1->Checked());
-    // The main window draws every trace as one polyline through all its points.
-    TraceA->Draw(canvas, last, TPolyLine::ModeFull, TraceColour);
+    // Every trace is one polyline through all its points, as the main
+    // window draws its own.
+    DrawTrace(*TraceA, canvas, last, TraceColour);
     if (pair)
-        TraceB->Draw(canvas, last, TPolyLine::ModeFull, ColourB);
+        DrawTrace(*TraceB, canvas, last, ColourB);
     Panel1->Canvas()->Draw(0, 0, PlotBitmap.get());
 
     ShowCursorReadout(mid - cursorOrdinate, cursorBin);
@@ -495,6 +496,41 @@ void TWPhase::ClearPlot(TCanvas* canvas)
     canvas->Brush()->SetColor(Background());
     canvas->Brush()->SetStyle(bsSolid);
     canvas->FillRect(TRect(0, 0, Panel1->Width(), Panel1->Height()));
+}
+
+int TWPhase::DrawTrace(TPolyLine& trace, TCanvas* canvas, int last, TColor colour)
+{
+    canvas->Pen()->SetColor(colour);
+    canvas->Pen()->SetStyle(psSolid);
+    last = std::min(last, trace.count - 1);
+    if (last < 0)
+        return -1;
+    const TPoint* p = trace.points.get();
+    TPoint* out = trace.reduced.get();
+    int n = 0;
+    for (int i = 0; i <= last;) {
+        // The run i .. j on one column, its highest and lowest points.
+        int j = i, top = i, bottom = i;
+        while (j < last && p[j + 1].x == p[i].x) {
+            ++j;
+            if (p[j].y < p[top].y)
+                top = j;
+            if (p[j].y > p[bottom].y)
+                bottom = j;
+        }
+        // A sub-path of the run in trace order: every pixel between the
+        // extremes is still crossed, and nothing beyond them.
+        const int keep[4] = {i, std::min(top, bottom), std::max(top, bottom), j};
+        int previous = -1;
+        for (int index : keep) {
+            if (index > previous)
+                out[n++] = p[index];
+            previous = std::max(previous, index);
+        }
+        i = j + 1;
+    }
+    canvas->Polyline(out, n);
+    return last;
 }
 
 void TWPhase::DrawLine(TCanvas* canvas, int x1, int y1, int x2, int y2)

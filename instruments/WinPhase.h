@@ -122,6 +122,12 @@ public:
     static std::int32_t VisiblePointCount(std::int32_t n, std::int32_t b, std::int32_t p, std::int32_t width);
     std::int32_t VisiblePointCount(std::int32_t n, std::int32_t b, std::int32_t p) const;
     void ClearPlot(TCanvas* canvas);
+    // Draws points 0 .. last of a trace as one polyline in the colour, with
+    // the pixels of the polyline through every point: of each run of points
+    // on one column it passes only the first, the column's two extremes and
+    // the last to the canvas (in trace order), which paint the same pixels
+    // at a fraction of the cost when thousands of bins share a column.
+    static int DrawTrace(TPolyLine& trace, TCanvas* canvas, int last, TColor colour);
     static void DrawLine(TCanvas* canvas, int x1, int y1, int x2, int y2);
     void DrawScreenLine(int x1, int y1, int x2, int y2);
     // The labels the last DrawFrequencyScale drew, in order: left edge and text.

@@ -110,6 +110,42 @@ TEST(PhasePlot, VisiblePointCount)
             << c.n << " " << c.b << " " << c.p << " " << c.width;
 }
 
+TEST(PhasePlot, TracePaintsThePixelsOfTheFullPolyline)
+{
+    // Columns crowded as on a logarithmic axis, phases jumping anywhere,
+    // runs of one, two and many points, repeated points, and traces that
+    // end inside a crowded column.
+    unsigned seed = 7;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % range);
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 50 + next(400);
+        TPolyLine trace(n);
+        int x = -3;
+        for (int i = 0; i < n; ++i) {
+            if (next(4) == 0 || i < 5)
+                x += 1 + next(2);
+            trace.points[i] = TPoint{x, next(3) == 0 ? 40 : next(120) - 10};
+        }
+        const int last = n - 1 - next(3);
+        TBitmap full, reduced;
+        for (TBitmap* bitmap : {&full, &reduced}) {
+            bitmap->SetSize(std::max(x + 4, 8), 100);
+            bitmap->Canvas()->Brush()->SetColor(clBlack);
+            bitmap->Canvas()->FillRect(TRect(0, 0, bitmap->Width(), 100));
+        }
+        trace.Draw(full.Canvas(), last, TPolyLine::ModeFull, clLime);
+        EXPECT_EQ(TWPhase::DrawTrace(trace, reduced.Canvas(), last, clLime), last);
+        int differences = 0;
+        for (int py = 0; py < 100; ++py)
+            for (int px = 0; px < full.Width(); ++px)
+                differences += full.Canvas()->Pixels(px, py) != reduced.Canvas()->Pixels(px, py);
+        EXPECT_EQ(differences, 0) << "trial " << trial;
+    }
+}
+
 // --- the window with the main window around it ----------------------------------------
 
 class Phase : public CaptureFixture {
