@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "engine/Fft.h"
 #include "engine/Get.h"
 #include "engine/Recorder.h"
@@ -99,27 +100,9 @@ BENCHMARK(BlockPassAandB)->Args({4096, 48000})->Args({65536, 192000})->Unit(benc
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     Responder = std::make_shared<CountingResponder>();
     SetDialogResponder(Responder);
-
-    // A configuration of the program's defaults in a folder of its own.
-    char name[] = "/tmp/korvelle-bench-XXXXXX";
-    if (!::mkdtemp(name))
-        return 1;
-    const std::filesystem::path folder = name;
-    SetDefaultConfigurationPath((folder / "korvelle.INI").string());
-    Application->CreateForm(Form1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete Form1;
-    SetDefaultConfigurationPath("");
-    std::filesystem::remove_all(folder);
+    const int status = RunWithMainWindow(argc, argv);
     SetDialogResponder(nullptr);
-    return 0;
+    return status;
 }

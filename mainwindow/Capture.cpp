@@ -16,6 +16,7 @@
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
@@ -79,6 +80,8 @@ void EnableOnItems(bool checked)
         WScope->On1->SetChecked(checked);
     if (WSpectrum)
         WSpectrum->On1->SetChecked(checked);
+    if (WPhase)
+        WPhase->ShowCaptureState(checked);
 }
 
 // The counter's resolution list follows the rate and the transform size.
@@ -229,6 +232,8 @@ void TForm1::BuildCaptureObjects()
     BuildRenderer();
     UpdateScopeRulerA(ZOOML->Position(), TrackBar5->Position());
     UpdateScopeRulerB(ZOOMR->Position(), TrackBar7->Position());
+    if (WPhase)
+        WPhase->SetPoints(FftSize);
 
     SetFullScale(ZeroDbReference, 0);
     ApplySpectrumXAxisMode(this);
@@ -589,6 +594,8 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
     MarkDaTablesStale();
     ComputeBufferTime();
     UpdateSpectrumScroll();
+    if (WPhase)
+        WPhase->SetPoints(FftSize);
     ScopeCaptureSamples = StrToIntDef(Setting->ComboBox7->Text(), 1) * SamplingRate;
     if (wasCapturing)
         StartCapture(false);

@@ -126,8 +126,10 @@ void TForm1::ApplyDisplayColors()
     if (WScope)
         Paint({WScope->Panel1, WScope->Panel6}, back);
 
-    // 4 and 5: the captured-data viewers and the phase window draw with the
-    // record themselves once they exist as full windows.
+    // 4 and 5: the captured-data viewers draw with the record themselves
+    // once they exist as full windows; the phase window takes its colours.
+    if (WPhase)
+        WPhase->ApplyColours();
 
     // 6. Channel labels and group boxes.
     const TColor colourA = sumOrDifference ? c : colours[dcLeft];

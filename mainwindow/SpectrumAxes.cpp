@@ -6,6 +6,7 @@
 
 #include "engine/Fft.h"
 #include "mainwindow/ViewWave.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
 #include "vcl/ComCtrls.h"
@@ -493,6 +494,8 @@ void TForm1::CheckBox12Click(TObject* /*Sender*/)
     ForgetSpectrumCursor();
     RedrawSpectrum();
     DrawFrequencyAxis();
+    if (WPhase)
+        WPhase->FollowLogAxis(logarithmic);
 }
 
 void TForm1::Button15Click(TObject* /*Sender*/)
