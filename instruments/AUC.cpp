@@ -83,6 +83,8 @@ void TAuncertainty::SetDigitsAndUnit(std::int32_t digits, const String& unit)
 
 void TAuncertainty::SetAxisTitle(const String& text)
 {
+    if (text == AxisTitle)
+        return;
     AxisTitle = text;
     PaintHistogram();
 }

@@ -22,6 +22,10 @@ TaskAUC::~TaskAUC()
 void TaskAUC::AddValue(extended value)
 {
     Window->StoreValue(value);
+    if (stepDone_) {
+        stepDone_ = false;
+        Resume();
+    }
 }
 
 void TaskAUC::ResetCounters()
@@ -32,10 +36,12 @@ void TaskAUC::ResetCounters()
 
 void TaskAUC::RefreshWindow()
 {
+    stepDone_ = false;
     Window->SetShowProgress(false);
     SnapshotCount = Window->TakeSnapshot();
     Window->ComputeStatistics(SnapshotCount);
     UpdateDisplay();
+    stepDone_ = true;
 }
 
 void TaskAUC::UpdateDisplay()

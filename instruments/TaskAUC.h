@@ -24,7 +24,10 @@ public:
     // Ends the thread, then deletes the window.
     ~TaskAUC() override;
 
-    // Stores one reading in the window (GUI thread); does not wake the thread.
+    // Stores one reading in the window (GUI thread). The producer resumes a
+    // parked thread; a reading that arrives after a cycle's GUI step, while
+    // the thread is on its way to park, resumes it here, so that it is shown
+    // by the next cycle rather than at the next push.
     void AddValue(extended value);
     // Clears the refresh indexes (the window's reset).
     void ResetCounters();
@@ -53,4 +56,5 @@ private:
     void PausedSleep();
 
     std::atomic<std::int64_t> cycles_{0};
+    bool stepDone_ = false;  // GUI thread only: a cycle's GUI step has run since the last resume
 };

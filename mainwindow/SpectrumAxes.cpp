@@ -87,6 +87,7 @@ void TForm1::DrawSpectrumScale()
     String unitLabel;
     if (CheckBox7->Checked()) {
         SpectrumUnitText = "dBr";
+        ApplySpectrumUncertaintyUnit();
         unitLabel = "dBr ";
         CountDbDivisions();
         if (Renderer) {
@@ -113,6 +114,7 @@ void TForm1::DrawSpectrumScale()
     } else {
         const bool volts = SpectrumInVolts();
         SpectrumUnitText = volts ? "Vpp" : "%fs";
+        ApplySpectrumUncertaintyUnit();
         unitLabel = SpectrumUnitText;
         if (volts)
             CountVoltDivisions();
