@@ -48,7 +48,6 @@ TAuncertainty::TAuncertainty(TComponent* owner) : TAuncertaintyLayout(owner)
     Values.assign(static_cast<std::size_t>(StoreCapacity), 0.0L);
     BinCentres.assign(MaxIntervals, 0.0);
     BinCounts.assign(MaxIntervals, 0);
-    BinBounds.reserve(MaxIntervals + 1);
 
     const TUncertaintySettings& u = UncertaintySettings;
     NumInt = std::clamp(u.NumInt, 1, MaxIntervals);
@@ -108,16 +107,6 @@ bool TAuncertainty::AutoRange() const
 std::int64_t TAuncertainty::StoredCount() const
 {
     return std::clamp<std::int64_t>(Count, 0, StoreCapacity);
-}
-
-void TAuncertainty::StoreValue(extended x)
-{
-    if (Paused.load(std::memory_order_relaxed))
-        return;
-    Moments.Add(x);
-    if (Count >= 0 && Count < StoreCapacity)
-        Values[static_cast<std::size_t>(Count)] = x;
-    ++Count;
 }
 
 std::int64_t TAuncertainty::TakeSnapshot()
@@ -192,17 +181,23 @@ void TAuncertainty::AutoMinMax(std::int64_t n)
 
 void TAuncertainty::PrepareBounds()
 {
-    // Each bound is the previous one plus the width, rounded to a double:
-    // the same bounds a search from the first interval upward would build.
+    // Each bound is the previous one plus the width, in extended precision,
+    // so that the range ends that "Auto Min Max" takes from the values are
+    // the bounds themselves (bounds rounded to doubles would leave an end
+    // value outside). The top is at least the range's upper end, so that
+    // rounding in the additions never drops the largest value.
     const std::size_t n = static_cast<std::size_t>(NumInt);
     BinBounds.resize(n + 1);
-    BinBounds[0] = static_cast<double>(MinValue);
+    BinBounds[0] = MinValue;
     BoundsMonotone = !std::isnan(BinBounds[0]);
+    InverseBinWidth = BinWidth > 0 ? 1 / BinWidth : 0;
+    for (std::size_t k = 0; k < n; ++k)
+        BinBounds[k + 1] = BinBounds[k] + BinWidth;
+    if (MaxValue > BinBounds[n])
+        BinBounds[n] = MaxValue;
     for (std::size_t k = 0; k < n; ++k) {
-        const double lo = BinBounds[k];
-        const double hi = static_cast<double>(lo + BinWidth);
-        BinBounds[k + 1] = hi;
-        BinCentres[k] = lo + (hi - lo) * 0.5;
+        const extended lo = BinBounds[k], hi = BinBounds[k + 1];
+        BinCentres[k] = static_cast<double>(lo + (hi - lo) * 0.5L);
         if (!(lo <= hi))
             BoundsMonotone = false;
     }
@@ -238,14 +233,23 @@ std::int32_t TAuncertainty::FindBin(extended x)
     const std::int32_t n = NumInt;
     if (n < 1 || BinBounds.size() != static_cast<std::size_t>(n) + 1)
         return -1;
-    const double* b = BinBounds.data();
+    const extended* b = BinBounds.data();
     std::int32_t k = -1;
     if (BoundsMonotone) {
         // The last interval whose lower bound is at most x is the first one
         // that a search upward would find: every interval below it ends at
-        // or before its lower bound.
-        const double* it = std::upper_bound(b, b + n, x, [](extended v, double bound) { return v < bound; });
-        k = static_cast<std::int32_t>(it - b) - 1;
+        // or before its lower bound. The interval that the width points to
+        // is tried first; the bounds decide, so a wrong guess only costs
+        // the binary search.
+        const std::int32_t guess =
+            std::clamp(TruncSat<std::int32_t>((x - b[0]) * InverseBinWidth), 0, n - 1);
+        if (b[guess] <= x && (guess == n - 1 || x < b[guess + 1])) {
+            k = guess;
+        } else {
+            const extended* it =
+                std::upper_bound(b, b + n, x, [](extended v, extended bound) { return v < bound; });
+            k = static_cast<std::int32_t>(it - b) - 1;
+        }
         if (k < 0 || (k == n - 1 && !(x <= b[n])))
             return -1;
     } else {

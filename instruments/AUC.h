@@ -76,7 +76,16 @@ public:
     // The "Auto" menu entry is ticked.
     bool AutoRange() const;
 
-    void StoreValue(extended x);
+    // Ignored while paused; counted always, stored while there is room.
+    void StoreValue(extended x)
+    {
+        if (Paused.load(std::memory_order_relaxed))
+            return;
+        Moments.Add(x);
+        if (Count >= 0 && Count < StoreCapacity)
+            Values[static_cast<std::size_t>(Count)] = x;
+        ++Count;
+    }
     // Copies the moments aside for ComputeStatistics and returns the count.
     std::int64_t TakeSnapshot();
     // Readouts from the last snapshot (n: its count).
@@ -96,7 +105,7 @@ public:
     void UnZoom();
 
     // The interval bounds of the last rebuild (NumInt + 1 of them).
-    const std::vector<double>& Bounds() const { return BinBounds; }
+    const std::vector<extended>& Bounds() const { return BinBounds; }
 
     // --- state, read by the tests and the producers ------------------------
     RunningMoments Moments, Snapshot;
@@ -151,8 +160,9 @@ private:
     void PaintHistogram();
 
     std::vector<extended> Values;  // StoreCapacity slots, allocated once
-    std::vector<double> BinBounds;
+    std::vector<extended> BinBounds;
     bool BoundsMonotone = true;
+    extended InverseBinWidth = 0;
     std::atomic<bool> Paused{false};
     bool StatsBusy = false, DrawBusy = false, RangeBusy = false, BuildBusy = false;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int MarginLeft = 46, MarginRight = 12, MarginTop = 22, MarginBottom = 38;
+constexpr int MarginLeft = 46, MarginRight = 12, MarginTop = 30, MarginBottom = 38;
 constexpr int Ticks = 4;
 
 String TickText(double v)
@@ -76,7 +76,8 @@ void DrawHistogramPicture(TCanvas& canvas, int width, int height, const Histogra
             c.TextOut(std::clamp(xx - w / 2, 0, std::max(0, width - w)), bottom + 3, u);
         }
     }
-    c.TextOut(4, top - 2 - c.TextHeight("%") / 2, "%");
+    // The percent axis's title stands above its labels, beside the title.
+    c.TextOut(std::max(0, left - 4 - c.TextWidth("%")), 4, "%");
     c.TextOut((left + right - c.TextWidth(picture.AxisTitle)) / 2, height - c.TextHeight("X") - 3,
               picture.AxisTitle);
 

@@ -201,6 +201,9 @@ TEST_F(Window, IntervalsTakeTheirLowerBoundAndTheLastOneItsTop)
         {"empty range", 5, 3, 3, 3, 4},
         {"empty range, off it", 5, 3, 3, 3.5L, -1},
         {"range given upside down", 2, 10, 0, 12, 0},
+        {"ends that are no doubles, bottom", 3, 1.0L / 3, 2.0L / 3, 1.0L / 3, 0},
+        {"ends that are no doubles, top", 3, 1.0L / 3, 2.0L / 3, 2.0L / 3, 2},
+        {"one value that is no double", 100, 1.0L / 3, 1.0L / 3, 1.0L / 3, 99},
     };
     for (const Case& c : cases) {
         w->NumInt = c.intervals;
@@ -225,9 +228,9 @@ TEST_F(Window, RebuildAgreesWithALinearSearchOverTheSameBounds)
         w->StoreValue(x);
     }
     w->BuildHistogram(0);
-    const std::vector<double>& b = w->Bounds();
+    const std::vector<extended>& b = w->Bounds();
     // The bounds themselves, where the two searches could part.
-    for (double bound : b)
+    for (extended bound : b)
         xs.push_back(bound);
     std::vector<std::int64_t> expected(997, 0);
     for (extended x : xs) {

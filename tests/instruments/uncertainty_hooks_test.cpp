@@ -3,7 +3,11 @@
 // capture from the simulated source.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
 #include "engine/Recorder.h"
 #include "instruments/AUC.h"
@@ -197,6 +201,70 @@ TEST_F(Hooks, LiveCaptureFeedsBothEstimators)
     EXPECT_EQ(Form1->ScopeUncertaintyTask, nullptr);
     EXPECT_EQ(Form1->ShowA->Caption(), "Spect.");
     EXPECT_EQ(Form1->ScopeAUC->Caption(), "Scope");
+}
+
+// A hundred blocks and more: with "Auto" the spectrum histogram appears
+// once 100 values have arrived, the scope's at its first 132300 samples.
+// With KORVELLE_SHOT_DIR set, pictures of both windows and of the main
+// window are saved there.
+TEST_F(Hooks, HistogramsAppearAfterTheirFirstRefreshPeriod)
+{
+    auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
+        edit->SetText(text);
+        char key = 13;
+        (Setting->*enter)(edit, key);
+    };
+    type(Setting->Edit47, "50", &TSetting::Edit47KeyPress);
+    type(Setting->Edit50, "1000", &TSetting::Edit50KeyPress);
+    type(Setting->DevMCL, "20", &TSetting::DevMCLKeyPress);
+    Setting->MonteCarlo->SetChecked(true);
+    UncertaintySettings.Auto = true;
+    SelectHarmonic(100);
+    Form1->Show();
+    Form1->ShowA->SetChecked(true);
+    Form1->ScopeAUC->SetChecked(true);
+    TAuncertainty* spectrum = SpectrumWindow();
+    TAuncertainty* scope = ScopeWindow();
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NE(scope, nullptr);
+    scope->SetLeft(spectrum->Left() + 600);
+
+    Press();
+    ASSERT_TRUE(Form1->Capturing);
+    auto runTo = [&](std::int64_t values) {
+        while (spectrum->Count < values) {
+            const std::uint64_t seen = Blocks();
+            Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
+            if (!ServeUntil([seen] { return Blocks() > seen; }, 10))
+                return false;
+        }
+        return ServeUntil([] {
+            return Form1->SpectrumUncertaintyTask->Suspended() && Form1->ScopeUncertaintyTask->Suspended();
+        });
+    };
+    ASSERT_TRUE(runTo(99));
+    if (Form1->SpectrumUncertaintyTask->SnapshotCount < 100) {
+        EXPECT_TRUE(spectrum->BarSeries.X.empty()) << spectrum->Count;
+    }
+    ASSERT_TRUE(runTo(110));
+    Press();
+    ASSERT_TRUE(ServeUntil([&] {
+        return Form1->SpectrumUncertaintyTask->Suspended() &&
+               Form1->SpectrumUncertaintyTask->SnapshotCount == spectrum->Count &&
+               Form1->ScopeUncertaintyTask->Suspended() &&
+               Form1->ScopeUncertaintyTask->SnapshotCount == scope->Count;
+    }));
+    EXPECT_FALSE(spectrum->BarSeries.X.empty()) << spectrum->Count << " " << spectrum->Rebuilds << " " << double(spectrum->MinValue) << " " << double(spectrum->MaxValue) << " " << spectrum->RefreshPeriodValue() << " " << spectrum->AutoRange() << " " << double(spectrum->Mean) << " " << spectrum->NumInt << " " << spectrum->IstoPoint->Caption();
+    EXPECT_FALSE(scope->BarSeries.X.empty());
+    EXPECT_GE(scope->Rebuilds, 1);
+    EXPECT_LE(scope->Rebuilds, scope->Count / 132300) << scope->Count << " " << Form1->ScopeUncertaintyTask->RefreshIndex;
+
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR")) {
+        ServeUntil([] { return false; }, 1);
+        spectrum->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/spectrum-uc.png"));
+        scope->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/scope-uc.png"));
+        Form1->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/main.png"));
+    }
 }
 
 }  // namespace
