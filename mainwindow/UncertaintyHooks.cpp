@@ -14,6 +14,16 @@ namespace {
 // The scope estimator's range is rebuilt far less often than its readouts.
 constexpr std::int32_t ScopeRefreshPeriod = 132300;
 
+// Creates the estimator (a stop that gave up leaves one open: it is reused)
+// and names its window.
+TAuncertainty* OpenEstimator(TaskAUC*& task, const String& source)
+{
+    if (!task)
+        task = new TaskAUC(true);
+    task->Window->SetSourceCaption(source);
+    return task->Window;
+}
+
 }  // namespace
 
 String TForm1::HarmonicFrequencyText() const
@@ -60,11 +70,8 @@ void TForm1::ShowAClick(TObject*)
     SpectrumClickBusy = true;
     ShowA->SetEnabled(false);
     if (ShowA->Checked()) {
-        // A stop that gave up leaves its estimator open: it is reused.
-        if (!SpectrumUncertaintyTask)
-            SpectrumUncertaintyTask = new TaskAUC(true);
-        TAuncertainty* w = SpectrumUncertaintyTask->Window;
-        w->SetSourceCaption("SPECTRUM -- " + HarmonicFrequencyText() + " Hz harmonic");
+        TAuncertainty* w =
+            OpenEstimator(SpectrumUncertaintyTask, "SPECTRUM -- " + HarmonicFrequencyText() + " Hz harmonic");
         ApplySpectrumUncertaintyUnit();
         w->Show();
         w->OffsetWindow();
@@ -84,11 +91,8 @@ void TForm1::ScopeAUCClick(TObject*)
     ScopeClickBusy = true;
     ScopeAUC->SetEnabled(false);
     if (ScopeAUC->Checked()) {
-        if (!ScopeUncertaintyTask)
-            ScopeUncertaintyTask = new TaskAUC(true);
-        TAuncertainty* w = ScopeUncertaintyTask->Window;
+        TAuncertainty* w = OpenEstimator(ScopeUncertaintyTask, "SCOPE");
         w->SetRefreshPeriod(ScopeRefreshPeriod);
-        w->SetSourceCaption("SCOPE");
         ApplyScopeUncertaintyUnit();
         w->Show();
         AUncertaintyEstimator1->SetChecked(true);

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -13,26 +12,11 @@
 #include "instruments/AUC.h"
 #include "instruments/TaskAUC.h"
 #include "mainwindow/CaptureFixture.h"
+#include "mainwindow/StubbornTask.h"
 #include "settings/ConfigRecords.h"
 #include "vcl/SysUtils.h"
 
 namespace {
-
-// An estimator thread that ends only when the test lets it.
-class StubbornTask : public TaskAUC {
-public:
-    StubbornTask() : TaskAUC(true) {}
-    ~StubbornTask() override
-    {
-        release = true;
-        release.notify_all();
-        TerminateAndWait();
-    }
-    std::atomic<bool> release{false};
-
-protected:
-    void Execute() override { release.wait(false); }
-};
 
 class Hooks : public CaptureFixture {
 protected:
@@ -150,8 +134,7 @@ TEST_F(Hooks, AStopGivesUpAfterTwentyTries)
     EXPECT_EQ(Form1->ScopeUncertaintyTask, stubborn);
 
     // Once the thread can end, the next stop frees it.
-    stubborn->release = true;
-    stubborn->release.notify_all();
+    stubborn->Release();
     Form1->ScopeAUC->SetChecked(false);
     EXPECT_EQ(Form1->ScopeUncertaintyTask, nullptr);
     EXPECT_EQ(Form1->ScopeStopRetries, 1);
@@ -161,15 +144,7 @@ TEST_F(Hooks, AStopGivesUpAfterTwentyTries)
 // estimator gets one value per block, the scope estimator every sample.
 TEST_F(Hooks, LiveCaptureFeedsBothEstimators)
 {
-    auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
-        edit->SetText(text);
-        char key = 13;
-        (Setting->*enter)(edit, key);
-    };
-    type(Setting->Edit47, "50", &TSetting::Edit47KeyPress);
-    type(Setting->Edit50, "1000", &TSetting::Edit50KeyPress);
-    type(Setting->DevMCL, "0", &TSetting::DevMCLKeyPress);
-    Setting->MonteCarlo->SetChecked(true);
+    UseSimulatedSine("50", "1000", "0");
     SelectHarmonic(100);
     Form1->ShowA->SetChecked(true);
     Form1->ScopeAUC->SetChecked(true);
@@ -209,15 +184,7 @@ TEST_F(Hooks, LiveCaptureFeedsBothEstimators)
 // window are saved there.
 TEST_F(Hooks, HistogramsAppearAfterTheirFirstRefreshPeriod)
 {
-    auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
-        edit->SetText(text);
-        char key = 13;
-        (Setting->*enter)(edit, key);
-    };
-    type(Setting->Edit47, "50", &TSetting::Edit47KeyPress);
-    type(Setting->Edit50, "1000", &TSetting::Edit50KeyPress);
-    type(Setting->DevMCL, "20", &TSetting::DevMCLKeyPress);
-    Setting->MonteCarlo->SetChecked(true);
+    UseSimulatedSine("50", "1000", "20");
     UncertaintySettings.Auto = true;
     SelectHarmonic(100);
     Form1->Show();
