@@ -104,6 +104,11 @@ public:
     // Shows the whole histogram (the chart component's zoom comes later).
     void UnZoom();
 
+    // Slot i of the store (0 .. StoreCapacity - 1); 0 outside it.
+    extended StoredValue(std::int64_t i) const
+    {
+        return i >= 0 && i < StoreCapacity ? Values[static_cast<std::size_t>(i)] : 0;
+    }
     // The interval bounds of the last rebuild (NumInt + 1 of them).
     const std::vector<extended>& Bounds() const { return BinBounds; }
 
