@@ -11,6 +11,7 @@
 #include "instruments/AUC.h"
 #include "instruments/TaskAUC.h"
 #include "settings/ConfigRecords.h"
+#include "settings/HelpRequest.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/Color.h"
 #include "vcl/SysUtils.h"
@@ -414,6 +415,14 @@ TEST_F(Window, CommandsWithoutTheChartSaySoAndTheWindowRefusesToClose)
     w->Show();
     w->Close();
     EXPECT_TRUE(w->Visible());
+}
+
+TEST_F(Window, HelpButtonAndMenuAskForTheirTopics)
+{
+    w->Button26->Click();
+    EXPECT_EQ(LastHelpFile(), "Help\\AUncertainty.rtf");
+    w->Help1->Click();
+    EXPECT_EQ(LastHelpFile(), "Help\\AUC.rtf");
 }
 
 TEST_F(Window, SettersAndNoZeroDivisors)
