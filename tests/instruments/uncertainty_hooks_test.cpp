@@ -33,6 +33,17 @@ protected:
     {
         return Form1->ScopeUncertaintyTask ? Form1->ScopeUncertaintyTask->Window : nullptr;
     }
+    // Both estimators opened by their boxes on the 1000 Hz harmonic.
+    void OpenBoth(TAuncertainty*& spectrum, TAuncertainty*& scope)
+    {
+        SelectHarmonic(100);
+        Form1->ShowA->SetChecked(true);
+        Form1->ScopeAUC->SetChecked(true);
+        spectrum = SpectrumWindow();
+        scope = ScopeWindow();
+        ASSERT_NE(spectrum, nullptr);
+        ASSERT_NE(scope, nullptr);
+    }
 };
 
 TEST_F(Hooks, SpectrumBoxOpensTheWindowOnTheChosenHarmonicAndClosesIt)
@@ -145,13 +156,8 @@ TEST_F(Hooks, AStopGivesUpAfterTwentyTries)
 TEST_F(Hooks, LiveCaptureFeedsBothEstimators)
 {
     UseSimulatedSine("50", "1000", "0");
-    SelectHarmonic(100);
-    Form1->ShowA->SetChecked(true);
-    Form1->ScopeAUC->SetChecked(true);
-    TAuncertainty* spectrum = SpectrumWindow();
-    TAuncertainty* scope = ScopeWindow();
-    ASSERT_NE(spectrum, nullptr);
-    ASSERT_NE(scope, nullptr);
+    TAuncertainty *spectrum = nullptr, *scope = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(spectrum, scope));
 
     Press();
     ASSERT_TRUE(Form1->Capturing);
@@ -186,14 +192,9 @@ TEST_F(Hooks, HistogramsAppearAfterTheirFirstRefreshPeriod)
 {
     UseSimulatedSine("50", "1000", "20");
     UncertaintySettings.Auto = true;
-    SelectHarmonic(100);
     Form1->Show();
-    Form1->ShowA->SetChecked(true);
-    Form1->ScopeAUC->SetChecked(true);
-    TAuncertainty* spectrum = SpectrumWindow();
-    TAuncertainty* scope = ScopeWindow();
-    ASSERT_NE(spectrum, nullptr);
-    ASSERT_NE(scope, nullptr);
+    TAuncertainty *spectrum = nullptr, *scope = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(spectrum, scope));
     scope->SetLeft(spectrum->Left() + 600);
 
     Press();
