@@ -708,4 +708,5 @@ void TForm1Layout::BindEvents()
     ThdAutoRead->OnTimer = [this](TObject* s) { ThdAutoReadTimer(s); };
     Killer->OnTimer = [this](TObject* s) { KillerTimer(s); };
     KillerScope->OnTimer = [this](TObject* s) { KillerScopeTimer(s); };
+    FreqUC->OnChange = [this](TObject* s) { FreqUCChange(s); };
 }

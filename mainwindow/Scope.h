@@ -369,6 +369,22 @@ public:
     // box's caption whenever the stop is over.
     void StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& caption, std::int32_t& tries,
                               TTimer* killer);
+    // The main window's two type-A estimators (UncertaintyHooks.cpp): the
+    // boxes "Spect." and "Scope", their popup twins, the harmonic list and
+    // the stop retries. The unit rules give an open window its decimals,
+    // unit and axis title; the harmonic text is "k x fs / N" with 2 decimals.
+    void ShowAClick(TObject* Sender) override;
+    void ScopeAUCClick(TObject* Sender) override;
+    void SpectrumStatisticUncertaintyEstimatorA1Click(TObject* Sender) override;
+    void AUncertaintyEstimator1Click(TObject* Sender) override;
+    void FreqUCChange(TObject* Sender) override;
+    void KillerTimer(TObject* Sender) override;
+    void KillerScopeTimer(TObject* Sender) override;
+    void ApplySpectrumUncertaintyUnit();
+    void ApplyScopeUncertaintyUnit();
+    void ResetUncertaintyWindows();
+    String HarmonicFrequencyText() const;
+    bool SpectrumClickBusy = false, ScopeClickBusy = false;
     // The close sequence and the final release.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormDestroy(TObject* Sender) override;

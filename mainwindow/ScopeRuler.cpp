@@ -124,6 +124,7 @@ void TForm1::DrawScopeRuler(TPaintBox* box, bool percent, bool coloursSet, TColo
     if (!box)
         return;
     ScopeUnitText = percent ? "%fs" : "V";
+    ApplyScopeUncertaintyUnit();
     if (!coloursSet) {
         fontColour = TColor(0xC0C0C0);
         background = TColor(0x808080);

@@ -88,6 +88,7 @@ void TForm1::DrawSpectrumScale()
     String unitLabel;
     if (CheckBox7->Checked()) {
         SpectrumUnitText = "dBr";
+        ApplySpectrumUncertaintyUnit();
         unitLabel = "dBr ";
         CountDbDivisions();
         if (Renderer) {
@@ -114,6 +115,7 @@ void TForm1::DrawSpectrumScale()
     } else {
         const bool volts = SpectrumInVolts();
         SpectrumUnitText = volts ? "Vpp" : "%fs";
+        ApplySpectrumUncertaintyUnit();
         unitLabel = SpectrumUnitText;
         if (volts)
             CountVoltDivisions();

@@ -15,6 +15,7 @@
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "impedance/RLCmeter1.h"
+#include "instruments/AUC.h"
 #include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
 #include "instruments/Volt.h"
@@ -564,13 +565,13 @@ TEST_F(BlockPass, ScopeUncertaintyGetsTheFirstSlotsSamplesInItsUnit)
         FillBlock(Form1->EngineA, 1000);
         FillBlock(Form1->EngineB, -10);
         Form1->ScopeUnitText = c.unit;
-        const std::size_t before = Form1->ScopeUncertaintyTask->Values().size();
+        const TAuncertainty* w = Form1->ScopeUncertaintyTask->Window;
+        const std::int64_t before = w->Count;
         Run(c.mode, false);
-        const std::vector<extended> values = Form1->ScopeUncertaintyTask->Values();
-        ASSERT_EQ(values.size() - before, c.fed ? std::size_t(Form1->BufferPoints) : 0u) << c.unit;
+        ASSERT_EQ(w->Count - before, c.fed ? Form1->BufferPoints : 0) << c.unit;
         if (c.fed) {
-            EXPECT_EQ(values[before], c.value) << c.unit;
-            EXPECT_EQ(values.back(), c.value) << c.unit;
+            EXPECT_EQ(w->StoredValue(before), c.value) << c.unit;
+            EXPECT_EQ(w->StoredValue(w->Count - 1), c.value) << c.unit;
         }
     }
 }
