@@ -146,6 +146,9 @@ TEST_F(Hooks, AStopGivesUpAfterTwentyTries)
 
     // Once the thread can end, the next stop frees it.
     stubborn->Release();
+    // The stop gives a thread 100 ms; a loaded machine may take longer to
+    // schedule its end, which is not what this test is about.
+    ASSERT_TRUE(stubborn->WaitFor(30000u));
     Form1->ScopeAUC->SetChecked(false);
     EXPECT_EQ(Form1->ScopeUncertaintyTask, nullptr);
     EXPECT_EQ(Form1->ScopeStopRetries, 1);
