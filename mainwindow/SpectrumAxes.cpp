@@ -67,6 +67,21 @@ void TForm1::CountVoltDivisions()
 
 // --- level labels ----------------------------------------------------------------
 
+namespace {
+
+// One level label at its place beside grid row `row`; a label of a row at
+// the view's top or bottom edge is kept whole inside the strip instead of
+// being cut there. Rows outside the view get none.
+void StripLabel(TCanvas* canvas, int top, int row, int height, const String& text)
+{
+    if (row < 0 || row > height)
+        return;
+    const int th = canvas->TextHeight(text);
+    canvas->TextOut(2, std::clamp(top, 0, std::max(height - th, 0)), text);
+}
+
+}  // namespace
+
 void TForm1::DrawSpectrumScale()
 {
     TPaintBox* strip = SpectrumDetached() ? WSpectrum->PaintBox1 : PaintBox1;
@@ -107,7 +122,7 @@ void TForm1::DrawSpectrumScale()
             for (int i = first; i <= end; ++i) {
                 const extended y = (i - first) * t;
                 if (y - s > last + s) {
-                    canvas->TextOut(2, Trunc(o + y), Fixed(-(i - 1) * extended(DbStep), 1));
+                    StripLabel(canvas, Trunc(o + y), Trunc(y), h, Fixed(-(i - 1) * extended(DbStep), 1));
                     last = y;
                 }
             }
@@ -147,7 +162,7 @@ void TForm1::DrawSpectrumScale()
             for (int i = first; i <= first + count + 1; ++i) {
                 const extended y = h - (i - first) * t;
                 if (last - s > y + s) {
-                    canvas->TextOut(2, Trunc(o + y), Fixed((i - 1) * step, 1));
+                    StripLabel(canvas, Trunc(o + y), Trunc(y), h, Fixed((i - 1) * step, 1));
                     last = y;
                 }
             }

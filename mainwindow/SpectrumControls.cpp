@@ -396,6 +396,10 @@ void TForm1::DrawIdleSpectrum()
 {
     if (CaptureThread || !Renderer || Floating || !SpectrumBox)
         return;
+    Renderer->AttachPaintBoxes();
+    TCanvas* canvas = SpectrumBox->Canvas();
+    canvas->Brush()->SetColor(DisplayColors[dcBackground]);
+    canvas->FillRect(Rect(0, 0, SpectrumBox->Width(), SpectrumBox->Height()));
     Renderer->DrawSpectrumGridOnBox(CheckBox12->Checked() && XAxisMode <= 1);
     SpectrumIdleDrawn = true;
 }
