@@ -104,30 +104,26 @@ void THilbert::SetPeriod(std::int32_t period)
 
 const extended* THilbert::CentreFrequency(std::int32_t count, std::int32_t k, extended fs) const
 {
+    // A table built for blocks of Nt samples serves blocks of Nt / m samples
+    // with entry m (k + 1) - 1: the same test frequency fs (k + 1) / count.
+    struct Pair {
+        extended fs;
+        std::int32_t count;
+        const extended* table;
+        std::int32_t m;
+    };
+    const Pair pairs[] = {
+        {40960.0L, 4096, Fc40960.data(), 1},      {40960.0L, 2048, Fc40960.data(), 2},
+        {40960.0L, 1024, Fc40960N1024.data(), 1}, {44100.0L, 4096, Fc44100.data(), 1},
+        {44100.0L, 2048, Fc44100.data(), 2},      {44100.0L, 1024, Fc44100.data(), 4},
+        {81920.0L, 8192, Fc81920.data(), 1},      {81920.0L, 4096, Fc81920.data(), 2},
+        {81920.0L, 2048, Fc81920.data(), 4},
+    };
     if (k < 0 || k > count / 2 - 1)
         return nullptr;
-    if (fs == 40960.0L) {
-        if (count == 4096)
-            return &Fc40960[k];
-        if (count == 2048)
-            return &Fc40960[2 * k + 1];
-        if (count == 1024)
-            return &Fc40960N1024[k];
-    } else if (fs == 44100.0L) {
-        if (count == 4096)
-            return &Fc44100[k];
-        if (count == 2048)
-            return &Fc44100[2 * k + 1];
-        if (count == 1024)
-            return &Fc44100[4 * k + 3];
-    } else if (fs == 81920.0L) {
-        if (count == 8192)
-            return &Fc81920[k];
-        if (count == 4096)
-            return &Fc81920[2 * k + 1];
-        if (count == 2048)
-            return &Fc81920[4 * k + 3];
-    }
+    for (const Pair& p : pairs)
+        if (p.fs == fs && p.count == count)
+            return p.table + (p.m * (k + 1) - 1);
     return nullptr;
 }
 
