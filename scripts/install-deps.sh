@@ -9,8 +9,9 @@ PACKAGES=(
   portaudio19-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth xdotool imagemagick
   fonts-liberation2
+  python3-numpy python3-scipy
 )
 
 missing=()
