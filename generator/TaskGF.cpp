@@ -1,6 +1,7 @@
 #include "generator/TaskGF.h"
 
 #include "generator/GenData.h"
+#include "generator/SampleWriters.h"
 #include "generator/Wavesynthesis.h"
 #include "vcl/Math.h"
 #include "win/Dialogs.h"
@@ -33,23 +34,6 @@ WaveSynth& SharedSynthesis()
         return own;
     }
     return *Synthesis;
-}
-
-std::int32_t Clamp32(std::int64_t v, std::int64_t lo, std::int64_t hi)
-{
-    return static_cast<std::int32_t>(std::clamp(v, lo, hi));
-}
-
-// The aliased square at a position in periods: +1 in the first half of a
-// period, -1 in the second, 0 exactly on the edges.
-extended AliasedValue(extended periods)
-{
-    const extended frac = periods - std::floor(periods);
-    if (frac > 0 && frac < 0.5L)
-        return 1;
-    if (frac > 0.5L && frac < 1)
-        return -1;
-    return 0;
 }
 
 }  // namespace
@@ -347,28 +331,7 @@ bool FuncGen::SetupSweep(bool up)
 
 void FuncGen::WriteSample(int channel, std::int64_t frame, std::int32_t value)
 {
-    BYTE* buffer = BufferData(CurrentBuffer);
-    switch (BitsPerSample) {
-    case 8: {
-        const std::int32_t v = Clamp32(value, -128, 127) + 128;
-        buffer[2 * frame + channel] = static_cast<BYTE>(v);
-        break;
-    }
-    case 16: {
-        const std::int16_t v = static_cast<std::int16_t>(Clamp32(value, -32768, 32767));
-        std::memcpy(buffer + 4 * frame + 2 * channel, &v, 2);
-        break;
-    }
-    case 24: {
-        const std::int32_t v = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(Clamp32(value, -(1 << 23), (1 << 23) - 1)) << 8);
-        std::memcpy(buffer + 8 * frame + 4 * channel, &v, 4);
-        break;
-    }
-    default:
-        std::memcpy(buffer + 8 * frame + 4 * channel, &value, 4);
-        break;
-    }
+    generator_samples::Write(BufferData(CurrentBuffer), BitsPerSample, frame, channel, value);
 }
 
 void FuncGen::FillBuffer(std::int32_t codeL, std::int32_t codeR)
@@ -464,15 +427,8 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
         switch (code) {
         case WaveSine:
             return TruncSat<std::int32_t>(multiplier * std::sin(angle));
-        case WaveSquare: {
-            extended bound = 0;
-            const extended est = synth.OddHarmonicEstimate(harmonics, angle, &bound);
-            const std::int32_t lo = TruncSat<std::int32_t>(multiplier * (est - bound));
-            const std::int32_t hi = TruncSat<std::int32_t>(multiplier * (est + bound));
-            if (lo == hi)
-                return lo;
-            return TruncSat<std::int32_t>(multiplier * synth.OddHarmonicSum(harmonics, angle));
-        }
+        case WaveSquare:
+            return synth.TruncatedOddHarmonic(harmonics, angle, multiplier);
         default:
             return TruncSat<std::int32_t>(
                 multiplier *
@@ -549,7 +505,7 @@ void FuncGen::FillSquareAliased(int channel, const Snapshot& s)
     const std::int64_t p = SamplePosition;
     for (std::int64_t n = p; n < p + BufferSamples; ++n) {
         const extended periods = (w * static_cast<extended>(n - start) + phase) / TwoPi;
-        WriteSample(channel, n - p, TruncSat<std::int32_t>(AliasedValue(periods) * A));
+        WriteSample(channel, n - p, TruncSat<std::int32_t>(WaveSynth::AliasedSquare(periods) * A));
     }
     SamplePosition = p + BufferSamples;
 }

@@ -163,6 +163,27 @@ extended WaveSynth::OddHarmonicEstimate(int count, extended x, extended* bound) 
     return sum;
 }
 
+std::int32_t WaveSynth::TruncatedOddHarmonic(int count, extended x, extended multiplier) const
+{
+    extended bound = 0;
+    const extended estimate = OddHarmonicEstimate(count, x, &bound);
+    const std::int32_t low = TruncSat<std::int32_t>(multiplier * (estimate - bound));
+    const std::int32_t high = TruncSat<std::int32_t>(multiplier * (estimate + bound));
+    if (low == high)
+        return low;
+    return TruncSat<std::int32_t>(multiplier * OddHarmonicSum(count, x));
+}
+
+extended WaveSynth::AliasedSquare(extended periods)
+{
+    const extended frac = periods - floorPeriods(periods);
+    if (frac > 0 && frac < 0.5L)
+        return 1;
+    if (frac > 0.5L && frac < 1)
+        return -1;
+    return 0;
+}
+
 // ------------------------------------------------------------ duty waves
 
 void WaveSynth::DutyWaveCoefficients(DutyCoefficientTable& table, extended f, extended a) const

@@ -49,6 +49,14 @@ public:
     // otherwise. The bound is 0 only where the estimate is the direct value.
     extended OddHarmonicEstimate(int count, extended x, extended* bound) const;
 
+    // trunc(multiplier x OddHarmonicSum(count, x)), the same integer as the
+    // direct sum gives, from the fast estimate wherever its bound decides it.
+    std::int32_t TruncatedOddHarmonic(int count, extended x, extended multiplier) const;
+
+    // The square without band limit at a position in periods: +1 in the
+    // first half of a period, -1 in the second, 0 exactly on the edges.
+    static extended AliasedSquare(extended periods);
+
     // Number of odd harmonics below half the sampling rate for a square of
     // the given frequency; 0 for a frequency that is not above 0.
     static int SquareHarmonicCount(int samplingRate, extended frequency);
