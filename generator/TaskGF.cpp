@@ -123,8 +123,12 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     SweepPosition = 0;
     SetupSweep(true);
     ReseedRandomFromClock();
-    PinkL = std::make_unique<PinkNumber>(AmplitudeL.load());
-    PinkR = std::make_unique<PinkNumber>(AmplitudeR.load());
+    // The pink sources warm their filters up when built: only when a channel
+    // plays pink noise.
+    if (d.WaveFunctL == WavePinkNoise || d.WaveFunctR == WavePinkNoise) {
+        PinkL = std::make_unique<PinkNumber>(AmplitudeL.load());
+        PinkR = std::make_unique<PinkNumber>(AmplitudeR.load());
+    }
 
     FirstBufferL = FirstBufferR = true;
     DatiGeneratore.FreqChangedA.store(true, std::memory_order_release);
@@ -423,10 +427,14 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
 
     // value = trunc(multiplier x shape(f, n)).
     auto sample = [&](extended f, std::int64_t n, extended multiplier) -> std::int32_t {
-        const extended angle = TwoPi * SamplePeriod * f * static_cast<extended>(n) + phase;
+        // The position in periods, reduced to one period before it becomes
+        // an angle: the shapes stay as exact and as fast at any sample index.
+        extended periods = SamplePeriod * f * static_cast<extended>(n);
+        periods -= std::floor(periods);
+        const extended angle = TwoPi * periods + phase;
         switch (code) {
         case WaveSine:
-            return TruncSat<std::int32_t>(multiplier * std::sin(angle));
+            return TruncSat<std::int32_t>(multiplier * WaveSynth::SinePeriods(periods + phasePeriods));
         case WaveSquare:
             return synth.TruncatedOddHarmonic(harmonics, angle, multiplier);
         default:
@@ -472,8 +480,8 @@ void FuncGen::FillSweep(int channel, const Snapshot& s)
     const extended A = s.amplitude[channel];
     for (std::int64_t c = SweepPosition; c < SweepPosition + BufferSamples; ++c) {
         const extended t = static_cast<extended>(c) * SweepSamplePeriod;
-        WriteSample(channel, c - SweepPosition,
-                    TruncSat<std::int32_t>(std::sin(SweepRate * t * t + SweepStart * t + phase) * A));
+        const extended theta = SweepRate * t * t + SweepStart * t + phase;
+        WriteSample(channel, c - SweepPosition, TruncSat<std::int32_t>(WaveSynth::SinePeriods(theta / TwoPi) * A));
     }
     if (SweepPosition + BufferSamples >= SweepLength && !BothChannelsSweep) {
         SweepPosition = 0;

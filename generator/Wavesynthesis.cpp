@@ -174,6 +174,28 @@ std::int32_t WaveSynth::TruncatedOddHarmonic(int count, extended x, extended mul
     return TruncSat<std::int32_t>(multiplier * OddHarmonicSum(count, x));
 }
 
+extended WaveSynth::SinePeriods(extended r)
+{
+    r -= floorPeriods(r);
+    const extended q4 = r * 4;
+    int quarter = static_cast<int>(q4);
+    extended f = q4 - quarter;
+    if (quarter > 3) {  // r rounded up to 1
+        quarter = 0;
+        f = 0;
+    }
+    constexpr extended HalfPi = Pi / 2;
+    // sin and cos of f x pi/2, each from an angle of at most pi/4.
+    const extended s = f <= 0.5L ? std::sin(f * HalfPi) : std::cos((1 - f) * HalfPi);
+    const extended c = f <= 0.5L ? std::cos(f * HalfPi) : std::sin((1 - f) * HalfPi);
+    switch (quarter) {
+    case 0: return s;
+    case 1: return c;
+    case 2: return -s;
+    default: return -c;
+    }
+}
+
 extended WaveSynth::AliasedSquare(extended periods)
 {
     const extended frac = periods - floorPeriods(periods);

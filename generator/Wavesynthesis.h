@@ -53,6 +53,12 @@ public:
     // direct sum gives, from the fast estimate wherever its bound decides it.
     std::int32_t TruncatedOddHarmonic(int count, extended x, extended multiplier) const;
 
+    // sin(2 pi r) for a position r in periods. The position is reduced to
+    // one period and the sine taken on the first eighth by symmetry, where
+    // the library needs no argument reduction: exact at any sample index and
+    // several times faster than a sine of the whole angle.
+    static extended SinePeriods(extended r);
+
     // The square without band limit at a position in periods: +1 in the
     // first half of a period, -1 in the second, 0 exactly on the edges.
     static extended AliasedSquare(extended periods);
