@@ -303,3 +303,17 @@ TEST_F(FuncGenTest, StreamingThroughTheLoopbackKeepsTheRingQueued)
     EXPECT_TRUE(g.ExecuteDone);
     EXPECT_TRUE(BoxTexts().empty());
 }
+
+TEST_F(FuncGenTest, SilenceFilledIntoTheOpenOutputIsCounted)
+{
+    auto& loop = audio::VirtualLoopback::Instance();
+    loop.ResetSilentOutputFrames();
+    // The ring holds 8 x 64 frames and the thread is not running: after
+    // 1000 frames (the device reads two ahead) 1002 - 512 are silence.
+    FuncGen g(true, 1000, 1000, LoopbackOutput);
+    ASSERT_FALSE(g.OpenFailed);
+    loop.AdvanceFrames(1000, 40960);
+    EXPECT_EQ(loop.SilentOutputFrames(), 1002u - 512u);
+    loop.ResetSilentOutputFrames();
+    EXPECT_EQ(loop.SilentOutputFrames(), 0u);
+}
