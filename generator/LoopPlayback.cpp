@@ -105,10 +105,13 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
     const extended T = synth.SamplePeriod;
     const extended w = TwoPi * T * r.F;
     const extended phi = static_cast<extended>(d.Phase) * TwoPi / 360;
+    // Sines are taken from their position in periods (T x F per frame).
+    const extended cycles = T * r.F;
+    const extended phiPeriods = static_cast<extended>(d.Phase) / 360;
     switch (r.Code) {
     case WaveSine:
         for (std::int64_t i = 0; i < frames; ++i)
-            put(i, r.AL * std::sin(w * i), r.AR * std::sin(w * i + phi));
+            put(i, r.AL * WaveSynth::SinePeriods(cycles * i), r.AR * WaveSynth::SinePeriods(cycles * i + phiPeriods));
         break;
     case WaveSquare: {
         const int n = WaveSynth::SquareHarmonicCount(d.FreqCampGen, r.F);
@@ -128,8 +131,9 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
             const extended rate = (end - start) / (seconds * 2);
             for (std::int64_t i = 0; i < m; ++i) {
                 const extended t = i * T;
-                const extended theta = rate * t * t + start * t;
-                put(pass * m + i, r.AL * std::sin(theta), r.AR * std::sin(theta + phi));
+                const extended theta = (rate * t * t + start * t) / TwoPi;  // in periods
+                put(pass * m + i, r.AL * WaveSynth::SinePeriods(theta),
+                    r.AR * WaveSynth::SinePeriods(theta + phiPeriods));
             }
         }
         break;
@@ -188,14 +192,14 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
             put(i, -r.AL, -r.AL);
         break;
     case LoopTwoSines: {
-        const extended w2 = TwoPi * T * r.F2;
+        const extended cycles2 = T * r.F2;
         for (std::int64_t i = 0; i < frames; ++i)
-            put(i, r.AL * std::sin(w2 * i), r.AR * std::sin(w * i));
+            put(i, r.AL * WaveSynth::SinePeriods(cycles2 * i), r.AR * WaveSynth::SinePeriods(cycles * i));
         break;
     }
     case LoopDcAndSine:
         for (std::int64_t i = 0; i < frames; ++i)
-            put(i, r.AL, r.AR * std::sin(w * i));
+            put(i, r.AL, r.AR * WaveSynth::SinePeriods(cycles * i));
         break;
     case LoopTextWave:
         for (std::int64_t i = 0; i < frames; ++i)

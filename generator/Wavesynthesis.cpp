@@ -185,15 +185,13 @@ extended WaveSynth::SinePeriods(extended r)
         f = 0;
     }
     constexpr extended HalfPi = Pi / 2;
-    // sin and cos of f x pi/2, each from an angle of at most pi/4.
-    const extended s = f <= 0.5L ? std::sin(f * HalfPi) : std::cos((1 - f) * HalfPi);
-    const extended c = f <= 0.5L ? std::cos(f * HalfPi) : std::sin((1 - f) * HalfPi);
-    switch (quarter) {
-    case 0: return s;
-    case 1: return c;
-    case 2: return -s;
-    default: return -c;
-    }
+    // The odd quarters follow the cosine of f x pi/2, the even ones the
+    // sine; either comes from an angle of at most pi/4.
+    const bool cosine = (quarter & 1) != 0;
+    const bool low = f <= 0.5L;
+    const extended angle = low ? f * HalfPi : (1 - f) * HalfPi;
+    const extended v = (cosine == low) ? std::cos(angle) : std::sin(angle);
+    return quarter < 2 ? v : -v;
 }
 
 extended WaveSynth::AliasedSquare(extended periods)
