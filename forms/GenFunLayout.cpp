@@ -6,7 +6,7 @@ using namespace layout_builder;
 
 namespace {
 
-constexpr int ClientW = 640;
+constexpr int ClientW = 780;
 constexpr int ClientH = 410;
 constexpr int SideW = 96;
 
@@ -126,20 +126,20 @@ void TGenFunLayout::BuildMain(TTabSheet* page)
     Lock = Check(this, GroupBox7, "Lock", "Interlock", false, 280, 98, 80);
     Lock->SetHint("if checked synchronize left and right frequency trackbar");
 
-    GroupBox6 = Group(this, page, "GroupBox6", "Level", 374, 2, 160, 232);
-    Label3 = Label(this, GroupBox6, "Label3", "A = 30 %", 6, 18, 72);
-    Label8 = Label(this, GroupBox6, "Label8", "B = 30 %", 82, 18, 72);
-    TrackBar2 = Track(this, GroupBox6, "TrackBar2", trVertical, 0, 32767, 0, 20, 36, 36, 140, 3277);
-    TrackBar4 = Track(this, GroupBox6, "TrackBar4", trVertical, 0, 32767, 0, 96, 36, 36, 140, 3277);
-    Edit5 = Edit(this, GroupBox6, "Edit5", "", 6, 180, 66);
-    Edit6 = Edit(this, GroupBox6, "Edit6", "", 82, 180, 66);
-    CheckBox2 = Check(this, GroupBox6, "CheckBox2", "Interlock", false, 40, 208, 80);
+    GroupBox6 = Group(this, page, "GroupBox6", "Level", 376, 2, 200, 232);
+    Label3 = Label(this, GroupBox6, "Label3", "A = 30 %", 8, 18, 90);
+    Label8 = Label(this, GroupBox6, "Label8", "B = 30 %", 104, 18, 90);
+    TrackBar2 = Track(this, GroupBox6, "TrackBar2", trVertical, 0, 32767, 0, 30, 36, 36, 140, 3277);
+    TrackBar4 = Track(this, GroupBox6, "TrackBar4", trVertical, 0, 32767, 0, 126, 36, 36, 140, 3277);
+    Edit5 = Edit(this, GroupBox6, "Edit5", "", 8, 180, 86);
+    Edit6 = Edit(this, GroupBox6, "Edit6", "", 104, 180, 86);
+    CheckBox2 = Check(this, GroupBox6, "CheckBox2", "Interlock", false, 60, 208, 90);
 
-    GroupBox8 = Group(this, page, "GroupBox8", "Phase (added to right chan)", 374, 238, 160, 50);
-    phase = Edit(this, GroupBox8, "phase", "0.00", 8, 20, 80);
-    Button11 = Button(this, GroupBox8, "Button11", "Apply", 94, 19, 58, 23);
+    GroupBox8 = Group(this, page, "GroupBox8", "Phase (added to right chan)", 376, 238, 200, 50);
+    phase = Edit(this, GroupBox8, "phase", "0.00", 8, 20, 100);
+    Button11 = Button(this, GroupBox8, "Button11", "Apply", 120, 19, 64, 23);
     Button11->SetEnabled(false);
-    Loop = Check(this, page, "Loop", "Loop mode", false, 380, 296, 120);
+    Loop = Check(this, page, "Loop", "Loop mode", false, 382, 296, 120);
     Loop->SetHint("Endless loop on same data in soundcard or acquisition device (less resource consuming but not "
                   "real time)");
 }
@@ -173,18 +173,18 @@ void TGenFunLayout::BuildSetup(TTabSheet* page)
 
 void TGenFunLayout::BuildPulseSweepTriangle()
 {
-    Label15 = Label(this, TabPulse, "Label15", "Pulse width (microseconds)", 8, 14, 210);
-    PulseWidth = Edit(this, TabPulse, "PulseWidth", "500", 222, 10, 90);
-    Label16 = Label(this, TabPulse, "Label16", "Repetition interval (microseconds)", 8, 44, 210);
-    PulseRepetition = Edit(this, TabPulse, "PulseRepetition", "500", 222, 40, 90);
+    Label15 = Label(this, TabPulse, "Label15", "Pulse width (microseconds)", 8, 14, 230);
+    PulseWidth = Edit(this, TabPulse, "PulseWidth", "500", 246, 10, 90);
+    Label16 = Label(this, TabPulse, "Label16", "Repetition interval (microseconds)", 8, 44, 230);
+    PulseRepetition = Edit(this, TabPulse, "PulseRepetition", "500", 246, 40, 90);
     RadioGroup3 = RadioGroup(this, TabPulse, "RadioGroup3", "Pulses", {"Single shot pulses", "Infinite", "User defined"},
-                             1, 1, 8, 72, 200, 84);
-    Label10 = Label(this, TabPulse, "Label10", "Number of pulses", 222, 80, 120);
-    PulseNumber = Edit(this, TabPulse, "PulseNumber", "1000", 222, 98, 90);
-    Label11 = Label(this, TabPulse, "Label11", "", 222, 124, 120);
-    ApplyPulse = Button(this, TabPulse, "ApplyPulse", "Apply", 8, 166, 70, 24);
+                             1, 1, 8, 72, 220, 100);
+    Label10 = Label(this, TabPulse, "Label10", "Number of pulses", 246, 80, 130);
+    PulseNumber = Edit(this, TabPulse, "PulseNumber", "1000", 246, 98, 90);
+    Label11 = Label(this, TabPulse, "Label11", "", 246, 124, 130);
+    ApplyPulse = Button(this, TabPulse, "ApplyPulse", "Apply", 8, 182, 70, 24);
     ApplyPulse->SetEnabled(false);
-    Label12 = Label(this, TabPulse, "Label12", "", 8, 200, 300);
+    Label12 = Label(this, TabPulse, "Label12", "", 8, 216, 300);
 
     Label17 = Label(this, TabSweep, "Label17", "From (Hz)", 8, 14, 120);
     FromFreq = Edit(this, TabSweep, "FromFreq", "1.00", 140, 10, 100);

@@ -243,6 +243,8 @@ void TGenFun::LoadSettings()
     LevelValueR = d.LevelR;
     TrackBar2->SetPosition(LevelValueL);
     TrackBar4->SetPosition(LevelValueR);
+    Edit5->SetText(Fixed(static_cast<extended>(TrackBar2->Position()) / std::max(1, TrackBar2->Max()) * 100, 18, 2));
+    Edit6->SetText(Fixed(static_cast<extended>(TrackBar4->Position()) / std::max(1, TrackBar4->Max()) * 100, 18, 2));
     Loading = false;
     // 11. The noise values in percent of the generator's full scale; the
     // record keeps its own values (the boxes show them rounded).
