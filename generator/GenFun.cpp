@@ -113,7 +113,8 @@ void TGenFun::ReadSamplingRate()
     d.FreqCampGen = StrToIntDef(Trim(FreqCamp->Text()), 44100);
     if (d.FreqCampGen <= 0)
         d.FreqCampGen = 44100;
-    d.FreqCamp = FreqCamp->ItemIndex();
+    // The record's list index stays as read: only a rate chosen in the
+    // window changes it.
     RadioGroup3Click(nullptr);
     ApplyPulseClick(nullptr);
 }
@@ -148,7 +149,7 @@ void TGenFun::LoadSettings()
         }
     }
     if (FreqCamp->Items()->Count() == 0)
-        for (const char* r : {"8000", "11025", "22050", "40960", "44100", "48000", "96000", "192000"})
+        for (const char* r : {"8000", "11025", "22050", "32000", "40960", "44100", "48000", "96000", "192000"})
             FreqCamp->Items()->Add(r);
     FreqCamp->SetText(IntToStr(d.FreqCampGen));
     // 2., 3.
@@ -199,7 +200,8 @@ void TGenFun::LoadSettings()
         SetTop(d.PositionY);
         SetLeft(d.PositionX);
     }
-    d.TypeOfPos = PlaceAtStoredPosition;
+    // The record keeps its placement rule: a window centred on the main
+    // window stays so until the writer finds it placed elsewhere.
     // 13.
     Buff->SetItemIndex(d.Buff >= 0 && d.Buff < BufferLengthEntries ? d.Buff : -1);
     NumOfBuff->SetItemIndex(d.NumOfBuff >= 0 && d.NumOfBuff < BufferCountEntries ? d.NumOfBuff : -1);
@@ -622,6 +624,9 @@ void TGenFun::EnableChannel(bool r)
     const int code = r ? WaveCodeR : WaveCodeL;
     (r ? TrackBar3 : TrackBar1)->SetEnabled(on && FrequencyEditable(code));
     (r ? WaveRIGHT : WaveLEFT)->SetEnabled(on);
+    // The record keeps the channel's chosen code either way, so that it
+    // survives in the configuration file; the synthesis plays a disabled
+    // channel as silence by its Left/Right flag.
     if (on) {
         const bool typed = code == WaveSine || code == WaveSquare || code == WaveTriangle;
         apply->SetVisible(typed);
@@ -630,7 +635,8 @@ void TGenFun::EnableChannel(bool r)
     } else {
         (r ? Edit2 : Edit1)->SetEnabled(false);
         apply->SetVisible(false);
-        (r ? d.WaveFunctR : d.WaveFunctL) = WaveDisabled;
+        if (code >= 0)
+            (r ? d.WaveFunctR : d.WaveFunctL) = code;
     }
     (r ? UpDown9 : UpDown8)->SetVisible(apply->Visible());
 }

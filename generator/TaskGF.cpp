@@ -135,8 +135,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     DatiGeneratore.FreqChangedB.store(true, std::memory_order_release);
     for (int i = 0; i < NumBuffers; ++i) {
         CurrentBuffer = i;
-        FillBuffer(d.WaveFunctL == WavePassThrough ? WaveDisabled : d.WaveFunctL,
-                   d.WaveFunctR == WavePassThrough ? WaveDisabled : d.WaveFunctR);
+        const std::int32_t codeL = PlayedCode(0), codeR = PlayedCode(1);
+        FillBuffer(codeL == WavePassThrough ? WaveDisabled : codeL, codeR == WavePassThrough ? WaveDisabled : codeR);
         if (!QueueHeader(i, false)) {
             OpenFailed = true;
             break;
@@ -155,6 +155,14 @@ FuncGen::~FuncGen()
     ReleaseDevice();
     if (DoneEvent != nullptr)
         CloseHandle(DoneEvent);
+}
+
+std::int32_t FuncGen::PlayedCode(int channel)
+{
+    const TGENDATA& d = DatiGeneratore;
+    if (channel == 0)
+        return d.Left ? d.WaveFunctL : WaveDisabled;
+    return d.Right ? d.WaveFunctR : WaveDisabled;
 }
 
 void FuncGen::RequestStop()
@@ -267,7 +275,7 @@ void FuncGen::Execute()
             waveOutUnprepareHeader(WaveOut, &WaveHeaders[static_cast<std::size_t>(CurrentBuffer)], sizeof(WAVEHDR));
             if (Terminated())
                 break;
-            FillBuffer(DatiGeneratore.WaveFunctL, DatiGeneratore.WaveFunctR);
+            FillBuffer(PlayedCode(0), PlayedCode(1));
             BuffersRefilled.fetch_add(1, std::memory_order_release);
             if (Terminated())
                 break;
@@ -287,7 +295,7 @@ void FuncGen::Execute()
     // current one back; the reset below stops playback at once anyway.
     if (!gaveUp && IsCurrentBufferDone()) {
         LastBufferL = LastBufferR = true;
-        FillBuffer(DatiGeneratore.WaveFunctL, DatiGeneratore.WaveFunctR);
+        FillBuffer(PlayedCode(0), PlayedCode(1));
         if (!QueuePreviousBuffer())
             ShowGeneratorError(UnexpectedEnd);
     }

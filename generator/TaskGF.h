@@ -43,6 +43,10 @@ public:
     void CountLoop() { LoopCounter.fetch_add(1, std::memory_order_relaxed); }
     void ResetLoopCounter() { LoopCounter.store(0, std::memory_order_relaxed); }
 
+    // The code a channel plays: its wave code, or silence while its
+    // "Enable" box is clear.
+    static std::int32_t PlayedCode(int channel);
+
     // Synthesis of the buffer CurrentBuffer for the two wave codes.
     void FillBuffer(std::int32_t codeL, std::int32_t codeR);
     // Prepares the next sweep; returns the opposite direction. Only before

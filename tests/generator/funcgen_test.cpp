@@ -317,3 +317,15 @@ TEST_F(FuncGenTest, SilenceFilledIntoTheOpenOutputIsCounted)
     loop.ResetSilentOutputFrames();
     EXPECT_EQ(loop.SilentOutputFrames(), 0u);
 }
+
+TEST_F(FuncGenTest, ChannelWithItsEnableBoxClearIsSilent)
+{
+    DatiGeneratore.BitPerS = 8;
+    DatiGeneratore.WaveFunctL = WaveDcPositive;
+    DatiGeneratore.WaveFunctR = WaveDcPositive;
+    DatiGeneratore.Right = false;
+    FuncGen g(true, 100, 100, LoopbackOutput);
+    ASSERT_FALSE(g.OpenFailed);
+    EXPECT_EQ(g.BufferData(3)[2 * 7], 228);
+    EXPECT_EQ(g.BufferData(3)[2 * 7 + 1], 128);
+}

@@ -225,15 +225,19 @@ TEST_F(GenFunTest, LoopTonesOfOtherInstruments)
     EXPECT_FALSE(g.LoopRunning) << "a failed start leaves nothing playing";
 }
 
-TEST_F(GenFunTest, EnableBoxesStoreTheDisabledCode)
+TEST_F(GenFunTest, DisabledChannelKeepsItsCodeAndPlaysSilence)
 {
     DatiGeneratore.WaveFunctL = WaveSquare;
     TGenFun& g = Open();
     g.left->SetChecked(false);
-    EXPECT_EQ(DatiGeneratore.WaveFunctL, WaveDisabled);
+    EXPECT_FALSE(DatiGeneratore.Left);
+    EXPECT_EQ(DatiGeneratore.WaveFunctL, WaveSquare) << "the file keeps the chosen wave";
+    EXPECT_EQ(FuncGen::PlayedCode(0), WaveDisabled);
     EXPECT_FALSE(g.Button7->Visible());
+    EXPECT_FALSE(g.TrackBar1->Enabled());
     g.left->SetChecked(true);
-    EXPECT_EQ(DatiGeneratore.WaveFunctL, WaveSquare);
+    EXPECT_EQ(FuncGen::PlayedCode(0), WaveSquare);
+    EXPECT_TRUE(g.Button7->Visible());
 }
 
 TEST_F(GenFunTest, CloseOnlyHides)
