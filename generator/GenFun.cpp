@@ -9,6 +9,7 @@
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
+#include "win/WindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,10 +66,36 @@ TGenFun::TGenFun(TComponent* owner) : TGenFunLayout(owner)
     ReadSamplingRate();
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::A);
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::B);
+    RegisterWindowMessageHandler(Handle(), [this](UINT msg, WPARAM, LPARAM) { Dispatch(msg); });
+}
+
+void TGenFun::Dispatch(UINT message)
+{
+    if (message == MM_WOM_OPEN)
+        OnWaveOutOpen();
+    else if (message == FrequencyMessage)
+        ApplyTrackBarFrequency();
+}
+
+void TGenFun::OnWaveOutOpen()
+{
+    if (GeneratorOn)
+        OnOff->SetCaption("Off");
+}
+
+void TGenFun::ApplyTrackBarFrequency()
+{
+    TGENDATA& d = DatiGeneratore;
+    const extended f = TrackBarToFrequency(TrackBar1->Position(), TrackBar1);
+    if (f != d.FreqA)
+        BeginFrequencyChange(d, GeneratorChannel::A, f, PendingChange::Restart);
+    else
+        EndFrequencyChange(d, GeneratorChannel::A);
 }
 
 TGenFun::~TGenFun()
 {
+    UnregisterWindowMessageHandler(Handle());
     Timer1->SetEnabled(false);
     if (GenThread != nullptr) {
         GenThread->RequestStop();

@@ -67,6 +67,13 @@ public:
     HWAVEOUT GetLoopDevice() const;
     MMRESULT ShowWaveOutError(HWND owner, MMRESULT code);
     void RedrawFrequencyScales();
+    // The window's messages: the output device's open notice sets the "On"
+    // button to "Off" while the generator runs; FrequencyMessage applies
+    // the left frequency track bar's position.
+    static constexpr UINT FrequencyMessage = 1024;
+    void Dispatch(UINT message);
+    void OnWaveOutOpen();
+    void ApplyTrackBarFrequency();
     extended GetSamplingRate() const;
     extended GetFullScale() const { return FullScaleSteps; }
 

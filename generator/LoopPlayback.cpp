@@ -229,7 +229,10 @@ LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& 
     const UINT device = outputDevice <= 0 ? WAVE_MAPPER : static_cast<UINT>(outputDevice - 1);
     if (ShowWaveOutError(owner, waveOutOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY)))
         return nullptr;
-    if (ShowWaveOutError(owner, waveOutOpen(handle, device, &format, 0, 0, CALLBACK_NULL | WAVE_ALLOWSYNC)))
+    // The owner window hears the device's notices (its open notice).
+    const DWORD callback = owner != nullptr ? CALLBACK_WINDOW : CALLBACK_NULL;
+    if (ShowWaveOutError(owner, waveOutOpen(handle, device, &format, reinterpret_cast<DWORD_PTR>(owner), 0,
+                                            callback | WAVE_ALLOWSYNC)))
         return nullptr;
     std::string error;
     std::unique_ptr<LoopBuffer> buffer = SynthesiseLoopBuffer(request, &error);

@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,8 +44,8 @@ protected:
     }
 };
 
-// Serves the GUI thread's queue (boxes shown by a worker) until done() or
-// five seconds have passed; returns done().
+// Serves the GUI thread's queue (boxes shown by a worker, posted window
+// messages) until done() or five seconds have passed; returns done().
 inline bool ServeUntil(const std::function<bool()>& done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -52,6 +53,7 @@ inline bool ServeUntil(const std::function<bool()>& done)
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         gui::ServePendingSynchronize();
+        QCoreApplication::processEvents();
         std::this_thread::yield();
     }
     return true;

@@ -6,6 +6,7 @@
 #include "GeneratorTestSupport.h"
 #include "engine/Global_var.h"
 #include "generator/TaskGF.h"
+#include "win/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -250,4 +251,17 @@ TEST_F(GenFunTest, CloseOnlyHides)
     EXPECT_TRUE(unticked);
     EXPECT_FALSE(g.Visible());
     EXPECT_NE(window, nullptr);
+}
+
+TEST_F(GenFunTest, FrequencyMessageAppliesTheTrackBar)
+{
+    TGenFun& g = Open();
+    g.FreqBarLocked = true;
+    g.TrackBar1->SetPosition(16000);
+    g.FreqBarLocked = false;
+    ASSERT_TRUE(PostMessageW(g.Handle(), TGenFun::FrequencyMessage, 0, 0));
+    ASSERT_TRUE(ServeUntil([&] { return DatiGeneratore.FreqA != 1000; }));
+    EXPECT_EQ(DatiGeneratore.FreqA, TGenFun::TrackBarToFrequency(16000, g.TrackBar1));
+    EXPECT_EQ(DatiGeneratore.OldFreqA, 1000);
+    EXPECT_TRUE(DatiGeneratore.FreqChangedA);
 }
