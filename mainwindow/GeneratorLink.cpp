@@ -49,6 +49,8 @@ void TForm1::CreateGeneratorWindow()
         GenFun = NewForm<TGenFun>(this);
         GenFun->BindPointer(&GenFun);
     }
+    // The "Wave Gen." box read from the configuration shows the window.
+    CheckBox9Click(this);
     GeneratorRunning = [] { return GenFun != nullptr && GenFun->IsGenerating(); };
     StopGenerator = [] {
         if (GenFun)
