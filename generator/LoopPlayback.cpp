@@ -173,9 +173,13 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
         break;
     }
     case WaveTriangle:
-        for (std::int64_t i = 0; i < frames; ++i)
-            put(i, r.AL * synth.DutyWaveSampleLeft(i, r.F, d.BreakPointTriangleL, 0),
-                r.AR * synth.DutyWaveSampleLeft(i, r.F, d.BreakPointTriangleL, static_cast<extended>(d.Phase) / 360));
+        for (std::int64_t i = 0; i < frames; ++i) {
+            generator_samples::Write(out, bits, i, 0,
+                                     synth.TruncatedDutyWave(synth.LeftCoefficients, i, r.F, d.BreakPointTriangleL, 0, r.AL));
+            generator_samples::Write(out, bits, i, 1,
+                                     synth.TruncatedDutyWave(synth.LeftCoefficients, i, r.F, d.BreakPointTriangleL,
+                                                             phiPeriods, r.AR));
+        }
         break;
     case WaveSquareAliased:
         for (std::int64_t i = 0; i < frames; ++i) {

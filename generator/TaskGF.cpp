@@ -446,10 +446,8 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
         case WaveSquare:
             return synth.TruncatedOddHarmonic(harmonics, angle, multiplier);
         default:
-            return TruncSat<std::int32_t>(
-                multiplier *
-                synth.DutyWaveSample(table, static_cast<extended>(n) * dutyScale, f, s.breakPoint[channel],
-                                     phasePeriods));
+            return synth.TruncatedDutyWave(table, static_cast<extended>(n) * dutyScale, f, s.breakPoint[channel],
+                                           phasePeriods, multiplier);
         }
     };
 

@@ -252,6 +252,43 @@ extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, exte
     return sum;
 }
 
+std::int32_t WaveSynth::TruncatedDutyWave(DutyCoefficientTable& table, extended n, extended f, extended a,
+                                          extended phi, extended multiplier)
+{
+    const extended t = f * SamplePeriod * n + phi;  // as DutyWaveSample positions it
+    const extended r = t - floorPeriods(t) - 0.5L;
+    if (!table.Remembered || f != table.LastDutyFrequency || a != table.LastDutyBreakPoint)
+        DutyWaveCoefficients(table, f, a);
+    table.LastDutyFrequency = f;
+    table.LastDutyBreakPoint = a;
+    table.Remembered = true;
+    if (a == 0 && r == 0)
+        return 0;
+    const extended* coefficient = table.Entries.get();
+    const int N = table.Count();
+    const extended theta = TwoPi * r;
+    const extended c1 = std::cos(theta);
+    const extended s1 = std::sin(theta);
+    extended c = c1, s = s1, sum = 0, weight = 0;
+    for (int i = 1; i <= N; ++i) {
+        sum += coefficient[i] * s;
+        weight += std::fabs(coefficient[i]) * i;
+        const extended nc = c * c1 - s * s1;
+        s = s * c1 + c * s1;
+        c = nc;
+    }
+    // The i-th rotated sine carries at most a few i unit roundoffs (each
+    // step adds the rounding of the step's sine and cosine and of its own
+    // products); the direct sum rounds its angle and each term. Sixty-four
+    // times their sum keeps a wide margin.
+    const extended bound = 64 * UnitRoundoff * (weight + N + std::fabs(TwoPi * N * r) + 16);
+    const std::int32_t low = TruncSat<std::int32_t>(multiplier * (sum - bound));
+    const std::int32_t high = TruncSat<std::int32_t>(multiplier * (sum + bound));
+    if (low == high)
+        return low;
+    return TruncSat<std::int32_t>(multiplier * DutyWaveSample(table, n, f, a, phi));
+}
+
 // ------------------------------------------------------------ custom function
 
 extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,

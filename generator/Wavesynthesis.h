@@ -80,6 +80,12 @@ public:
         return DutyWaveSample(RightCoefficients, n, f, a, phi);
     }
     void DutyWaveCoefficients(DutyCoefficientTable& table, extended f, extended a) const;
+    // trunc(multiplier x DutyWaveSample(...)), the same integer as the direct
+    // sum gives: the harmonics come from one rotation instead of a sine
+    // each, with a bound on the difference; where the bound leaves the
+    // integer open the direct sum decides.
+    std::int32_t TruncatedDutyWave(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi,
+                                   extended multiplier);
 
     // One sample, in sample steps, of the custom function in WAVE: every
     // harmonic's frequency scaled by (F0 + DeltaF) / F0, right-channel phase

@@ -6,6 +6,8 @@
 
 #include "GeneratorTestSupport.h"
 #include "generator/GenData.h"
+#include "generator/Wavesynthesis.h"
+#include "vcl/Math.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +330,25 @@ TEST_F(FuncGenTest, ChannelWithItsEnableBoxClearIsSilent)
     ASSERT_FALSE(g.OpenFailed);
     EXPECT_EQ(g.BufferData(3)[2 * 7], 228);
     EXPECT_EQ(g.BufferData(3)[2 * 7 + 1], 128);
+}
+
+TEST_F(FuncGenTest, FastDutyWaveGivesTheDirectSumsIntegers)
+{
+    // The rotated harmonics must decide every integer as the direct sum of
+    // sines does, for triangles and both sawtooths, at several depths.
+    DatiGeneratore.FreqCampGen = 192000;
+    WaveSynth synth;
+    DutyCoefficientTable& table = synth.LeftCoefficients;
+    for (const long double a : {0.0L, 0.1L, 0.25L, 0.5L}) {
+        for (const long double f : {10.0L, 997.0L, 12345.6L}) {
+            for (const long double level : {127.0L, 32767.0L, 8388607.0L, 2147483647.0L}) {
+                for (int n = 0; n < 400; n += 3) {
+                    const std::int32_t fast = synth.TruncatedDutyWave(table, n * 37, f, a, 0.125L, level);
+                    const std::int32_t direct = TruncSat<std::int32_t>(level * synth.DutyWaveSample(table, n * 37, f, a, 0.125L));
+                    ASSERT_EQ(fast, direct) << "a " << static_cast<double>(a) << " f " << static_cast<double>(f)
+                                            << " level " << static_cast<double>(level) << " n " << n;
+                }
+            }
+        }
+    }
 }
