@@ -231,16 +231,21 @@ void WaveSynth::DutyWaveCoefficients(DutyCoefficientTable& table, extended f, ex
     }
 }
 
-extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, extended f, extended a,
-                                   extended phi)
+extended WaveSynth::DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi)
 {
     const extended t = f * SamplePeriod * n + phi;  // position in periods
-    const extended r = t - floorPeriods(t) - 0.5L;  // -0.5 <= r < 0.5
     if (!table.Remembered || f != table.LastDutyFrequency || a != table.LastDutyBreakPoint)
         DutyWaveCoefficients(table, f, a);
     table.LastDutyFrequency = f;
     table.LastDutyBreakPoint = a;
     table.Remembered = true;
+    return t - floorPeriods(t) - 0.5L;  // -0.5 <= r < 0.5
+}
+
+extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, extended f, extended a,
+                                   extended phi)
+{
+    const extended r = DutyPosition(table, n, f, a, phi);
     // The falling sawtooth's jump sits exactly at r = 0.
     if (a == 0 && r == 0)
         return 0;
@@ -255,13 +260,7 @@ extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, exte
 std::int32_t WaveSynth::TruncatedDutyWave(DutyCoefficientTable& table, extended n, extended f, extended a,
                                           extended phi, extended multiplier)
 {
-    const extended t = f * SamplePeriod * n + phi;  // as DutyWaveSample positions it
-    const extended r = t - floorPeriods(t) - 0.5L;
-    if (!table.Remembered || f != table.LastDutyFrequency || a != table.LastDutyBreakPoint)
-        DutyWaveCoefficients(table, f, a);
-    table.LastDutyFrequency = f;
-    table.LastDutyBreakPoint = a;
-    table.Remembered = true;
+    const extended r = DutyPosition(table, n, f, a, phi);
     if (a == 0 && r == 0)
         return 0;
     const extended* coefficient = table.Entries.get();

@@ -107,6 +107,10 @@ public:
     extended PulseTrainSamples = 0;
 
 protected:
+    // The position within the period (-0.5 .. 0.5) of sample n, with the
+    // table brought up to the frequency and break point asked for.
+    extended DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi);
+
     // The harmonic sum shared by the generator and the tool's preview.
     extended HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
                          bool followFrequency);
