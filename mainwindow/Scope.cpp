@@ -232,6 +232,7 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     }
 
     ApplyLoadedSettings();
+    CreateGeneratorWindow();
 
     // The THD store and every frequency list follow the rate and points in
     // force, with the choices the configuration gave.

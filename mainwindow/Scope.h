@@ -202,6 +202,10 @@ public:
     // The full read and its application.
     void LoadConfiguration(const String& fileName);
     void ApplyLoadedSettings();
+    // Creates the generator window, hidden, and ties it to this window.
+    void CreateGeneratorWindow();
+    void ButtonGenOnClick(TObject* Sender) override;
+    void CheckBox9Click(TObject* Sender) override;
     // Reports one device's capabilities into the settings window.
     std::int32_t TestSoundDevices(std::int32_t deviceIndex, TMemo* report, TComboBox* rates, bool isInput,
                                   TLabel* detected, TPresentation* splash, TLabel* oversampling, bool skipScan);
