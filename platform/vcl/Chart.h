@@ -170,6 +170,45 @@ private:
 
 class ChartPainter;
 
+// Contiguous doubles that grow with realloc: a long capture's arrays move by
+// remapping their pages instead of being copied at every doubling.
+class TChartValues {
+public:
+    TChartValues() = default;
+    ~TChartValues();
+    TChartValues(const TChartValues&) = delete;
+    TChartValues& operator=(const TChartValues&) = delete;
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double* data() { return data_; }
+    const double* data() const { return data_; }
+    double* begin() { return data_; }
+    double* end() { return data_ + size_; }
+    const double* begin() const { return data_; }
+    const double* end() const { return data_ + size_; }
+    double& operator[](std::size_t i) { return data_[i]; }
+    double operator[](std::size_t i) const { return data_[i]; }
+    double at(std::size_t i) const;
+    double back() const { return data_[size_ - 1]; }
+    void reserve(std::size_t n);
+    void push_back(double v)
+    {
+        if (size_ == capacity_)
+            reserve(capacity_ ? capacity_ * 2 : 64);
+        data_[size_++] = v;
+    }
+    // Appends [first, last); pos must be end().
+    void insert(double* pos, const double* first, const double* last);
+    void erase(double* pos);
+    void clear() { size_ = 0; }
+    void swap(TChartValues& other) noexcept;
+
+private:
+    double* data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+    bool mapped_ = false;
+};
+
 // A data series. Points keep ascending X: an AddXY below the last X is
 // sorted in lazily (equal X keep their insertion order). NaN and infinite
 // values are kept but neither drawn nor counted in extents.
@@ -272,7 +311,7 @@ protected:
     void Sort() const;
     // Index of the first point with X >= v (or > v when after), in sorted order.
     int LowerIndex(double v, bool after) const;
-    mutable std::vector<double> FX, FY;
+    mutable TChartValues FX, FY;
 
 private:
     friend class TChart;
@@ -295,6 +334,10 @@ private:
     };
     mutable std::vector<Block> FBlocks;
     mutable std::size_t FSummarized = 0;
+    // The Y range of all points, kept until the points change.
+    mutable Range FAll{};
+    mutable bool FAllValid = false;
+    const Range& AllRange() const;
 };
 
 // A line through the points. With DrawAllPoints off a pixel column with

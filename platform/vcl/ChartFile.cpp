@@ -248,7 +248,7 @@ public:
         line.clear();
         int c;
         bool any = false;
-        while ((c = std::fgetc(file_)) != EOF) {
+        while ((c = getc_unlocked(file_)) != EOF) {
             any = true;
             if (c == '\n')
                 break;

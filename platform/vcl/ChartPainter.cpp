@@ -246,10 +246,22 @@ void ColumnSpans::Paint(QImage& image, TColor color)
     const int w = std::min(w_, image.width()), h = std::min(h_, image.height());
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
-    for (int x = firstCol_; x <= std::min(lastCol_, w - 1); ++x) {
-        const int lo = top_[x], hi = std::min(bottom_[x], h - 1);
-        for (int y = lo; y <= hi; ++y)
-            reinterpret_cast<std::uint32_t*>(bits + y * bpl)[x] = pixel;
+    const int x0 = firstCol_, x1 = std::min(lastCol_, w - 1);
+    int y0 = INT_MAX, y1 = INT_MIN;
+    for (int x = x0; x <= x1; ++x) {
+        if (top_[x] <= bottom_[x]) {
+            y0 = std::min(y0, top_[x]);
+            y1 = std::max(y1, bottom_[x]);
+        }
+    }
+    y1 = std::min(y1, h - 1);
+    // Row by row: the writes run along the image's memory.
+    const int* top = top_.get();
+    const int* bottom = bottom_.get();
+    for (int y = y0; y <= y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * bpl);
+        for (int x = x0; x <= x1; ++x)
+            row[x] = (top[x] <= y && y <= bottom[x]) ? pixel : row[x];
     }
 }
 

@@ -2,6 +2,9 @@
 // of the fast-line, point and bar kinds.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <stdexcept>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -20,6 +23,88 @@ bool Finite(double v) { return v - v == 0; }
 bool XLess(double a, double b) { return a < b || (a == a && b != b); }
 
 }  // namespace
+
+// --- value arrays ---------------------------------------------------------------
+
+// Small arrays live on the heap; from 1 MiB on an array is its own mapping,
+// grown with mremap (pages move, nothing is copied) and backed by huge pages
+// where the system allows, so a long capture pays few page faults.
+namespace {
+constexpr std::size_t kMapBytes = std::size_t(1) << 20;
+constexpr std::size_t kHuge = std::size_t(2) << 20;
+}  // namespace
+
+TChartValues::~TChartValues()
+{
+    if (mapped_)
+        munmap(data_, capacity_ * sizeof(double));
+    else
+        std::free(data_);
+}
+
+double TChartValues::at(std::size_t i) const
+{
+    if (i >= size_)
+        throw std::out_of_range("TChartSeries: index out of range");
+    return data_[i];
+}
+
+void TChartValues::reserve(std::size_t n)
+{
+    if (n <= capacity_)
+        return;
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(double) / 2)
+        throw std::bad_alloc();
+    std::size_t bytes = n * sizeof(double);
+    if (bytes < kMapBytes && !mapped_) {
+        void* p = std::realloc(data_, bytes);
+        if (!p)
+            throw std::bad_alloc();
+        data_ = static_cast<double*>(p);
+        capacity_ = n;
+        return;
+    }
+    bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = MAP_FAILED;
+    if (mapped_) {
+        p = mremap(data_, capacity_ * sizeof(double), bytes, MREMAP_MAYMOVE);
+    } else {
+        p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            std::copy(data_, data_ + size_, static_cast<double*>(p));
+            std::free(data_);
+        }
+    }
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);
+    data_ = static_cast<double*>(p);
+    mapped_ = true;
+    capacity_ = bytes / sizeof(double);
+}
+
+void TChartValues::insert(double*, const double* first, const double* last)
+{
+    const std::size_t n = std::size_t(last - first);
+    if (size_ + n > capacity_)
+        reserve(std::max(size_ + n, capacity_ + capacity_ / 2));
+    std::copy(first, last, data_ + size_);
+    size_ += n;
+}
+
+void TChartValues::erase(double* pos)
+{
+    std::copy(pos + 1, data_ + size_, pos);
+    --size_;
+}
+
+void TChartValues::swap(TChartValues& other) noexcept
+{
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(mapped_, other.mapped_);
+}
 
 // --- marks -----------------------------------------------------------------
 
@@ -125,6 +210,7 @@ int TChartSeries::AddXY(double x, double y, const String& label, TColor color)
         FColors.resize(FX.size() - 1, clTeeColor);
         FColors.push_back(color);
     }
+    FAllValid = false;
     Changed();
     return Count() - 1;
 }
@@ -148,6 +234,7 @@ void TChartSeries::AddArray(const double* x, const double* y, int n)
                 break;
             }
     }
+    FAllValid = false;
     Changed();
 }
 
@@ -165,6 +252,7 @@ void TChartSeries::Clear()
     FSorted = true;
     FBlocks.clear();
     FSummarized = 0;
+    FAllValid = false;
     Changed();
 }
 
@@ -180,6 +268,7 @@ void TChartSeries::Delete(int index)
     if (!FColors.empty())
         FColors.erase(FColors.begin() + index);
     FSummarized = std::min(FSummarized, std::size_t(index) / kBlock * kBlock);
+    FAllValid = false;
     Changed();
 }
 
@@ -309,21 +398,30 @@ TChartSeries::Range TChartSeries::YRange(int a, int b) const
     return r;
 }
 
+const TChartSeries::Range& TChartSeries::AllRange() const
+{
+    if (!FAllValid) {
+        FAll = YRange(0, Count());
+        FAllValid = true;
+    }
+    return FAll;
+}
+
 bool TChartSeries::HasExtent() const
 {
-    const Range r = YRange(0, Count());
+    const Range& r = AllRange();
     return r.lo <= r.hi;
 }
 
 double TChartSeries::MinYValue() const
 {
-    const Range r = YRange(0, Count());
+    const Range& r = AllRange();
     return r.lo <= r.hi ? r.lo : 0.0;
 }
 
 double TChartSeries::MaxYValue() const
 {
-    const Range r = YRange(0, Count());
+    const Range& r = AllRange();
     return r.lo <= r.hi ? r.hi : 0.0;
 }
 
