@@ -10,35 +10,6 @@
 
 namespace {
 
-// Liang-Barsky: cuts the segment to the box; false when nothing is left.
-bool ClipToBox(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin, double xmax, double ymax)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
-    x0 = ax;
-    y0 = ay;
-    x1 = bx;
-    y1 = by;
-    return true;
-}
-
 // Splits a polyline into pieces that stay within a box around the picture,
 // so far points (the fast line saturates them at +-1e9) keep their slope.
 std::vector<std::vector<TPoint>> ClipPolyline(const TPoint* pts, int n, int w, int h)
@@ -49,7 +20,7 @@ std::vector<std::vector<TPoint>> ClipPolyline(const TPoint* pts, int n, int w, i
     for (int i = 1; i < n; ++i) {
         double ax = pts[i - 1].x, ay = pts[i - 1].y, bx = pts[i].x, by = pts[i].y;
         const bool startInside = ax >= xmin && ax <= xmax && ay >= ymin && ay <= ymax;
-        if (!ClipToBox(ax, ay, bx, by, xmin, ymin, xmax, ymax)) {
+        if (!ClipSegment(ax, ay, bx, by, xmin, ymin, xmax, ymax)) {
             if (piece.size() >= 2)
                 out.push_back(std::move(piece));
             piece.clear();
