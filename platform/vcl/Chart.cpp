@@ -165,7 +165,7 @@ void TChartAxis::SetMinimum(double value)
 {
     double lo, hi;
     Range(lo, hi);
-    if (!(value <= hi))
+    if (!(value <= hi) || !Finite(value))
         return;  // would cross the maximum: refused
     FMinimum = value;
     FMaximum = hi;
@@ -177,7 +177,7 @@ void TChartAxis::SetMaximum(double value)
 {
     double lo, hi;
     Range(lo, hi);
-    if (!(value >= lo))
+    if (!(value >= lo) || !Finite(value))
         return;
     FMinimum = lo;
     FMaximum = value;
@@ -187,7 +187,7 @@ void TChartAxis::SetMaximum(double value)
 
 void TChartAxis::SetMinMax(double a, double b)
 {
-    if (a != a || b != b)
+    if (!Finite(a) || !Finite(b))
         return;
     double lo = std::min(a, b), hi = std::max(a, b);
     if (hi == lo)
@@ -200,6 +200,8 @@ void TChartAxis::SetMinMax(double a, double b)
 
 void TChartAxis::Scroll(double offset, bool checkLimits)
 {
+    if (!Finite(offset))
+        return;
     double lo, hi;
     Range(lo, hi);
     if (checkLimits) {
@@ -639,8 +641,9 @@ void TChart::Layout(ChartPainter& painter, int width, int height)
         right -= lw + kMargin;
     }
     // The axes take room for their labels and titles; the labels depend on
-    // the plot's size, so a first guess is refined once.
-    TRect plot{left, top, right, bottom};
+    // the plot's size, so a first guess is refined once. A chart too small
+    // for its decorations keeps a plot of a few pixels.
+    TRect plot{left, top, std::max(left + 2, right), std::max(top + 2, bottom)};
     for (int pass = 0; pass < 2; ++pass) {
         FChartRect = plot;
         int l = left, r = right, t = top, b = bottom;

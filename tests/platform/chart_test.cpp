@@ -121,6 +121,14 @@ TEST_F(ChartFixture, LimitSettersRefuseACrossingAndThePairIsOrdered)
     EXPECT_EQ(a->Maximum(), 1e-10);
     a->Scroll(-2.5);
     EXPECT_EQ(a->Minimum(), -2.5) << "scrolling has no limits";
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    a->SetMinMax(nan, 5);
+    a->SetMinMax(-inf, inf);
+    a->SetMaximum(inf);
+    a->SetMinimum(-inf);
+    a->Scroll(nan);
+    EXPECT_EQ(a->Minimum(), -2.5) << "limits that are no numbers are refused";
+    EXPECT_EQ(a->Maximum(), -2.5 + 1e-10);
 }
 
 TEST(ChartFormat, PicturesFormatAsTheClassLibraryDoes)
@@ -325,6 +333,25 @@ TEST_F(ChartFixture, ColumnReductionPaintsExactlyTheFullLine)
             }
         EXPECT_EQ(differing, 0) << c.name;
         EXPECT_GT(red, 200) << c.name << ": the line is drawn at all";
+    }
+}
+
+TEST_F(ChartFixture, ChartsTooSmallForTheirDecorationsStillDraw)
+{
+    auto* s = new TFastLineSeries(&form);
+    s->SetTitle("a long title that takes the whole legend");
+    s->SetParentChart(chart);
+    s->AddXY(1, 1);
+    s->AddXY(2, 3);
+    chart->SetLegendVisible(true);
+    chart->Title()->SetCaption("Title");
+    for (int size : {0, 1, 3, 20}) {
+        chart->SetBounds(0, 0, size, size);
+        chart->Draw();
+        const TRect r = chart->ChartRect();
+        EXPECT_GT(r.Right, r.Left) << size;
+        EXPECT_GT(r.Bottom, r.Top) << size;
+        EXPECT_EQ(s->FirstValueIndex(), 0) << size;
     }
 }
 
