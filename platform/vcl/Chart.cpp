@@ -145,6 +145,16 @@ void TChartAxis::Range(double& lo, double& hi) const
     }
     lo = MinValue();
     hi = MaxValue();
+    if (Horizontal() && !FLogarithmic) {
+        double margin = 0;
+        for (int i = 0; i < FChart->SeriesCount(); ++i) {
+            const TChartSeries* s = FChart->Series(i);
+            if (s->Active() && s->HorizAxis() == FKind && s->HasExtent())
+                margin = std::max(margin, s->XMargin());
+        }
+        lo -= margin;
+        hi += margin;
+    }
 }
 
 double TChartAxis::Minimum() const

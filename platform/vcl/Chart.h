@@ -284,6 +284,10 @@ public:
     // True when at least one point is drawable.
     bool HasExtent() const;
 
+    // Room an automatic horizontal axis leaves beyond the first and last
+    // X (half a bar for bars).
+    virtual double XMargin() const { return 0; }
+
     // The point under a pixel, or -1.
     virtual int Clicked(int x, int y) const;
 
@@ -402,6 +406,7 @@ public:
     // Bar width as a percentage of the distance between points.
     int BarWidthPercent() const { return FWidthPercent; }
     void SetBarWidthPercent(int percent);
+    double XMargin() const override;
     int Clicked(int x, int y) const override;
     void DrawSeries(ChartPainter& painter) const override;
     void DrawLegendSample(ChartPainter& painter, const TRect& r) const override;
@@ -475,6 +480,11 @@ public:
     TChartAxis* TopAxis() { return &FTop; }
     TChartAxis* Axis(TAxisKind kind);
     const TChartAxis* Axis(TAxisKind kind) const;
+    // Data extents over the active series on an axis (0 when none).
+    double MinXValue(const TChartAxis* axis) const { return axis->MinValue(); }
+    double MaxXValue(const TChartAxis* axis) const { return axis->MaxValue(); }
+    double MinYValue(const TChartAxis* axis) const { return axis->MinValue(); }
+    double MaxYValue(const TChartAxis* axis) const { return axis->MaxValue(); }
 
     // The plotting rectangle of the last layout.
     TRect ChartRect() const;

@@ -923,6 +923,19 @@ void TBarSeries::SetBarWidthPercent(int percent)
     Changed();
 }
 
+double TBarSeries::XMargin() const
+{
+    const int n = Count();
+    const double* x = XValues();
+    double gap = 0;
+    for (int i = 1; i < n; ++i) {
+        const double d = x[i] - x[i - 1];
+        if (d > 0 && std::isfinite(d) && (gap == 0 || d < gap))
+            gap = d;
+    }
+    return n == 0 ? 0 : gap > 0 ? gap / 2 : 0.5;
+}
+
 int TBarSeries::HalfWidth() const
 {
     // The narrowest distance between neighbouring visible bars.

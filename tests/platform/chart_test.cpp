@@ -336,6 +336,47 @@ TEST_F(ChartFixture, ColumnReductionPaintsExactlyTheFullLine)
     }
 }
 
+TEST_F(ChartFixture, BarsGetHalfABarOfRoomAndAnswerClicks)
+{
+    auto* bars = new TBarSeries(&form);
+    bars->SetParentChart(chart);
+    const double xs[] = {0, 10, 20}, ys[] = {3, 5, 4};
+    bars->AddArray(xs, ys, 3);
+    EXPECT_EQ(chart->BottomAxis()->Minimum(), -5);
+    EXPECT_EQ(chart->BottomAxis()->Maximum(), 25);
+    EXPECT_EQ(chart->MinXValue(chart->BottomAxis()), 0) << "the data extent has no room added";
+    EXPECT_EQ(chart->MaxYValue(chart->LeftAxis()), 5);
+    chart->LeftAxis()->SetMinMax(0, 6);
+    chart->Draw();
+    int index = -1;
+    chart->OnClickSeries = [&](TChart*, TChartSeries*, int i, TMouseButton, TShiftState, int, int) { index = i; };
+    const int x = bars->CalcXPos(1), y = bars->CalcYPosValue(2.5);
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, x, y);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, x, y);
+    EXPECT_EQ(index, 1);
+}
+
+TEST_F(ChartFixture, MarksShowLabelAndValueOrXAndY)
+{
+    auto* s = new TPointSeries(&form);
+    s->SetParentChart(chart);
+    s->AddXY(2, 1.5, "lab");
+    s->AddXY(1234.5, -0.25);
+    const char d = DecimalSeparator(), t = ThousandSeparator();
+    auto fix = [&](std::string text) {
+        for (char& c : text)
+            c = c == '.' ? '#' : c;
+        for (char& c : text)
+            c = c == ',' ? t : c == '#' ? d : c;
+        return text;
+    };
+    EXPECT_EQ(s->Marks()->Text(0), fix("lab 1.5"));
+    EXPECT_EQ(s->Marks()->Text(1), fix("-0.25"));
+    s->Marks()->SetStyle(smsXY);
+    EXPECT_EQ(s->Marks()->Text(0), fix("2 1.5"));
+    EXPECT_EQ(s->Marks()->Text(1), fix("1,234.5 -0.25"));
+}
+
 TEST_F(ChartFixture, ChartsTooSmallForTheirDecorationsStillDraw)
 {
     auto* s = new TFastLineSeries(&form);
