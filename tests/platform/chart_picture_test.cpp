@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -19,7 +20,9 @@
 #include <sstream>
 #include <string>
 
+#include "support/ScriptedDialogs.h"
 #include "vcl/Chart.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/Clipboard.h"
 
@@ -180,6 +183,31 @@ TEST_F(ChartPictureTest, EachPrintJobIsOneLandscapePage)
         else
             EXPECT_LT(w, h) << "portrait, job " << job;
     }
+}
+
+// The viewers' "Print": the dialog, then one landscape job per copy.
+TEST_F(ChartPictureTest, APrintCommandPrintsOneJobPerCopyAndNothingWhenCancelled)
+{
+    int jobs = 0;
+    SetChartPrintFileHook([&] { return Path(("copy" + std::to_string(++jobs) + ".pdf").c_str()); });
+    TPrintDialog dialog(&form);
+    auto print = [&] {
+        if (!dialog.Execute())
+            return;
+        chart->SetPrintMargins(TRect{0, 0, 0, 0});
+        for (int i = 0; i < dialog.Copies(); ++i)
+            chart->PrintLandscape();
+    };
+    print();
+    EXPECT_EQ(jobs, 0) << "a cancelled dialog prints nothing";
+    ScriptedDialogs().QueuePrint(true);
+    dialog.SetCopies(3);
+    print();
+    SetChartPrintFileHook(nullptr);
+    EXPECT_EQ(jobs, 3);
+    EXPECT_EQ(chart->PrintMargins(), (TRect{0, 0, 0, 0}));
+    for (int job = 1; job <= 3; ++job)
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path(("copy" + std::to_string(job) + ".pdf").c_str()))));
 }
 
 }  // namespace
