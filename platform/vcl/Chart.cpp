@@ -284,10 +284,17 @@ double TChartAxis::MinValue() const
             const int n = s->Count();
             const double* xs = s->XValues();
             const double* ys = s->YValues();
-            for (int k = 0; k < n; ++k) {
+            // X is sorted: the positive ones start after a binary search.
+            // (NaN sorts last, as the series keep it.)
+            auto less = [](double a, double b) { return a < b || (a == a && b != b); };
+            const int from = Horizontal() ? int(std::upper_bound(xs, xs + n, 0.0, less) - xs) : 0;
+            for (int k = from; k < n; ++k) {
                 const double c = Horizontal() ? xs[k] : ys[k];
-                if (c > 0 && Finite(c) && Finite(ys[k]))
+                if (c > 0 && Finite(c) && Finite(ys[k])) {
                     v = std::min(v, c);
+                    if (Horizontal())
+                        break;  // the first is the smallest
+                }
             }
             if (!Finite(v))
                 continue;
