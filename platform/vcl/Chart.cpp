@@ -285,9 +285,8 @@ double TChartAxis::MinValue() const
             const double* xs = s->XValues();
             const double* ys = s->YValues();
             // X is sorted: the positive ones start after a binary search.
-            // (NaN sorts last, as the series keep it.)
-            auto less = [](double a, double b) { return a < b || (a == a && b != b); };
-            const int from = Horizontal() ? int(std::upper_bound(xs, xs + n, 0.0, less) - xs) : 0;
+            const int from =
+                Horizontal() ? int(std::upper_bound(xs, xs + n, 0.0, TChartSeries::XOrder) - xs) : 0;
             for (int k = from; k < n; ++k) {
                 const double c = Horizontal() ? xs[k] : ys[k];
                 if (c > 0 && Finite(c) && Finite(ys[k])) {

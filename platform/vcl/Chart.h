@@ -252,6 +252,8 @@ public:
     // The point's colour: its own when set, else the series colour.
     TColor ValueColor(int index) const;
     String Label(int index) const;
+    // The order of X values: ascending, NaN last (a strict weak order).
+    static bool XOrder(double a, double b) { return a < b || (a == a && b != b); }
     // The ordered arrays (Count() entries).
     const double* XValues() const;
     const double* YValues() const;

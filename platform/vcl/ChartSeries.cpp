@@ -19,8 +19,7 @@ constexpr std::size_t kBlock = 64;
 
 bool Finite(double v) { return v - v == 0; }
 
-// NaN sorts after everything, so the order is a strict weak one.
-bool XLess(double a, double b) { return a < b || (a == a && b != b); }
+bool XLess(double a, double b) { return TChartSeries::XOrder(a, b); }
 
 }  // namespace
 
