@@ -12,19 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "ChartTestSupport.h"
 #include "vcl/Chart.h"
 #include "vcl/Forms.h"
 #include "win/MemoryBudget.h"
 
 namespace {
-
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void WriteAll(const std::string& name, const std::string& text)
 {
@@ -34,19 +27,11 @@ void WriteAll(const std::string& name, const std::string& text)
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-struct ChartFileTest : ::testing::Test {
-    QTemporaryDir dir;
-    TForm form{nullptr};
-    TChart* chart = nullptr;
-
-    std::string Path(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
-
+struct ChartFileTest : ChartOnForm {
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        ChartOnForm::SetUp();
         RegisterStandardSeries();
-        chart = new TChart(&form);
-        chart->SetParent(&form);
         chart->SetBounds(0, 0, 300, 200);
     }
 

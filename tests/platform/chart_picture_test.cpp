@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChartTestSupport.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/Chart.h"
 #include "vcl/Dialogs.h"
@@ -28,31 +29,15 @@
 
 namespace {
 
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 unsigned Word(const std::string& b, std::size_t at)
 {
     return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
-struct ChartPictureTest : ::testing::Test {
-    QTemporaryDir dir;
-    TForm form{nullptr};
-    TChart* chart = nullptr;
-
-    std::string Path(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
-
+struct ChartPictureTest : ChartOnForm {
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        chart = new TChart(&form);
-        chart->SetParent(&form);
+        ChartOnForm::SetUp();
         chart->SetBounds(0, 0, 480, 320);
         chart->SetColor(clWhite);
         chart->SetLegendVisible(false);  // the legend would show the inactive series' colour
