@@ -336,7 +336,8 @@ void DrawThinLines(QImage* img, const TPen& pen, const TPoint* points, int count
     }
 }
 
-// Clips a segment to a box (Liang-Barsky); false when nothing is left.
+}  // namespace
+
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin, double xmax,
                  double ymax)
 {
@@ -369,6 +370,8 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, do
     y1 = by;
     return true;
 }
+
+namespace {
 
 QPainter::CompositionMode CompositionOf(TPenMode mode)
 {

@@ -55,6 +55,11 @@ QColor ToQColor(TColor color);
 std::uint32_t ToPixel(TColor color);
 TColor FromPixel(std::uint32_t pixel);
 
+// Clips the segment (x0, y0)-(x1, y1) to a box (Liang-Barsky); false when
+// nothing of it is left.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin, double xmax,
+                 double ymax);
+
 // Returned by TCanvas::Pixels outside the surface.
 constexpr TColor clInvalidPixel = TColor(0xFFFFFFFFu);
 
