@@ -11,7 +11,6 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
   fonts-liberation2
-  xvfb xauth
   libwmf-bin poppler-utils
 )
 
