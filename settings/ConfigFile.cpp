@@ -367,6 +367,16 @@ String ConfigurationFileFor(const String& programPath)
     return name.substr(slash + 1);
 }
 
+void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }
+
+// Placed before the first show, the window got the saved size as its inner
+// size and the frame came on top; saving its outer size would grow it by
+// the frame at every start.
+std::array<int, 4> TForm1::MainRectToSave() const
+{
+    return {Left(), Top(), ClientWidth() + PlacementFrame[0], ClientHeight() + PlacementFrame[1]};
+}
+
 TWindowRect FitIntoWorkArea(TWindowRect saved, TWindowRect current, const TWorkArea& area, int minWidth,
                             int minHeight)
 {
@@ -544,10 +554,11 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.Bool("Float", m.Floating);
     w.Bool("Scope", s.CheckBox10->Checked());
     w.Bool("Spectrum", s.CheckBox11->Checked());
-    w.Int("MainWinTop", m.Top());
-    w.Int("MainWinLeft", m.Left());
-    w.Int("MainWinHeight", m.Height());
-    w.Int("MainWinWidth", m.Width());
+    const std::array<int, 4> mainRect = m.MainRectToSave();
+    w.Int("MainWinTop", mainRect[1]);
+    w.Int("MainWinLeft", mainRect[0]);
+    w.Int("MainWinHeight", mainRect[3]);
+    w.Int("MainWinWidth", mainRect[2]);
     w.Int("Position", m.MainPlacement);
     w.Int("State", WindowStateCode(m));
     w.Int("ScopeTop", WScope ? WScope->Top() : 0);
