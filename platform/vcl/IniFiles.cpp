@@ -471,8 +471,10 @@ void TIniFile::Save()
 void TIniFile::WriteImage()
 {
     // Writing an image that lacks the unreadable file's lines would lose them.
-    if (unreadable_)
-        throw EIniFileException("Cannot read the file \"" + fileName_ + "\"");
+    if (unreadable_) {
+        const String reason = UnusableReason(fileName_);
+        throw EIniFileException("Cannot read the file \"" + fileName_ + "\"" + (reason.empty() ? "" : ": " + reason));
+    }
     // Write through a symbolic link to the file it names, keeping the link.
     String target = fileName_;
     if (char* resolved = ::realpath(fileName_.c_str(), nullptr)) {

@@ -48,3 +48,59 @@ TEST_F(ConfigFiles, StartAndSaveLeaveTheMainWindowWhereItWas)
     EXPECT_EQ(SavedMainRect(iniPath_).left, 60);
     EXPECT_EQ(SavedMainRect(iniPath_).top, 40);
 }
+
+// A configuration path that is no regular file: the start neither hangs
+// (a pipe) nor reads without end (a link to /dev/zero); it says once which
+// file and why, runs on the defaults, and the save does not replace it.
+TEST_F(ConfigFiles, APathThatIsNoRegularFileStartsOnDefaultsWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"fifo", "it is a pipe, not a file"}, Case{"zero", "it is a device, not a file"},
+                          Case{"huge", "it is larger than 16 MiB"}}) {
+        ScriptedDialogs().Clear();
+        const std::string path = Path(c.name);
+        if (std::string(c.name) == "fifo")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (std::string(c.name) == "zero")
+            std::filesystem::create_symlink("/dev/zero", path);
+        else
+            std::ofstream(path) << "[Main]\nDelay A ch=7\n" << std::string(17 * 1024 * 1024, ';');
+        SetDefaultConfigurationPath(path);
+        Start();
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_NE(boxes[0].find("\"" + path + "\""), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+        EXPECT_EQ(Form1->DelayA, 0) << c.name;  // the default, not the 7 in the file
+        ScriptedDialogs().Clear();
+        SaveTo();
+        ASSERT_EQ(Boxes().size(), 1u) << c.name;
+        EXPECT_NE(Boxes()[0].find("could not be saved"), std::string::npos) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find(c.reason), std::string::npos) << Boxes()[0];
+        delete Form1;
+        Form1 = nullptr;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("zero")));
+}
+
+// A read-only configuration file is never replaced: the save says it did
+// not save and why, and the file keeps its contents and its permissions.
+TEST_F(ConfigFiles, AReadOnlyFileIsNotReplacedAndTheSaveSaysWhy)
+{
+    WriteIni("[Main]\nDelay A ch=7\n");
+    ASSERT_EQ(::chmod(iniPath_.c_str(), 0444), 0);
+    Start();
+    EXPECT_EQ(Form1->DelayA, 7);
+    ScriptedDialogs().Clear();
+    SaveTo();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("could not be saved"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("read-only"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(ReadAll(iniPath_), "[Main]\nDelay A ch=7\n");
+    EXPECT_EQ(std::filesystem::status(iniPath_).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0444));
+}
