@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
@@ -363,8 +365,14 @@ String ConfigurationFileFor(const String& programPath)
     const String folder = slash == 0 ? String("/") : name.substr(0, slash);
     if (FolderTakesNewFiles(folder))
         return name;
-    // A program installed in a read-only place keeps its settings where it runs.
-    return name.substr(slash + 1);
+    // A program installed in a read-only place (such as /usr/bin) keeps its
+    // configuration in the user's configuration folder.
+    const String user = UserConfigDirectory();
+    if (user.empty())
+        return name.substr(slash + 1);
+    std::error_code ignored;
+    std::filesystem::create_directories(user, ignored);
+    return user + "/" + name.substr(slash + 1);
 }
 
 void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }

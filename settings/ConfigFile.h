@@ -46,8 +46,8 @@ class TComboBox;
 std::int32_t LowestListedRate(TComboBox* rates);
 
 // The configuration file that belongs to a program file: the same path with
-// ".INI"; when that folder cannot be written, the same name in the working
-// directory.
+// ".INI"; when that folder cannot be written (an installed program), the
+// same name in the user's configuration folder (made when missing).
 String ConfigurationFileFor(const String& programPath);
 
 // A window's place and size, in pixels.

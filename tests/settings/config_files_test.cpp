@@ -104,3 +104,12 @@ TEST_F(ConfigFiles, AReadOnlyFileIsNotReplacedAndTheSaveSaysWhy)
     EXPECT_EQ(std::filesystem::status(iniPath_).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0444));
 }
+
+// The title names the configuration file in use, with its whole path.
+TEST_F(ConfigFiles, TheTitleShowsThePathInUse)
+{
+    Start();
+    EXPECT_NE(Form1->Caption().find("[Ini = " + iniPath_ + "]"), std::string::npos) << Form1->Caption();
+    SaveTo(Path("other.INI"));
+    EXPECT_NE(Form1->Caption().find("[Ini = " + Path("other.INI") + "]"), std::string::npos) << Form1->Caption();
+}
