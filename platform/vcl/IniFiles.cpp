@@ -1,11 +1,13 @@
 #include "vcl/IniFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,37 +15,62 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The name and value are spans of the text: a line costs one string, which
+// keeps a file of a million lines small and quick to load.
 struct TIniFile::Line {
     enum Kind { Other, Section, Entry };
+    String text;  // the line as it stands in the file
     Kind kind = Other;
-    String text;   // the line as it stands in the file
-    String name;   // section or key name, trimmed
-    String value;  // entry value, trimmed
+    std::uint32_t nameAt = 0, nameLength = 0;    // section or key name, trimmed
+    std::uint32_t valueAt = 0, valueLength = 0;  // entry value, trimmed
+    std::string_view NameView() const { return std::string_view(text).substr(nameAt, nameLength); }
+    String name() const { return String(NameView()); }
+    String value() const { return String(std::string_view(text).substr(valueAt, valueLength)); }
 };
 
 namespace {
 
 using Line = TIniFile::Line;
 
+// Blanks as Trim sees them: every control character and the space.
+std::string_view TrimView(std::string_view s)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The span of `part` (a view into `whole`) without its blanks.
+void Span(std::string_view whole, std::string_view part, std::uint32_t& at, std::uint32_t& length)
+{
+    const std::string_view trimmed = TrimView(part);
+    at = static_cast<std::uint32_t>(trimmed.data() - whole.data());
+    length = static_cast<std::uint32_t>(trimmed.size());
+}
+
 Line ParseLine(String text)
 {
     Line line;
-    const String trimmed = Trim(text);
+    line.text = std::move(text);
+    const std::string_view whole = line.text;
+    const std::string_view trimmed = TrimView(whole);
     if (!trimmed.empty() && trimmed.front() == '[') {
         const std::size_t close = trimmed.find(']');
         if (close != String::npos) {
             line.kind = Line::Section;
-            line.name = Trim(trimmed.substr(1, close - 1));
+            Span(whole, trimmed.substr(1, close - 1), line.nameAt, line.nameLength);
         }
     } else if (!trimmed.empty() && trimmed.front() != ';') {
         const std::size_t equals = trimmed.find('=');
         if (equals != String::npos && equals > 0) {
             line.kind = Line::Entry;
-            line.name = Trim(trimmed.substr(0, equals));
-            line.value = Trim(trimmed.substr(equals + 1));
+            Span(whole, trimmed.substr(0, equals), line.nameAt, line.nameLength);
+            Span(whole, trimmed.substr(equals + 1), line.valueAt, line.valueLength);
         }
     }
-    line.text = std::move(text);
     return line;
 }
 
@@ -57,24 +84,9 @@ String OneLine(const String& value)
     return text;
 }
 
-Line EntryLine(const String& ident, const String& value)
-{
-    Line line;
-    line.kind = Line::Entry;
-    line.name = Trim(ident);
-    line.value = Trim(OneLine(value));
-    line.text = line.name + "=" + OneLine(value);
-    return line;
-}
+Line EntryLine(const String& ident, const String& value) { return ParseLine(Trim(ident) + "=" + OneLine(value)); }
 
-Line SectionLine(const String& section)
-{
-    Line line;
-    line.kind = Line::Section;
-    line.name = Trim(section);
-    line.text = "[" + line.name + "]";
-    return line;
-}
+Line SectionLine(const String& section) { return ParseLine("[" + Trim(section) + "]"); }
 
 String SystemError(int error) { return std::strerror(error); }
 
@@ -169,6 +181,7 @@ void TIniFile::Refresh() const
     }
     ::close(fd);
     content.resize(got);
+    lines_.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
     std::size_t start = 0;
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
         start = 3;
@@ -195,7 +208,7 @@ void TIniFile::BuildIndex() const
     keyIndex_.clear();
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Line::Section)
-            sectionIndex_.emplace(LowerCase(lines_[i].name), static_cast<int>(i));
+            sectionIndex_.emplace(LowerCase(lines_[i].name()), static_cast<int>(i));
     indexed_ = true;
 }
 
@@ -225,7 +238,7 @@ int TIniFile::FindKey(int header, const String& ident) const
         for (int i = header + 1; i < end; ++i) {
             const Line& line = lines_[static_cast<std::size_t>(i)];
             if (line.kind == Line::Entry)
-                keys->second.emplace(LowerCase(line.name), i);  // the first of a repeated key wins
+                keys->second.emplace(LowerCase(line.name()), i);  // the first of a repeated key wins
         }
     }
     const auto it = keys->second.find(LowerCase(Trim(ident)));
@@ -241,7 +254,7 @@ bool TIniFile::Lookup(const String& section, const String& ident, String& value)
     const int key = FindKey(header, ident);
     if (key < 0)
         return false;
-    value = lines_[static_cast<std::size_t>(key)].value;
+    value = lines_[static_cast<std::size_t>(key)].value();
     return true;
 }
 
@@ -267,12 +280,12 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
         lines_.push_back(EntryLine(ident, value));
         if (indexed_) {
             const int at = static_cast<int>(lines_.size()) - 2;
-            sectionIndex_.emplace(LowerCase(lines_[std::size_t(at)].name), at);
+            sectionIndex_.emplace(LowerCase(lines_[std::size_t(at)].name()), at);
         }
     } else if (const int key = FindKey(header, ident); key >= 0) {
         Line& line = lines_[static_cast<std::size_t>(key)];
         // The key keeps the spelling it has in the file.
-        Line updated = EntryLine(line.name, value);
+        Line updated = EntryLine(line.name(), value);
         if (updated.text == line.text)
             return;  // nothing changes on disk
         line = std::move(updated);
@@ -287,7 +300,7 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
         lines_.insert(lines_.begin() + at, EntryLine(ident, value));
         if (at + 1 == static_cast<int>(lines_.size())) {
             if (const auto keys = keyIndex_.find(header); keys != keyIndex_.end())
-                keys->second.emplace(LowerCase(lines_.back().name), at);
+                keys->second.emplace(LowerCase(lines_.back().name()), at);
         } else {
             IndexChanged();  // the lines below moved
         }
@@ -351,7 +364,7 @@ void TIniFile::ReadSection(const String& section, std::vector<String>& keys) con
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
         if (lines_[static_cast<std::size_t>(i)].kind == Line::Entry)
-            keys.push_back(lines_[static_cast<std::size_t>(i)].name);
+            keys.push_back(lines_[static_cast<std::size_t>(i)].name());
 }
 
 std::vector<String> TIniFile::ReadSection(const String& section) const
@@ -370,9 +383,9 @@ void TIniFile::ReadSections(std::vector<String>& sections) const
             continue;
         bool known = false;
         for (const String& s : sections)
-            known = known || SameText(s, line.name);
+            known = known || SameText(s, line.name());
         if (!known)
-            sections.push_back(line.name);
+            sections.push_back(line.name());
     }
 }
 
@@ -394,7 +407,7 @@ void TIniFile::ReadSectionValues(const String& section, std::vector<String>& val
     for (int i = header + 1; i < end; ++i) {
         const Line& line = lines_[static_cast<std::size_t>(i)];
         if (line.kind == Line::Entry)
-            values.push_back(line.name + "=" + line.value);
+            values.push_back(line.name() + "=" + line.value());
     }
 }
 
