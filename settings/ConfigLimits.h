@@ -63,7 +63,7 @@ std::vector<TConfigCorrection> TakeConfigCorrections();
 // The text of the one box that lists them (at most MaxListed lines, then
 // how many more).
 String ConfigCorrectionsText(const String& fileName, const std::vector<TConfigCorrection>& corrections);
-constexpr int MaxListedCorrections = 40;
+constexpr int MaxListedCorrections = 25;
 
 // The THD sweep lists at most this many harmonics.
 constexpr int MaxThdHarmonics = 200;
