@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -386,6 +387,49 @@ TEST_F(IniFileTest, ASaveRemovesTheTemporariesOfKilledSaves)
     EXPECT_TRUE(fs::exists(other));
     EXPECT_TRUE(fs::exists(longer));
     EXPECT_EQ(Get(), "[A]\nX=6\n");
+}
+
+// A saving process killed while it holds its temporary (as a save does from
+// making it to the rename): the kill frees the lock, and the next save
+// removes what was left.
+TEST_F(IniFileTest, ATemporaryOfAKilledSavingProcessIsRemovedByTheNextSave)
+{
+    Put("[A]\nX=5\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string name = path_ + ".tmpXXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, "[A]\nX=", 6) != 6)
+            ::_exit(1);
+        const char done = 1;
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(EntriesInFolder(), 2u);
+    {
+        // While the saver lives, its temporary is not touched.
+        TIniFile ini(path_);
+        ini.WriteInteger("A", "X", 6);
+        EXPECT_EQ(EntriesInFolder(), 2u);
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    {
+        TIniFile ini(path_);
+        ini.WriteInteger("A", "X", 7);
+    }
+    EXPECT_EQ(EntriesInFolder(), 1u);
+    EXPECT_EQ(Get(), "[A]\nX=7\n");
 }
 
 // A save that fails after its temporary exists (here: the target is a folder
