@@ -7,8 +7,9 @@
 // takes: "budget_fraction" for all of it (goal 0.05), "load_fraction" for
 // the capture thread's load with the input filter, "drawing_fraction" for
 // the scope and spectrum drawings and the repaint. "resident_MB" is the
-// process's resident memory while the passes run (goal at 65536 points and
-// 200 averages: at most 200 MB).
+// process's resident memory while the passes run; ResidentWhileCapturing
+// reports it with the capture thread running at the largest settings (goal:
+// at most 200 MB, "goal_fraction" at most 1).
 //
 // The main window is shown and laid out as a user's is: a window that was
 // never laid out draws a spectrum of another width.
@@ -29,6 +30,7 @@
 
 #include <unistd.h>
 
+#include "audio/VirtualLoopback.h"
 #include "engine/Fft.h"
 #include "engine/Get.h"
 #include "engine/Recorder.h"
@@ -39,6 +41,7 @@
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
+#include "win/GuiThread.h"
 
 namespace {
 
@@ -156,6 +159,50 @@ void BlockPassAandB(benchmark::State& state)
     }
     state.counters["resident_MB"] = ResidentMB();
 }
+
+// The whole program capturing at the largest settings (65536 points at
+// 192 kHz, 200 averages, "A and B", FIR input filters) from the virtual
+// loopback: the resident memory before "On" and while the capture thread
+// runs, against the goal of 200 MB.
+void ResidentWhileCapturing(benchmark::State& state)
+{
+    auto& loopback = audio::VirtualLoopback::Instance();
+    loopback.UseManualClock();
+    Setting->MonteCarlo->SetChecked(false);
+    Setting->MonoStereo->SetItemIndex(1);
+    Setting->sedici->SetChecked(true);
+    Setting->ComboBox3->SetText("65536");
+    Setting->ComboBox8->SetText("200");
+    Setting->FiltA->SetItemIndex(1);
+    Setting->FiltB->SetItemIndex(1);
+    Form1->SamplingRate = 192000;
+    Form1->ChannelMode = 2;
+    Form1->InputDevice = 1;  // the loopback
+    Form1->FreeCaptureObjects();
+    Form1->BuildCaptureObjects();
+    const double before = ResidentMB();
+    double during = 0;
+    for (auto _ : state) {
+        Form1->OnButton->SetDown(true);
+        Form1->OnButtonClick(Form1->OnButton);
+        if (!Form1->Capturing || !Form1->CaptureThread) {
+            state.SkipWithError("the capture did not start");
+            break;
+        }
+        loopback.AdvanceFrames(65536ull * 4, 192000);
+        gui::ServeUntil([] { return Form1->CaptureThread->BlocksHandled() >= 3; },
+                        Clock::now() + std::chrono::seconds(60));
+        during = ResidentMB();
+        Form1->OnButton->SetDown(false);
+        Form1->OnButtonClick(Form1->OnButton);
+    }
+    loopback.RestartClock();
+    state.counters["resident_before_on_MB"] = before;
+    state.counters["resident_MB"] = during;
+    state.counters["goal_fraction"] = during / 200.0;
+}
+
+BENCHMARK(ResidentWhileCapturing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BlockPassAandB)->Args({4096, 48000})->Args({65536, 192000})->Unit(benchmark::kMillisecond);
 
