@@ -33,7 +33,13 @@ double ResidentMB()
 
 // The memory budget of a start at any settings: what the largest settings
 // may take while capturing (200 MB), with room for the test program itself.
+// The address sanitizer's shadow memory and its quarantine of freed blocks
+// take several times as much; a file that asks for gigabytes still shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double BudgetMB = 1500;
+#else
 constexpr double BudgetMB = 260;
+#endif
 
 std::vector<const TConfigKey*> NumericKeys()
 {
