@@ -10,6 +10,7 @@
 #include "engine/Global_var.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigFile.h"
+#include "settings/Settings.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Math.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr double AnyInt = std::numeric_limits<std::int32_t>::min();
 constexpr double AnyIntMax = std::numeric_limits<std::int32_t>::max();
 
+int Entries(TComboBox* list) { return list ? list->Items()->Count() : 0; }
+int Entries(TRadioGroup* group) { return group ? group->Items()->Count() : 0; }
+
 }  // namespace
 
 // Counts that size buffers or loops (buffers, averages, taps, points,
@@ -30,7 +34,7 @@ constexpr double AnyIntMax = std::numeric_limits<std::int32_t>::max();
 // angles within a turn, screen places and sizes on the screen; values
 // without a natural bound only within a range no computation overflows.
 const std::vector<TConfigLimit> ConfigLimits = {
-    {"Device", "Points", lkFixed, true, 0, 64},
+    {"Device", "Points", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->ComboBox3 : nullptr); }},
     // The start checks the devices against the system's lists and warns.
     {"Device", "Device", lkFixed, true, AnyInt, AnyIntMax},
     {"Device", "DeviceOUT", lkFixed, true, AnyInt, AnyIntMax},
@@ -45,10 +49,10 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Feature", "Log", lkFixed, true, AnyInt, AnyIntMax},
     {"Feature", "DAchA", lkFixed, true, AnyInt, AnyIntMax},
     {"Feature", "DAchB", lkFixed, true, AnyInt, AnyIntMax},
-    {"Feature", "StepYscale", lkFixed, true, 0, 64},
-    {"Feature", "VOLTscale", lkFixed, true, 0, 64},
-    {"Feature", "Zoom", lkFixed, true, 0, 64},
-    {"Feature", "Channel", lkFixed, true, 0, 10},
+    {"Feature", "StepYscale", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->StepYscale : nullptr); }},
+    {"Feature", "VOLTscale", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->VOLTstep : nullptr); }},
+    {"Feature", "Zoom", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->Xaxis : nullptr); }},
+    {"Feature", "Channel", lkList, true, 0, 10, [] { return Entries(Form1 ? Form1->Channels : nullptr); }},
     {"Feature", "PosXtime", lkFixed, true, 0, 65536},
     {"Feature", "PosXfreq", lkFixed, true, 0, 65536},
     {"Feature", "YzoomFreq", lkFixed, true, -10000, 10000},
@@ -112,11 +116,11 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Freq", "Height", lkScreenHeight, true, 0, 0},
     {"Feature", "STARTpFreq", lkFixed, false, -1000, 1000},
     {"Feature", "Vzero", lkFixed, false, 1e-9, 1e9},
-    {"Feature", "SmoothWindow", lkFixed, true, 0, 64},
-    {"Chart", "AvSpectrum", lkFixed, true, 0, 64},
-    {"Chart", "TimeSeries", lkFixed, true, 0, 64},
+    {"Feature", "SmoothWindow", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->ComboBox5 : nullptr); }},
+    {"Chart", "AvSpectrum", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->ComboBox6 : nullptr); }},
+    {"Chart", "TimeSeries", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->ComboBox7 : nullptr); }},
     {"Chart", "NumOfPreBuff", lkFixed, true, 0, 1000},
-    {"Main", "Averaging", lkFixed, true, 0, 64},
+    {"Main", "Averaging", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->ComboBox8 : nullptr); }},
     {"Main", "Float", lkFixed, true, AnyInt, AnyIntMax},
     {"Main", "Scope", lkFixed, true, AnyInt, AnyIntMax},
     {"Main", "Spectrum", lkFixed, true, AnyInt, AnyIntMax},
@@ -139,11 +143,11 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Main", "YzoomPL", lkFixed, true, -100000, 100000},
     {"Main", "YzoomPLOG", lkFixed, true, -100000, 100000},
     {"Main", "YzoomPLINVOLT", lkFixed, true, -100000, 100000},
-    {"Octaves", "Grouping", lkFixed, true, 0, 64},
+    {"Octaves", "Grouping", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->RadioGroup1 : nullptr); }},
     {"Calibrate", "Cal", lkFixed, true, AnyInt, AnyIntMax},
     {"Feature", "LogX", lkFixed, true, AnyInt, AnyIntMax},
-    {"Filters", "FiltChA", lkFixed, true, 0, 64},
-    {"Filters", "FiltChB", lkFixed, true, 0, 64},
+    {"Filters", "FiltChA", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->FiltA : nullptr); }},
+    {"Filters", "FiltChB", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->FiltB : nullptr); }},
     {"Filters", "CutOffF1A", lkFixed, false, 0, 1e6},
     {"Filters", "CutOffF2A", lkFixed, false, 0, 1e6},
     {"Filters", "CutOffF1B", lkFixed, false, 0, 1e6},
@@ -165,7 +169,7 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Main", "16BIT", lkFixed, true, AnyInt, AnyIntMax},
     {"Main", "24BIT", lkFixed, true, AnyInt, AnyIntMax},
     {"Main", "Extensible", lkFixed, true, AnyInt, AnyIntMax},
-    {"Main", "MonoStereo", lkFixed, true, 0, 1},
+    {"Main", "MonoStereo", lkList, true, 0, 1, [] { return Entries(Setting ? Setting->MonoStereo : nullptr); }},
     {"Freq", "Resolution", lkFixed, true, 0, 64},
     {"Freq", "Function", lkFixed, true, 0, 64},
     {"Freq", "Threshold", lkFixed, true, 0, 10000000},
@@ -214,12 +218,12 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Spectrum", "FreqRange", lkFixed, true, AnyInt, AnyIntMax},
     {"Spectrum", "Upper", lkFixed, true, 0, 10000000},
     {"Spectrum", "Lower", lkFixed, true, 0, 10000000},
-    {"Spectrum", "PixY", lkFixed, true, 0, 64},
-    {"Spectrum", "PixYS", lkFixed, true, 0, 64},
+    {"Spectrum", "PixY", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->PixY : nullptr); }},
+    {"Spectrum", "PixYS", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->RadioGroup1 : nullptr); }},
     {"THD", "Start", lkHalfRate, false, 0, 0},
     {"THD", "Stop", lkHalfRate, false, 0, 0},
     {"THD", "Step", lkHalfRate, false, 0, 0},
-    {"THD", "THDtype", lkFixed, true, 0, 64},
+    {"THD", "THDtype", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->THDtype : nullptr); }},
     {"Generator", "Mean", lkFixed, false, -1e9, 1e9},
     {"Generator", "StdDev", lkFixed, false, 0, 1e9},
     {"Generator", "Distribution", lkFixed, true, 0, 64},
@@ -247,15 +251,15 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"ZRLC", "TareR", lkFixed, false, -1e12, 1e12},
     {"ZRLC", "TareZ", lkFixed, false, -1e12, 1e12},
     {"ZRLC", "TareI", lkFixed, false, -1e12, 1e12},
-    {"ZRLC", "AutoRange", lkFixed, true, 0, 64},
+    {"ZRLC", "AutoRange", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->AutoRange : nullptr); }},
     {"ZRLC", "CalibrationBalance", lkFixed, false, 0, 1e6},
     {"ZRLC", "CalibrationPhase", lkFixed, false, -360, 360},
-    {"ZRLC", "MeasurementMethod", lkFixed, true, 0, 64},
+    {"ZRLC", "MeasurementMethod", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->Method : nullptr); }},
     {"Main", "Delay A ch", lkFixed, true, -65536, 65536},
     {"Main", "Delay B ch", lkFixed, true, -65536, 65536},
     {"ValuesLeft", "Enabled", lkFixed, true, AnyInt, AnyIntMax},
     {"ValuesRight", "Enabled", lkFixed, true, AnyInt, AnyIntMax},
-    {"ZRLC", "SweepIndex", lkFixed, true, 0, 1000},
+    {"ZRLC", "SweepIndex", lkList, true, 0, 1000, [] { return Entries(Setting ? Setting->ComboBox11 : nullptr); }},
     {"ZRLC", "Start", lkFixed, false, 0, 1e6},
     {"ZRLC", "Stop", lkFixed, false, 0, 1e6},
     {"ZRLC", "SweepRes", lkFixed, true, 1, 65536},
@@ -271,8 +275,8 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"MCM", "Freq A", lkFixed, false, 0, 1e6},
     {"MCM", "Freq B", lkFixed, false, 0, 1e6},
     {"MCM", "Phase", lkFixed, false, -360, 360},
-    {"MCM", "WaveFormA", lkFixed, true, 0, 64},
-    {"MCM", "WaveFormB", lkFixed, true, 0, 64},
+    {"MCM", "WaveFormA", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->TypeMCL : nullptr); }},
+    {"MCM", "WaveFormB", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->TypeMCR : nullptr); }},
     {"MCM", "Quantization", lkFixed, false, 0, 65535},
     {"MCM", "Jitter", lkFixed, false, 0, 100},
     {"MCM", "Offset", lkFixed, false, 0, 100},
@@ -292,6 +296,7 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"UC", "Max", lkSampleRange, false, 0, 0},
     {"UC", "NumPointRefresh", lkFixed, false, 1, 10000},
     {"UC", "Auto", lkFixed, true, AnyInt, AnyIntMax},
+    // The record keeps it while the list of armed frequencies fills later.
     {"UC", "Arm", lkFixed, true, 0, 64},
     {"ZRLC", "Avg", lkFixed, true, 1, 1000},
     {"Viewer", "Manual", lkFixed, true, AnyInt, AnyIntMax},
@@ -323,6 +328,10 @@ TConfigRange RangeOf(const TConfigLimit& limit)
         return {0, rate > 0 ? double(rate / 2) : 1e6};
     }
     case lkSampleRange: return {double(-MaxSampleValue - 1), double(MaxSampleValue)};
+    case lkList:
+        if (const int count = limit.ListCount ? limit.ListCount() : 0; count > 0)
+            return {0, double(count - 1)};
+        break;
     case lkFixed: break;
     }
     return {limit.Min, limit.Max};

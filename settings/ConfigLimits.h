@@ -19,6 +19,7 @@ enum TLimitKind {
     lkScreenHeight,  // a window's height: at most the work area's
     lkHalfRate,      // a frequency: up to half the sampling rate in force
     lkSampleRange,   // a sample value at the bit depth in force
+    lkList,          // an index into a list: its entries (past the end: the last)
 };
 
 struct TConfigLimit {
@@ -26,7 +27,8 @@ struct TConfigLimit {
     const char* Key;
     TLimitKind Kind;
     bool Integer;     // the text must be an integer (else any finite number)
-    double Min, Max;  // lkFixed only
+    double Min, Max;  // lkFixed; for lkList the range while the list is missing
+    int (*ListCount)() = nullptr;  // lkList: the entries of the list now
 };
 
 // One entry per numeric key (integers, floats and switches) of the file.

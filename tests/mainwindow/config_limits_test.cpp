@@ -216,6 +216,16 @@ TEST_F(ConfigLimitsStart, EveryKeyAtOnceAtEachExtremeStartsShowsAndCaptures)
             return b.find("cannot be used as they are") != std::string::npos;
         });
         EXPECT_EQ(listing, 1) << extreme;
+        // A list index is brought to the list's own last entry, and the box
+        // names that entry.
+        if (std::string(extreme) == "2147483647") {
+            const int last = Setting->ComboBox3->Items()->Count() - 1;
+            EXPECT_EQ(Setting->ComboBox3->ItemIndex(), last);
+            const std::string line = "[Device] Points = 2147483647  ->  " + std::to_string(last) + "\n";
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                                    [&line](const std::string& b) { return b.find(line) != std::string::npos; }))
+                << line;
+        }
         // Apart from the listing, only the device warnings of a start with
         // devices that do not exist.
         for (const std::string& b : boxes)
