@@ -71,6 +71,14 @@ double ResidentMB()
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The main window shown and laid out, as a user's is.
+void ShowMainWindow()
+{
+    if (!Form1->Visible())
+        Form1->Show();
+    QCoreApplication::processEvents();
+}
+
 // Time spent in the pass's drawing steps: from a step whose name starts with
 // "Draw" to the next step the pass announces (or the pass's end).
 struct DrawingClock {
@@ -106,6 +114,7 @@ void BlockPassAandB(benchmark::State& state)
 {
     const auto points = static_cast<std::int32_t>(state.range(0));
     const auto rate = static_cast<std::int32_t>(state.range(1));
+    ShowMainWindow();
     Setting->MonteCarlo->SetChecked(false);
     Setting->MonoStereo->SetItemIndex(1);
     Setting->sedici->SetChecked(true);
@@ -168,6 +177,7 @@ void ResidentWhileCapturing(benchmark::State& state)
 {
     auto& loopback = audio::VirtualLoopback::Instance();
     loopback.UseManualClock();
+    ShowMainWindow();
     Setting->MonteCarlo->SetChecked(false);
     Setting->MonoStereo->SetItemIndex(1);
     Setting->sedici->SetChecked(true);
@@ -223,8 +233,6 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = name;
     SetDefaultConfigurationPath((folder / "korvelle.INI").string());
     Application->CreateForm(Form1);
-    Form1->Show();
-    QCoreApplication::processEvents();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
