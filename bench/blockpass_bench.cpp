@@ -17,23 +17,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
+#include <filesystem>
+#include <memory>
 
-#include <unistd.h>
-
-#include "audio/VirtualLoopback.h"
 #include "engine/Fft.h"
 #include "engine/Get.h"
 #include "engine/Recorder.h"
+#include "audio/VirtualLoopback.h"
 #include "mainwindow/BlockPassProbe.h"
 #include "mainwindow/CaptureSnapshot.h"
 #include "mainwindow/Scope.h"
