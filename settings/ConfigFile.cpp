@@ -363,7 +363,14 @@ String ConfigurationFileFor(const String& programPath)
     if (slash == String::npos)
         return name;
     const String folder = slash == 0 ? String("/") : name.substr(0, slash);
-    if (FolderTakesNewFiles(folder))
+    return ConfigurationFileFor(programPath, FolderTakesNewFiles(folder));
+}
+
+String ConfigurationFileFor(const String& programPath, bool programFolderWritable)
+{
+    const String name = ChangeFileExt(programPath, ".INI");
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == String::npos || programFolderWritable)
         return name;
     // A program installed in a read-only place (such as /usr/bin) keeps its
     // configuration in the user's configuration folder.
@@ -372,7 +379,13 @@ String ConfigurationFileFor(const String& programPath)
         return name.substr(slash + 1);
     std::error_code ignored;
     std::filesystem::create_directories(user, ignored);
-    return user + "/" + name.substr(slash + 1);
+    const String own = user + "/" + name.substr(slash + 1);
+    // The configuration next to the program is where the user's one starts
+    // from; it is never written.
+    if (!std::filesystem::exists(own, ignored) && std::filesystem::is_regular_file(name, ignored) &&
+        TIniFile::UnusableReason(name).empty())
+        std::filesystem::copy_file(name, own, ignored);
+    return own;
 }
 
 void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }

@@ -63,6 +63,20 @@ TEST(ConfigFileName, IsTheProgramPathWithIniOrTheUserConfigFolderWhenThatIsReadO
     EXPECT_EQ(user.rfind(std::string(home) + "/", 0), 0u) << user;
     EXPECT_EQ(ConfigurationFileFor("/proc/korvelle"), user + "/korvelle.INI");
     EXPECT_TRUE(std::filesystem::is_directory(user));  // made for the save
+
+    // An installed program's own configuration starts the user's one, once;
+    // after that the user's file is the one in use and the program's stays.
+    const std::filesystem::path installed = std::string(home) + "/bin";
+    std::filesystem::create_directories(installed);
+    std::ofstream((installed / "prog.INI").string()) << "[Main]\nDelay A ch=7\n";
+    const std::string mine = ConfigurationFileFor((installed / "prog").string(), false);
+    EXPECT_EQ(mine, user + "/prog.INI");
+    EXPECT_EQ(TIniFile(mine).ReadInteger("Main", "Delay A ch", 0), 7);
+    TIniFile(mine).WriteInteger("Main", "Delay A ch", 9);
+    EXPECT_EQ(ConfigurationFileFor((installed / "prog").string(), false), mine);
+    EXPECT_EQ(TIniFile(mine).ReadInteger("Main", "Delay A ch", 0), 9);
+    EXPECT_EQ(TIniFile((installed / "prog.INI").string()).ReadInteger("Main", "Delay A ch", 0), 7);
+    EXPECT_EQ(ConfigurationFileFor((installed / "prog").string(), true), (installed / "prog.INI").string());
     if (before)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
