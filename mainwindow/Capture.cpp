@@ -322,9 +322,14 @@ bool TForm1::StartCapture(bool fromButton)
         Setting->MonteCarlo->SetEnabled(false);
 
     ComputeBufferTime();
-    if (BufferTime > 4000.0) {
-        const String text = "The time to stop KL is about " + IntToStr(TruncSat<std::int32_t>(BufferTime / 1000)) +
-                            "seconds, due to the buffer dimension (" + Setting->ComboBox3->Text() +
+    // The block being started: the points list may have changed without its
+    // handler (a configuration load sets it alone), and the build below
+    // takes its size from the list.
+    const std::int32_t startPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
+    const double startTime = SamplingRate != 0 ? 1000.0 * startPoints / SamplingRate : 0.0;
+    if (startTime > 4000.0) {
+        const String text = "The time to stop KL is about " + IntToStr(TruncSat<std::int32_t>(startTime / 1000)) +
+                            "seconds, due to the buffer dimension (" + IntToStr(startPoints) +
                             " points) and the selected sampling frequency. Are you sure?";
         if (MessageBoxW(Handle(), text.c_str(), BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) ==
             IDCANCEL) {

@@ -18,11 +18,15 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
+#include "settings/ConfigLimits.h"
 #include "settings/Settings.h"
+#include "vcl/IniFiles.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 #include "viewers/TimeCapture.h"
+#include "win/Dialogs.h"
 #include "win/MemoryBudget.h"
+#include "win/Paths.h"
 
 TForm1* Form1 = nullptr;
 TForm* ScopeViewer = nullptr;
@@ -110,6 +114,14 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     EngineB = nullptr;
 
     const String configPath = DefaultConfigurationPath();
+    // A path that is no regular file (a pipe would hang the start, a link to
+    // a device never end) is not read: the start goes on with the defaults.
+    if (const String reason = TIniFile::UnusableReason(ToFileSystemPath(configPath)); !reason.empty())
+        MessageBoxW(nullptr,
+                    "The configuration file \"" + configPath + "\" is not used: " + reason +
+                        ".\nThe program starts with the default settings.",
+                    "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    TakeConfigCorrections();
     ReadStartupSettings(configPath);
 
     // A stored rate that is not a whole number falls back to 44100 Hz; one
@@ -233,6 +245,12 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 
     ApplyLoadedSettings();
     CreateGeneratorWindow();
+
+    // The values of the file that had to be refused or brought into range,
+    // all in one box.
+    if (const std::vector<TConfigCorrection> corrections = TakeConfigCorrections(); !corrections.empty())
+        MessageBoxW(Handle(), ConfigCorrectionsText(configPath, corrections), "Korvelle",
+                    MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 
     // The THD store and every frequency list follow the rate and points in
     // force, with the choices the configuration gave.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
@@ -361,10 +363,39 @@ String ConfigurationFileFor(const String& programPath)
     if (slash == String::npos)
         return name;
     const String folder = slash == 0 ? String("/") : name.substr(0, slash);
-    if (FolderTakesNewFiles(folder))
+    return ConfigurationFileFor(programPath, FolderTakesNewFiles(folder));
+}
+
+String ConfigurationFileFor(const String& programPath, bool programFolderWritable)
+{
+    const String name = ChangeFileExt(programPath, ".INI");
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == String::npos || programFolderWritable)
         return name;
-    // A program installed in a read-only place keeps its settings where it runs.
-    return name.substr(slash + 1);
+    // A program installed in a read-only place (such as /usr/bin) keeps its
+    // configuration in the user's configuration folder.
+    const String user = UserConfigDirectory();
+    if (user.empty())
+        return name.substr(slash + 1);
+    std::error_code ignored;
+    std::filesystem::create_directories(user, ignored);
+    const String own = user + "/" + name.substr(slash + 1);
+    // The configuration next to the program is where the user's one starts
+    // from; it is never written.
+    if (!std::filesystem::exists(own, ignored) && std::filesystem::is_regular_file(name, ignored) &&
+        TIniFile::UnusableReason(name).empty())
+        std::filesystem::copy_file(name, own, ignored);
+    return own;
+}
+
+void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }
+
+// Placed before the first show, the window got the saved size as its inner
+// size and the frame came on top; saving its outer size would grow it by
+// the frame at every start.
+std::array<int, 4> TForm1::MainRectToSave() const
+{
+    return {Left(), Top(), ClientWidth() + PlacementFrame[0], ClientHeight() + PlacementFrame[1]};
 }
 
 TWindowRect FitIntoWorkArea(TWindowRect saved, TWindowRect current, const TWorkArea& area, int minWidth,
@@ -544,10 +575,11 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.Bool("Float", m.Floating);
     w.Bool("Scope", s.CheckBox10->Checked());
     w.Bool("Spectrum", s.CheckBox11->Checked());
-    w.Int("MainWinTop", m.Top());
-    w.Int("MainWinLeft", m.Left());
-    w.Int("MainWinHeight", m.Height());
-    w.Int("MainWinWidth", m.Width());
+    const std::array<int, 4> mainRect = m.MainRectToSave();
+    w.Int("MainWinTop", mainRect[1]);
+    w.Int("MainWinLeft", mainRect[0]);
+    w.Int("MainWinHeight", mainRect[3]);
+    w.Int("MainWinWidth", mainRect[2]);
     w.Int("Position", m.MainPlacement);
     w.Int("State", WindowStateCode(m));
     w.Int("ScopeTop", WScope ? WScope->Top() : 0);

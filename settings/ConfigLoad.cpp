@@ -13,6 +13,7 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
+#include "settings/ConfigLimits.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
@@ -50,6 +51,7 @@ void TForm1::LoadConfiguration(const String& fileName)
 {
     SetConfigFileName(fileName);
     TIniFile ini(ToFileSystemPath(fileName));
+    LimitConfigReads(ini);
     TSetting& s = *Setting;
 
     // Devices: the device keys were checked at start and are not read again.
@@ -196,6 +198,9 @@ void TForm1::LoadConfiguration(const String& fileName)
     if (Floating)
         PlaceOnScreen(this, {StartupDeviceChoice.MainWinLeft, StartupDeviceChoice.MainWinTop,
                              StartupDeviceChoice.MainWinWidth, StartupDeviceChoice.MainWinHeight});
+    else  // keeps its size and place, as far as the screen has room for them
+        PlaceOnScreen(this, {Left(), Top(), Width(), Height()});
+    NotePlacement();
     PendingWindowState = ini.ReadInteger("Main", "State", 2);
 
     auto place = [&ini](TForm* form, const char* prefix, int top, int left, int height, int width, int position) {
@@ -343,7 +348,7 @@ void TForm1::LoadConfiguration(const String& fileName)
 
     s.ThdStart = ini.ReadFloat("THD", "Start", 1000);
     s.ThdStop = ini.ReadFloat("THD", "Stop", 5000);
-    s.ThdStep = ini.ReadFloat("THD", "Step", 1000);
+    s.ThdStep = LimitedThdStep(s.ThdStart, s.ThdStop, ini.ReadFloat("THD", "Step", 1000));
     SelectClamped(s.THDtype, ini.ReadInteger("THD", "THDtype", 0));
     s.Edit16->SetText(Fixed(s.ThdStart, 15, 2));
     s.Edit17->SetText(Fixed(s.ThdStop, 15, 2));

@@ -16,6 +16,7 @@
 #include "mainwindow/WinScope.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
+#include "win/Paths.h"
 
 namespace {
 
@@ -48,12 +49,39 @@ TEST(ConfigKeyTable, HoldsEveryKeyOnceInTwentyEightSections)
     EXPECT_EQ(TableKeysOf("Feature").size(), 23u);
 }
 
-TEST(ConfigFileName, IsTheProgramPathWithIniOrTheWorkingFolderWhenThatIsReadOnly)
+TEST(ConfigFileName, IsTheProgramPathWithIniOrTheUserConfigFolderWhenThatIsReadOnly)
 {
     EXPECT_EQ(ConfigurationFileFor("/tmp/korvelle"), "/tmp/korvelle.INI");
     EXPECT_EQ(ConfigurationFileFor("/tmp/prog.exe"), "/tmp/prog.INI");
-    // /proc refuses new files even to the superuser.
-    EXPECT_EQ(ConfigurationFileFor("/proc/korvelle"), "korvelle.INI");
+    // /proc refuses new files even to the superuser: an installed program.
+    char home[] = "/tmp/korvelle-xdg-XXXXXX";
+    ASSERT_NE(::mkdtemp(home), nullptr);
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", home, 1);
+    const std::string user = UserConfigDirectory();
+    EXPECT_EQ(user.rfind(std::string(home) + "/", 0), 0u) << user;
+    EXPECT_EQ(ConfigurationFileFor("/proc/korvelle"), user + "/korvelle.INI");
+    EXPECT_TRUE(std::filesystem::is_directory(user));  // made for the save
+
+    // An installed program's own configuration starts the user's one, once;
+    // after that the user's file is the one in use and the program's stays.
+    const std::filesystem::path installed = std::string(home) + "/bin";
+    std::filesystem::create_directories(installed);
+    std::ofstream((installed / "prog.INI").string()) << "[Main]\nDelay A ch=7\n";
+    const std::string mine = ConfigurationFileFor((installed / "prog").string(), false);
+    EXPECT_EQ(mine, user + "/prog.INI");
+    EXPECT_EQ(TIniFile(mine).ReadInteger("Main", "Delay A ch", 0), 7);
+    TIniFile(mine).WriteInteger("Main", "Delay A ch", 9);
+    EXPECT_EQ(ConfigurationFileFor((installed / "prog").string(), false), mine);
+    EXPECT_EQ(TIniFile(mine).ReadInteger("Main", "Delay A ch", 0), 9);
+    EXPECT_EQ(TIniFile((installed / "prog.INI").string()).ReadInteger("Main", "Delay A ch", 0), 7);
+    EXPECT_EQ(ConfigurationFileFor((installed / "prog").string(), true), (installed / "prog.INI").string());
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(home);
 }
 
 TEST(ConfigWindowPlace, SavedRectanglesFitIntoTheWorkArea)
