@@ -29,6 +29,11 @@ extern TPhaseData* PhaseData;
 class TWPhase : public TForm {
 public:
     explicit TWPhase(TComponent* owner);
+    // The phase readout: the channel modes with one phase between two
+    // inputs enable it, the others disable it.
+    void EnableReadout() { ReadoutEnabled = true; }
+    void DisableReadout() { ReadoutEnabled = false; }
+    bool ReadoutEnabled = true;
 };
 
 extern TWPhase* WPhase;

@@ -153,6 +153,39 @@ public:
     // as the menu's "About" does.
     virtual void Button17Click(TObject* Sender) { about1Click(Sender); }
 
+    // --- channel modes ------------------------------------------------------
+    // Applies the mode selected in Channels to every window that shows
+    // channel data.
+    void ChannelsChange(TObject* Sender) override;
+    // A channel's controls (and their settings-window twins); its trigger
+    // settings only while its trigger box is ticked.
+    void EnableChannelAControls(bool on);
+    void EnableChannelBControls(bool on);
+    // The group box and the controls together.
+    void EnableChannelGroupA(bool on);
+    void EnableChannelGroupB(bool on);
+    // Scope rulers: kind 1 channel A, 2 channel B, 3 channel B as the XY
+    // partner (the strip under the scope). Showing one lays it out, marks it
+    // active (drawn in the channel's colours) and keeps the channel colour.
+    void ShowRuler(int kind, TColor colour);
+    void DeactivateRuler(int kind);
+    void SetRulerColours(int kind, TColor text, TColor background);
+    bool IsRulerActive(int kind) const;
+    // The value panels of the colour applier are the rulers: panel 1 is
+    // channel A, 2 channel B, 3 channel B in XY.
+    void ShowValuePanel(int panel, TColor colour) { ShowRuler(panel, colour); }
+    void HideValuePanel(int panel) { DeactivateRuler(panel); }
+    bool IsValuePanelShown(int panel) const { return IsRulerActive(panel); }
+    void SetChannelColour(int panel, TColor colour);
+    // THD overlay flags by mode, copied to the settings window's twins.
+    void THDClick(TObject* Sender) override;
+    // Cal ticked and its units not dB.
+    bool VoltsCalibrated() const;
+    // Channel B's position range (main and settings track bars): -range .. range.
+    void SetPositionRangeB(int range);
+    // Channel controls, labels and ruler panels of the detached scope by mode.
+    void ApplyModeToDetachedScope();
+
     // --- configuration ------------------------------------------------------
     // The file the next save writes, kept whole whatever its length: a name
     // cut short would send the save to another file.

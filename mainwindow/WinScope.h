@@ -7,6 +7,9 @@
 class TWScope : public TWScopeLayout {
 public:
     explicit TWScope(TComponent* owner);
+    // Runs the window's resize handler: the main window lays the view out
+    // again after a change of channel mode.
+    void Relayout() { FormResize(this); }
 };
 
 extern TWScope* WScope;
