@@ -139,16 +139,31 @@ public:
     // --- window layout --------------------------------------------------------
     bool Floating = false;
     bool StartingUp = true;
+    // Set once the constructor has finished: the mode switch shows the main
+    // window only then (at start the application shows it).
+    bool Constructed = false;
     bool SpectrumInOwnWindow = false, ScopeInOwnWindow = false;
     std::int32_t CaptionAllowance = 0;
     std::int32_t SavedHeight = 0, SavedWidth = 0;
-    // The window-mode operations the settings window's "Functions" group
-    // calls: the floating/standard switch, and the scope and the spectrum
-    // into or out of their own windows. They change nothing until the
-    // floating layout is built.
-    virtual void Button13Click(TObject* /*Sender*/) {}
-    virtual void CheckBox10Click(TObject* /*Sender*/) {}
-    virtual void Spectrum(TObject* /*Sender*/) {}
+    // The window modes: the floating/standard switch (it always toggles),
+    // its toolbar button (which stops and restarts a running capture), the
+    // size rules of the mode, and the toolbar's placing.
+    virtual void Button13Click(TObject* Sender);
+    void Button27Click(TObject* Sender) override;
+    void ApplyWindowMode();
+    void ArrangeToolbar();
+    // The level overlay a return to standard mode gives by channel mode.
+    void ApplyStandardLevelOverlay();
+    // The scope and the spectrum into or out of their own windows (the
+    // settings window's "Oscilloscope" and "Spectrum Analyser" boxes).
+    virtual void CheckBox10Click(TObject* Sender);
+    virtual void Spectrum(TObject* Sender);
+    // Grid size, scales and position ranges of the scope from a picture box.
+    void SetScopeGeometry(TPaintBox* grid);
+    // Standard mode's layout of the panels at every size.
+    void FormResize(TObject* Sender) override;
+    // "Stay on top".
+    void CheckBox8Click(TObject* Sender) override;
     // Shows the about box when it is hidden and hides it when it is shown,
     // as the menu's "About" does.
     virtual void Button17Click(TObject* Sender) { about1Click(Sender); }

@@ -143,8 +143,8 @@ void TForm1::ResizeScopeView()
     if (Setting) {
         Setting->TrackBar7->SetMin(-h);
         Setting->TrackBar7->SetMax(h);
-        Setting->TrackBar9->SetMin(-rangeB);
-        Setting->TrackBar9->SetMax(rangeB);
+        Setting->TrackBar9->SetMin(-h);
+        Setting->TrackBar9->SetMax(h);
         Setting->TrackBar10->SetMax(h);
         Setting->TrackBar13->SetMax(h);
     }

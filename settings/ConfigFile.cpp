@@ -542,8 +542,9 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.In("Main");
     w.Int("Averaging", s.ComboBox8->ItemIndex());
     w.Bool("Float", m.Floating);
-    w.Bool("Scope", s.CheckBox10->Checked());
-    w.Bool("Spectrum", s.CheckBox11->Checked());
+    // The own-window choices, which standard mode keeps with its boxes unticked.
+    w.Bool("Scope", m.ScopeInOwnWindow);
+    w.Bool("Spectrum", m.SpectrumInOwnWindow);
     w.Int("MainWinTop", m.Top());
     w.Int("MainWinLeft", m.Left());
     w.Int("MainWinHeight", m.Height());

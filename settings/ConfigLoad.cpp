@@ -187,9 +187,13 @@ void TForm1::LoadConfiguration(const String& fileName)
     StartupDeviceChoice.MainWinHeight = ini.ReadInteger("Main", "MainWinHeight", StandardMainHeight);
     SavedHeight = StartupDeviceChoice.MainWinHeight;
     SavedWidth = StartupDeviceChoice.MainWinWidth;
-    if (Floating)
+    if (Floating) {
         PlaceOnScreen(this, {StartupDeviceChoice.MainWinLeft, StartupDeviceChoice.MainWinTop,
                              StartupDeviceChoice.MainWinWidth, StartupDeviceChoice.MainWinHeight});
+        // The standard mode the applier switches to keeps the fitted size.
+        SavedHeight = Height();
+        SavedWidth = Width();
+    }
     PendingWindowState = ini.ReadInteger("Main", "State", 2);
 
     auto place = [&ini](TForm* form, const char* prefix, int top, int left, int height, int width, int position) {
@@ -207,8 +211,10 @@ void TForm1::LoadConfiguration(const String& fileName)
     };
     place(WScope, "Scope", 0, 0, 282, 462, 4);
     place(WSpectrum, "Spectrum", 0, 0, 345, 561, 4);
-    s.CheckBox10->SetChecked(ini.ReadBool("Main", "Scope", false));
-    s.CheckBox11->SetChecked(ini.ReadBool("Main", "Spectrum", false));
+    // The own-window choices; floating mode ticks the settings window's
+    // boxes from them (in standard mode the boxes stay unticked).
+    ScopeInOwnWindow = ini.ReadBool("Main", "Scope", false);
+    SpectrumInOwnWindow = ini.ReadBool("Main", "Spectrum", false);
 
     SelectClamped(s.RadioGroup1, ini.ReadInteger("Octaves", "Grouping", 0));
     CheckBox12->SetChecked(ini.ReadBool("Feature", "LogX", true));
@@ -518,11 +524,12 @@ void TForm1::ApplyLoadedSettings()
             reference = FullScaleRange;
         SetFullScale(reference, 0);
     }
-    // The saved layout (detached or standard) is restored by switching once.
-    Floating = !Floating;
     SetExtensibleCapture(Setting->Extensible->Checked());
     // The windows are laid out once the configuration has been applied.
     StartingUp = false;
+    // The saved layout (detached or standard) is restored by switching once
+    // (the read stored the inverse of the saved mode).
+    Button13Click(nullptr);
     // Once more at the end, after the layout and the mode have been set,
     // which colour the panels of the views they choose.
     ApplyDisplayColors();

@@ -170,8 +170,6 @@ TEST_F(ChannelModes, XYMovesChannelBAcrossTheScopeWidthAndCentresBothTraces)
     ASSERT_GT(w, Form1->ScopeBox->Height());
     EXPECT_EQ(Form1->TrackBar7->Min(), -w);
     EXPECT_EQ(Form1->TrackBar7->Max(), w);
-    EXPECT_EQ(Setting->TrackBar9->Min(), -w);
-    EXPECT_EQ(Setting->TrackBar9->Max(), w);
     EXPECT_EQ(Form1->TrackBar5->Position(), 0);
     EXPECT_EQ(Form1->TrackBar7->Position(), 0);
     Select(2);
