@@ -201,6 +201,62 @@ public:
     // Channel controls, labels and ruler panels of the detached scope by mode.
     void ApplyModeToDetachedScope();
 
+    // --- commands: toolbar, instrument boxes, pop-up menu, timers ----------
+    void Button21Click(TObject* Sender) override;  // shows the settings window
+    void Button7Click(TObject* Sender) override;   // "Scope": the scope's own window
+    void Button24Click(TObject* Sender) override;  // "Spectrum": the spectrum's own window
+    void Button22Click(TObject* Sender) override;  // "Phase"
+    void NameClick(TObject* Sender) override;      // "Wave"
+    void Button25Click(TObject* Sender) override;  // "Freq.meter"
+    void FilterClick(TObject* Sender) override;
+    void Button26Click(TObject* Sender) override;  // "HELP"
+    void InputChange(TObject* Sender) override;
+    void VolumeOutChange(TObject* Sender) override;
+    void InputGainClick(TObject* Sender) override;
+    void OutputGainClick(TObject* Sender) override;
+    void CheckBox4Click(TObject* Sender) override;
+    void CheckBox9Click(TObject* Sender) override;
+    void CheckBox14Click(TObject* Sender) override;
+    void CheckBox15Click(TObject* Sender) override;
+    void IMDClick(TObject* Sender) override;
+    void ButtonGenOnClick(TObject* Sender) override;
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    void Button14Click(TObject* Sender) override;  // "Info"
+    void DCremovalLClick(TObject* Sender) override;
+    void DCremovalRClick(TObject* Sender) override;
+    void FULLvalueClick(TObject* Sender) override;
+    void Preset1Click(TObject* Sender) override;
+    void Preset2Click(TObject* Sender) override;
+    void PixYClick(TObject* Sender) override;
+    void VOLTstepChange(TObject* Sender) override;
+    void SpeedButton1Click(TObject* Sender) override;
+    void Panel3Paint(TObject* Sender) override;
+    void about1Click(TObject* Sender) override;
+    void Help1Click(TObject* Sender) override;
+    void Info1Click(TObject* Sender) override;
+    void akeSpectrumscreenshot1Click(TObject* Sender) override;
+    void akeScopescreenshot1Click(TObject* Sender) override;
+    void AutoscaleSpectrum1Click(TObject* Sender) override;
+    void AdjustINPUTgainWindowsutility1Click(TObject* Sender) override;
+    void AdjustOUTPUTgainWindowsutility1Click(TObject* Sender) override;
+    void Timer1Timer(TObject* Sender) override;
+    void TimerMemoTimeTimer(TObject* Sender) override;
+    using TForm1Layout::TrackBar2Change;
+    // The decimals of the volt and percent readouts; with the millivolt
+    // check the unit (1 volts, 1000 millivolts) follows VoltRange, else it is
+    // the given one. Returns the unit.
+    extended ValueDecimals(bool millivoltCheck, extended unit = 1);
+    // The generator's on/off command while the generator window exists.
+    std::function<void(TObject*)> GeneratorOnOff;
+    // Operations of the captured-data viewers, until they come: the scope
+    // capture command only toggles its flag, and a screen shot request is
+    // remembered.
+    void Button12Click(TObject* Sender) override;
+    void SaveScreenShot(const String& kind, TWinControl* area);
+    std::int32_t ScopeCaptureRequests = 0;
+    String LastScreenShotKind;
+    TWinControl* LastScreenShotArea = nullptr;
+
     // --- configuration ------------------------------------------------------
     // The file the next save writes, kept whole whatever its length: a name
     // cut short would send the save to another file.
