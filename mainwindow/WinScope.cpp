@@ -78,8 +78,9 @@ void TWScope::FormShow(TObject* Sender) { FormResize(Sender); }
 
 void TWScope::FormResize(TObject* /*Sender*/)
 {
+    // Only while the scope is drawn here.
     TForm1* m = Main();
-    if (!m || !Setting)
+    if (!m || !Setting || m->ScopeBox != Panel1)
         return;
     const int w = Panel1->Width(), h = Panel1->Height();
     if (m->Renderer)
@@ -110,7 +111,7 @@ void TWScope::FormResize(TObject* /*Sender*/)
 void TWScope::Panel1Resize(TObject* /*Sender*/)
 {
     TForm1* m = Main();
-    if (!m)
+    if (!m || m->ScopeBox != Panel1)
         return;
     TrackBar4->SetMax(m->BufferPoints - Panel1->Width());
     if (m->Renderer) {

@@ -44,15 +44,17 @@ void TWSpectrum::FormCreate(TObject* /*Sender*/)
         return;
     UpDown1->SetMin(m->DbZoomMin);
     UpDown1->SetMax(m->DbZoomMax);
+    // The same span the offset has everywhere else: the floor up to 400 dB.
     UpDown2->SetMin(TruncSat<int>(m->DbTopMinimum));
-    UpDown2->SetMax(TruncSat<int>(m->DbTopSetting));
+    UpDown2->SetMax(400);
     UpDown2->SetPosition(TruncSat<int>(m->DbTop));
 }
 
 void TWSpectrum::FormResize(TObject* /*Sender*/)
 {
+    // Only while the spectrum is drawn here.
     TForm1* m = Form1;
-    if (!m)
+    if (!m || m->SpectrumBox != Panel2)
         return;
     ViewWave* view = m->Renderer;
     if (view) {
