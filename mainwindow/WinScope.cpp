@@ -76,7 +76,11 @@ void TWScope::PlaceChannelLabels()
 
 void TWScope::FormShow(TObject* Sender) { FormResize(Sender); }
 
-void TWScope::FormResize(TObject* /*Sender*/)
+void TWScope::FormResize(TObject* /*Sender*/) { Panel1Resize(this); }
+
+// The picture's box decides the grid, the scales and the ranges: it is laid
+// out after the window, so its own resize is where the size is known.
+void TWScope::Panel1Resize(TObject* /*Sender*/)
 {
     // Only while the scope is drawn here.
     TForm1* m = Main();
@@ -105,15 +109,7 @@ void TWScope::FormResize(TObject* /*Sender*/)
     PlaceChannelLabels();
     m->UpdateScopeRulerA(m->ZOOML->Position(), m->TrackBar5->Position());
     m->UpdateScopeRulerB(m->ZOOMR->Position(), m->TrackBar7->Position());
-    Panel1Resize(this);
-}
-
-void TWScope::Panel1Resize(TObject* /*Sender*/)
-{
-    TForm1* m = Main();
-    if (!m || m->ScopeBox != Panel1)
-        return;
-    TrackBar4->SetMax(m->BufferPoints - Panel1->Width());
+    TrackBar4->SetMax(m->BufferPoints - w);
     if (m->Renderer) {
         if (m->DAchB->Checked())
             m->Renderer->InvalidateDaB();
@@ -121,7 +117,9 @@ void TWScope::Panel1Resize(TObject* /*Sender*/)
             m->Renderer->InvalidateDaA();
     }
     if (m->ChannelMode == 5 && PanelBottomMainScope->Visible())
-        PaintBox3->SetWidth(Panel1->Width());
+        PaintBox3->SetWidth(w);
+    if (!m->CaptureThread)
+        m->RedrawScope();
 }
 
 void TWScope::Panel1Paint(TObject* /*Sender*/)

@@ -83,6 +83,10 @@ void TWSpectrum::FormResize(TObject* /*Sender*/)
     m->DrawSpectrumScale();
 }
 
+// The picture's box is laid out after the window: its own resize is where
+// the spectrum learns its width.
+void TWSpectrum::Panel7Resize(TObject* Sender) { FormResize(Sender); }
+
 void TWSpectrum::Panel2Paint(TObject* /*Sender*/)
 {
     if (Form1 && !Form1->CaptureThread)

@@ -37,6 +37,7 @@ public:
     void FormCreate(TObject* Sender) override;
     void FormResize(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void Panel7Resize(TObject* Sender) override;
     void Panel2Paint(TObject* Sender) override;
     void PaintBox1Paint(TObject* Sender) override;
     void PaintBox2Paint(TObject* Sender) override;
