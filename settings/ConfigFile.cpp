@@ -790,12 +790,3 @@ void TSetting::Button3Click(TObject*)
     }
     Form1->ResetInfo();
 }
-
-void TForm1::ResetInfo()
-{
-    // The title names the current configuration file, so a "Save As" or an
-    // "Open Config" shows at once where the next save goes.
-    const String window = Setting ? Setting->ComboBox5->Text() : String();
-    SetCaption("KL -- Korvelle 2011 --  [Points = " + IntToStr(BufferPoints) + "]  [Sampling = " +
-               IntToStr(SamplingRate) + "Hz]  [Smoothing = " + window + "]  [Ini = " + ConfigFileNameText() + "]");
-}

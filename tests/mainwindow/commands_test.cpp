@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include "CaptureFixture.h"
+#include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "instruments/Freq.h"
+#include "mainwindow/About.h"
 #include "mainwindow/HelpViewer.h"
+#include "mainwindow/Info.h"
 #include "mainwindow/WinScope.h"
 #include "vcl/VirtualKeys.h"
 
@@ -186,6 +189,93 @@ TEST_F(HelpViewer, TwoTopicsFromTwoWindowsShareOneViewer)
     EXPECT_EQ(QuickHelp->Help->PlainText(), "Main window\nText");
     QuickHelp->Sot->SetChecked(false);
     EXPECT_EQ(QuickHelp->FormStyle(), fsNormal);
+}
+
+}  // namespace
+
+namespace {
+
+class InfoWindow : public CaptureFixture {
+protected:
+    void SetUp() override
+    {
+        CaptureFixture::SetUp();
+        info_ = NewForm<TInfoForm>(nullptr);
+        InfoForm = info_;
+    }
+    void TearDown() override
+    {
+        InfoForm = nullptr;
+        delete info_;
+        CaptureFixture::TearDown();
+    }
+    TInfoForm* info_ = nullptr;
+};
+
+TEST_F(InfoWindow, TitleAndTheFourteenRows)
+{
+    ASSERT_EQ(Form1->EngineA->FftSize, 4096);
+    Form1->SamplingRate = 44100;
+    Form1->BufferPoints = 4096;
+    Form1->EngineA->WindowType = 1;
+    Form1->DAchA->SetChecked(true);
+    Form1->DAchB->SetChecked(false);
+    Form1->CompensationA.Enabled = false;
+    Setting->CalibrationFileName.clear();
+    Form1->Button14Click(Form1->Button14);
+    EXPECT_TRUE(InfoForm->Visible());
+    const String ini = Form1->ConfigFileNameText();
+    EXPECT_EQ(Form1->Caption(), "KL -- Korvelle 2011 --  [Points = 4096]  [Sampling = 44100Hz]  [Smoothing = "
+                                "Hanning]  [Ini = " + ini + "]");
+    TStrings* rows = InfoForm->List->Items();
+    ASSERT_EQ(rows->Count(), 14);
+    EXPECT_EQ(rows->Strings(0), "FFT points =4096");
+    EXPECT_EQ(rows->Strings(1), "Frequency sampling=44100Hz");
+    EXPECT_EQ(rows->Strings(2), "Resolution=10.77Hz");  // 44100 / 4096 = 10.7666
+    EXPECT_EQ(rows->Strings(3), "INI file=" + ini);
+    EXPECT_EQ(rows->Strings(6), "Smooth window=Hanning");
+    EXPECT_EQ(rows->Strings(7), "Calibration=none");
+    EXPECT_EQ(rows->Strings(9), "D/A left=On");
+    EXPECT_EQ(rows->Strings(10), "D/A right=Off");
+    EXPECT_EQ(rows->Strings(12).rfind("Operating system=Linux [", 0), 0u);
+    EXPECT_EQ(rows->Strings(13), "Compensation=Disabled");
+    EXPECT_EQ(Setting->Label17->Caption(), "10.77 Hz");
+    EXPECT_EQ(InfoForm->Hint(), ini);
+
+    // A zero-padded block, an unknown window, no points, 32-bit samples.
+    Form1->BufferPoints = 2048;
+    Form1->EngineA->WindowType = 9;
+    Setting->trentadue->SetChecked(true);
+    Form1->UpdateInfo();
+    EXPECT_EQ(Setting->Label17->Caption(), "10.77 Hz (zp)");
+    EXPECT_EQ(rows->Strings(6), "Smooth window=Error");
+    EXPECT_EQ(rows->Strings(11), "Resolution=32 bit");
+    Form1->BufferPoints = 0;
+    Form1->ResetInfo();
+    EXPECT_EQ(rows->Strings(2), "Resolution=???");
+    Form1->EngineA->WindowType = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, AboutToggleShowsAndHidesAndItsWidthButtonRestoresTheWidth)
+{
+    TAboutBox* about = NewForm<TAboutBox>(nullptr);
+    AboutBox = about;
+    Form1->about1Click(nullptr);
+    EXPECT_TRUE(about->Visible());
+    const int width = about->Width();
+    about->Button1->Click();
+    EXPECT_NE(about->Width(), width);
+    EXPECT_EQ(about->Button1->Caption(), about->Width() == 699 ? "<<" : ">>");
+    about->Button1->Click();
+    EXPECT_EQ(about->Width(), width);
+    Setting->Button19->Click();  // the settings window's "About"
+    EXPECT_FALSE(about->Visible());
+    AboutBox = nullptr;
+    delete about;
 }
 
 }  // namespace
