@@ -1,0 +1,111 @@
+#include "vcl/MediaPlayer.h"
+
+#include <filesystem>
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+#include <QWidget>
+
+struct TMediaPlayer::Backend {
+    QObject context;
+    QAudioOutput audio;
+    QMediaPlayer player;
+    QVideoWidget* video = nullptr;  // owned by the display's widget
+};
+
+TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner), FBackend(std::make_unique<Backend>())
+{
+    FBackend->player.setAudioOutput(&FBackend->audio);
+    QObject::connect(&FBackend->player, &QMediaPlayer::errorOccurred, &FBackend->context,
+                     [this](QMediaPlayer::Error error, const QString& text) {
+                         if (error == QMediaPlayer::NoError)
+                             return;
+                         FErrorText = text.isEmpty() ? String("The file cannot be played.") : text.toStdString();
+                         if (OnError)
+                             OnError(this);
+                     });
+}
+
+TMediaPlayer::~TMediaPlayer()
+{
+    FBackend->player.stop();
+    FBackend->player.setVideoOutput(nullptr);
+}
+
+void TMediaPlayer::SetDisplay(TWinControl* display)
+{
+    QWidget* host = display ? display->Widget() : nullptr;
+    if (!host)
+        return;
+    auto* video = new QVideoWidget(host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(video);
+    video->hide();
+    FBackend->video = video;
+    FBackend->player.setVideoOutput(video);
+    QObject::connect(&FBackend->player, &QMediaPlayer::hasVideoChanged, video,
+                     [video](bool hasVideo) { video->setVisible(hasVideo); });
+}
+
+bool TMediaPlayer::Open()
+{
+    FErrorText.clear();
+    std::error_code error;
+    if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, error)) {
+        FErrorText = "File not found: " + FFileName;
+        FOpen = false;
+        return false;
+    }
+    FBackend->player.setSource(QUrl::fromLocalFile(QString::fromStdString(FFileName)));
+    FOpen = true;
+    return true;
+}
+
+void TMediaPlayer::Close()
+{
+    FBackend->player.stop();
+    FBackend->player.setSource(QUrl());
+    if (FBackend->video)
+        FBackend->video->hide();
+    FOpen = false;
+    FFileName.clear();
+}
+
+void TMediaPlayer::Play()
+{
+    if (FOpen)
+        FBackend->player.play();
+}
+
+void TMediaPlayer::Pause()
+{
+    if (FOpen)
+        FBackend->player.pause();
+}
+
+void TMediaPlayer::Stop()
+{
+    if (FOpen)
+        FBackend->player.stop();
+}
+
+void TMediaPlayer::Step()
+{
+    if (FOpen)
+        FBackend->player.setPosition(FBackend->player.position() + 1000);
+}
+
+void TMediaPlayer::Back()
+{
+    if (FOpen)
+        FBackend->player.setPosition(std::max<qint64>(0, FBackend->player.position() - 1000));
+}
+
+std::int64_t TMediaPlayer::PositionMs() const { return FBackend->player.position(); }
+
+bool TMediaPlayer::Playing() const { return FBackend->player.playbackState() == QMediaPlayer::PlayingState; }
