@@ -39,6 +39,15 @@ void detached::ToggleStayOnTop(TForm* window, TMenuItem* item)
     window->SetFormStyle(item->Checked() ? fsStayOnTop : fsNormal);
 }
 
+void detached::CloseIntoHiding(TForm* window, TCheckBox* box, TCloseAction& action)
+{
+    // The box's handler hides the window; the window itself never closes.
+    box->SetChecked(false);
+    if (window->Visible())
+        window->Hide();
+    action = caNone;
+}
+
 void detached::OpenSettingsPage(TTabSheet* page, TObject* sender)
 {
     if (!Setting || !Form1)
@@ -170,22 +179,30 @@ void TWScope::UpDown4Click(TObject* /*Sender*/, TUDBtnType Button)
         Form1->TIMEDRClick(Form1->TIMEDR, Button);
 }
 
-void TWScope::UpDown2Click(TObject* /*Sender*/, TUDBtnType /*Button*/)
+namespace {
+
+// A zoom up-down of this window sets the main window's and runs its handler.
+void ForwardZoom(TUpDown* mine, TUpDown* theirs, void (TForm1::*click)(TObject*, TUDBtnType))
 {
     if (!Form1)
         return;
-    Form1->ZOOML->SetPosition(UpDown2->Position());
-    UpDown2->SetHint("ZOOM x1..256 Current=" + IntToStr(UpDown2->Position()));
-    Form1->ZOOMLClick(Form1->ZOOML, btNext);
+    theirs->SetPosition(mine->Position());
+    mine->SetHint("ZOOM x1..256 Current=" + IntToStr(mine->Position()));
+    (Form1->*click)(theirs, btNext);
+}
+
+}  // namespace
+
+void TWScope::UpDown2Click(TObject* /*Sender*/, TUDBtnType /*Button*/)
+{
+    if (Form1)
+        ForwardZoom(UpDown2, Form1->ZOOML, &TForm1::ZOOMLClick);
 }
 
 void TWScope::UpDown1Click(TObject* /*Sender*/, TUDBtnType /*Button*/)
 {
-    if (!Form1)
-        return;
-    Form1->ZOOMR->SetPosition(UpDown1->Position());
-    UpDown1->SetHint("ZOOM x1..256 Current=" + IntToStr(UpDown1->Position()));
-    Form1->ZOOMRClick(Form1->ZOOMR, btNext);
+    if (Form1)
+        ForwardZoom(UpDown1, Form1->ZOOMR, &TForm1::ZOOMRClick);
 }
 
 namespace {
@@ -251,10 +268,6 @@ void TWScope::Help1Click(TObject* /*Sender*/) { ShowHelpFile(this, "Help\\WinSco
 
 void TWScope::FormClose(TObject* /*Sender*/, TCloseAction& Action)
 {
-    // The box's handler hides the window; the window itself never closes.
     if (Setting)
-        Setting->CheckBox10->SetChecked(false);
-    if (Visible())
-        Hide();
-    Action = caNone;
+        detached::CloseIntoHiding(this, Setting->CheckBox10, Action);
 }

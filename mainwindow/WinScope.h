@@ -59,4 +59,6 @@ void ForwardInput(TComboBox* input);
 void ToggleCapture(TMenuItem* on);
 void ToggleStayOnTop(TForm* window, TMenuItem* item);
 void OpenSettingsPage(TTabSheet* page, TObject* sender);
+// Closing a detached window unticks its box and hides it; it is never freed.
+void CloseIntoHiding(TForm* window, TCheckBox* box, TCloseAction& action);
 }  // namespace detached

@@ -239,10 +239,7 @@ void TWSpectrum::Help1Click(TObject* /*Sender*/) { ShowHelpFile(this, "Help\\Win
 void TWSpectrum::FormClose(TObject* /*Sender*/, TCloseAction& Action)
 {
     if (Setting)
-        Setting->CheckBox11->SetChecked(false);
-    if (Visible())
-        Hide();
-    Action = caNone;
+        detached::CloseIntoHiding(this, Setting->CheckBox11, Action);
 }
 
 // --- transfer statistics -----------------------------------------------------------

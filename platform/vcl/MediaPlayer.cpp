@@ -17,8 +17,25 @@ struct TMediaPlayer::Backend {
     QVideoWidget* video = nullptr;  // owned by the display's widget
 };
 
-TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner), FBackend(std::make_unique<Backend>())
+TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner) {}
+
+TMediaPlayer::~TMediaPlayer()
 {
+    if (!FBackend)
+        return;
+    FBackend->player.stop();
+    FBackend->player.setVideoOutput(nullptr);
+}
+
+void TMediaPlayer::SetDisplay(TWinControl* display) { FDisplay = display; }
+
+// The back-end connects to the desktop's sound service, so it is made when
+// the first file is opened, not with the window.
+TMediaPlayer::Backend& TMediaPlayer::Ensure()
+{
+    if (FBackend)
+        return *FBackend;
+    FBackend = std::make_unique<Backend>();
     FBackend->player.setAudioOutput(&FBackend->audio);
     QObject::connect(&FBackend->player, &QMediaPlayer::errorOccurred, &FBackend->context,
                      [this](QMediaPlayer::Error error, const QString& text) {
@@ -28,28 +45,18 @@ TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner), FBackend(std:
                          if (OnError)
                              OnError(this);
                      });
-}
-
-TMediaPlayer::~TMediaPlayer()
-{
-    FBackend->player.stop();
-    FBackend->player.setVideoOutput(nullptr);
-}
-
-void TMediaPlayer::SetDisplay(TWinControl* display)
-{
-    QWidget* host = display ? display->Widget() : nullptr;
-    if (!host)
-        return;
-    auto* video = new QVideoWidget(host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(video);
-    video->hide();
-    FBackend->video = video;
-    FBackend->player.setVideoOutput(video);
-    QObject::connect(&FBackend->player, &QMediaPlayer::hasVideoChanged, video,
-                     [video](bool hasVideo) { video->setVisible(hasVideo); });
+    if (QWidget* host = FDisplay ? FDisplay->Widget() : nullptr) {
+        auto* video = new QVideoWidget(host);
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(video);
+        video->hide();
+        FBackend->video = video;
+        FBackend->player.setVideoOutput(video);
+        QObject::connect(&FBackend->player, &QMediaPlayer::hasVideoChanged, video,
+                         [video](bool hasVideo) { video->setVisible(hasVideo); });
+    }
+    return *FBackend;
 }
 
 bool TMediaPlayer::Open()
@@ -61,19 +68,21 @@ bool TMediaPlayer::Open()
         FOpen = false;
         return false;
     }
-    FBackend->player.setSource(QUrl::fromLocalFile(QString::fromStdString(FFileName)));
+    Ensure().player.setSource(QUrl::fromLocalFile(QString::fromStdString(FFileName)));
     FOpen = true;
     return true;
 }
 
 void TMediaPlayer::Close()
 {
+    FOpen = false;
+    FFileName.clear();
+    if (!FBackend)
+        return;
     FBackend->player.stop();
     FBackend->player.setSource(QUrl());
     if (FBackend->video)
         FBackend->video->hide();
-    FOpen = false;
-    FFileName.clear();
 }
 
 void TMediaPlayer::Play()
@@ -106,6 +115,9 @@ void TMediaPlayer::Back()
         FBackend->player.setPosition(std::max<qint64>(0, FBackend->player.position() - 1000));
 }
 
-std::int64_t TMediaPlayer::PositionMs() const { return FBackend->player.position(); }
+std::int64_t TMediaPlayer::PositionMs() const { return FBackend ? FBackend->player.position() : 0; }
 
-bool TMediaPlayer::Playing() const { return FBackend->player.playbackState() == QMediaPlayer::PlayingState; }
+bool TMediaPlayer::Playing() const
+{
+    return FBackend && FBackend->player.playbackState() == QMediaPlayer::PlayingState;
+}

@@ -38,7 +38,9 @@ public:
 
 private:
     struct Backend;
-    std::unique_ptr<Backend> FBackend;
+    Backend& Ensure();
+    std::unique_ptr<Backend> FBackend;  // null until the first file is opened
+    TWinControl* FDisplay = nullptr;
     String FFileName;
     String FErrorText;
     bool FOpen = false;

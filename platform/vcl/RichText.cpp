@@ -304,13 +304,8 @@ private:
             break;
         }
         Paragraph& p = doc_.paragraphs.back();
-        if (p.runs.empty()) {
-            p.leftIndent = para_.leftIndent;
-            p.firstIndent = para_.firstIndent;
-            p.rightIndent = para_.rightIndent;
-            p.spaceBefore = para_.spaceBefore;
-            p.spaceAfter = para_.spaceAfter;
-        }
+        if (p.runs.empty())
+            TakeParagraphLook(p);
         if (p.runs.empty() || !SameLook(p.runs.back()))
             p.runs.push_back(NewRun());
         p.runs.back().text += c;
@@ -339,18 +334,24 @@ private:
                r.halfPoints == n.halfPoints && r.font == n.font && r.colour == n.colour && r.coloured == n.coloured;
     }
 
+    // A paragraph takes the paragraph settings in force at its first
+    // character (or at its end mark when it is empty).
+    void TakeParagraphLook(Paragraph& p) const
+    {
+        p.leftIndent = para_.leftIndent;
+        p.firstIndent = para_.firstIndent;
+        p.rightIndent = para_.rightIndent;
+        p.spaceBefore = para_.spaceBefore;
+        p.spaceAfter = para_.spaceAfter;
+    }
+
     void EndParagraph()
     {
         if (state_.destination != Destination::Text)
             return;
         Paragraph& p = doc_.paragraphs.back();
-        if (p.runs.empty()) {
-            p.leftIndent = para_.leftIndent;
-            p.firstIndent = para_.firstIndent;
-            p.rightIndent = para_.rightIndent;
-            p.spaceBefore = para_.spaceBefore;
-            p.spaceAfter = para_.spaceAfter;
-        }
+        if (p.runs.empty())
+            TakeParagraphLook(p);
         doc_.paragraphs.emplace_back();
     }
 
