@@ -7,7 +7,7 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 
-.PHONY: deps build run test sanitize bench fuzz clean
+.PHONY: deps build run test sanitize bench fuzz fuzz-richtext clean
 
 deps:
 	./scripts/install-deps.sh
@@ -49,6 +49,17 @@ fuzz: deps
 	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
 	  $(FUZZ_BUILD)/fuzz/fuzz_config_reader $(FUZZ_BUILD)/corpus fuzz/corpus/config_reader \
 	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/
+
+# The rich-text reader on any bytes, seeded with the help topics.
+fuzz-richtext: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
+	mkdir -p $(FUZZ_BUILD)/corpus-richtext
+	$(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
+	  -dict=fuzz/richtext.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
 	  -artifact_prefix=$(FUZZ_BUILD)/
 
 clean:

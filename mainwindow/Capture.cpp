@@ -520,11 +520,7 @@ void TForm1::Button8Click(TObject* /*Sender*/)
     if (ChannelMode == 3 || ChannelMode == 4) {
         // The transfer curve is centred on 0 dB; the reference stays.
         const int sign = ChannelMode == 3 ? 1 : -1;
-        const std::int32_t half = EngineA->HalfSize;
-        extended sum = 0;
-        for (std::int32_t i = 1; i < half; ++i)
-            sum += sign * (EngineA->BandSumDb(i, BinsPerColumn) - EngineB->BandSumDb(i, BinsPerColumn));
-        Renderer->transferOffset = half > 1 ? -double(sum / (half - 1)) : 0.0;
+        Renderer->transferOffset = -TWSpectrum::TransferMean(EngineA, EngineB, 1, sign, BinsPerColumn);
         return;
     }
     const Fft* engine = (ChannelMode == 1 || ChannelMode == 10) ? EngineB : EngineA;

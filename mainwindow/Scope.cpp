@@ -258,6 +258,7 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 
     ValuesLClick(this);
     ValuesRClick(this);
+    Constructed = true;
 }
 
 TForm1::~TForm1()

@@ -139,6 +139,9 @@ public:
     // --- window layout --------------------------------------------------------
     bool Floating = false;
     bool StartingUp = true;
+    // Set once the constructor has finished: the mode switch shows the main
+    // window only then (at start the application shows it).
+    bool Constructed = false;
     bool SpectrumInOwnWindow = false, ScopeInOwnWindow = false;
     std::int32_t CaptionAllowance = 0;
     std::int32_t SavedHeight = 0, SavedWidth = 0;
@@ -148,16 +151,117 @@ public:
     std::array<int, 2> PlacementFrame{};
     void NotePlacement();
     std::array<int, 4> MainRectToSave() const;  // left, top, width, height
-    // The window-mode operations the settings window's "Functions" group
-    // calls: the floating/standard switch, and the scope and the spectrum
-    // into or out of their own windows. They change nothing until the
-    // floating layout is built.
-    virtual void Button13Click(TObject* /*Sender*/) {}
-    virtual void CheckBox10Click(TObject* /*Sender*/) {}
-    virtual void Spectrum(TObject* /*Sender*/) {}
+    // The window modes: the floating/standard switch (it always toggles),
+    // its toolbar button (which stops and restarts a running capture), the
+    // size rules of the mode, and the toolbar's placing.
+    virtual void Button13Click(TObject* Sender);
+    void Button27Click(TObject* Sender) override;
+    void ApplyWindowMode();
+    void ArrangeToolbar();
+    // The level overlay a return to standard mode gives by channel mode.
+    void ApplyStandardLevelOverlay();
+    // The scope and the spectrum into or out of their own windows (the
+    // settings window's "Oscilloscope" and "Spectrum Analyser" boxes).
+    virtual void CheckBox10Click(TObject* Sender);
+    virtual void Spectrum(TObject* Sender);
+    // Grid size, scales and position ranges of the scope from a picture box.
+    void SetScopeGeometry(TPaintBox* grid);
+    // Standard mode's layout of the panels at every size.
+    void FormResize(TObject* Sender) override;
+    // "Stay on top".
+    void CheckBox8Click(TObject* Sender) override;
     // Shows the about box when it is hidden and hides it when it is shown,
     // as the menu's "About" does.
     virtual void Button17Click(TObject* Sender) { about1Click(Sender); }
+
+    // --- channel modes ------------------------------------------------------
+    // Applies the mode selected in Channels to every window that shows
+    // channel data.
+    void ChannelsChange(TObject* Sender) override;
+    // A channel's controls (and their settings-window twins); its trigger
+    // settings only while its trigger box is ticked.
+    void EnableChannelAControls(bool on);
+    void EnableChannelBControls(bool on);
+    // The group box and the controls together.
+    void EnableChannelGroupA(bool on);
+    void EnableChannelGroupB(bool on);
+    // Scope rulers: kind 1 channel A, 2 channel B, 3 channel B as the XY
+    // partner (the strip under the scope). Showing one lays it out, marks it
+    // active (drawn in the channel's colours) and keeps the channel colour.
+    void ShowRuler(int kind, TColor colour);
+    void DeactivateRuler(int kind);
+    void SetRulerColours(int kind, TColor text, TColor background);
+    bool IsRulerActive(int kind) const;
+    // The value panels of the colour applier are the rulers: panel 1 is
+    // channel A, 2 channel B, 3 channel B in XY.
+    void ShowValuePanel(int panel, TColor colour) { ShowRuler(panel, colour); }
+    void HideValuePanel(int panel) { DeactivateRuler(panel); }
+    bool IsValuePanelShown(int panel) const { return IsRulerActive(panel); }
+    void SetChannelColour(int panel, TColor colour);
+    // THD overlay flags by mode, copied to the settings window's twins.
+    void THDClick(TObject* Sender) override;
+    // Cal ticked and its units not dB.
+    bool VoltsCalibrated() const;
+    // Channel B's position range (main and settings track bars): -range .. range.
+    void SetPositionRangeB(int range);
+    // Channel controls, labels and ruler panels of the detached scope by mode.
+    void ApplyModeToDetachedScope();
+
+    // --- commands: toolbar, instrument boxes, pop-up menu, timers ----------
+    void Button21Click(TObject* Sender) override;  // shows the settings window
+    void Button7Click(TObject* Sender) override;   // "Scope": the scope's own window
+    void Button24Click(TObject* Sender) override;  // "Spectrum": the spectrum's own window
+    void Button22Click(TObject* Sender) override;  // "Phase"
+    void NameClick(TObject* Sender) override;      // "Wave"
+    void Button25Click(TObject* Sender) override;  // "Freq.meter"
+    void FilterClick(TObject* Sender) override;
+    void Button26Click(TObject* Sender) override;  // "HELP"
+    void InputChange(TObject* Sender) override;
+    void VolumeOutChange(TObject* Sender) override;
+    void InputGainClick(TObject* Sender) override;
+    void OutputGainClick(TObject* Sender) override;
+    void CheckBox4Click(TObject* Sender) override;
+    void CheckBox9Click(TObject* Sender) override;
+    void CheckBox14Click(TObject* Sender) override;
+    void CheckBox15Click(TObject* Sender) override;
+    void IMDClick(TObject* Sender) override;
+    void ButtonGenOnClick(TObject* Sender) override;
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    void Button14Click(TObject* Sender) override;  // "Info"
+    void DCremovalLClick(TObject* Sender) override;
+    void DCremovalRClick(TObject* Sender) override;
+    void FULLvalueClick(TObject* Sender) override;
+    void Preset1Click(TObject* Sender) override;
+    void Preset2Click(TObject* Sender) override;
+    void PixYClick(TObject* Sender) override;
+    void VOLTstepChange(TObject* Sender) override;
+    void SpeedButton1Click(TObject* Sender) override;
+    void Panel3Paint(TObject* Sender) override;
+    void about1Click(TObject* Sender) override;
+    void Help1Click(TObject* Sender) override;
+    void Info1Click(TObject* Sender) override;
+    void akeSpectrumscreenshot1Click(TObject* Sender) override;
+    void akeScopescreenshot1Click(TObject* Sender) override;
+    void AutoscaleSpectrum1Click(TObject* Sender) override;
+    void AdjustINPUTgainWindowsutility1Click(TObject* Sender) override;
+    void AdjustOUTPUTgainWindowsutility1Click(TObject* Sender) override;
+    void Timer1Timer(TObject* Sender) override;
+    void TimerMemoTimeTimer(TObject* Sender) override;
+    using TForm1Layout::TrackBar2Change;
+    // The decimals of the volt and percent readouts; with the millivolt
+    // check the unit (1 volts, 1000 millivolts) follows VoltRange, else it is
+    // the given one. Returns the unit.
+    extended ValueDecimals(bool millivoltCheck, extended unit = 1);
+    // The generator's on/off command while the generator window exists.
+    std::function<void(TObject*)> GeneratorOnOff;
+    // Operations of the captured-data viewers, until they come: the scope
+    // capture command only toggles its flag, and a screen shot request is
+    // remembered.
+    void Button12Click(TObject* Sender) override;
+    void SaveScreenShot(const String& kind, TWinControl* area);
+    std::int32_t ScopeCaptureRequests = 0;
+    String LastScreenShotKind;
+    TWinControl* LastScreenShotArea = nullptr;
 
     // --- configuration ------------------------------------------------------
     // The file the next save writes, kept whole whatever its length: a name

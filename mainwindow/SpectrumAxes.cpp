@@ -517,13 +517,16 @@ void TForm1::CheckBox12Click(TObject* /*Sender*/)
 
 void TForm1::Button15Click(TObject* /*Sender*/)
 {
-    if (SpectrumAutoscaleRunning)
+    if (SpectrumAutoscaleRunning || (WSpectrum && WSpectrum->AutoscaleBusy))
         return;
     SavedDbPixelScale = DbPixelScale;
     SavedDbTop = DbTop;
-    // The detached spectrum window's autoscale marks itself running while it
-    // works and clears the mark when it ends; without it nothing would ever
-    // clear the mark, and the button would stay dead after its first press.
+    // The detached spectrum window holds the autoscale; it clears its busy
+    // mark when it ends.
+    if (WSpectrum) {
+        WSpectrum->AutoscaleBusy = true;
+        WSpectrum->AutoscaleSpectrum();
+    }
 }
 
 void TForm1::PaintBox1Paint(TObject* /*Sender*/)

@@ -573,8 +573,9 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.In("Main");
     w.Int("Averaging", s.ComboBox8->ItemIndex());
     w.Bool("Float", m.Floating);
-    w.Bool("Scope", s.CheckBox10->Checked());
-    w.Bool("Spectrum", s.CheckBox11->Checked());
+    // The own-window choices, which standard mode keeps with its boxes unticked.
+    w.Bool("Scope", m.ScopeInOwnWindow);
+    w.Bool("Spectrum", m.SpectrumInOwnWindow);
     const std::array<int, 4> mainRect = m.MainRectToSave();
     w.Int("MainWinTop", mainRect[1]);
     w.Int("MainWinLeft", mainRect[0]);
@@ -826,13 +827,4 @@ String TForm1::SamplingTextToSave() const
 {
     const String shown = Setting ? Setting->ComboBox1->Text() : WorkingSamplingText;
     return SamplingRefused && !WorkingSamplingText.empty() ? WorkingSamplingText : shown;
-}
-
-void TForm1::ResetInfo()
-{
-    // The title names the current configuration file, so a "Save As" or an
-    // "Open Config" shows at once where the next save goes.
-    const String window = Setting ? Setting->ComboBox5->Text() : String();
-    SetCaption("KL -- Korvelle 2011 --  [Points = " + IntToStr(BufferPoints) + "]  [Sampling = " +
-               IntToStr(SamplingRate) + "Hz]  [Smoothing = " + window + "]  [Ini = " + ConfigFileNameText() + "]");
 }

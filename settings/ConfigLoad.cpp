@@ -195,11 +195,16 @@ void TForm1::LoadConfiguration(const String& fileName)
     StartupDeviceChoice.MainWinHeight = ini.ReadInteger("Main", "MainWinHeight", Height());
     SavedHeight = StartupDeviceChoice.MainWinHeight;
     SavedWidth = StartupDeviceChoice.MainWinWidth;
-    if (Floating)
+    if (Floating) {
         PlaceOnScreen(this, {StartupDeviceChoice.MainWinLeft, StartupDeviceChoice.MainWinTop,
                              StartupDeviceChoice.MainWinWidth, StartupDeviceChoice.MainWinHeight});
-    else  // keeps its size and place, as far as the screen has room for them
+        // The standard mode the applier switches to keeps the fitted size.
+        SavedHeight = Height();
+        SavedWidth = Width();
+    } else {
+        // Keeps its size and place, as far as the screen has room for them.
         PlaceOnScreen(this, {Left(), Top(), Width(), Height()});
+    }
     NotePlacement();
     PendingWindowState = ini.ReadInteger("Main", "State", 2);
 
@@ -218,8 +223,10 @@ void TForm1::LoadConfiguration(const String& fileName)
     };
     place(WScope, "Scope", 0, 0, 282, 462, 4);
     place(WSpectrum, "Spectrum", 0, 0, 345, 561, 4);
-    s.CheckBox10->SetChecked(ini.ReadBool("Main", "Scope", false));
-    s.CheckBox11->SetChecked(ini.ReadBool("Main", "Spectrum", false));
+    // The own-window choices; floating mode ticks the settings window's
+    // boxes from them (in standard mode the boxes stay unticked).
+    ScopeInOwnWindow = ini.ReadBool("Main", "Scope", false);
+    SpectrumInOwnWindow = ini.ReadBool("Main", "Spectrum", false);
 
     SelectClamped(s.RadioGroup1, ini.ReadInteger("Octaves", "Grouping", 0));
     CheckBox12->SetChecked(ini.ReadBool("Feature", "LogX", true));
@@ -529,11 +536,12 @@ void TForm1::ApplyLoadedSettings()
             reference = FullScaleRange;
         SetFullScale(reference, 0);
     }
-    // The saved layout (detached or standard) is restored by switching once.
-    Floating = !Floating;
     SetExtensibleCapture(Setting->Extensible->Checked());
     // The windows are laid out once the configuration has been applied.
     StartingUp = false;
+    // The saved layout (detached or standard) is restored by switching once
+    // (the read stored the inverse of the saved mode).
+    Button13Click(nullptr);
     // The views were sized by the layout while StartingUp held their resize
     // handlers back: the scales, spans and widths now follow the real boxes.
     LayOutViews();

@@ -572,3 +572,11 @@ void TSetting::RadioGroup2Click(TObject*)
     if (Form1->Renderer)
         Form1->Renderer->SetPenWidth(width);
 }
+
+void TSetting::ChannelsChange(TObject* Sender)
+{
+    if (!Form1)
+        return;
+    Form1->Channels->SetItemIndex(Channels->ItemIndex());
+    Form1->ChannelsChange(Sender);
+}

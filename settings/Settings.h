@@ -131,6 +131,8 @@ public:
     void CheckBox3Click(TObject* Sender) override;
     void CheckBox2Click(TObject* Sender) override;
     void THDClick(TObject* Sender) override;
+    // The channel mode: the main window's list follows and applies it.
+    void ChannelsChange(TObject* Sender) override;
     void THDnClick(TObject* Sender) override;
     void FULLvalueClick(TObject* Sender) override;
     void InfoSpectrumClick(TObject* Sender) override;
@@ -322,7 +324,6 @@ public:
     using TSettingLayout::sediciClick;
     using TSettingLayout::ventiquattroClick;
     using TSettingLayout::trentadueClick;
-    using TSettingLayout::ChannelsChange;
     using TSettingLayout::Edit26Change;
     using TSettingLayout::Edit26KeyPress;
     using TSettingLayout::Edit27Change;

@@ -296,8 +296,9 @@ TEST_F(BlockPass, CounterGetsThePreviousBlocksLevel)
         Form1->SlotLevelBar(0)->SetPosition(555);
         Form1->SlotLevelBar(1)->SetPosition(333);
         Form1->HighestIntA = 777;
-        Form1->FreqMeterShown = c.flag;
+        // The box's handler shows the window; the flag is set after it.
         Form1->CheckBox4->SetChecked(c.box);
+        Form1->FreqMeterShown = c.flag;
         calls.clear();
         Run(c.mode, false);
         ASSERT_EQ(calls.size(), c.called ? 1u : 0u) << "mode " << c.mode;
