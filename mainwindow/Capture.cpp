@@ -353,6 +353,7 @@ bool TForm1::StartCapture(bool fromButton)
         Setting->Button13->SetEnabled(false);
         if (Setting->MonteCarlo->Visible())
             Setting->MonteCarlo->SetEnabled(true);
+        SpectrumHasPicture = false;
         DrawIdleSpectrum();
         return false;
     }
@@ -416,12 +417,13 @@ bool TForm1::StartCapture(bool fromButton)
         SamplingRefused = true;
         // The rebuilt set drew nothing: the box shows its idle picture, not
         // what the rebuild left of the last one.
+        SpectrumHasPicture = false;
         DrawIdleSpectrum();
         return false;
     }
     CaptureThread->Resume();
     Capturing = true;
-    SpectrumIdleDrawn = false;
+    SpectrumHasPicture = true;
     SamplingRefused = false;
     WorkingSamplingText = Setting->ComboBox1->Text();
 

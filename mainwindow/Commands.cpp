@@ -134,14 +134,6 @@ void TForm1::CheckBox4Click(TObject* /*Sender*/)
         Setting->CheckBox8->SetChecked(FreqMeterShown);
 }
 
-void TForm1::CheckBox9Click(TObject* /*Sender*/)
-{
-    // The generator window belongs to the generator; until it exists the
-    // box only keeps its twin in step.
-    if (Setting)
-        Setting->CheckBox9->SetChecked(CheckBox9->Checked());
-}
-
 void TForm1::CheckBox14Click(TObject* /*Sender*/)
 {
     if (Setting)
@@ -246,8 +238,7 @@ void TForm1::SpeedButton1Click(TObject* /*Sender*/)
 
 void TForm1::Panel3Paint(TObject* /*Sender*/)
 {
-    if (!CaptureThread)
-        RedrawSpectrum();
+    RepaintStoppedSpectrum();
 }
 
 // --- pop-up menu ---------------------------------------------------------------------

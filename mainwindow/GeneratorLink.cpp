@@ -52,23 +52,20 @@ void TForm1::CreateGeneratorWindow()
     // The "Wave Gen." box read from the configuration shows the window.
     CheckBox9Click(this);
     GeneratorRunning = [] { return GenFun != nullptr && GenFun->IsGenerating(); };
+    GeneratorOnOff = [](TObject* sender) {
+        if (GenFun)
+            GenFun->OnOffClick(sender);
+    };
     StopGenerator = [] {
         if (GenFun)
             GenFun->SwitchOff();
     };
 }
 
-void TForm1::ButtonGenOnClick(TObject* Sender)
-{
-    if (GenFun == nullptr)
-        return;
-    GenFun->OnOffClick(Sender);
-    ButtonGenOn->SetHint(GenFun->IsGenerating() ? "Direct ON/OFF for wave generator (running...)"
-                                                : "Direct ON/OFF for wave generator");
-}
-
 void TForm1::CheckBox9Click(TObject*)
 {
+    if (Setting)
+        Setting->CheckBox9->SetChecked(CheckBox9->Checked());
     if (GenFun == nullptr)
         return;
     GenFun->SetVisible(CheckBox9->Checked());

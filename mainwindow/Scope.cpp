@@ -244,13 +244,24 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     }
 
     ApplyLoadedSettings();
-    CreateGeneratorWindow();
+    // The generator window repairs what its own settings cannot use as it
+    // loads them; its notices join the one box of the start.
+    std::vector<std::string> loadNotices;
+    {
+        MessageBoxCollector notices;
+        CreateGeneratorWindow();
+        loadNotices = notices.Texts();
+    }
 
     // The values of the file that had to be refused or brought into range,
     // all in one box.
-    if (const std::vector<TConfigCorrection> corrections = TakeConfigCorrections(); !corrections.empty())
-        MessageBoxW(Handle(), ConfigCorrectionsText(configPath, corrections), "Korvelle",
-                    MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    const std::vector<TConfigCorrection> corrections = TakeConfigCorrections();
+    if (!corrections.empty() || !loadNotices.empty()) {
+        String text = ConfigCorrectionsText(configPath, corrections);
+        for (const std::string& notice : loadNotices)
+            text += "\n" + notice;
+        MessageBoxW(Handle(), text, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    }
 
     // The THD store and every frequency list follow the rate and points in
     // force, with the choices the configuration gave.

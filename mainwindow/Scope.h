@@ -314,8 +314,6 @@ public:
     void ApplyLoadedSettings();
     // Creates the generator window, hidden, and ties it to this window.
     void CreateGeneratorWindow();
-    void ButtonGenOnClick(TObject* Sender) override;
-    void CheckBox9Click(TObject* Sender) override;
     // Reports one device's capabilities into the settings window.
     std::int32_t TestSoundDevices(std::int32_t deviceIndex, TMemo* report, TComboBox* rates, bool isInput,
                                   TLabel* detected, TPresentation* splash, TLabel* oversampling, bool skipScan);
@@ -603,7 +601,7 @@ public:
     std::int32_t ScaleDragLastY = 0;
     std::int32_t XAxisZoom = 0;
     bool SpectrumClearPending = false;  // the next spectrum drawing starts from an empty picture
-    bool SpectrumIdleDrawn = false;     // the spectrum box shows the idle grid, not a picture
+    bool SpectrumHasPicture = false;    // a capture drew into the spectrum box since the set was built
     bool ValuesShownA = false, ValuesShownB = false;
     double RealTimeValueA = -999.0, RealTimeValueB = -999.0;
     extended SavedDbPixelScale = 0;
@@ -656,7 +654,9 @@ public:
     // While no capture runs, the spectrum box shows its background and grid
     // (before the first "On", after a start that failed, after a resize).
     void DrawIdleSpectrum();
-    void Panel3Paint(TObject* Sender) override;
+    // A stopped spectrum shows its last picture again (from the engines),
+    // or the idle one when no capture has drawn since the set was built.
+    void RepaintStoppedSpectrum();
     void SpectrumCursorZoomed(TShiftState Shift, int X, int Y);
     void SpectrumCursorFitScreen(TShiftState Shift, int X, int Y);
     std::int32_t SpectrumBinAtX(std::int32_t x);

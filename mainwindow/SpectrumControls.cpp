@@ -340,7 +340,7 @@ void TForm1::Panel2Resize(TObject* /*Sender*/)
     DrawFrequencyAxis();
     LimitSpectrumScroll();
     DrawSpectrumScale();
-    DrawIdleSpectrum();
+    RepaintStoppedSpectrum();
 }
 
 // --- cursor --------------------------------------------------------------------
@@ -401,14 +401,15 @@ void TForm1::DrawIdleSpectrum()
     canvas->Brush()->SetColor(DisplayColors[dcBackground]);
     canvas->FillRect(Rect(0, 0, SpectrumBox->Width(), SpectrumBox->Height()));
     Renderer->DrawSpectrumGridOnBox(CheckBox12->Checked() && XAxisMode <= 1);
-    SpectrumIdleDrawn = true;
 }
 
-void TForm1::Panel3Paint(TObject* /*Sender*/)
+void TForm1::RepaintStoppedSpectrum()
 {
-    // A stopped capture leaves its last picture; only a box that shows no
-    // picture yet gets the idle one.
-    if (!SpectrumIdleDrawn && !CaptureThread)
+    if (CaptureThread)
+        return;
+    if (SpectrumHasPicture)
+        RedrawSpectrum();
+    else
         DrawIdleSpectrum();
 }
 

@@ -161,7 +161,9 @@ void TForm1::ApplyWindowMode()
         limits->SetMinHeight(0);
         limits->SetMaxHeight(CaptionAllowance);
         limits->SetMinHeight(CaptionAllowance);
-        limits->SetMinWidth(kFloatingMinWidth);
+        // The whole toolbar, unless the screen is narrower than that.
+        const TWorkArea screen = ScreenWorkArea();
+        limits->SetMinWidth(screen.Width > 0 ? std::min(kFloatingMinWidth, screen.Width) : kFloatingMinWidth);
         SetHeight(CaptionAllowance);
     } else {
         SetBorderStyle(bsSizeable);
@@ -316,6 +318,8 @@ void TForm1::FormResize(TObject* /*Sender*/)
     PanelSpectrum->SetTop(PanelScope->Top() + PanelScope->Height() + 8);
     PageControl1->SetTop(PanelSpectrum->Top() - 3);
     PanelSpectrum->SetHeight(client - PanelSpectrum->Top() - 2);
+    // The option pages reach down as far as the spectrum beside them.
+    PageControl1->SetHeight(client - PageControl1->Top() - 2);
     GroupBox1->SetHeight(PanelScope->Height() + 7);
     GroupBox2->SetHeight(PanelScope->Height() + 7);
     Button5->SetTop(TrackBar5->Top() + TrackBar5->Height() + 4);

@@ -202,8 +202,11 @@ void TForm1::LoadConfiguration(const String& fileName)
         SavedHeight = Height();
         SavedWidth = Width();
     } else {
-        // Keeps its size and place, as far as the screen has room for them.
+        // Keeps its size and place, as far as the screen has room for them;
+        // the switch into standard mode then restores that fitted size.
         PlaceOnScreen(this, {Left(), Top(), Width(), Height()});
+        SavedHeight = Height();
+        SavedWidth = Width();
     }
     NotePlacement();
     PendingWindowState = ini.ReadInteger("Main", "State", 2);

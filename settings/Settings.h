@@ -318,7 +318,9 @@ public:
     using TSettingLayout::ComboBox1KeyDown;
     using TSettingLayout::Button30Click;
     using TSettingLayout::MonoStereoClick;
-    using TSettingLayout::ComboBox5Change;
+    // The analysis window chosen: both engines rebuild theirs, and the title
+    // names it.
+    void ComboBox5Change(TObject* Sender) override;
     using TSettingLayout::GroupBox15Click;
     using TSettingLayout::ottoClick;
     using TSettingLayout::sediciClick;

@@ -1,6 +1,7 @@
 // Standard and floating window modes, the own-window toggles of the scope
 // and the spectrum, the toolbar's placing and the standard layout's resize
 // rules, on the real main window.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,16 +47,20 @@ TEST_F(WindowModes, AStandardSizeBelowTheMinimumComesBackAtTheMinimum)
     EXPECT_EQ(Form1->Height(), 820);
 }
 
-TEST_F(WindowModes, FloatingModeShowsExactlyTheToolbarAtLeast1025Wide)
+TEST_F(WindowModes, FloatingModeShowsExactlyTheToolbarAt1025WideOrTheScreensWidth)
 {
     Switch();
     // No window frame on this platform: the allowance is the toolbar alone.
     EXPECT_EQ(Form1->CaptionAllowance, Form1->ToolBar1->Height());
     EXPECT_EQ(Form1->Constraints()->MinHeight(), Form1->CaptionAllowance);
     EXPECT_EQ(Form1->Constraints()->MaxHeight(), Form1->CaptionAllowance);
-    EXPECT_EQ(Form1->Constraints()->MinWidth(), 1025);
+    // The whole toolbar is 1025 wide; a narrower screen (the offscreen one is
+    // 800) keeps the window on it.
+    const TWorkArea screen = ScreenWorkArea();
+    const int least = screen.Width > 0 ? std::min(1025, screen.Width) : 1025;
+    EXPECT_EQ(Form1->Constraints()->MinWidth(), least);
     EXPECT_EQ(Form1->ClientHeight(), Form1->ToolBar1->Height());
-    EXPECT_GE(Form1->Width(), 1025);
+    EXPECT_GE(Form1->Width(), least);
     // The window cannot be made taller.
     Form1->SetHeight(600);
     EXPECT_EQ(Form1->Height(), Form1->CaptionAllowance);

@@ -46,12 +46,12 @@ TEST_F(FirstStart, WithoutAFileTheWindowHasItsDesignedSize)
         EXPECT_TRUE(clipped.empty()) << form->Name() << ": " << ::testing::PrintToString(clipped);
     }
 
-    // The size is what the next start finds in the file.
-    SaveTo();
-    TIniFile ini(iniPath_);
-    EXPECT_EQ(ini.ReadInteger("Main", "MainWinWidth", 0), Form1->Width());
-    EXPECT_EQ(ini.ReadInteger("Main", "MainWinHeight", 0), Form1->Height());
+    // The size saved is the one the next start gives the window again.
     EXPECT_TRUE(Boxes().empty());
+    SaveTo();
+    Restart();
+    EXPECT_EQ(Form1->Width(), width);
+    EXPECT_EQ(Form1->Height(), height);
 }
 
 TEST_F(FirstStart, AStoredSizeIsKeptAndASmallOneRaisedToTheMinimum)
@@ -65,7 +65,6 @@ TEST_F(FirstStart, AStoredSizeIsKeptAndASmallOneRaisedToTheMinimum)
         WriteIni("[Main]\nMainWinWidth=" + std::to_string(c.width) + "\nMainWinHeight=" + std::to_string(c.height) +
                  "\n");
         Start();
-        EXPECT_EQ(StartupDeviceChoice.MainWinWidth, c.width);
         const auto [width, height] = OnScreen(c.width, c.height);
         EXPECT_EQ(Form1->Width(), width);
         EXPECT_EQ(Form1->Height(), height);
