@@ -37,13 +37,15 @@ bool HistogramSeriesOf(TChart* chart, TPointSeries*& points, TBarSeries*& bars)
     return points && bars;
 }
 
-// The chart file dialogs: the current directory, *.tee files.
-void SetUpChartFileDialog(TOpenDialog& dialog)
+// Runs a chart file dialog (the current directory, *.tee files); the
+// chosen file's name, or empty when cancelled.
+String ChooseChartFile(TOpenDialog& dialog, HWND owner)
 {
     dialog.SetInitialDir(GetCurrentDir());
     dialog.SetFilter(TAuncertainty::ChartFileFilter);
     dialog.SetDefaultExt("tee");
     dialog.SetFileName("*.tee");
+    return dialog.Execute(owner) ? dialog.FileName() : String();
 }
 
 }  // namespace
@@ -511,10 +513,9 @@ void TAuncertainty::Print1Click(TObject*)
 void TAuncertainty::Save1Click(TObject*)
 {
     TSaveDialog dialog(nullptr);
-    SetUpChartFileDialog(dialog);
-    if (!dialog.Execute(Handle()))
+    const String name = ChooseChartFile(dialog, Handle());
+    if (name.empty())
         return;
-    const String name = dialog.FileName();
     if (FileExists(name) &&
         MessageBoxW(Handle(), "File already exist. Overwrite?", "Korvelle", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
@@ -528,10 +529,9 @@ void TAuncertainty::Save1Click(TObject*)
 void TAuncertainty::Open1Click(TObject*)
 {
     TOpenDialog dialog(nullptr);
-    SetUpChartFileDialog(dialog);
-    if (!dialog.Execute(Handle()))
+    const String name = ChooseChartFile(dialog, Handle());
+    if (name.empty())
         return;
-    const String name = dialog.FileName();
     try {
         // A file that is not a histogram of this window must not take the
         // place of the two series that the drawing fills: it is read into a
