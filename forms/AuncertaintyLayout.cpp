@@ -82,7 +82,20 @@ TAuncertaintyLayout::TAuncertaintyLayout(TComponent* owner) : TForm(owner)
     ProgressBar1->SetVisible(false);
 
     GroupBox1 = Group(this, this, "GroupBox1", " Istogram (points=xxx) ", 216, 26, 328, 400);
-    HistogramBox = Place<TPaintBox>(this, GroupBox1, "HistogramBox", 8, 20, 312, 372);
+    Chart1 = Place<TChart>(this, GroupBox1, "Chart1", 8, 20, 312, 372);
+    Chart1->SetView3D(false);
+    Chart1->SetLegendVisible(false);
+    Chart1->Title()->SetCaption("Frequency Istogram");
+    Chart1->LeftAxis()->Title()->SetCaption("%");
+    Chart1->BottomAxis()->Title()->SetCaption("X values");
+    Chart1->BottomAxis()->SetLabelsAngle(90);
+    Series2 = Named<TPointSeries>(this, "Series2");
+    Series2->SetPointerStyle(psCircle);
+    Series2->SetPointerSize(2, 2);
+    Series2->SetParentChart(Chart1);
+    Series1 = Named<TBarSeries>(this, "Series1");
+    Series1->SetSeriesColor(clBlue);
+    Series1->SetParentChart(Chart1);
     IstoPoint = Place<TPanel>(this, this, "IstoPoint", 216, 432, 328, 21);
     IstoPoint->SetCaption("--.--");
 
@@ -117,6 +130,5 @@ void TAuncertaintyLayout::BindEvents()
     Save1->OnClick = [this](TObject* s) { Save1Click(s); };
     Open1->OnClick = [this](TObject* s) { Open1Click(s); };
     Help1->OnClick = [this](TObject* s) { Help1Click(s); };
-    HistogramBox->OnPaint = [this](TObject* s) { HistogramBoxPaint(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 }

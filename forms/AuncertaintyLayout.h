@@ -2,8 +2,8 @@
 // Layout of the type-A uncertainty window: the readouts of the mean, the
 // standard deviation, the standard and the expanded uncertainty on the left,
 // the histogram parameters and commands below them, the histogram on the
-// right, and the Option, File and Help menus. The histogram is drawn on a
-// paint box until the chart component takes its place.
+// right, and the Option, File and Help menus.
+#include "vcl/Chart.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -41,7 +41,11 @@ public:
     TButton* Button5 = nullptr;  // "Screenshot"
     TProgressBar* ProgressBar1 = nullptr;
     TGroupBox* GroupBox1 = nullptr;
-    TPaintBox* HistogramBox = nullptr;
+    TChart* Chart1 = nullptr;
+    // The histogram as bars or as points; the point series comes first in
+    // the chart's list (chart files keep that order).
+    TBarSeries* Series1 = nullptr;
+    TPointSeries* Series2 = nullptr;
     TPanel* IstoPoint = nullptr;
 
     TMainMenu* MainMenu1 = nullptr;
@@ -76,7 +80,6 @@ protected:
     virtual void Save1Click(TObject* /*Sender*/) {}
     virtual void Open1Click(TObject* /*Sender*/) {}
     virtual void Help1Click(TObject* /*Sender*/) {}
-    virtual void HistogramBoxPaint(TObject* /*Sender*/) {}
     virtual void FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {}
 
 private:

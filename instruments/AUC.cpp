@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/Editcheck.h"
-#include "instruments/AUCPlot.h"
 #include "instruments/TaskAUC.h"
 #include "settings/ConfigRecords.h"
 #include "settings/HelpRequest.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
@@ -27,9 +27,25 @@ HWND WarningOwner()
     return Application && Application->MainForm() ? Application->MainForm()->Handle() : nullptr;
 }
 
-void NotYetImplemented()
+// The window's own chart files hold the point series first, the bars second.
+bool HistogramSeriesOf(TChart* chart, TPointSeries*& points, TBarSeries*& bars)
 {
-    ShowMessage("Not yet implemented");
+    if (chart->SeriesCount() != 2)
+        return false;
+    points = dynamic_cast<TPointSeries*>(chart->Series(0));
+    bars = dynamic_cast<TBarSeries*>(chart->Series(1));
+    return points && bars;
+}
+
+// Runs a chart file dialog (the current directory, *.tee files); the
+// chosen file's name, or empty when cancelled.
+String ChooseChartFile(TOpenDialog& dialog, HWND owner)
+{
+    dialog.SetInitialDir(GetCurrentDir());
+    dialog.SetFilter(TAuncertainty::ChartFileFilter);
+    dialog.SetDefaultExt("tee");
+    dialog.SetFileName("*.tee");
+    return dialog.Execute(owner) ? dialog.FileName() : String();
 }
 
 }  // namespace
@@ -56,6 +72,9 @@ TAuncertainty::TAuncertainty(TComponent* owner) : TAuncertaintyLayout(owner)
     MaxValue = u.Max;
     Coverage = u.Coverage;
     Auto1->SetChecked(u.Auto);
+    Chart1->SetFastAxes(true);
+    Chart1->BottomAxis()->SetAutomatic(false);
+    ShowRange();
     Forced = false;
     ShowProgress = true;
     ResetStatistics();
@@ -82,10 +101,7 @@ void TAuncertainty::SetDigitsAndUnit(std::int32_t digits, const String& unit)
 
 void TAuncertainty::SetAxisTitle(const String& text)
 {
-    if (text == AxisTitle)
-        return;
-    AxisTitle = text;
-    PaintHistogram();
+    Chart1->BottomAxis()->Title()->SetCaption(text);
 }
 
 void TAuncertainty::EnableRefresh(bool enable)
@@ -174,6 +190,7 @@ void TAuncertainty::AutoMinMax(std::int64_t n)
     }
     MaxValue = largest;
     MinValue = smallest;
+    ShowRange();
     ShowParameters();
     BuildHistogram(m);
     RangeBusy = false;
@@ -276,18 +293,23 @@ void TAuncertainty::DrawHistogram(std::int64_t n)
     DrawBusy = true;
     const std::int64_t m = std::min<std::int64_t>(n, HistogramLimit);
     const double scale = 100.0 / static_cast<double>(m);
-    HistogramSeries& target = Points1->Checked() ? PointSeries : BarSeries;
-    BarSeries.Active = !Points1->Checked();
-    PointSeries.Active = Points1->Checked();
-    target.Clear();
+    std::vector<double> x, y;
     for (std::int32_t j = 0; j < NumInt; ++j) {
         const std::int64_t c = BinCounts[static_cast<std::size_t>(j)];
         if (c > 0) {
-            target.X.push_back(BinCentres[static_cast<std::size_t>(j)]);
-            target.Y.push_back(static_cast<double>(c) * scale);
+            x.push_back(BinCentres[static_cast<std::size_t>(j)]);
+            y.push_back(static_cast<double>(c) * scale);
         }
     }
-    PaintHistogram();
+    // One series shows the histogram, handed its points as whole arrays.
+    const bool points = Points1->Checked();
+    TChartSeries* target = points ? static_cast<TChartSeries*>(Series2) : Series1;
+    Series1->SetActive(!points);
+    Series2->SetActive(points);
+    target->Clear();
+    target->AddArray(x, y);
+    if (!Chart1->Zoomed())
+        FitPercentAxis();
     IstoPoint->SetCaption("Measure = " + IntToStr(m));
     DrawBusy = false;
 }
@@ -320,30 +342,51 @@ void TAuncertainty::ResetStatistics()
     Mean = StdDev = RelStdDev = Variance = RelUncertainty = Uncertainty = 0;
     std::fill(BinCentres.begin(), BinCentres.end(), 0.0);
     std::fill(BinCounts.begin(), BinCounts.end(), 0);
-    BarSeries.Clear();
+    Series1->Clear();
     GroupBox1->SetCaption("Measure = 0");
     ShowProgress = false;
-    PaintHistogram();
+}
+
+void TAuncertainty::ShowRange()
+{
+    const double lo = static_cast<double>(MinValue), hi = static_cast<double>(MaxValue);
+    if (std::isfinite(lo) && std::isfinite(hi))
+        Chart1->BottomAxis()->SetMinMax(lo, hi);
+}
+
+void TAuncertainty::FitPercentAxis()
+{
+    // From 0, so that the lowest bar keeps its height, to the tallest.
+    TChartAxis* left = Chart1->LeftAxis();
+    if (left->MaxValue() != 0 || left->MinValue() != 0)
+        left->SetMinMax(std::min(0.0, left->MinValue()), left->MaxValue());
 }
 
 void TAuncertainty::UnZoom()
 {
-    PaintHistogram();
+    if (Chart1->Zoomed())
+        Chart1->UndoZoom();
+    // The bottom axis spans the points, with room for the outer bars' halves.
+    TChartAxis* bottom = Chart1->BottomAxis();
+    const double lo = bottom->MinValue(), hi = bottom->MaxValue();
+    if (lo != 0 || hi != 0) {
+        const double margin = Series1->Active() ? Series1->XMargin() : 0;
+        bottom->SetMinMax(lo - margin, hi + margin);
+    }
+    FitPercentAxis();
+    if (Chart1->CanFocus())
+        Chart1->SetFocus();
 }
 
-void TAuncertainty::PaintHistogram()
+bool TAuncertainty::TakeLoadedSeries(TChart* chart)
 {
-    HistogramPicture picture;
-    picture.Series = BarSeries.Active ? &BarSeries : PointSeries.Active ? &PointSeries : nullptr;
-    picture.Bars = BarSeries.Active;
-    picture.BarWidth = static_cast<double>(std::fabs(MaxValue - MinValue) / std::max(NumInt, 1));
-    picture.AxisTitle = AxisTitle;
-    DrawHistogramPicture(*HistogramBox->Canvas(), HistogramBox->Width(), HistogramBox->Height(), picture);
-}
-
-void TAuncertainty::HistogramBoxPaint(TObject*)
-{
-    PaintHistogram();
+    TPointSeries* points = nullptr;
+    TBarSeries* bars = nullptr;
+    if (!HistogramSeriesOf(chart, points, bars))
+        return false;
+    Series2 = points;
+    Series1 = bars;
+    return true;
 }
 
 // --- commands ------------------------------------------------------------------
@@ -446,11 +489,67 @@ void TAuncertainty::Button3Click(TObject*)
     Forced = false;
 }
 
-void TAuncertainty::Button4Click(TObject*) { NotYetImplemented(); }
-void TAuncertainty::Button5Click(TObject*) { NotYetImplemented(); }
-void TAuncertainty::Print1Click(TObject*) { NotYetImplemented(); }
-void TAuncertainty::Save1Click(TObject*) { NotYetImplemented(); }
-void TAuncertainty::Open1Click(TObject*) { NotYetImplemented(); }
+void TAuncertainty::Button4Click(TObject*)
+{
+    UnZoom();
+}
+
+void TAuncertainty::Button5Click(TObject*)
+{
+    Chart1->CopyToClipboardMetafile(true);
+    ShowMessage(ScreenshotNotice);
+}
+
+void TAuncertainty::Print1Click(TObject*)
+{
+    TPrintDialog dialog(nullptr);
+    if (!dialog.Execute(Handle()))
+        return;
+    Chart1->SetPrintMargins(TRect{0, 0, 0, 0});
+    for (int i = 0; i < dialog.Copies(); ++i)
+        Chart1->PrintLandscape();
+}
+
+void TAuncertainty::Save1Click(TObject*)
+{
+    TSaveDialog dialog(nullptr);
+    const String name = ChooseChartFile(dialog, Handle());
+    if (name.empty())
+        return;
+    if (FileExists(name) &&
+        MessageBoxW(Handle(), "File already exist. Overwrite?", "Korvelle", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    try {
+        SaveChartToFile(Chart1, name, true);
+    } catch (const EChartFileError& e) {
+        ShowMessage(e.what());
+    }
+}
+
+void TAuncertainty::Open1Click(TObject*)
+{
+    TOpenDialog dialog(nullptr);
+    const String name = ChooseChartFile(dialog, Handle());
+    if (name.empty())
+        return;
+    try {
+        // A file that is not a histogram of this window must not take the
+        // place of the two series that the drawing fills: it is read into a
+        // scratch chart first, and the window's chart is left as it was.
+        TChart scratch(nullptr);
+        LoadChartFromFile(&scratch, name);
+        TPointSeries* points = nullptr;
+        TBarSeries* bars = nullptr;
+        if (!HistogramSeriesOf(&scratch, points, bars)) {
+            ShowMessage("Not a histogram chart file: " + name);
+            return;
+        }
+        LoadChartFromFile(Chart1, name);
+        TakeLoadedSeries(Chart1);
+    } catch (const EChartFileError& e) {
+        ShowMessage(e.what());
+    }
+}
 
 void TAuncertainty::Button26Click(TObject*)
 {

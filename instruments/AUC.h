@@ -38,15 +38,6 @@ struct RunningMoments {
     extended Variance() const;
 };
 
-// The histogram as the drawing receives it: one point per non-empty
-// interval, its centre and its share of the values in percent. The chart
-// component takes these arrays whole; until it lands a paint box draws them.
-struct HistogramSeries {
-    std::vector<double> X, Y;
-    bool Active = false;
-    void Clear() { X.clear(); Y.clear(); }
-};
-
 class TAuncertainty : public TAuncertaintyLayout {
 public:
     // The store keeps the first StoreCapacity values after a reset; the
@@ -101,8 +92,12 @@ public:
     void ShowParameters();
     void ClearEditMarks();
     void ResetStatistics();
-    // Shows the whole histogram (the chart component's zoom comes later).
+    // Undoes any zoom and shows the whole histogram: every bar (or point)
+    // and the percent axis from 0 to the tallest.
     void UnZoom();
+    // The chart's file dialogs and the clipboard copy's notice.
+    static constexpr const char* ChartFileFilter = "Tee files (*.tee)|*.TEE";
+    static constexpr const char* ScreenshotNotice = "Visible istogram saved in Windows Clipboard.";
 
     // Slot i of the store (0 .. StoreCapacity - 1); 0 outside it.
     extended StoredValue(std::int64_t i) const
@@ -120,7 +115,6 @@ public:
     extended Coverage = 2;
     std::int32_t Digits = 2;
     String UnitText = "Unit";
-    String AxisTitle = "X values";
     extended BinWidth = 0;
     std::int32_t NumInt = 10;
     extended MinValue = 0, MaxValue = 0;
@@ -130,7 +124,6 @@ public:
     std::int32_t RefreshPeriod = 100;
     std::vector<double> BinCentres;
     std::vector<std::int64_t> BinCounts;
-    HistogramSeries BarSeries, PointSeries;  // the point series comes first in the chart
     std::int64_t Rebuilds = 0;               // histogram rebuilds so far
 
 protected:
@@ -155,14 +148,15 @@ protected:
     void Save1Click(TObject* Sender) override;
     void Open1Click(TObject* Sender) override;
     void Help1Click(TObject* Sender) override;
-    void HistogramBoxPaint(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
 private:
     std::int64_t StoredCount() const;
     void PrepareBounds();
     void EnterRangeEnd(TEdit* edit, extended& end);
-    void PaintHistogram();
+    void ShowRange();
+    void FitPercentAxis();
+    bool TakeLoadedSeries(TChart* chart);
 
     std::vector<extended> Values;  // StoreCapacity slots, allocated once
     std::vector<extended> BinBounds;

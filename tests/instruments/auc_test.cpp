@@ -2,7 +2,15 @@
 // and commands. Expected numbers come from numpy (long double) or by hand.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +25,16 @@
 #include "vcl/SysUtils.h"
 
 namespace {
+
+std::vector<double> Xs(const TChartSeries* s)
+{
+    return std::vector<double>(s->XValues(), s->XValues() + s->Count());
+}
+
+std::vector<double> Ys(const TChartSeries* s)
+{
+    return std::vector<double>(s->YValues(), s->YValues() + s->Count());
+}
 
 class Window : public ::testing::Test {
 protected:
@@ -167,18 +185,18 @@ TEST_F(Window, TenValuesInThreeIntervals)
     w->MaxValue = 9;
     w->BuildHistogram(w->Count);
     w->DrawHistogram(w->Count);
-    EXPECT_TRUE(w->BarSeries.Active);
-    EXPECT_FALSE(w->PointSeries.Active);
-    EXPECT_EQ(w->BarSeries.X, (std::vector<double>{1.5, 4.5, 7.5}));
-    EXPECT_EQ(w->BarSeries.Y, (std::vector<double>{30, 30, 40}));
+    EXPECT_TRUE(w->Series1->Active());
+    EXPECT_FALSE(w->Series2->Active());
+    EXPECT_EQ(Xs(w->Series1), (std::vector<double>{1.5, 4.5, 7.5}));
+    EXPECT_EQ(Ys(w->Series1), (std::vector<double>{30, 30, 40}));
     EXPECT_EQ(w->IstoPoint->Caption(), "Measure = 10");
 
     // With "Points" the same points go to the point series.
     w->Points1->Click();
     w->DrawHistogram(w->Count);
-    EXPECT_FALSE(w->BarSeries.Active);
-    EXPECT_TRUE(w->PointSeries.Active);
-    EXPECT_EQ(w->PointSeries.Y, (std::vector<double>{30, 30, 40}));
+    EXPECT_FALSE(w->Series1->Active());
+    EXPECT_TRUE(w->Series2->Active());
+    EXPECT_EQ(Ys(w->Series2), (std::vector<double>{30, 30, 40}));
 }
 
 TEST_F(Window, IntervalsTakeTheirLowerBoundAndTheLastOneItsTop)
@@ -259,7 +277,7 @@ TEST_F(Window, TheStoreKeepsItsFirstMillionAndOneValues)
     w->MaxValue = 10;
     w->BuildHistogram(w->Count);
     w->DrawHistogram(w->Count);
-    const std::vector<double> bars = w->BarSeries.Y;
+    const std::vector<double> bars = Ys(w->Series1);
     Statistics();
     const extended meanBefore = w->Mean;
 
@@ -269,14 +287,14 @@ TEST_F(Window, TheStoreKeepsItsFirstMillionAndOneValues)
     EXPECT_GT(w->Mean, meanBefore + 900);
     w->BuildHistogram(w->Count);
     w->DrawHistogram(w->Count);
-    EXPECT_EQ(w->BarSeries.Y, bars);
+    EXPECT_EQ(Ys(w->Series1), bars);
     EXPECT_EQ(w->IstoPoint->Caption(), "Measure = 1000000");
 }
 
 TEST_F(Window, AutoMinMaxTakesTheStoredRangeAndAnEmptyWindowDrawsNothing)
 {
     w->Button3->Click();
-    EXPECT_TRUE(w->BarSeries.X.empty());
+    EXPECT_EQ(w->Series1->Count(), 0);
     EXPECT_EQ(w->IstoPoint->Caption(), "--.--");
 
     Push({4, -3, 7.5L, 2});
@@ -286,7 +304,7 @@ TEST_F(Window, AutoMinMaxTakesTheStoredRangeAndAnEmptyWindowDrawsNothing)
     EXPECT_EQ(w->MaxValue, 7.5L);
     EXPECT_EQ(w->Edit2->Text(), "-3.00");
     EXPECT_EQ(w->Edit3->Text(), "7.50");
-    EXPECT_EQ(w->BarSeries.Y, (std::vector<double>{25, 25, 50}));
+    EXPECT_EQ(Ys(w->Series1), (std::vector<double>{25, 25, 50}));
     EXPECT_FALSE(w->ProgressBar1->Visible());
 }
 
@@ -305,7 +323,7 @@ TEST_F(Window, PauseDropsValuesAndRefreshRecomputesWithoutDrawing)
     // ...but "Refresh " does, on a fresh snapshot; the chart stays.
     w->Button1->Click();
     EXPECT_EQ(w->Label2->Caption(), "2.00 Unit");
-    EXPECT_TRUE(w->BarSeries.X.empty());
+    EXPECT_EQ(w->Series1->Count(), 0);
     EXPECT_TRUE(w->Button1->Enabled());
 
     w->Pause->SetChecked(false);
@@ -325,7 +343,7 @@ TEST_F(Window, ResetEmptiesTheStatisticsButKeepsTheParameters)
     w->Button2->Click();
     EXPECT_EQ(w->Count, 0);
     EXPECT_EQ(w->Moments.Count, 0);
-    EXPECT_TRUE(w->BarSeries.X.empty());
+    EXPECT_EQ(w->Series1->Count(), 0);
     EXPECT_EQ(w->GroupBox1->Caption(), "Measure = 0");
     EXPECT_EQ(w->NumInt, 3);
     EXPECT_EQ(w->MaxValue, 3);
@@ -356,7 +374,7 @@ TEST_F(Window, IntervalsEdit)
     Enter(w->Edit1, "6");
     EXPECT_EQ(std::vector<std::int64_t>(w->BinCounts.begin(), w->BinCounts.begin() + 6),
               (std::vector<std::int64_t>{1, 1, 1, 1, 1, 1}));
-    EXPECT_TRUE(w->BarSeries.X.empty());
+    EXPECT_EQ(w->Series1->Count(), 0);
 
     // Letters never reach the field.
     char key = 'a';
@@ -404,17 +422,208 @@ TEST_F(Window, CoverageEdit)
     EXPECT_EQ(w->Label6->Caption(), "2.00  ± 3.000 Unit");
 }
 
-TEST_F(Window, CommandsWithoutTheChartSaySoAndTheWindowRefusesToClose)
+TEST_F(Window, TheWindowRefusesToClose)
 {
-    for (TButton* b : {w->Button4, w->Button5})
-        b->Click();
-    for (TMenuItem* m : {w->Print1, w->Save1, w->Open1})
-        m->Click();
-    EXPECT_EQ(Boxes(), std::vector<std::string>(5, "Not yet implemented"));
-
     w->Show();
     w->Close();
     EXPECT_TRUE(w->Visible());
+}
+
+// The histogram chart: a window with values 0 to 9 in 3 intervals on [0, 9].
+class HistogramChart : public Window {
+protected:
+    void SetUp() override
+    {
+        Window::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        for (int v = 0; v <= 9; ++v)
+            w->StoreValue(v);
+        w->NumInt = 3;
+        w->MinValue = 0;
+        w->MaxValue = 9;
+        Redraw();
+    }
+
+    void Redraw()
+    {
+        w->BuildHistogram(w->Count);
+        w->DrawHistogram(w->Count);
+    }
+
+    std::string Path(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
+
+    static std::string FileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(HistogramChart, TheChartIsSetUpAsTheWindowShowsIt)
+{
+    TChart* c = w->Chart1;
+    ASSERT_EQ(c->SeriesCount(), 2);
+    EXPECT_EQ(c->Series(0), w->Series2) << "the point series comes first";
+    EXPECT_EQ(c->Series(1), w->Series1);
+    EXPECT_EQ(c->Title()->Caption(), "Frequency Istogram");
+    EXPECT_EQ(c->LeftAxis()->Title()->Caption(), "%");
+    EXPECT_EQ(c->BottomAxis()->LabelsAngle(), 90);
+    EXPECT_FALSE(c->LegendVisible());
+    EXPECT_FALSE(c->BottomAxis()->Automatic());
+    EXPECT_EQ(w->Series1->SeriesColor(), clBlue);
+    EXPECT_EQ(w->Series2->PointerStyle(), psCircle);
+    // The drawing shows the percent axis from 0, so the lowest bar keeps
+    // its height.
+    EXPECT_EQ(c->LeftAxis()->Minimum(), 0);
+    EXPECT_EQ(c->LeftAxis()->Maximum(), 40);
+    // "Auto Min Max" shows the range of the values on the bottom axis.
+    Push({-3, 12});
+    w->Button3->Click();
+    EXPECT_EQ(c->BottomAxis()->Minimum(), -3);
+    EXPECT_EQ(c->BottomAxis()->Maximum(), 12);
+}
+
+TEST_F(HistogramChart, UnZoomShowsEveryBarOrPointAndThePercentAxisFromZero)
+{
+    TChart* c = w->Chart1;
+    c->BottomAxis()->SetMinMax(100, 200);
+    c->ZoomPercent(400);
+    ASSERT_TRUE(c->Zoomed());
+    w->DrawHistogram(w->Count);
+    EXPECT_NE(c->LeftAxis()->Maximum(), 40) << "a drawing leaves the user's zoom alone";
+
+    // Bars at 1.5, 4.5, 7.5, 3 apart: the axis reaches half a gap beyond.
+    w->Button4->Click();
+    EXPECT_FALSE(c->Zoomed());
+    EXPECT_EQ(c->BottomAxis()->Minimum(), 0);
+    EXPECT_EQ(c->BottomAxis()->Maximum(), 9);
+    EXPECT_EQ(c->LeftAxis()->Minimum(), 0);
+    EXPECT_EQ(c->LeftAxis()->Maximum(), 40);
+
+    // Points: from the first to the last.
+    w->Points1->Click();
+    Push({9});  // 30 / 30 / 50 of 11 values
+    Redraw();
+    w->Button4->Click();
+    EXPECT_EQ(c->BottomAxis()->Minimum(), 1.5);
+    EXPECT_EQ(c->BottomAxis()->Maximum(), 7.5);
+    EXPECT_DOUBLE_EQ(c->LeftAxis()->Maximum(), 500.0 / 11);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+TEST_F(HistogramChart, ScreenshotPutsThePictureOnTheClipboardAndSaysSo)
+{
+    QGuiApplication::clipboard()->clear();
+    w->Button5->Click();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Visible istogram saved in Windows Clipboard."});
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat("image/png"));
+    EXPECT_TRUE(QString::fromUtf8(data->data("image/svg+xml")).contains("Frequency Istogram"));
+}
+
+TEST_F(HistogramChart, PrintMakesOneLandscapeJobWithoutMarginsAndNothingWhenCancelled)
+{
+    int jobs = 0;
+    SetChartPrintFileHook([&] { return Path(("job" + std::to_string(++jobs) + ".pdf").c_str()); });
+    w->Print1->Click();  // cancelled
+    EXPECT_EQ(jobs, 0);
+    ScriptedDialogs().QueuePrint(true);
+    w->Print1->Click();
+    SetChartPrintFileHook(nullptr);
+    EXPECT_EQ(jobs, 1);
+    EXPECT_EQ(w->Chart1->PrintMargins(), (TRect{0, 0, 0, 0}));
+    EXPECT_GT(FileText(Path("job1.pdf")).size(), 0u);
+}
+
+TEST_F(HistogramChart, SaveAndOpenKeepTheSeriesOrder)
+{
+    // Bars of 0..9, then points of 0..9 and 9, 9.
+    const std::vector<double> bars = Ys(w->Series1);
+    w->Points1->Click();
+    Push({9, 9});
+    Redraw();
+    const std::vector<double> points = Ys(w->Series2);
+    ASSERT_EQ(points, (std::vector<double>{25, 25, 50}));
+
+    const std::string file = Path("histogram.tee");
+    ScriptedDialogs().QueueFile(file);
+    w->Save1->Click();
+    const auto records = ScriptedDialogs().Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].file.filter, "Tee files (*.tee)|*.TEE");
+    EXPECT_EQ(records[0].file.defaultExt, "tee");
+    EXPECT_EQ(records[0].file.fileName, "*.tee");
+    const std::string text = FileText(file);
+    const auto pointAt = text.find("Series = 'TPointSeries'"), barAt = text.find("Series = 'TBarSeries'");
+    ASSERT_NE(pointAt, std::string::npos);
+    ASSERT_NE(barAt, std::string::npos);
+    EXPECT_LT(pointAt, barAt) << "point series first";
+
+    // Overwriting asks; Cancel writes nothing.
+    w->ResetStatistics();
+    w->Points1->Click();
+    Push({1, 4});
+    Redraw();
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().QueueFile(file);
+    ScriptedDialogs().QueueButton(IDCANCEL);
+    w->Save1->Click();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "File already exist. Overwrite?");
+    EXPECT_EQ(ScriptedDialogs().Records()[1].caption, "Korvelle");
+    EXPECT_EQ(FileText(file), text);
+
+    // Opening takes the first series as points, the second as bars.
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().QueueFile(file);
+    w->Open1->Click();
+    EXPECT_EQ(Boxes().size(), 1u) << "no notice";
+    ASSERT_EQ(w->Chart1->SeriesCount(), 2);
+    EXPECT_EQ(w->Chart1->Series(0), w->Series2);
+    EXPECT_EQ(w->Chart1->Series(1), w->Series1);
+    EXPECT_EQ(Ys(w->Series1), bars);
+    EXPECT_EQ(Ys(w->Series2), points);
+    EXPECT_EQ(Xs(w->Series2), (std::vector<double>{1.5, 4.5, 7.5}));
+    EXPECT_TRUE(w->Series2->Active()) << "shown as it was saved";
+    EXPECT_FALSE(w->Series1->Active());
+
+    // The next drawing fills the loaded series that "Points" selects.
+    w->DrawHistogram(w->Count);
+    EXPECT_TRUE(w->Series1->Active());
+    EXPECT_EQ(w->Chart1->Series(1), w->Series1);
+    EXPECT_EQ(Xs(w->Series1), (std::vector<double>{1.5, 4.5}));
+}
+
+TEST_F(HistogramChart, OpenRefusesOtherChartsAndBrokenFilesWithoutLosingTheSeries)
+{
+    const std::string lines = Path("lines.tee"), broken = Path("broken.tee");
+    {
+        TForm form(nullptr);
+        auto* chart = new TChart(&form);
+        auto* line = new TFastLineSeries(chart);
+        line->SetParentChart(chart);
+        line->AddXY(1, 2);
+        SaveChartToFile(chart, lines);
+    }
+    std::ofstream(broken) << "KorvelleChart 1\nnonsense\n";
+    TBarSeries* bars = w->Series1;
+    TPointSeries* points = w->Series2;
+    for (const std::string& file : {lines, broken}) {
+        ScriptedDialogs().Clear();
+        ScriptedDialogs().QueueFile(file);
+        w->Open1->Click();
+        ASSERT_EQ(Boxes().size(), 2u) << file;
+        EXPECT_NE(Boxes()[1].find(file.substr(file.rfind('/') + 1)), std::string::npos) << Boxes()[1];
+        EXPECT_EQ(w->Series1, bars);
+        EXPECT_EQ(w->Series2, points);
+        EXPECT_EQ(w->Chart1->SeriesCount(), 2);
+        EXPECT_EQ(Ys(w->Series1), (std::vector<double>{30, 30, 40}));
+    }
 }
 
 TEST_F(Window, HelpButtonAndMenuAskForTheirTopics)

@@ -60,7 +60,7 @@ TEST_F(Estimator, RangeIsRebuiltWhenTheCountPassesAMultipleOfThePeriod)
     };
     fillTo(50);
     EXPECT_EQ(w.Rebuilds, 0);
-    EXPECT_TRUE(w.BarSeries.X.empty());  // nothing counted before the first rebuild
+    EXPECT_EQ(w.Series1->Count(), 0);  // nothing counted before the first rebuild
     fillTo(150);
     EXPECT_EQ(w.Rebuilds, 1);
     EXPECT_EQ(w.MaxValue, 149);
@@ -115,7 +115,7 @@ TEST_F(Estimator, EachPushIsShownByACycleOfTheThread)
     ASSERT_TRUE(ServeUntil([&] { return task.SnapshotCount == 2 && task.Suspended(); }));
     EXPECT_EQ(w.Label2->Caption(), "2.00 Unit");
     EXPECT_FALSE(w.Button1->Enabled());  // disabled while the thread runs
-    EXPECT_EQ(w.BarSeries.Y.size(), 2u);
+    EXPECT_EQ(w.Series1->Count(), 2);
 
     // A reading that comes after a cycle's step, with the thread not seen
     // parked by the producer, is shown without waiting for another push.

@@ -62,7 +62,7 @@ TEST_F(Hooks, SpectrumBoxOpensTheWindowOnTheChosenHarmonicAndClosesIt)
     EXPECT_TRUE(w->Visible());
     EXPECT_EQ(w->Digits, 2);
     EXPECT_EQ(w->UnitText, "dBr");
-    EXPECT_EQ(w->AxisTitle, "dBr");
+    EXPECT_EQ(w->Chart1->BottomAxis()->Title()->Caption(), "dBr");
     EXPECT_TRUE(Form1->ShowA->Enabled());
     EXPECT_TRUE(Form1->SpectrumStatisticUncertaintyEstimatorA1->Checked());
 
@@ -215,7 +215,7 @@ TEST_F(Hooks, HistogramsAppearAfterTheirFirstRefreshPeriod)
     };
     ASSERT_TRUE(runTo(99));
     if (Form1->SpectrumUncertaintyTask->SnapshotCount < 100) {
-        EXPECT_TRUE(spectrum->BarSeries.X.empty()) << spectrum->Count;
+        EXPECT_EQ(spectrum->Series1->Count(), 0) << spectrum->Count;
     }
     ASSERT_TRUE(runTo(110));
     Press();
@@ -225,8 +225,8 @@ TEST_F(Hooks, HistogramsAppearAfterTheirFirstRefreshPeriod)
                Form1->ScopeUncertaintyTask->Suspended() &&
                Form1->ScopeUncertaintyTask->SnapshotCount == scope->Count;
     }));
-    EXPECT_FALSE(spectrum->BarSeries.X.empty()) << spectrum->Count << " " << spectrum->Rebuilds << " " << double(spectrum->MinValue) << " " << double(spectrum->MaxValue) << " " << spectrum->RefreshPeriodValue() << " " << spectrum->AutoRange() << " " << double(spectrum->Mean) << " " << spectrum->NumInt << " " << spectrum->IstoPoint->Caption();
-    EXPECT_FALSE(scope->BarSeries.X.empty());
+    EXPECT_GT(spectrum->Series1->Count(), 0) << spectrum->Count << " " << spectrum->Rebuilds << " " << double(spectrum->MinValue) << " " << double(spectrum->MaxValue) << " " << spectrum->RefreshPeriodValue() << " " << spectrum->AutoRange() << " " << double(spectrum->Mean) << " " << spectrum->NumInt << " " << spectrum->IstoPoint->Caption();
+    EXPECT_GT(scope->Series1->Count(), 0);
     EXPECT_GE(scope->Rebuilds, 1);
     EXPECT_LE(scope->Rebuilds, scope->Count / 132300) << scope->Count << " " << Form1->ScopeUncertaintyTask->RefreshIndex;
 
