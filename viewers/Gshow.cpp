@@ -593,19 +593,28 @@ void TGview::Button5Click(TObject* /*Sender*/)
     Chart1->BottomAxis()->SetMinMax(1.15 * FPoints->XValue(first), 0.85 * FPoints->XValue(last));
 }
 
+// The values of "Points"' vertical axis at the bottom and top edges of the
+// plotting rectangle.
+void TGview::PlottedYWindow(double& bottom, double& top) const
+{
+    const TChartAxis* axis = FPoints->GetVertAxis();
+    bottom = FPoints->YScreenToValue(axis->IStartPos());
+    top = FPoints->YScreenToValue(axis->IEndPos());
+}
+
 void TGview::Button8Click(TObject* /*Sender*/)
 {
-    const TRect r = Chart1->ChartRect();
-    const double b = FPoints->YScreenToValue(r.Bottom);
-    const double t = FPoints->YScreenToValue(r.Top);
+    double b = 0;
+    double t = 0;
+    PlottedYWindow(b, t);
     Chart1->LeftAxis()->SetMinMax(0.85 * b, 1.15 * t);
 }
 
 void TGview::Button9Click(TObject* /*Sender*/)
 {
-    const TRect r = Chart1->ChartRect();
-    const double b = FPoints->YScreenToValue(r.Bottom);
-    const double t = FPoints->YScreenToValue(r.Top);
+    double b = 0;
+    double t = 0;
+    PlottedYWindow(b, t);
     Chart1->LeftAxis()->SetMinMax(1.15 * b, 0.85 * t);
 }
 
@@ -665,9 +674,9 @@ void TGview::DrawCrossCursor(int x, int y)
     canvas->Pen()->SetWidth(1);
     canvas->Pen()->SetMode(pmXor);
     canvas->MoveTo(x, r.Top);
-    canvas->LineTo(x, r.Bottom);
+    canvas->LineTo(x, r.Bottom - 1);
     canvas->MoveTo(r.Left, y);
-    canvas->LineTo(r.Right, y);
+    canvas->LineTo(r.Right - 1, y);
     canvas->Pen()->SetMode(pmCopy);
 }
 
@@ -678,7 +687,7 @@ void TGview::Chart1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         CursorX = -1;
     }
     const TRect r = Chart1->ChartRect();
-    if (X < r.Left || X > r.Right || Y < r.Top || Y > r.Bottom)
+    if (X < r.Left || X >= r.Right || Y < r.Top || Y >= r.Bottom)
         return;
     DrawCrossCursor(X, Y);
     CursorX = X;

@@ -109,6 +109,7 @@ private:
     static void CopySeries(TChartSeries* series, CurveRecord& curve);
     void ToggleChecked(TMenuItem* item);
     void FocusChart();
+    void PlottedYWindow(double& bottom, double& top) const;
     void ShowFileError(const char* what, const String& fileName);
 
     TChartSeries* FSmooth = nullptr;

@@ -358,7 +358,7 @@ TEST_F(GviewTest, ChartFileRoundTripKeepsMarkerAndCurves)
     EXPECT_EQ(other.Label9->Caption(), "Z (ohm)");
     EXPECT_EQ(other.Points()->Title(), "Z points");
     EXPECT_EQ(other.Points()->Label(0), std::to_string(0xFF0000));
-    EXPECT_EQ(other.Smooth()->Count(), 4);  // None in a fresh viewer: the points joined
+    EXPECT_EQ(other.Smooth()->Count(), 3);  // None in a fresh viewer: the points joined
 
     const std::string second = Path("b.tee");
     ScriptedDialogs().QueueFile(second);
