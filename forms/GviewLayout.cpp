@@ -6,14 +6,6 @@ using namespace layout_builder;
 
 namespace {
 
-TMenuItem* MenuEntry(TComponent* owner, TMenuItem* parent, const char* name, const String& caption)
-{
-    auto* item = Named<TMenuItem>(owner, name);
-    item->SetCaption(caption);
-    parent->Add(item);
-    return item;
-}
-
 template <class T>
 T* NewSeries(TComponent* owner, TChart* chart, const char* name, const String& title)
 {
@@ -35,24 +27,24 @@ TGviewLayout::TGviewLayout(TComponent* owner) : TForm(owner)
     SetClientHeight(482);
 
     MainMenu1 = Named<TMainMenu>(this, "MainMenu1");
-    File1 = MenuEntry(this, MainMenu1->Items(), "File1", "File");
-    Open1 = MenuEntry(this, File1, "Open1", "Open");
-    Save1 = MenuEntry(this, File1, "Save1", "Save");
-    Saveastext1 = MenuEntry(this, File1, "Saveastext1", "Save as Text file");
-    SaveTextinclipboard1 = MenuEntry(this, File1, "SaveTextinclipboard1", "Save data as Text in clipboard");
-    Saveclipboard1 = MenuEntry(this, File1, "Saveclipboard1", "Save graph in clipboard");
-    Opentext1 = MenuEntry(this, File1, "Opentext1", "Open Text");
-    Print1 = MenuEntry(this, File1, "Print1", "Print");
-    Whitebackground1 = MenuEntry(this, File1, "Whitebackground1", "White background");
-    Exit1 = MenuEntry(this, File1, "Exit1", "Exit");
-    Xaxis1 = MenuEntry(this, MainMenu1->Items(), "Xaxis1", "X-axis");
-    Logarithmic1 = MenuEntry(this, Xaxis1, "Logarithmic1", "Logarithmic X scale");
-    View1 = MenuEntry(this, MainMenu1->Items(), "View1", "View");
-    Ori = MenuEntry(this, View1, "Ori", "Original points");
+    File1 = SubItem(this, MainMenu1->Items(), "File1", "File");
+    Open1 = SubItem(this, File1, "Open1", "Open");
+    Save1 = SubItem(this, File1, "Save1", "Save");
+    Saveastext1 = SubItem(this, File1, "Saveastext1", "Save as Text file");
+    SaveTextinclipboard1 = SubItem(this, File1, "SaveTextinclipboard1", "Save data as Text in clipboard");
+    Saveclipboard1 = SubItem(this, File1, "Saveclipboard1", "Save graph in clipboard");
+    Opentext1 = SubItem(this, File1, "Opentext1", "Open Text");
+    Print1 = SubItem(this, File1, "Print1", "Print");
+    Whitebackground1 = SubItem(this, File1, "Whitebackground1", "White background");
+    Exit1 = SubItem(this, File1, "Exit1", "Exit");
+    Xaxis1 = SubItem(this, MainMenu1->Items(), "Xaxis1", "X-axis");
+    Logarithmic1 = SubItem(this, Xaxis1, "Logarithmic1", "Logarithmic X scale");
+    View1 = SubItem(this, MainMenu1->Items(), "View1", "View");
+    Ori = SubItem(this, View1, "Ori", "Original points");
     Ori->SetChecked(true);
-    Mark1 = MenuEntry(this, View1, "Mark1", "Marker");
-    HelpMenu = MenuEntry(this, MainMenu1->Items(), "HelpMenu", "Help");
-    Help1 = MenuEntry(this, HelpMenu, "Help1", "Help");
+    Mark1 = SubItem(this, View1, "Mark1", "Marker");
+    HelpMenu = SubItem(this, MainMenu1->Items(), "HelpMenu", "Help");
+    Help1 = SubItem(this, HelpMenu, "Help1", "Help");
     MainMenu1->SetForm(this);
 
     // The menu bar lies over the top strip of the client area.

@@ -575,48 +575,31 @@ void TGview::Button1Click(TObject* /*Sender*/)
     FocusChart();
 }
 
-void TGview::Button4Click(TObject* /*Sender*/)
+// The X buttons scale the first and last visible X of "Points"; nothing
+// when none is visible.
+void TGview::ScaleVisibleX(double lowFactor, double highFactor)
 {
     const int first = FPoints->FirstValueIndex();
     const int last = FPoints->LastValueIndex();
     if (first < 0 || last < 0)
         return;
-    Chart1->BottomAxis()->SetMinMax(0.85 * FPoints->XValue(first), 1.15 * FPoints->XValue(last));
+    Chart1->BottomAxis()->SetMinMax(lowFactor * FPoints->XValue(first), highFactor * FPoints->XValue(last));
 }
 
-void TGview::Button5Click(TObject* /*Sender*/)
-{
-    const int first = FPoints->FirstValueIndex();
-    const int last = FPoints->LastValueIndex();
-    if (first < 0 || last < 0)
-        return;
-    Chart1->BottomAxis()->SetMinMax(1.15 * FPoints->XValue(first), 0.85 * FPoints->XValue(last));
-}
-
-// The values of "Points"' vertical axis at the bottom and top edges of the
-// plotting rectangle.
-void TGview::PlottedYWindow(double& bottom, double& top) const
+// The Y buttons scale the values of "Points"' vertical axis at the bottom
+// and top edges of the plotting rectangle.
+void TGview::ScalePlottedY(double lowFactor, double highFactor)
 {
     const TChartAxis* axis = FPoints->GetVertAxis();
-    bottom = FPoints->YScreenToValue(axis->IStartPos());
-    top = FPoints->YScreenToValue(axis->IEndPos());
+    const double bottom = FPoints->YScreenToValue(axis->IStartPos());
+    const double top = FPoints->YScreenToValue(axis->IEndPos());
+    Chart1->LeftAxis()->SetMinMax(lowFactor * bottom, highFactor * top);
 }
 
-void TGview::Button8Click(TObject* /*Sender*/)
-{
-    double b = 0;
-    double t = 0;
-    PlottedYWindow(b, t);
-    Chart1->LeftAxis()->SetMinMax(0.85 * b, 1.15 * t);
-}
-
-void TGview::Button9Click(TObject* /*Sender*/)
-{
-    double b = 0;
-    double t = 0;
-    PlottedYWindow(b, t);
-    Chart1->LeftAxis()->SetMinMax(1.15 * b, 0.85 * t);
-}
+void TGview::Button4Click(TObject* /*Sender*/) { ScaleVisibleX(0.85, 1.15); }
+void TGview::Button5Click(TObject* /*Sender*/) { ScaleVisibleX(1.15, 0.85); }
+void TGview::Button8Click(TObject* /*Sender*/) { ScalePlottedY(0.85, 1.15); }
+void TGview::Button9Click(TObject* /*Sender*/) { ScalePlottedY(1.15, 0.85); }
 
 void TGview::SyncScrollBars()
 {

@@ -109,7 +109,8 @@ private:
     static void CopySeries(TChartSeries* series, CurveRecord& curve);
     void ToggleChecked(TMenuItem* item);
     void FocusChart();
-    void PlottedYWindow(double& bottom, double& top) const;
+    void ScaleVisibleX(double lowFactor, double highFactor);
+    void ScalePlottedY(double lowFactor, double highFactor);
     void ShowFileError(const char* what, const String& fileName);
 
     TChartSeries* FSmooth = nullptr;
