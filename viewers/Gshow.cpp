@@ -243,36 +243,29 @@ void TGview::SplineClick()
         series->SetActive(true);
     };
 
-    int kind = std::max(0, Tipo->ItemIndex());
-    if (kind == 0) {
-        JoinPoints(FSmooth, Curve1);
-    } else {
-        auto curve = MakeCurve(kind, Curve1);
-        if (curve->Status < 0) {
-            ShowFitError(curve->Status, 1);
-            Tipo->SetItemIndex(0);
-            JoinPoints(FSmooth, Curve1);
-        } else {
-            fill(FSmooth, *curve, Name1, Color1);
-        }
-    }
-
-    if (HasCurve2) {
-        kind = std::max(0, Tipo->ItemIndex());
+    // One curve with the method now selected (a failure before may have
+    // turned it to "None"); false when its fit failed and it was joined.
+    auto fitCurve = [&](TChartSeries* series, const CurveRecord& points, const String& name, TColor color,
+                        int number) {
+        const int kind = std::max(0, Tipo->ItemIndex());
         if (kind == 0) {
-            JoinPoints(FSmooth2, Curve2);
-        } else {
-            auto curve = MakeCurve(kind, Curve2);
-            if (curve->Status < 0) {
-                ShowFitError(curve->Status, 2);
-                Tipo->SetItemIndex(0);
-                JoinPoints(FSmooth, Curve1);
-                JoinPoints(FSmooth2, Curve2);
-            } else {
-                fill(FSmooth2, *curve, Name2, Color2);
-            }
+            JoinPoints(series, points);
+            return true;
         }
-    }
+        auto curve = MakeCurve(kind, points);
+        if (curve->Status < 0) {
+            ShowFitError(curve->Status, number);
+            Tipo->SetItemIndex(0);
+            JoinPoints(series, points);
+            return false;
+        }
+        fill(series, *curve, name, color);
+        return true;
+    };
+
+    fitCurve(FSmooth, Curve1, Name1, Color1, 1);
+    if (HasCurve2 && !fitCurve(FSmooth2, Curve2, Name2, Color2, 2))
+        JoinPoints(FSmooth, Curve1);
     Chart1->Repaint();
     SyncScrollBars();
 }
