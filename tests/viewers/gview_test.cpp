@@ -539,4 +539,56 @@ TEST_F(GviewTest, ApplyWithBadTextKeepsThePoint)
     EXPECT_FALSE(e->Button2->Enabled());
 }
 
+
+TEST_F(GviewTest, DisplayOptionsFollowTheirTicks)
+{
+    view->LoadCurve(Record({1, 10, 100}, {1, 2, 3}));
+    view->Logarithmic1->Click();
+    EXPECT_TRUE(view->Logarithmic1->Checked());
+    EXPECT_TRUE(view->Chart1->BottomAxis()->Logarithmic());
+    view->Logarithmic1->Click();
+    EXPECT_FALSE(view->Chart1->BottomAxis()->Logarithmic());
+
+    view->Mark1->Click();
+    EXPECT_TRUE(view->Points()->Marks()->Visible());
+    EXPECT_FALSE(view->Points2()->Marks()->Visible());
+    view->Mark1->Click();
+    EXPECT_FALSE(view->Points()->Marks()->Visible());
+
+    view->Whitebackground1->Click();
+    EXPECT_EQ(view->Chart1->Color(), TColor(16777215));
+    view->Whitebackground1->Click();
+    EXPECT_EQ(view->Chart1->Color(), TColor(0));
+
+    view->CheckBox1->SetChecked(false);
+    EXPECT_FALSE(view->Chart1->LegendVisible());
+    view->CheckBox1->SetChecked(true);
+    EXPECT_TRUE(view->Chart1->LegendVisible());
+}
+
+TEST_F(GviewTest, ShowFitsAndZoomsOut)
+{
+    view->LoadCurve(Record({2, 4, 8}, {-1, 3, 5}));
+    view->Tipo->SetItemIndex(3);
+    view->Show();
+    EXPECT_EQ(view->Smooth()->Count(), 1001);
+    EXPECT_DOUBLE_EQ(view->Chart1->BottomAxis()->Minimum(), 2);
+    EXPECT_DOUBLE_EQ(view->Chart1->BottomAxis()->Maximum(), 8);
+    view->Close();
+}
+
+TEST_F(GviewTest, ClosingFreesThePointEditor)
+{
+    view->LoadCurve(Record({1, 2, 3}, {1, 2, 3}));
+    view->Show();
+    FillPointEditor(view, view->Points(), 1);
+    ASSERT_NE(EditPoint, nullptr);
+    view->Close();
+    EXPECT_EQ(EditPoint, nullptr);
+    // A new viewer starts without one.
+    FillPointEditor(view, view->Points(), 0);
+    TGview another(nullptr);
+    EXPECT_EQ(EditPoint, nullptr);
+}
+
 }  // namespace
