@@ -22,6 +22,9 @@ constexpr const char* BoxCaption = "Korvelle";
 constexpr const char* TeeFilter = "Tee files (*.tee)|*.TEE";
 constexpr const char* TextFilter = "Text files (*.txt)|*.TXT";
 constexpr int FitPoints = 1001;
+constexpr const char* NotCurveFileText =
+    "The .TEE file you are going to read seems not to be created with THD/ZRLC capture. Try another viewer "
+    "windows.";
 
 // "%f" in the C locale: fixed, six decimals, '.' whatever the user's locale.
 std::string Fixed6(double v)
@@ -387,8 +390,10 @@ bool TGview::LoadTeeFile(const String& fileName)
     try {
         TChart probe(nullptr);
         LoadChartFromFile(&probe, name);
-        if (probe.SeriesCount() < 4)
-            throw EChartFileError("The file " + name + " does not hold the four series of a curve viewer.");
+        if (probe.SeriesCount() < 4) {
+            MessageBoxW(Handle(), NotCurveFileText, BoxCaption, MB_ICONWARNING | MB_SYSTEMMODAL);
+            return false;
+        }
         LoadChartFromFile(Chart1, name);
     } catch (const std::exception& e) {
         MessageBoxW(Handle(), e.what(), BoxCaption, MB_ICONWARNING | MB_SYSTEMMODAL);
@@ -409,10 +414,7 @@ bool TGview::LoadTeeFile(const String& fileName)
         Color2 = FPoints2->SeriesColor();
     }
     if (!FPoints->Active() && !FPoints2->Active()) {
-        MessageBoxW(Handle(),
-                    "The .TEE file you are going to read seems not to be created with THD/ZRLC capture. Try "
-                    "another viewer windows.",
-                    BoxCaption, MB_ICONWARNING | MB_SYSTEMMODAL);
+        MessageBoxW(Handle(), NotCurveFileText, BoxCaption, MB_ICONWARNING | MB_SYSTEMMODAL);
         return false;
     }
     SplineClick();

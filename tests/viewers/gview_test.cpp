@@ -591,4 +591,26 @@ TEST_F(GviewTest, ClosingFreesThePointEditor)
     EXPECT_EQ(EditPoint, nullptr);
 }
 
+TEST_F(GviewTest, ChartFileWithTooFewSeriesIsRefusedAndChangesNothing)
+{
+    view->LoadCurve(Record({1, 2, 3}, {4, 5, 7}));
+    const std::string name = Path("two.tee");
+    {
+        TForm form(nullptr);
+        auto* chart = new TChart(&form);
+        auto* a = new TFastLineSeries(&form);
+        a->SetParentChart(chart);
+        auto* b = new TPointSeries(&form);
+        b->SetParentChart(chart);
+        b->AddXY(1, 1);
+        SaveChartToFile(chart, name, true);
+    }
+    EXPECT_FALSE(view->LoadTeeFile(name));
+    EXPECT_EQ(ScriptedDialogs().Records().back().text,
+              "The .TEE file you are going to read seems not to be created with THD/ZRLC capture. Try another "
+              "viewer windows.");
+    EXPECT_EQ(view->Chart1->SeriesCount(), 4);
+    EXPECT_EQ(view->Points()->Count(), 3);
+}
+
 }  // namespace
