@@ -4,18 +4,6 @@
 
 using namespace layout_builder;
 
-namespace {
-
-TMenuItem* SubItem(TComponent* owner, TMenuItem* parent, const char* name, const String& caption)
-{
-    auto* item = Named<TMenuItem>(owner, name);
-    item->SetCaption(caption);
-    parent->Add(item);
-    return item;
-}
-
-}  // namespace
-
 TAuncertaintyLayout::TAuncertaintyLayout(TComponent* owner) : TForm(owner)
 {
     SetName("Auncertainty");
