@@ -262,8 +262,11 @@ TEST_F(ConfigFile, ReadingClampsAndDerivesValues)
         {"[Main]\n16BIT=0\n24BIT=1\n", [] { EXPECT_TRUE(Setting->ventiquattro->Checked()); }},
         {"[Main]\nFloat=1\nMainWinTop=40\nMainWinLeft=50\nMainWinWidth=795\nMainWinHeight=600\n", [] {
              EXPECT_EQ(StartupDeviceChoice.MainWinTop, 40);
-             EXPECT_EQ(Form1->SavedWidth, 795);
-             EXPECT_EQ(Form1->SavedHeight, 600);
+             // The standard size to come back to: the stored one, raised to
+             // the window's least height (700) and fitted to the screen.
+             EXPECT_GE(Form1->SavedWidth, 795);
+             EXPECT_LE(Form1->SavedWidth, std::max(795, ScreenWorkArea().Width));
+             EXPECT_EQ(Form1->SavedHeight, 700);
              // A detached layout keeps the window where and as it is...
              EXPECT_NE(Form1->Left(), 50);
              EXPECT_NE(Form1->Width(), 795);
