@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <portaudio.h>
+#include <semaphore.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +22,27 @@ namespace {
 
 // PortAudio is not thread-safe: every call outside a stream's callback goes
 // through this lock.
-std::mutex& PaLock() {
-    static std::mutex m;
+std::timed_mutex& PaLock() {
+    static std::timed_mutex m;
     return m;
 }
+
+// The lock as the program's own calls take it: a close left behind on a hung
+// device may hold it for good, so waiting for it is bounded, and a call that
+// does not get it fails as if the device were gone.
+class BoundedPaLock {
+public:
+    BoundedPaLock() : held_(PaLock().try_lock_for(PortAudioBackend::kCloseBound)) {}
+    ~BoundedPaLock() {
+        if (held_) PaLock().unlock();
+    }
+    explicit operator bool() const { return held_; }
+    BoundedPaLock(const BoundedPaLock&) = delete;
+    BoundedPaLock& operator=(const BoundedPaLock&) = delete;
+
+private:
+    bool held_;
+};
 
 // Sends the process's stderr to /dev/null while it lives. Libraries under
 // PortAudio (JACK in particular) print their own complaints while probing.
@@ -91,106 +111,183 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
 
 // ------------------------------------------------------------------ stream --
 
+// What a stream's PortAudio callback touches. It is shared with the worker
+// that closes the stream, so that a close left behind on a hung device never
+// leaves the callback with freed memory.
+struct PortAudioBackend::StreamCore {
+    StreamCore(const PcmFormat& f, bool input)
+        : format(f),
+          // The pump is woken by every callback, so the ring only bridges the
+          // pump being held up: on input one second (at least 16384 frames),
+          // so that a loaded machine loses nothing before the program's own
+          // buffers are full; on output 100 ms, since what is in the ring
+          // delays every change of the signal.
+          ring((input ? std::max<std::size_t>(16384, f.sampleRate) : std::max<std::size_t>(2048, f.sampleRate / 10)) *
+               f.BlockAlign()) {
+        ::sem_init(&wake, 0, 0);
+    }
+    ~StreamCore() { ::sem_destroy(&wake); }
+    StreamCore(const StreamCore&) = delete;
+    StreamCore& operator=(const StreamCore&) = delete;
+
+    const PcmFormat format;
+    SpscRing ring;
+    sem_t wake;  // posted by every callback; sem_post neither locks nor allocates
+    PaStream* stream = nullptr;
+    std::atomic<bool> closing{false};
+    std::atomic<bool> ended{false};
+    std::atomic<unsigned long> callbacks{0};
+    std::atomic<std::size_t> lostFrames{0};     // did not fit the ring / found it empty
+    std::atomic<unsigned> deviceReports{0};     // PortAudio's overflow / underflow flags
+};
+
 class PortAudioBackend::Stream final : public DeviceStream {
 public:
     Stream(CaptureQueue* capture, PlaybackQueue* playback, const std::atomic<DWORD>* volume)
         : capture_(capture), playback_(playback), volume_(volume),
-          format_(capture != nullptr ? capture->Format() : playback->Format()),
-          // About 40 ms of frames, at least 1024.
-          ring_(std::max<std::size_t>(1024, format_.sampleRate / 25) * format_.BlockAlign()),
-          scratch_(1024 * format_.BlockAlign()) {
+          core_(std::make_shared<StreamCore>(capture != nullptr ? capture->Format() : playback->Format(),
+                                             capture != nullptr)),
+          scratch_(1024 * core_->format.BlockAlign()) {
         ++PortAudioBackend::Instance().openStreams_;
     }
 
     MMRESULT Open(int paIndex) {
-        const PaStreamParameters params = ParametersFor(paIndex, format_, capture_ != nullptr);
-        std::lock_guard lock(PaLock());
-        PaError e = Pa_OpenStream(&stream_, capture_ != nullptr ? &params : nullptr, playback_ != nullptr ? &params : nullptr,
-                                  format_.sampleRate, paFramesPerBufferUnspecified, paClipOff, &Stream::Callback, this);
-        if (e != paNoError) {
-            stream_ = nullptr;
-            return ResultOf(e);
-        }
-        Pa_SetStreamFinishedCallback(stream_, &Stream::Finished);
-        if (playback_ != nullptr) Refill();
-        e = Pa_StartStream(stream_);
-        if (e != paNoError) {
-            Pa_CloseStream(stream_);
-            stream_ = nullptr;
-            return ResultOf(e);
+        paIndex_ = paIndex;
+        const PcmFormat& format = core_->format;
+        const PaStreamParameters params = ParametersFor(paIndex, format, capture_ != nullptr);
+        {
+            BoundedPaLock lock;
+            if (!lock) return MMSYSERR_NODRIVER;
+            PaError e = Pa_OpenStream(&core_->stream, capture_ != nullptr ? &params : nullptr,
+                                      playback_ != nullptr ? &params : nullptr, format.sampleRate,
+                                      paFramesPerBufferUnspecified, paClipOff, &Stream::Callback, core_.get());
+            if (e != paNoError) {
+                core_->stream = nullptr;
+                return ResultOf(e);
+            }
+            Pa_SetStreamFinishedCallback(core_->stream, &Stream::Finished);
+            if (playback_ != nullptr) Refill();
+            e = Pa_StartStream(core_->stream);
+            if (e != paNoError) {
+                Pa_CloseStream(core_->stream);
+                core_->stream = nullptr;
+                return ResultOf(e);
+            }
         }
         pump_ = std::thread([this] { Pump(); });
         return MMSYSERR_NOERROR;
     }
 
-    ~Stream() override {
-        closing_.store(true);
-        if (stream_ != nullptr) {
-            std::lock_guard lock(PaLock());
-            Pa_AbortStream(stream_);
-            Pa_CloseStream(stream_);
-        }
-        if (pump_.joinable()) pump_.join();
-        --PortAudioBackend::Instance().openStreams_;
+    MMRESULT Close() override {
+        if (closed_) return closeResult_;
+        closed_ = true;
+        core_->closing.store(true);
+        ::sem_post(&core_->wake);
+        if (pump_.joinable()) pump_.join();  // the pump never waits on PortAudio
+        closeResult_ = PortAudioBackend::Instance().CloseBounded(core_, paIndex_);
+        return closeResult_;
     }
 
+    ~Stream() override { Close(); }
+
 private:
-    // Real-time: copies only.
+    // Real-time: copies, counts and posts only.
     static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                        PaStreamCallbackFlags, void* user) {
-        auto* self = static_cast<Stream*>(user);
-        const std::size_t bytes = frames * self->format_.BlockAlign();
-        if (input != nullptr) self->ring_.Write(input, bytes);  // what does not fit is dropped
-        if (output != nullptr) {
-            const std::size_t got = self->ring_.Read(output, bytes);
-            if (got < bytes)
-                std::memset(static_cast<unsigned char*>(output) + got, self->format_.containerBits == 8 ? 128 : 0,
-                            bytes - got);
+                        PaStreamCallbackFlags flags, void* user) {
+        auto* core = static_cast<StreamCore*>(user);
+        const std::size_t block = core->format.BlockAlign();
+        const std::size_t bytes = frames * block;
+        if (input != nullptr) {
+            const std::size_t put = core->ring.Write(input, bytes);
+            if (put < bytes) core->lostFrames.fetch_add((bytes - put) / block, std::memory_order_relaxed);
+            if (flags & paInputOverflow) core->deviceReports.fetch_add(1, std::memory_order_relaxed);
         }
-        self->callbacks_.fetch_add(1, std::memory_order_relaxed);
+        if (output != nullptr) {
+            const std::size_t got = core->ring.Read(output, bytes);
+            if (got < bytes) {
+                std::memset(static_cast<unsigned char*>(output) + got, core->format.containerBits == 8 ? 128 : 0,
+                            bytes - got);
+                core->lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
+            }
+            if (flags & paOutputUnderflow) core->deviceReports.fetch_add(1, std::memory_order_relaxed);
+        }
+        core->callbacks.fetch_add(1, std::memory_order_relaxed);
+        ::sem_post(&core->wake);
         return paContinue;
     }
 
     static void Finished(void* user) {
-        auto* self = static_cast<Stream*>(user);
-        if (!self->closing_.load()) self->ended_.store(true);
+        auto* core = static_cast<StreamCore*>(user);
+        if (!core->closing.load()) {
+            core->ended.store(true);
+            ::sem_post(&core->wake);
+        }
     }
 
     void Refill() {
-        const std::size_t block = format_.BlockAlign();
-        while (ring_.Writable() >= block) {
-            const std::size_t n = std::min(ring_.Writable() / block, scratch_.size() / block);
+        const std::size_t block = core_->format.BlockAlign();
+        SpscRing& ring = core_->ring;
+        while (ring.Writable() >= block) {
+            const std::size_t n = std::min(ring.Writable() / block, scratch_.size() / block);
             playback_->Pull(scratch_.data(), n);
             const DWORD v = volume_ != nullptr ? volume_->load() : 0xFFFFFFFFu;
+            const PcmFormat& f = core_->format;
             if (v != 0xFFFFFFFFu)
-                for (std::size_t i = 0; i < n * format_.channels; ++i) {
-                    const DWORD level = (format_.channels == 2 && i % 2 == 1) ? v >> 16 : v & 0xFFFF;
-                    const std::int64_t s = ReadSample(scratch_.data(), i, format_);
-                    WriteSample(scratch_.data(), i, format_, static_cast<std::int32_t>(s * level / 0xFFFF));
+                for (std::size_t i = 0; i < n * f.channels; ++i) {
+                    const DWORD level = (f.channels == 2 && i % 2 == 1) ? v >> 16 : v & 0xFFFF;
+                    const std::int64_t s = ReadSample(scratch_.data(), i, f);
+                    WriteSample(scratch_.data(), i, f, static_cast<std::int32_t>(s * level / 0xFFFF));
                 }
-            ring_.Write(scratch_.data(), n * block);
+            ring.Write(scratch_.data(), n * block);
         }
     }
 
     void Drain() {
-        const std::size_t block = format_.BlockAlign();
-        while (ring_.Readable() >= block) {
-            const std::size_t n = std::min(ring_.Readable() / block, scratch_.size() / block);
-            ring_.Read(scratch_.data(), n * block);
+        const std::size_t block = core_->format.BlockAlign();
+        SpscRing& ring = core_->ring;
+        while (ring.Readable() >= block) {
+            const std::size_t n = std::min(ring.Readable() / block, scratch_.size() / block);
+            ring.Read(scratch_.data(), n * block);
             capture_->Deliver(scratch_.data(), n);
+        }
+    }
+
+    // Hands the callback's loss counts to the queue, before the data that
+    // follows them.
+    void PassOnLosses() {
+        const std::size_t frames = core_->lostFrames.exchange(0, std::memory_order_relaxed);
+        const unsigned reports = core_->deviceReports.exchange(0, std::memory_order_relaxed);
+        if (capture_ != nullptr) {
+            if (frames > 0) capture_->CountLost(frames);
+            for (unsigned i = 0; i < reports; ++i) capture_->CountDeviceReport();
+        }
+        if (playback_ != nullptr) {
+            if (frames > 0) playback_->CountLost(frames);
+            for (unsigned i = 0; i < reports; ++i) playback_->CountDeviceReport();
         }
     }
 
     void Pump() {
         using namespace std::chrono;
-        const auto period = milliseconds(2);
         auto lastProgress = steady_clock::now();
         unsigned long lastCount = 0;
-        while (!closing_.load()) {
-            std::this_thread::sleep_for(period);
-            if (capture_ != nullptr) Drain();
-            if (playback_ != nullptr) Refill();
-            const unsigned long count = callbacks_.load(std::memory_order_relaxed);
+        while (!core_->closing.load()) {
+            // Woken by the callback; the time-out only serves the loss check.
+            timespec deadline{};
+            ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+            deadline.tv_nsec += 100'000'000;
+            if (deadline.tv_nsec >= 1'000'000'000) {
+                deadline.tv_sec += 1;
+                deadline.tv_nsec -= 1'000'000'000;
+            }
+            ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &deadline);
+            if (core_->closing.load()) break;
+            if (!PortAudioBackend::Instance().pumpsHeld_.load()) {
+                PassOnLosses();
+                if (capture_ != nullptr) Drain();
+                if (playback_ != nullptr) Refill();
+            }
+            const unsigned long count = core_->callbacks.load(std::memory_order_relaxed);
             const auto now = steady_clock::now();
             if (count != lastCount) {
                 lastCount = count;
@@ -198,7 +295,7 @@ private:
             }
             // A device that ended by itself, or has not asked for data for two
             // seconds, is gone.
-            if (ended_.load() || now - lastProgress > seconds(2)) {
+            if (core_->ended.load() || now - lastProgress > seconds(2)) {
                 if (capture_ != nullptr) capture_->Lose();
                 if (playback_ != nullptr) playback_->Lose();
                 return;
@@ -209,15 +306,42 @@ private:
     CaptureQueue* capture_;
     PlaybackQueue* playback_;
     const std::atomic<DWORD>* volume_;
-    const PcmFormat format_;
-    SpscRing ring_;
+    std::shared_ptr<StreamCore> core_;
     std::vector<BYTE> scratch_;
-    PaStream* stream_ = nullptr;
     std::thread pump_;
-    std::atomic<bool> closing_{false};
-    std::atomic<bool> ended_{false};
-    std::atomic<unsigned long> callbacks_{0};
+    int paIndex_ = -1;
+    bool closed_ = false;
+    MMRESULT closeResult_ = MMSYSERR_NOERROR;
 };
+
+MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex) {
+    if (core->stream == nullptr) {
+        --openStreams_;
+        return MMSYSERR_NOERROR;
+    }
+    // The worker owns what the callback may still touch; when the device
+    // does not let go in time the worker is left behind with it.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([this, core, done] {
+        {
+            std::lock_guard lock(PaLock());
+            Pa_AbortStream(core->stream);
+            Pa_CloseStream(core->stream);
+        }
+        --openStreams_;
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(kCloseBound) == std::future_status::ready) return MMSYSERR_NOERROR;
+    std::lock_guard lock(unusableMutex_);
+    unusable_.insert(paIndex);
+    return MMSYSERR_NODRIVER;
+}
+
+bool PortAudioBackend::Unusable(int paIndex) {
+    std::lock_guard lock(unusableMutex_);
+    return unusable_.count(paIndex) != 0;
+}
 
 // ----------------------------------------------------------------- backend --
 
@@ -227,12 +351,14 @@ PortAudioBackend& PortAudioBackend::Instance() {
 }
 
 PortAudioBackend::~PortAudioBackend() {
-    if (available_ && openStreams_.load() == 0) {
+    if (available_ && openStreams_.load() == 0 && PaLock().try_lock()) {
         QuietStderr quiet;
-        std::lock_guard lock(PaLock());
         Pa_Terminate();
+        PaLock().unlock();
     }
 }
+
+void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
 
 void PortAudioBackend::EnsureStarted() {
     std::call_once(started_, [this] {
@@ -302,8 +428,10 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     EnsureStarted();
     const Entry* e = Find(d, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
+    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     const bool input = d == Direction::Input;
-    std::lock_guard lock(PaLock());
+    BoundedPaLock lock;
+    if (!lock) return MMSYSERR_NODRIVER;
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
     const PaError r = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, format.sampleRate);
     if (r == paFormatIsSupported) return MMSYSERR_NOERROR;
@@ -315,6 +443,7 @@ MMRESULT PortAudioBackend::OpenCapture(std::size_t index, CaptureQueue& queue, s
     EnsureStarted();
     const Entry* e = Find(Direction::Input, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
+    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     auto s = std::make_unique<Stream>(&queue, nullptr, nullptr);
     if (const MMRESULT r = s->Open(e->paIndex)) return r;
     *stream = std::move(s);
@@ -325,6 +454,7 @@ MMRESULT PortAudioBackend::OpenPlayback(std::size_t index, PlaybackQueue& queue,
     EnsureStarted();
     const Entry* e = Find(Direction::Output, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
+    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     auto s = std::make_unique<Stream>(nullptr, &queue, volumes_[index].get());
     if (const MMRESULT r = s->Open(e->paIndex)) return r;
     *stream = std::move(s);

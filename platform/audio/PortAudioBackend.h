@@ -7,13 +7,23 @@
 // the k-th PortAudio device that has channels in that direction.
 //
 // A stream's PortAudio callback only copies bytes between the device and a
-// lock-free ring; a pump thread per stream moves them between the ring and
-// the headers (it may lock; the callback never does). A stream that stops
-// being served (the device was removed) is reported lost once through the
-// queue's device-lost path; it is never reopened.
+// lock-free ring of one second and wakes the stream's pump thread, which
+// moves them between the ring and the headers (it may lock; the callback
+// never does). Frames that do not fit the ring, or are missing from it on
+// output, are counted, and so are PortAudio's overflow and underflow flags;
+// the queue reports them as the device's loss. A stream that stops being
+// served (the device was removed) is reported lost once through the queue's
+// device-lost path; it is never reopened.
+//
+// A stream is closed on a worker thread; when PortAudio does not come back
+// within kCloseBound the worker is left behind, the device is unusable until
+// the program restarts, and the program's later PortAudio calls wait at most
+// kCloseBound for the lock it may still hold.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "audio/AudioBackend.h"
@@ -38,8 +48,15 @@ public:
 
     ~PortAudioBackend() override;
 
+    static constexpr std::chrono::milliseconds kCloseBound{1000};
+
+    // Test hook: while held, the pump threads move nothing, as a pump held
+    // up by a loaded machine would; the callbacks keep running.
+    void HoldPumpsForTest(bool held);
+
 private:
     class Stream;
+    struct StreamCore;
     struct Entry {
         int paIndex;
         DeviceInfo info;
@@ -48,6 +65,8 @@ private:
     PortAudioBackend() = default;
     void EnsureStarted();
     const Entry* Find(Direction d, std::size_t index) const;
+    MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
+    bool Unusable(int paIndex);
 
     std::once_flag started_;
     bool available_ = false;
@@ -55,6 +74,9 @@ private:
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;
     std::vector<std::unique_ptr<std::atomic<DWORD>>> volumes_;  // per output
     std::atomic<int> openStreams_{0};
+    std::atomic<bool> pumpsHeld_{false};
+    std::mutex unusableMutex_;
+    std::set<int> unusable_;  // PortAudio devices whose close was left behind
 };
 
 }  // namespace audio

@@ -289,9 +289,10 @@ MMRESULT waveInClose(HWAVEIN hwi) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (h->queue->HasQueued()) return WAVERR_STILLPLAYING;
     WaveIns().Remove(hwi);
-    h->stream.reset();  // detached from the device before the queue goes
+    const MMRESULT r = h->stream->Close();  // detached from the device before the queue goes
+    h->stream.reset();
     h->notifier.Send(MM_WIM_CLOSE, nullptr);
-    return MMSYSERR_NOERROR;
+    return r;
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN hwi, WAVEHDR* pwh, UINT cbwh) {
@@ -337,6 +338,14 @@ MMRESULT waveInGetID(HWAVEIN hwi, UINT* puDeviceID) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (puDeviceID == nullptr) return MMSYSERR_INVALPARAM;
     *puDeviceID = h->deviceId;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInGetLoss(HWAVEIN hwi, WAVELOSS* loss) {
+    auto h = WaveIns().Find(hwi);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (loss == nullptr) return MMSYSERR_INVALPARAM;
+    *loss = h->queue->Loss();
     return MMSYSERR_NOERROR;
 }
 
@@ -391,9 +400,10 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (h->queue->HasQueued()) return WAVERR_STILLPLAYING;
     WaveOuts().Remove(hwo);
+    const MMRESULT r = h->stream->Close();
     h->stream.reset();
     h->notifier.Send(MM_WOM_CLOSE, nullptr);
-    return MMSYSERR_NOERROR;
+    return r;
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh) {
@@ -463,6 +473,14 @@ MMRESULT waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume) {
     audio::DeviceRegistry::Endpoint e;
     if (const MMRESULT r = WaveOutTarget(hwo, &e)) return r;
     return e.backend->SetVolume(e.index, dwVolume);
+}
+
+MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss) {
+    auto h = WaveOuts().Find(hwo);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (loss == nullptr) return MMSYSERR_INVALPARAM;
+    *loss = h->queue->Loss();
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutGetErrorTextW(MMRESULT mmrError, char* pszText, UINT cchText) {
