@@ -373,8 +373,9 @@ bool TForm1::StartCapture(bool fromButton)
         LoadedChannelMode = -1;
         RefreshCaptureSnapshot();
     };
-    links.ShowTiming = [this](std::int64_t used, std::int64_t wait) {
+    links.ShowTiming = [this](std::int64_t used, std::int64_t wait, std::uint64_t lostFrames) {
         ShowCaptureTiming(used, wait);
+        ShowCaptureLoss(lostFrames);
         RefreshCaptureSnapshot();
     };
     links.AutoZeroBegin = [this] {
@@ -492,6 +493,21 @@ void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
     const bool late = usedMs > BufferTimeMs;
     wait->SetColor(late ? clRed : Color());
     OverLoad->SetColor(late ? clRed : clLime);
+}
+
+void TForm1::ShowCaptureLoss(std::uint64_t lostFrames)
+{
+    // A loss stays on the panel for the rest of the run: the user must not
+    // take a gap in the data for a quiet signal.
+    CaptureLostFrames = lostFrames;
+    if (lostFrames == 0) {
+        OverLoad->SetCaption("");
+        return;
+    }
+    const String count = IntToStr(static_cast<std::int64_t>(lostFrames));
+    OverLoad->SetColor(clRed);
+    OverLoad->SetCaption(count);
+    OverLoad->SetHint("Frames lost: " + count);
 }
 
 void TForm1::Button8Click(TObject* /*Sender*/)

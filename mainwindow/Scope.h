@@ -264,6 +264,7 @@ public:
     std::int32_t AutoZeroSavedWindow = 0;
     // The capture thread's timing of the last cycle (shown in the overload panel).
     std::int64_t TimingUsedMs = 0, TimingWaitMs = 0;
+    std::uint64_t CaptureLostFrames = 0;  // as the capture thread last showed it
 
     // Per-block pass.
     void ProcessBlock();
@@ -312,6 +313,8 @@ public:
     void PushRendererSettings();
     // The capture thread's timing of one cycle: "used" and "wait" in ms.
     void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs);
+    // The capture's lost frames on the OverLoad panel (red with the count).
+    void ShowCaptureLoss(std::uint64_t lostFrames);
     // The automatic zero-dB reference, run after the block "Auto zero dB"
     // transformed without a window: the loudest line of the shown channel
     // becomes 0 dB (the transfer modes centre their curve instead).
