@@ -289,7 +289,8 @@ MMRESULT waveInClose(HWAVEIN hwi) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (h->queue->HasQueued()) return WAVERR_STILLPLAYING;
     WaveIns().Remove(hwi);
-    const MMRESULT r = h->stream->Close();  // detached from the device before the queue goes
+    MMRESULT r = h->stream->Close();  // detached from the device before the queue goes
+    if (h->queue->Lost()) r = MMSYSERR_NOERROR;  // its loss was told already
     h->stream.reset();
     h->notifier.Send(MM_WIM_CLOSE, nullptr);
     return r;
@@ -400,7 +401,8 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (h->queue->HasQueued()) return WAVERR_STILLPLAYING;
     WaveOuts().Remove(hwo);
-    const MMRESULT r = h->stream->Close();
+    MMRESULT r = h->stream->Close();
+    if (h->queue->Lost()) r = MMSYSERR_NOERROR;  // its loss was told already
     h->stream.reset();
     h->notifier.Send(MM_WOM_CLOSE, nullptr);
     return r;

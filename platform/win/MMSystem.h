@@ -293,7 +293,8 @@ MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss);
 // whatever the device does. A device that does not let go in that time is
 // left to finish on its own and is unusable until the program restarts
 // (opening it fails with MMSYSERR_NODRIVER); the close then returns
-// MMSYSERR_NODRIVER, the handle being closed all the same.
+// MMSYSERR_NODRIVER, the handle being closed all the same (unless the
+// device had been reported lost before, which told the caller already).
 
 // ---------------------------------------------------------- wave output --
 UINT waveOutGetNumDevs();
