@@ -19,14 +19,22 @@ build: deps
 run: build
 	./$(BUILD)/korvelle
 
+# The real-sound-server tests reach a PulseAudio daemon started for the run
+# (scripts/pulse-test-server.sh); where none can start they skip and say why.
+PULSE_DIR ?= /tmp/korvelle-test-pulse-$(shell id -u)
+WITH_PULSE = PULSE_SERVER=$$(./scripts/pulse-test-server.sh start $(PULSE_DIR)); export PULSE_SERVER; \
+	echo "test sound server: $${PULSE_SERVER:-none}"; rc=0
+
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(WITH_PULSE); QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON \
 	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(WITH_PULSE); QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKORVELLE_TESTS=OFF -DKORVELLE_BENCH=ON

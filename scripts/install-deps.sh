@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 missing=()
