@@ -8,13 +8,14 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
+#include "vcl/IniFiles.h"
 #include "win/Dialogs.h"
 #include "win/MMSystem.h"
 #include "win/Paths.h"
 
 namespace {
 
-bool FileExists(const String& path)
+bool ConfigFileExists(const String& path)
 {
     struct stat st {};
     return ::stat(ToFileSystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -29,7 +30,46 @@ void CopyEntries(TComboBox* from, TComboBox* to, int last)
         to->Items()->Add(items[i]);
 }
 
+// The list entry of a device chosen by number and saved with its name (""
+// when no name was saved, as in older files): the number when the name still
+// matches it, else the entry of that name, else -1 (the device is gone).
+std::int32_t EntryOfSavedDevice(const TComboBox* list, std::int32_t number, const String& name)
+{
+    const TStrings& items = *const_cast<TComboBox*>(list)->Items();
+    if (name.empty() || number <= 0 || (number < items.Count() && items[number] == name))
+        return number;
+    for (int i = 1; i < items.Count(); ++i)
+        if (items[i] == name)
+            return i;
+    return -1;
+}
+
 }  // namespace
+
+void TForm1::FindSavedDevicesByName(const String& configPath)
+{
+    String inputName, outputName;
+    if (ConfigFileExists(configPath)) {
+        TIniFile ini(ToFileSystemPath(configPath));
+        inputName = ini.ReadString("Device", "DeviceName", "");
+        outputName = ini.ReadString("Device", "DeviceOUTName", "");
+    }
+    std::int32_t& input = StartupDeviceChoice.InputDevice;
+    std::int32_t& output = StartupDeviceChoice.OutputDevice;
+    String gone;
+    const std::int32_t in = EntryOfSavedDevice(Setting->ComboBox4, input, inputName);
+    if (in < 0)
+        gone += "\n input: " + inputName;
+    input = std::max<std::int32_t>(in, 0);
+    const std::int32_t out = EntryOfSavedDevice(Setting->ComboBox10, output, outputName);
+    if (out < 0)
+        gone += "\n output: " + outputName;
+    output = std::max<std::int32_t>(out, 0);
+    if (!gone.empty())
+        MessageBoxW(Handle(),
+                    "The saved sound device is not present; the default device is used instead:" + gone,
+                    "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+}
 
 void TForm1::FillDeviceLists()
 {
@@ -87,6 +127,7 @@ void TForm1::CheckSavedDevices(const String& configPath)
     std::int32_t& input = StartupDeviceChoice.InputDevice;
     std::int32_t& output = StartupDeviceChoice.OutputDevice;
 
+    FindSavedDevicesByName(configPath);
     if (input < 0 || input > InputDeviceCount) {
         MessageBoxW(Handle(),
                     "Saved setting contains an invalid input device; the default device will be set (first of the "
@@ -109,7 +150,7 @@ void TForm1::CheckSavedDevices(const String& configPath)
         Setting->ComboBox10->SetItemIndex(0);
     }
 
-    if (!modern && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !FileExists(configPath))
+    if (!modern && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !ConfigFileExists(configPath))
         RunFirstRunDialog();
 }
 

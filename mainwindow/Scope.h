@@ -523,6 +523,9 @@ private:
     void FreeCompensation(TCompensation& compensation);
     void FillDeviceLists();
     void CheckSavedDevices(const String& configPath);
+    // A saved device whose number now names another device is found by its
+    // saved name; one that is gone falls back to the default, with a notice.
+    void FindSavedDevicesByName(const String& configPath);
     void RunFirstRunDialog();
     void SelectDevices();
     void TestDevicesBehindSplash();
