@@ -102,7 +102,9 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
     p.device = paIndex;
     p.channelCount = static_cast<int>(f.channels);
     p.sampleFormat = SampleFormatOf(f);
-    p.suggestedLatency = info == nullptr ? 0.05 : (input ? info->defaultLowInputLatency : info->defaultLowOutputLatency);
+    // The high latencies: the program queues its own buffers, and a stream
+    // through a sound server underruns on a loaded machine at the low ones.
+    p.suggestedLatency = info == nullptr ? 0.1 : (input ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }

@@ -251,16 +251,16 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     WAVELOSS loss{};
     ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
     EXPECT_EQ(loss.lostFrames, 0u);
-    // Held for longer than the 100 ms the hand-over holds; the count reaches
-    // the queue when the pump runs again.
+    // Held for longer than the 100 ms the hand-over holds and the device's
+    // own buffer; the count reaches the queue when the pump runs again.
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
-    std::this_thread::sleep_for(milliseconds(500));
+    std::this_thread::sleep_for(milliseconds(1500));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
     const auto released = steady_clock::now();
     while (waveOutGetLoss(out, &loss) == MMSYSERR_NOERROR && loss.lostFrames == 0 && MsSince(released) < 3000)
         std::this_thread::sleep_for(milliseconds(10));
     EXPECT_GT(loss.lostFrames, 0u);
-    EXPECT_LE(loss.lostFrames, 500u * kRate / 1000);
+    EXPECT_LE(loss.lostFrames, 1500u * kRate / 1000);
     waveOutReset(out);
     waveOutUnprepareHeader(out, &h, sizeof h);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
