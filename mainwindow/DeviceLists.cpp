@@ -32,16 +32,19 @@ void CopyEntries(TComboBox* from, TComboBox* to, int last)
 
 // The list entry of a device chosen by number and saved with its name (""
 // when no name was saved, as in older files): the number when the name still
-// matches it, else the entry of that name, else -1 (the device is gone).
-std::int32_t EntryOfSavedDevice(const TComboBox* list, std::int32_t number, const String& name)
+// matches it or there is no name, else the entry of that name. False when
+// the named device is gone.
+bool EntryOfSavedDevice(const TComboBox* list, std::int32_t& number, const String& name)
 {
     const TStrings& items = *const_cast<TComboBox*>(list)->Items();
     if (name.empty() || number <= 0 || (number < items.Count() && items[number] == name))
-        return number;
+        return true;
     for (int i = 1; i < items.Count(); ++i)
-        if (items[i] == name)
-            return i;
-    return -1;
+        if (items[i] == name) {
+            number = i;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace
@@ -57,14 +60,14 @@ void TForm1::FindSavedDevicesByName(const String& configPath)
     std::int32_t& input = StartupDeviceChoice.InputDevice;
     std::int32_t& output = StartupDeviceChoice.OutputDevice;
     String gone;
-    const std::int32_t in = EntryOfSavedDevice(Setting->ComboBox4, input, inputName);
-    if (in < 0)
+    if (!EntryOfSavedDevice(Setting->ComboBox4, input, inputName)) {
         gone += "\n input: " + inputName;
-    input = std::max<std::int32_t>(in, 0);
-    const std::int32_t out = EntryOfSavedDevice(Setting->ComboBox10, output, outputName);
-    if (out < 0)
+        input = 0;
+    }
+    if (!EntryOfSavedDevice(Setting->ComboBox10, output, outputName)) {
         gone += "\n output: " + outputName;
-    output = std::max<std::int32_t>(out, 0);
+        output = 0;
+    }
     if (!gone.empty())
         MessageBoxW(Handle(),
                     "The saved sound device is not present; the default device is used instead:" + gone,

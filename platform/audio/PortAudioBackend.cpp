@@ -296,8 +296,10 @@ private:
                 lastProgress = now;
             }
             // A device that ended by itself, or has not asked for data for two
-            // seconds, is gone.
-            if (core_->ended.load() || now - lastProgress > seconds(2)) {
+            // seconds, is gone. A sound server may take a while to wake an
+            // idle source: the first call gets five.
+            const auto silence = lastCount == 0 ? seconds(5) : seconds(2);
+            if (core_->ended.load() || now - lastProgress > silence) {
                 if (capture_ != nullptr) capture_->Lose();
                 if (playback_ != nullptr) playback_->Lose();
                 return;

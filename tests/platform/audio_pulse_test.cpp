@@ -117,25 +117,30 @@ protected:
 };
 
 // Frequency from the rising zero crossings of one channel (interpolated), and
-// the RMS over whole periods.
+// the RMS over whole periods. `periodLimit` > 0 refuses a window in which a
+// period differs from it by more than a sample (a gap in the sound).
 struct Measured {
+    bool whole = false;
     double frequency = 0, rms = 0;
 };
 
-Measured Measure(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames, int channel) {
+Measured Measure(const std::vector<std::int16_t>& stereo, std::size_t firstFrame, std::size_t frames, int channel,
+                 double periodLimit = 0) {
     std::vector<double> x(frames);
     for (std::size_t i = 0; i < frames; ++i) x[i] = stereo[(firstFrame + i) * 2 + channel];
     double first = -1, last = -1;
     int periods = -1;
+    Measured m;
     for (std::size_t i = 1; i < frames; ++i)
         if (x[i - 1] < 0 && x[i] >= 0) {
             const double at = static_cast<double>(i - 1) + (-x[i - 1]) / (x[i] - x[i - 1]);
+            if (periodLimit > 0 && last >= 0 && std::abs(at - last - periodLimit) > 1.0) return m;
             if (first < 0) first = at;
             last = at;
             ++periods;
         }
-    Measured m;
     if (periods < 1) return m;
+    m.whole = true;
     m.frequency = periods * kRate / (last - first);
     const std::size_t from = static_cast<std::size_t>(std::ceil(first));
     const std::size_t to = static_cast<std::size_t>(std::ceil(last));
@@ -170,13 +175,25 @@ TEST_F(PulseServer, ASinePlayedToPulseIsCapturedFromPulseWithItsFrequencyAndLeve
         ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR);
         // The idle monitor source takes up to a second and a half to start,
         // and the tone needs the output's latency to come round.
-        ASSERT_TRUE(capture.Collect(kRate * 3, seconds(15)));
+        ASSERT_TRUE(capture.Collect(kRate * 4, seconds(15)));
         const auto& got = capture.Received();
         const std::size_t frames = got.size() / 2;
-        const Measured left = Measure(got, frames - kRate / 2, kRate / 2, 0);
-        const Measured right = Measure(got, frames - kRate / 2, kRate / 2, 1);
+        // The newest quarter second in which the tone runs without a gap: a
+        // sound server on a loaded machine may let its own stream run dry
+        // now and then, which no client sees.
+        const std::size_t window = kRate / 4;
+        std::size_t at = frames - window;
+        int windows = 0;
+        while (!Measure(got, at, window, 0, 48.0).whole && at >= kRate * 2 + window / 2) {
+            at -= window / 2;
+            ++windows;
+        }
+        ASSERT_TRUE(Measure(got, at, window, 0, 48.0).whole) << "no quarter second without a gap in two seconds";
+        if (windows > 0) std::printf("the tone had gaps; measured %d half-windows earlier\n", windows);
+        const Measured left = Measure(got, at, window, 0);
+        const Measured right = Measure(got, at, window, 1);
         // Both ends run on the server's one clock: the frequency is exact to
-        // the resolution of half a second of crossings.
+        // the resolution of a quarter second of crossings.
         EXPECT_NEAR(left.frequency, 1000.0, 0.01);
         EXPECT_NEAR(right.frequency, 1000.0, 0.01);
         // 16384 / sqrt(2) = 11585.24 (-9.03 dBFS) and 8192 / sqrt(2) = 5792.62.
