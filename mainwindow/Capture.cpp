@@ -375,7 +375,7 @@ bool TForm1::StartCapture(bool fromButton)
     };
     links.ShowTiming = [this](std::int64_t used, std::int64_t wait, std::uint64_t lostFrames) {
         ShowCaptureTiming(used, wait);
-        ShowCaptureLoss(lostFrames);
+        ShowCaptureLoss(lostFrames, CaptureThread && CaptureThread->BlocksHandled() == 0);
         RefreshCaptureSnapshot();
     };
     links.AutoZeroBegin = [this] {
@@ -495,13 +495,16 @@ void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
     OverLoad->SetColor(late ? clRed : clLime);
 }
 
-void TForm1::ShowCaptureLoss(std::uint64_t lostFrames)
+void TForm1::ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock)
 {
     // A loss stays on the panel for the rest of the run: the user must not
     // take a gap in the data for a quiet signal.
     CaptureLostFrames = lostFrames;
     if (lostFrames == 0) {
-        OverLoad->SetCaption("");
+        // A sound server may take a second to wake an idle source.
+        OverLoad->SetCaption(waitingForFirstBlock ? "wait" : "");
+        if (waitingForFirstBlock)
+            OverLoad->SetColor(clYellow);
         return;
     }
     const String count = IntToStr(static_cast<std::int64_t>(lostFrames));

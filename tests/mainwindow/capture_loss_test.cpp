@@ -85,9 +85,13 @@ TEST_F(CaptureLoss, TheWatchdogGivesASlowDeviceItsFirstSecond)
     // A few of the thread's timed-out waits, well inside the second.
     ServeUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400); }, 1);
     EXPECT_EQ(Form1->BlockCounter(), 0);
+    // The panel says that the capture waits for its device.
+    EXPECT_EQ(Form1->OverLoad->Caption(), "wait");
+    EXPECT_EQ(Form1->OverLoad->Color(), clYellow);
     Loopback().SetStalled(false);
     Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
     ASSERT_TRUE(ServeUntil([] { return Blocks() >= 1; }));
+    ASSERT_TRUE(ServeUntil([] { return Form1->OverLoad->Caption().empty(); }, 5));
     EXPECT_TRUE(Boxes().empty());
     Press();
 }
