@@ -32,23 +32,17 @@ inline std::string SharedServerMissing() {
 }
 
 // The device of a direction named exactly `name`, or -1.
-inline int FindInput(const char* name) {
-    for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
-        WAVEINCAPSW caps{};
-        if (waveInGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, name) == 0)
-            return static_cast<int>(id);
+template <typename Caps>
+int FindDevice(UINT count, MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* name) {
+    for (UINT id = 0; id < count; ++id) {
+        Caps c{};
+        if (caps(id, &c, sizeof c) == MMSYSERR_NOERROR && std::strcmp(c.szPname, name) == 0) return static_cast<int>(id);
     }
     return -1;
 }
 
-inline int FindOutput(const char* name) {
-    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) {
-        WAVEOUTCAPSW caps{};
-        if (waveOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, name) == 0)
-            return static_cast<int>(id);
-    }
-    return -1;
-}
+inline int FindInput(const char* name) { return FindDevice(waveInGetNumDevs(), &waveInGetDevCapsW, name); }
+inline int FindOutput(const char* name) { return FindDevice(waveOutGetNumDevs(), &waveOutGetDevCapsW, name); }
 
 // A PulseAudio daemon of one test, reached by this process's later device
 // opens (the ALSA plug-in connects at every open).

@@ -102,6 +102,43 @@ private:
     std::vector<std::int16_t> received_;
 };
 
+// One stereo 16-bit buffer played on an output, in a loop until the end
+// when asked; closed with the object.
+class Playback {
+public:
+    Playback(int device, std::vector<std::int16_t> samples, bool loop) : samples_(std::move(samples)) {
+        const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
+        result_ = waveOutOpen(&handle_, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL);
+        if (result_ != MMSYSERR_NOERROR) return;
+        header_.lpData = reinterpret_cast<char*>(samples_.data());
+        header_.dwBufferLength = static_cast<DWORD>(samples_.size() * 2);
+        if (loop) {
+            header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+            header_.dwLoops = INFINITE;
+        }
+        waveOutPrepareHeader(handle_, &header_, sizeof header_);
+        result_ = waveOutWrite(handle_, &header_, sizeof header_);
+    }
+    ~Playback() {
+        if (handle_ == nullptr) return;
+        waveOutReset(handle_);
+        waveOutUnprepareHeader(handle_, &header_, sizeof header_);
+        EXPECT_EQ(waveOutClose(handle_), MMSYSERR_NOERROR);
+    }
+    MMRESULT Result() const { return result_; }
+    WAVELOSS Loss() const {
+        WAVELOSS loss{};
+        EXPECT_EQ(waveOutGetLoss(handle_, &loss), MMSYSERR_NOERROR);
+        return loss;
+    }
+
+private:
+    std::vector<std::int16_t> samples_;
+    HWAVEOUT handle_ = nullptr;
+    WAVEHDR header_{};
+    MMRESULT result_ = MMSYSERR_ERROR;
+};
+
 class PulseServer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,16 +196,8 @@ TEST_F(PulseServer, ASinePlayedToPulseIsCapturedFromPulseWithItsFrequencyAndLeve
         tone[2 * i] = static_cast<std::int16_t>(std::lround(16384 * s));
         tone[2 * i + 1] = static_cast<std::int16_t>(std::lround(8192 * s));
     }
-    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
-    HWAVEOUT out = nullptr;
-    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output_), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    WAVEHDR h{};
-    h.lpData = reinterpret_cast<char*>(tone.data());
-    h.dwBufferLength = static_cast<DWORD>(tone.size() * 2);
-    h.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
-    h.dwLoops = INFINITE;
-    ASSERT_EQ(waveOutPrepareHeader(out, &h, sizeof h), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveOutWrite(out, &h, sizeof h), MMSYSERR_NOERROR);
+    Playback playback(output_, tone, true);
+    ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
 
     {
         Capture capture(input_, 4800);
@@ -201,12 +230,7 @@ TEST_F(PulseServer, ASinePlayedToPulseIsCapturedFromPulseWithItsFrequencyAndLeve
         EXPECT_NEAR(20 * std::log10(right.rms / 5792.62), 0.0, 0.05);
     }
 
-    WAVELOSS loss{};
-    EXPECT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
-    EXPECT_EQ(loss.lostFrames, 0u);
-    waveOutReset(out);
-    waveOutUnprepareHeader(out, &h, sizeof h);
-    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(playback.Loss().lostFrames, 0u);
 }
 
 TEST_F(PulseServer, SecondsOfCaptureAt48kHzLoseNoFrame) {
@@ -255,32 +279,21 @@ TEST_F(PulseServer, AHeldUpPumpOverflowsTheHandOverAndTheLossIsCounted) {
 }
 
 TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
-    std::vector<std::int16_t> silence(kRate * 2, 0);
-    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
-    HWAVEOUT out = nullptr;
-    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output_), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    WAVEHDR h{};
-    h.lpData = reinterpret_cast<char*>(silence.data());
-    h.dwBufferLength = static_cast<DWORD>(silence.size() * 2);
-    ASSERT_EQ(waveOutPrepareHeader(out, &h, sizeof h), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveOutWrite(out, &h, sizeof h), MMSYSERR_NOERROR);
+    Playback playback(output_, std::vector<std::int16_t>(kRate * 2, 0), true);
+    ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
     std::this_thread::sleep_for(milliseconds(300));
-    WAVELOSS loss{};
-    ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
-    EXPECT_EQ(loss.lostFrames, 0u);
+    EXPECT_EQ(playback.Loss().lostFrames, 0u);
     // Held for longer than the 100 ms the hand-over holds and the device's
     // own buffer; the count reaches the queue when the pump runs again.
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
     std::this_thread::sleep_for(milliseconds(1500));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
     const auto released = steady_clock::now();
-    while (waveOutGetLoss(out, &loss) == MMSYSERR_NOERROR && loss.lostFrames == 0 && MsSince(released) < 3000)
+    WAVELOSS loss{};
+    while ((loss = playback.Loss()).lostFrames == 0 && MsSince(released) < 3000)
         std::this_thread::sleep_for(milliseconds(10));
     EXPECT_GT(loss.lostFrames, 0u);
     EXPECT_LE(loss.lostFrames, 1500u * kRate / 1000);
-    waveOutReset(out);
-    waveOutUnprepareHeader(out, &h, sizeof h);
-    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
 }
 
 }  // namespace
