@@ -74,10 +74,33 @@ void TForm1::FindSavedDevicesByName(const String& configPath)
                     "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
 }
 
+namespace {
+
+// Long enough for the built-in devices and a usual sound card; a slower
+// listing fills the lists when it is done, after the window has shown.
+constexpr DWORD DeviceListWaitMs = 300;
+
+void DevicesListedLater()
+{
+    if (Form1 && Form1->DevicesPending)
+        Form1->DevicesListed();
+}
+
+}  // namespace
+
+void TForm1::DevicesListed()
+{
+    DevicesPending = false;
+    FillDeviceLists();
+    CheckSavedDevices(DeviceConfigPath);
+    SelectDevices();
+}
+
 void TForm1::FillDeviceLists()
 {
-    InputDeviceCount = static_cast<std::int32_t>(waveInGetNumDevs());
-    OutputDeviceCount = static_cast<std::int32_t>(waveOutGetNumDevs());
+    DevicesPending = waveListDevices(DeviceListWaitMs, &DevicesListedLater) == FALSE;
+    InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : waveInGetNumDevs());
+    OutputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : waveOutGetNumDevs());
     const bool modern = OsFamily == 2;
 
     // The lists are rebuilt from the devices present now.
@@ -126,6 +149,10 @@ void TForm1::FillDeviceLists()
 
 void TForm1::CheckSavedDevices(const String& configPath)
 {
+    // Until the devices are listed the saved choice waits for them.
+    DeviceConfigPath = configPath;
+    if (DevicesPending)
+        return;
     const bool modern = OsFamily == 2;
     std::int32_t& input = StartupDeviceChoice.InputDevice;
     std::int32_t& output = StartupDeviceChoice.OutputDevice;
@@ -173,8 +200,13 @@ void TForm1::RunFirstRunDialog()
 
 void TForm1::SelectDevices()
 {
-    const std::int32_t input = StartupDeviceChoice.InputDevice;
-    const std::int32_t output = StartupDeviceChoice.OutputDevice;
+    // While the devices are being listed, a saved device beyond the built-in
+    // ones is not in the lists yet: the default stands in for it.
+    const auto known = [this](std::int32_t choice, std::int32_t count) {
+        return DevicesPending && choice > count ? 0 : choice;
+    };
+    const std::int32_t input = known(StartupDeviceChoice.InputDevice, InputDeviceCount);
+    const std::int32_t output = known(StartupDeviceChoice.OutputDevice, OutputDeviceCount);
     Setting->ComboBox4->SetItemIndex(input);
     if (OsFamily == 2) {
         Input->SetItemIndex(input);

@@ -265,6 +265,10 @@ public:
     // The capture thread's timing of the last cycle (shown in the overload panel).
     std::int64_t TimingUsedMs = 0, TimingWaitMs = 0;
     std::uint64_t CaptureLostFrames = 0;  // as the capture thread last showed it
+    // True while the sound devices are still being listed (the lists hold the
+    // built-in devices); DevicesListed fills them and applies the saved choice.
+    bool DevicesPending = false;
+    void DevicesListed();
 
     // Per-block pass.
     void ProcessBlock();
@@ -527,6 +531,7 @@ private:
     // A saved device whose number now names another device is found by its
     // saved name; one that is gone falls back to the default, with a notice.
     void FindSavedDevicesByName(const String& configPath);
+    String DeviceConfigPath;  // whose saved devices wait for the device list
     void RunFirstRunDialog();
     void SelectDevices();
     void TestDevicesBehindSplash();

@@ -364,8 +364,37 @@ PortAudioBackend::~PortAudioBackend() {
 
 void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
 
+bool PortAudioBackend::ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed) {
+    std::unique_lock lock(listMutex_);
+    if (!listed_ && !listing_) {
+        listing_ = true;
+        std::thread([this] { EnsureStarted(); }).detach();
+    }
+    if (listCondition_.wait_for(lock, wait, [this] { return listed_; })) return true;
+    if (whenListed) whenListed_.push_back(std::move(whenListed));
+    return false;
+}
+
+void PortAudioBackend::DelayListingForTest(std::chrono::milliseconds delay) { listingDelayMs_.store(delay.count()); }
+
 void PortAudioBackend::EnsureStarted() {
     std::call_once(started_, [this] {
+        List();
+        std::vector<std::function<void()>> waiting;
+        {
+            std::lock_guard lock(listMutex_);
+            listed_ = true;
+            waiting.swap(whenListed_);
+        }
+        listCondition_.notify_all();
+        for (auto& f : waiting) f();
+    });
+}
+
+void PortAudioBackend::List() {
+    {
+        if (const long long delay = listingDelayMs_.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::setenv("JACK_NO_START_SERVER", "1", 0);
         SilenceAlsaErrors();
         QuietStderr quiet;
@@ -399,7 +428,7 @@ void PortAudioBackend::EnsureStarted() {
                 if (!input) volumes_.push_back(std::make_unique<std::atomic<DWORD>>(0xFFFFFFFFu));
             }
         }
-    });
+    }
 }
 
 bool PortAudioBackend::Available() {

@@ -21,6 +21,8 @@
 // kCloseBound for the lock it may still hold.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -36,6 +38,15 @@ public:
 
     // True when PortAudio started (it may still have no devices).
     bool Available();
+
+    // Lists the devices on a worker thread (once per process; probing may
+    // take seconds with some servers) and waits at most `wait` for the list.
+    // True when it is complete; otherwise `whenListed` runs on the worker once
+    // it is. The other calls of this class wait for the list.
+    bool ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed);
+    // Test hook: the next listing (the first in the process) takes this much
+    // longer, as a slow sound server makes it.
+    void DelayListingForTest(std::chrono::milliseconds delay);
 
     std::size_t DeviceCount(Direction d) override;
     DeviceInfo Device(Direction d, std::size_t index) override;
@@ -64,12 +75,18 @@ private:
 
     PortAudioBackend() = default;
     void EnsureStarted();
+    void List();  // starts PortAudio and reads its device list, once
     const Entry* Find(Direction d, std::size_t index) const;
     MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
     bool Unusable(int paIndex);
 
     std::once_flag started_;
     bool available_ = false;
+    std::mutex listMutex_;
+    std::condition_variable listCondition_;
+    bool listed_ = false, listing_ = false;
+    std::vector<std::function<void()>> whenListed_;
+    std::atomic<long long> listingDelayMs_{0};
     std::vector<Entry> inputs_, outputs_;
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;
     std::vector<std::unique_ptr<std::atomic<DWORD>>> volumes_;  // per output

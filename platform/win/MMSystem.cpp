@@ -13,13 +13,17 @@
 // succeed, so the caller's clean-up runs as usual.
 #include "win/MMSystem.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "audio/DeviceRegistry.h"
+#include "audio/PortAudioBackend.h"
 #include "audio/WaveQueues.h"
 #include "win/Events.h"
+#include "win/GuiThread.h"
 #include "win/WindowMessages.h"
 
 using audio::Direction;
@@ -244,6 +248,16 @@ audio::MixerDevice* MixerFor(HMIXEROBJ object, DWORD flags, MMRESULT* result) {
 }
 
 }  // namespace
+
+// -------------------------------------------------------------- device list --
+
+BOOL waveListDevices(DWORD waitMs, void (*whenListed)()) {
+    std::function<void()> notify;
+    if (whenListed != nullptr) notify = [whenListed] { gui::Post(whenListed); };
+    return audio::PortAudioBackend::Instance().ListInBackground(std::chrono::milliseconds(waitMs), std::move(notify))
+               ? TRUE
+               : FALSE;
+}
 
 // --------------------------------------------------------------- wave input --
 

@@ -289,6 +289,15 @@ struct WAVELOSS {
 MMRESULT waveInGetLoss(HWAVEIN hwi, WAVELOSS* loss);
 MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss);
 
+// Our own extension: starts listing the sound devices in the background
+// (once per process; some sound servers take seconds to probe) and waits at
+// most waitMs for the list. TRUE when it is complete. Otherwise only the
+// built-in devices (ids below WAVE_BUILTIN_DEVICES in each direction) are
+// known yet, the other wave functions wait for the list when called, and
+// whenListed (when given) is called on the GUI thread once it is complete.
+constexpr UINT WAVE_BUILTIN_DEVICES = 1;
+BOOL waveListDevices(DWORD waitMs, void (*whenListed)());
+
 // Closing: waveInClose and waveOutClose come back within about a second
 // whatever the device does. A device that does not let go in that time is
 // left to finish on its own and is unusable until the program restarts
