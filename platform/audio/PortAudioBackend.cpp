@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,36 @@ public:
 private:
     int saved_ = -1;
 };
+
+// What a bounded PortAudio call answered; `locked` is false when it could not
+// get PortAudio's lock (a close left behind holds it).
+struct PaAnswer {
+    bool locked = true;
+    PaError error = paNoError;
+};
+
+// Runs `work` on a worker thread and waits for it at most the close bound.
+// False when it did not come back in that time: the worker is left to finish
+// on its own, and then runs `late` (which may clean up after it).
+bool RunBounded(std::function<void()> work, std::function<void()> late = {}) {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false, abandoned = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, work = std::move(work), late = std::move(late)] {
+        work();
+        std::lock_guard lock(state->mutex);
+        state->done = true;
+        if (state->abandoned && late) late();
+        state->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    if (state->finished.wait_for(lock, PortAudioBackend::kCloseBound, [&] { return state->done; })) return true;
+    state->abandoned = true;
+    return false;
+}
 
 PaSampleFormat SampleFormatOf(const PcmFormat& f) {
     switch (f.containerBits) {
@@ -155,27 +186,53 @@ public:
 
     MMRESULT Open(int paIndex) {
         paIndex_ = paIndex;
-        const PcmFormat& format = core_->format;
+        const PcmFormat format = core_->format;
         const PaStreamParameters params = ParametersFor(paIndex, format, capture_ != nullptr);
-        {
-            BoundedPaLock lock;
-            if (!lock) return MMSYSERR_NODRIVER;
-            PaError e = Pa_OpenStream(&core_->stream, capture_ != nullptr ? &params : nullptr,
-                                      playback_ != nullptr ? &params : nullptr, format.sampleRate,
-                                      paFramesPerBufferUnspecified, paClipOff, &Stream::Callback, core_.get());
-            if (e != paNoError) {
-                core_->stream = nullptr;
-                return ResultOf(e);
-            }
-            Pa_SetStreamFinishedCallback(core_->stream, &Stream::Finished);
-            if (playback_ != nullptr) Refill();
-            e = Pa_StartStream(core_->stream);
-            if (e != paNoError) {
-                Pa_CloseStream(core_->stream);
-                core_->stream = nullptr;
-                return ResultOf(e);
-            }
+        if (playback_ != nullptr) Refill();
+        // Opening talks to the device (or its server), which may hang: the
+        // worker owns what it needs, and closes a stream that opens too late.
+        auto core = core_;
+        const bool input = capture_ != nullptr;
+        auto result = std::make_shared<PaAnswer>();
+        const bool inTime = RunBounded(
+            [core, params, input, format, result] {
+                BoundedPaLock lock;
+                if (!lock) {
+                    result->locked = false;
+                    return;
+                }
+                PaError e = Pa_OpenStream(&core->stream, input ? &params : nullptr, input ? nullptr : &params,
+                                          format.sampleRate, paFramesPerBufferUnspecified, paClipOff, &Stream::Callback,
+                                          core.get());
+                if (e != paNoError) {
+                    core->stream = nullptr;
+                    result->error = e;
+                    return;
+                }
+                Pa_SetStreamFinishedCallback(core->stream, &Stream::Finished);
+                e = Pa_StartStream(core->stream);
+                if (e != paNoError) {
+                    Pa_CloseStream(core->stream);
+                    core->stream = nullptr;
+                    result->error = e;
+                }
+            },
+            [core] {
+                core->closing.store(true);
+                if (core->stream != nullptr) {
+                    std::lock_guard lock(PaLock());
+                    Pa_AbortStream(core->stream);
+                    Pa_CloseStream(core->stream);
+                }
+                --PortAudioBackend::Instance().openStreams_;
+            });
+        if (!inTime) {
+            openAbandoned_ = true;
+            PortAudioBackend::Instance().MarkUnusable(paIndex);
+            return MMSYSERR_NODRIVER;
         }
+        if (!result->locked) return MMSYSERR_NODRIVER;
+        if (result->error != paNoError) return ResultOf(result->error);
         pump_ = std::thread([this] { Pump(); });
         return MMSYSERR_NOERROR;
     }
@@ -186,7 +243,8 @@ public:
         core_->closing.store(true);
         ::sem_post(&core_->wake);
         if (pump_.joinable()) pump_.join();  // the pump never waits on PortAudio
-        closeResult_ = PortAudioBackend::Instance().CloseBounded(core_, paIndex_);
+        // An open left behind closes its stream itself when it comes back.
+        closeResult_ = openAbandoned_ ? MMSYSERR_NODRIVER : PortAudioBackend::Instance().CloseBounded(core_, paIndex_);
         return closeResult_;
     }
 
@@ -314,6 +372,7 @@ private:
     std::vector<BYTE> scratch_;
     std::thread pump_;
     int paIndex_ = -1;
+    bool openAbandoned_ = false;
     bool closed_ = false;
     MMRESULT closeResult_ = MMSYSERR_NOERROR;
 };
@@ -325,21 +384,22 @@ MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core,
     }
     // The worker owns what the callback may still touch; when the device
     // does not let go in time the worker is left behind with it.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread([this, core, done] {
-        {
-            std::lock_guard lock(PaLock());
-            Pa_AbortStream(core->stream);
-            Pa_CloseStream(core->stream);
-        }
-        --openStreams_;
-        done->set_value();
-    }).detach();
-    if (finished.wait_for(kCloseBound) == std::future_status::ready) return MMSYSERR_NOERROR;
+    if (RunBounded([this, core] {
+            {
+                std::lock_guard lock(PaLock());
+                Pa_AbortStream(core->stream);
+                Pa_CloseStream(core->stream);
+            }
+            --openStreams_;
+        }))
+        return MMSYSERR_NOERROR;
+    MarkUnusable(paIndex);
+    return MMSYSERR_NODRIVER;
+}
+
+void PortAudioBackend::MarkUnusable(int paIndex) {
     std::lock_guard lock(unusableMutex_);
     unusable_.insert(paIndex);
-    return MMSYSERR_NODRIVER;
 }
 
 bool PortAudioBackend::Unusable(int paIndex) {
@@ -463,10 +523,20 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
     if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     const bool input = d == Direction::Input;
-    BoundedPaLock lock;
-    if (!lock) return MMSYSERR_NODRIVER;
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
-    const PaError r = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, format.sampleRate);
+    // Probing opens the device, which may hang like an open.
+    auto answer = std::make_shared<PaAnswer>();
+    const bool inTime = RunBounded([p, input, rate = format.sampleRate, answer] {
+        BoundedPaLock lock;
+        answer->locked = static_cast<bool>(lock);
+        if (lock) answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
+    });
+    if (!inTime) {
+        MarkUnusable(e->paIndex);
+        return MMSYSERR_NODRIVER;
+    }
+    if (!answer->locked) return MMSYSERR_NODRIVER;
+    const PaError r = answer->error;
     if (r == paFormatIsSupported) return MMSYSERR_NOERROR;
     const MMRESULT m = ResultOf(r);
     return m == MMSYSERR_BADDEVICEID ? MMSYSERR_NODRIVER : (m == MMSYSERR_ALLOCATED ? m : WAVERR_BADFORMAT);

@@ -79,6 +79,7 @@ private:
     const Entry* Find(Direction d, std::size_t index) const;
     MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
     bool Unusable(int paIndex);
+    void MarkUnusable(int paIndex);
 
     std::once_flag started_;
     bool available_ = false;

@@ -64,3 +64,35 @@ TEST(PulseServerHang, AStoppedServerNeverBlocksCloseBeyondTheBound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
+    const std::string missing = soundserver::SharedServerMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    soundserver::PrivateServer server;
+    const std::string why = server.Start();
+    if (!why.empty()) GTEST_SKIP() << why;
+    const int device = soundserver::FindInput("pulse");
+    if (device < 0) GTEST_SKIP() << "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)";
+
+    server.Signal(SIGSTOP);
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
+    const auto opening = steady_clock::now();
+    HWAVEIN in = nullptr;
+    const MMRESULT r = waveInOpen(&in, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL);
+    const long long ms = MsSince(opening);
+    // The format query and the open are bounded a second each.
+    EXPECT_LE(ms, 2500) << "open took " << ms << " ms";
+    std::printf("open on a stopped server: %lld ms, result %u\n", ms, r);
+    if (r == MMSYSERR_NOERROR) {
+        const auto closing = steady_clock::now();
+        waveInClose(in);
+        EXPECT_LE(MsSince(closing), 1500);
+    } else {
+        EXPECT_EQ(r, MMSYSERR_NODRIVER);
+    }
+    server.Signal(SIGCONT);
+}
+
+}  // namespace
