@@ -76,9 +76,10 @@ void TForm1::FindSavedDevicesByName(const String& configPath)
 
 namespace {
 
-// Long enough for the built-in devices and a usual sound card; a slower
-// listing fills the lists when it is done, after the window has shown.
-constexpr DWORD DeviceListWaitMs = 300;
+// Long enough for the built-in devices and a sound server on a loaded
+// machine; a slower listing (one that probes a hung server, say) fills the
+// lists when it is done, after the window has shown.
+constexpr DWORD DeviceListWaitMs = 2000;
 
 void DevicesListedLater()
 {

@@ -24,8 +24,9 @@ namespace {
 // PortAudio is not thread-safe: every call outside a stream's callback goes
 // through this lock.
 std::timed_mutex& PaLock() {
-    static std::timed_mutex m;
-    return m;
+    // Never destroyed: workers left behind may hold it while the program exits.
+    static auto* m = new std::timed_mutex;
+    return *m;
 }
 
 // The lock as the program's own calls take it: a close left behind on a hung
@@ -410,17 +411,31 @@ bool PortAudioBackend::Unusable(int paIndex) {
 // ----------------------------------------------------------------- backend --
 
 PortAudioBackend& PortAudioBackend::Instance() {
-    static PortAudioBackend instance;
-    return instance;
+    // Never destroyed: a listing, or a close left behind, may still run on a
+    // worker while the program exits. PortAudio is ended at exit by the guard
+    // below when nothing uses it any more.
+    static PortAudioBackend* instance = new PortAudioBackend;
+    static struct EndAtExit {
+        ~EndAtExit() { instance->Terminate(); }
+    } endAtExit;
+    return *instance;
 }
 
-PortAudioBackend::~PortAudioBackend() {
+void PortAudioBackend::Terminate() {
+    {
+        // A listing still running at exit is left alone.
+        std::unique_lock lock(listMutex_);
+        if (listing_ && !listCondition_.wait_for(lock, kCloseBound, [this] { return listed_; })) return;
+    }
     if (available_ && openStreams_.load() == 0 && PaLock().try_lock()) {
         QuietStderr quiet;
         Pa_Terminate();
+        available_ = false;
         PaLock().unlock();
     }
 }
+
+PortAudioBackend::~PortAudioBackend() = default;
 
 void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
 

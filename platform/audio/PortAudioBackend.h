@@ -76,6 +76,7 @@ private:
     PortAudioBackend() = default;
     void EnsureStarted();
     void List();  // starts PortAudio and reads its device list, once
+    void Terminate();  // ends PortAudio at exit when nothing uses it
     const Entry* Find(Direction d, std::size_t index) const;
     MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
     bool Unusable(int paIndex);

@@ -4,6 +4,7 @@
 // slow to start is given a second before the watchdog counts.
 #include "CaptureFixture.h"
 
+#include "audio/WaveQueues.h"
 #include "engine/Fft.h"
 #include "engine/Recorder.h"
 
@@ -27,6 +28,17 @@ TEST_F(CaptureLoss, FramesThatFindNoBufferShowOnTheOverLoadPanelAndRestartTheAve
     }
     ASSERT_TRUE(Form1->EngineA->RingFull);
     EXPECT_EQ(Form1->CaptureLostFrames, 0u);
+    // The thread has given every buffer back to the device.
+    const auto allQueued = [] {
+        for (const WAVEHDR& h : Form1->InputRecorder->Headers)
+            if (!(audio::LoadHeaderFlags(&h) & WHDR_INQUEUE))
+                return false;
+        return true;
+    };
+    const auto queuedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!allQueued() && std::chrono::steady_clock::now() < queuedBy)
+        gui::ServeUntil(allQueued, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+    ASSERT_TRUE(allQueued());
 
     // The thread is held in the pass of the first of ten new blocks (the GUI
     // thread does not serve it), so the next three buffers' worth of frames
