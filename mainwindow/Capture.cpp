@@ -497,20 +497,21 @@ void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
 
 void TForm1::ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock)
 {
-    // A loss stays on the panel for the rest of the run: the user must not
-    // take a gap in the data for a quiet signal.
+    // The panel is a 14-pixel lamp: the count goes to its hint. A loss stays
+    // red for the rest of the run: the user must not take a gap in the data
+    // for a quiet signal.
     CaptureLostFrames = lostFrames;
-    if (lostFrames == 0) {
+    OverLoad->SetShowHint(true);
+    if (lostFrames > 0) {
+        OverLoad->SetColor(clRed);
+        OverLoad->SetHint("Frames lost: " + IntToStr(static_cast<std::int64_t>(lostFrames)));
+    } else if (waitingForFirstBlock) {
         // A sound server may take a second to wake an idle source.
-        OverLoad->SetCaption(waitingForFirstBlock ? "wait" : "");
-        if (waitingForFirstBlock)
-            OverLoad->SetColor(clYellow);
-        return;
+        OverLoad->SetColor(clYellow);
+        OverLoad->SetHint("Waiting for the sound device");
+    } else {
+        OverLoad->SetHint("");
     }
-    const String count = IntToStr(static_cast<std::int64_t>(lostFrames));
-    OverLoad->SetColor(clRed);
-    OverLoad->SetCaption(count);
-    OverLoad->SetHint("Frames lost: " + count);
 }
 
 void TForm1::Button8Click(TObject* /*Sender*/)

@@ -317,8 +317,8 @@ public:
     void PushRendererSettings();
     // The capture thread's timing of one cycle: "used" and "wait" in ms.
     void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs);
-    // The capture's lost frames on the OverLoad panel (red with the count),
-    // or "wait" in yellow while the device has not delivered its first block.
+    // The capture's lost frames on the OverLoad panel (red, the count in its
+    // hint), or yellow while the device has not delivered its first block.
     void ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock);
     // The automatic zero-dB reference, run after the block "Auto zero dB"
     // transformed without a window: the loudest line of the shown channel

@@ -48,7 +48,7 @@ TEST_F(CaptureLoss, FramesThatFindNoBufferShowOnTheOverLoadPanelAndRestartTheAve
     ASSERT_TRUE(ServeUntil([] { return Form1->CaptureLostFrames > 0; }));
     EXPECT_EQ(Form1->CaptureLostFrames, points * 3);
     EXPECT_EQ(Form1->OverLoad->Color(), clRed);
-    EXPECT_EQ(Form1->OverLoad->Caption(), "3072");
+    EXPECT_EQ(Form1->OverLoad->Hint(), "Frames lost: 3072");
     EXPECT_EQ(Form1->CaptureThread->GapsSeen(), 0u);
 
     // The first block after the gap is not averaged with those before it.
@@ -59,7 +59,7 @@ TEST_F(CaptureLoss, FramesThatFindNoBufferShowOnTheOverLoadPanelAndRestartTheAve
     EXPECT_FALSE(Form1->EngineA->RingFull);
     EXPECT_EQ(Form1->EngineA->RingIndex, 1);
     // The loss stays on the panel while the capture runs.
-    EXPECT_EQ(Form1->OverLoad->Caption(), "3072");
+    EXPECT_EQ(Form1->OverLoad->Hint(), "Frames lost: 3072");
     EXPECT_EQ(Form1->OverLoad->Color(), clRed);
     Press();
     EXPECT_FALSE(Form1->Capturing);
@@ -98,12 +98,13 @@ TEST_F(CaptureLoss, TheWatchdogGivesASlowDeviceItsFirstSecond)
     ServeUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400); }, 1);
     EXPECT_EQ(Form1->BlockCounter(), 0);
     // The panel says that the capture waits for its device.
-    EXPECT_EQ(Form1->OverLoad->Caption(), "wait");
     EXPECT_EQ(Form1->OverLoad->Color(), clYellow);
+    EXPECT_EQ(Form1->OverLoad->Hint(), "Waiting for the sound device");
     Loopback().SetStalled(false);
     Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
     ASSERT_TRUE(ServeUntil([] { return Blocks() >= 1; }));
-    ASSERT_TRUE(ServeUntil([] { return Form1->OverLoad->Caption().empty(); }, 5));
+    ASSERT_TRUE(ServeUntil([] { return Form1->OverLoad->Hint().empty(); }, 5));
+    EXPECT_NE(Form1->OverLoad->Color(), clYellow);
     EXPECT_TRUE(Boxes().empty());
     Press();
 }
