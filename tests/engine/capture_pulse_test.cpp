@@ -38,12 +38,8 @@ bool Serve(const std::function<bool()>& done, int ms) {
 class CapturePulse : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = soundserver::SharedServerMissing();
-        if (!missing.empty()) GTEST_SKIP() << missing;
-        const std::string why = server_.Start();
-        if (!why.empty()) GTEST_SKIP() << why;
-        device_ = soundserver::FindInput("pulse");
-        if (device_ < 0) GTEST_SKIP() << "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)";
+        if (const std::string why = soundserver::StartWithPulseInput(server_, &device_); !why.empty())
+            GTEST_SKIP() << why;
         settings_.BufferTimeMs.store(4096 * 1000 / 48000);
         links_.Settings = &settings_;
         links_.Watchdog = &watchdog_;

@@ -93,6 +93,15 @@ private:
     pid_t pid_ = 0;
 };
 
+// Starts `server` for a test and finds its "pulse" input: "" when both
+// worked, else why the test must skip.
+inline std::string StartWithPulseInput(PrivateServer& server, int* device) {
+    if (std::string missing = SharedServerMissing(); !missing.empty()) return missing;
+    if (std::string why = server.Start(); !why.empty()) return why;
+    *device = FindInput("pulse");
+    return *device < 0 ? "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)" : "";
+}
+
 // Milliseconds since `start`.
 inline long long MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -12,13 +12,9 @@ using namespace std::chrono;
 using soundserver::MsSince;
 
 TEST(PulseServerHang, AStoppedServerNeverBlocksCloseBeyondTheBound) {
-    const std::string missing = soundserver::SharedServerMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
     soundserver::PrivateServer server;
-    const std::string why = server.Start();
-    if (!why.empty()) GTEST_SKIP() << why;
-    const int device = soundserver::FindInput("pulse");
-    if (device < 0) GTEST_SKIP() << "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)";
+    int device = -1;
+    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
 
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
@@ -68,13 +64,9 @@ TEST(PulseServerHang, AStoppedServerNeverBlocksCloseBeyondTheBound) {
 namespace {
 
 TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
-    const std::string missing = soundserver::SharedServerMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
     soundserver::PrivateServer server;
-    const std::string why = server.Start();
-    if (!why.empty()) GTEST_SKIP() << why;
-    const int device = soundserver::FindInput("pulse");
-    if (device < 0) GTEST_SKIP() << "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)";
+    int device = -1;
+    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
 
     server.Signal(SIGSTOP);
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
