@@ -33,7 +33,8 @@ sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON \
 	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	$(WITH_PULSE); QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	$(WITH_PULSE); export ALSA_CONFIG_PATH=$$(./scripts/alsa-test-config.sh $(PULSE_DIR)-alsa); \
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
 	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 bench: deps

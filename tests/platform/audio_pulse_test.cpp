@@ -289,14 +289,15 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     // Held for longer than the 100 ms the hand-over holds and the device's
     // own buffer; the count reaches the queue when the pump runs again.
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
-    std::this_thread::sleep_for(milliseconds(1500));
+    std::this_thread::sleep_for(milliseconds(3000));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
     const auto released = steady_clock::now();
     WAVELOSS loss{};
     while ((loss = playback.Loss()).lostFrames == 0 && MsSince(released) < 3000)
         std::this_thread::sleep_for(milliseconds(10));
     EXPECT_GT(loss.lostFrames, 0u);
-    EXPECT_LE(loss.lostFrames, 1500u * kRate / 1000);
+    EXPECT_LE(loss.lostFrames, 3000u * kRate / 1000);
+    std::printf("the output lost %llu frames\n", static_cast<unsigned long long>(loss.lostFrames));
 }
 
 }  // namespace
