@@ -19,18 +19,28 @@ build: deps
 run: build
 	./$(BUILD)/korvelle
 
+# The real-sound-server tests reach a PulseAudio daemon started for the run
+# (scripts/pulse-test-server.sh); where none can start they skip and say why.
+PULSE_DIR ?= /tmp/korvelle-test-pulse-$(shell id -u)
+WITH_PULSE = PULSE_SERVER=$$(./scripts/pulse-test-server.sh start $(PULSE_DIR)); export PULSE_SERVER; \
+	echo "test sound server: $${PULSE_SERVER:-none}"; rc=0
+
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(WITH_PULSE); QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON \
 	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	# Full stacks at every allocation: a sound plug-in that ALSA loads and
-	# unloads again is only named by the loader frame deep in the stack
-	# (tests/lsan.supp). Slower, but the suppressions stay narrow.
+	# The test sound server, an ALSA configuration without the encoder
+	# plug-in whose probe leaves memory behind, and full stacks at every
+	# allocation: a sound plug-in that ALSA loads and unloads again is only
+	# named by the loader frame deep in the stack (tests/lsan.supp).
+	$(WITH_PULSE); export ALSA_CONFIG_PATH=$$(./scripts/alsa-test-config.sh $(PULSE_DIR)-alsa); \
 	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKORVELLE_TESTS=OFF -DKORVELLE_BENCH=ON

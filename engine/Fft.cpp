@@ -252,6 +252,18 @@ void Fft::AllocateRows(std::int32_t count)
     }
 }
 
+void Fft::RestartAveraging()
+{
+    LockBorGuard guard;
+    const std::size_t columns = static_cast<std::size_t>(RowLength());
+    if (AverageSum)
+        std::fill(AverageSum, AverageSum + columns, 0.0L);
+    for (std::int32_t r = 0; AverageRows && r < ringRows_; ++r)
+        std::fill(AverageRows[r], AverageRows[r] + columns, 0.0);
+    RingIndex = 0;
+    RingFull = false;
+}
+
 void Fft::ReleaseRows()
 {
     const std::size_t columns = static_cast<std::size_t>(RowLength());

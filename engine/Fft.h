@@ -54,6 +54,10 @@ public:
     // allocates nothing and the engine is never left without it (only a
     // constructor, which has no sum yet, can end without one, and throws).
     std::int32_t AllocAverages(std::int32_t count);
+    // Empties the averaging ring and its sum under LockBor, as a new engine
+    // starts: the next spectrum is not averaged with those before it (after
+    // a gap in the input).
+    void RestartAveraging();
     // The full-scale reference of the levels: full scale (1.0 for 0) and its
     // reciprocal, and the dB reference 20 log10(full scale) less the offset.
     void SetFullScale(extended fullScale, extended dbOffset);

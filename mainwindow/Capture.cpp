@@ -385,8 +385,9 @@ bool TForm1::StartCapture(bool fromButton)
         LoadedChannelMode = -1;
         RefreshCaptureSnapshot();
     };
-    links.ShowTiming = [this](std::int64_t used, std::int64_t wait) {
+    links.ShowTiming = [this](std::int64_t used, std::int64_t wait, std::uint64_t lostFrames) {
         ShowCaptureTiming(used, wait);
+        ShowCaptureLoss(lostFrames, CaptureThread && CaptureThread->BlocksHandled() == 0);
         RefreshCaptureSnapshot();
     };
     links.AutoZeroBegin = [this] {
@@ -512,6 +513,25 @@ void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
     const bool late = usedMs > BufferTimeMs;
     wait->SetColor(late ? clRed : Color());
     OverLoad->SetColor(late ? clRed : clLime);
+}
+
+void TForm1::ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock)
+{
+    // The panel is a 14-pixel lamp: the count goes to its hint. A loss stays
+    // red for the rest of the run: the user must not take a gap in the data
+    // for a quiet signal.
+    CaptureLostFrames = lostFrames;
+    OverLoad->SetShowHint(true);
+    if (lostFrames > 0) {
+        OverLoad->SetColor(clRed);
+        OverLoad->SetHint("Frames lost: " + IntToStr(static_cast<std::int64_t>(lostFrames)));
+    } else if (waitingForFirstBlock) {
+        // A sound server may take a second to wake an idle source.
+        OverLoad->SetColor(clYellow);
+        OverLoad->SetHint("Waiting for the sound device");
+    } else {
+        OverLoad->SetHint("");
+    }
 }
 
 void TForm1::Button8Click(TObject* /*Sender*/)

@@ -383,6 +383,11 @@ public:
     std::int32_t AutoZeroSavedWindow = 0;
     // The capture thread's timing of the last cycle (shown in the overload panel).
     std::int64_t TimingUsedMs = 0, TimingWaitMs = 0;
+    std::uint64_t CaptureLostFrames = 0;  // as the capture thread last showed it
+    // True while the sound devices are still being listed (the lists hold the
+    // built-in devices); DevicesListed fills them and applies the saved choice.
+    bool DevicesPending = false;
+    void DevicesListed();
 
     // Per-block pass.
     void ProcessBlock();
@@ -431,6 +436,9 @@ public:
     void PushRendererSettings();
     // The capture thread's timing of one cycle: "used" and "wait" in ms.
     void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs);
+    // The capture's lost frames on the OverLoad panel (red, the count in its
+    // hint), or yellow while the device has not delivered its first block.
+    void ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock);
     // The automatic zero-dB reference, run after the block "Auto zero dB"
     // transformed without a window: the loudest line of the shown channel
     // becomes 0 dB (the transfer modes centre their curve instead).
@@ -673,6 +681,10 @@ private:
     void FreeCompensation(TCompensation& compensation);
     void FillDeviceLists();
     void CheckSavedDevices(const String& configPath);
+    // A saved device whose number now names another device is found by its
+    // saved name; one that is gone falls back to the default, with a notice.
+    void FindSavedDevicesByName(const String& configPath);
+    String DeviceConfigPath;  // whose saved devices wait for the device list
     void RunFirstRunDialog();
     void SelectDevices();
     void TestDevicesBehindSplash();

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   fonts-liberation2
   libwmf-bin poppler-utils
+  pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 missing=()

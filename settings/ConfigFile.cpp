@@ -496,6 +496,17 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.Str("Sampling", m.SamplingTextToSave());
     w.Int("Device", s.ComboBox4->ItemIndex());
     w.Int("DeviceOUT", s.ComboBox10->ItemIndex());
+    // A chosen device's name beside its number, which shifts when the set of
+    // devices changes. Only for a device other than the default, so a file
+    // of the default devices keeps the keys of the table alone.
+    const auto deviceName = [&ini](const char* key, const TComboBox* list) {
+        if (list->ItemIndex() > 0)
+            ini.WriteString("Device", key, list->Text());
+        else if (ini.ValueExists("Device", key))
+            ini.DeleteKey("Device", key);
+    };
+    deviceName("DeviceName", s.ComboBox4);
+    deviceName("DeviceOUTName", s.ComboBox10);
 
     w.In("Feature");
     w.Bool("TriggerA", m.CheckBox5->Checked());
