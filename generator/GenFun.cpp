@@ -355,6 +355,8 @@ void TGenFun::FrequencyBarChanged(bool r)
     TGENDATA& d = DatiGeneratore;
     if ((r ? WaveCodeR : WaveCodeL) == WaveCustom && WAVE != nullptr)
         (r ? CustomOffsetB : CustomOffsetA) = static_cast<double>(f) - WAVE[0].Frequency;
+    if (GenThread != nullptr)
+        GenThread->SetCustomScaling(CurrentCustomScaling());
     BeginFrequencyChange(d, r ? GeneratorChannel::B : GeneratorChannel::A, f, PendingChange::KeepStart);
     if (r) {
         ShownFreqB = static_cast<float>(d.FreqB);
@@ -380,6 +382,8 @@ void TGenFun::ApplyTypedFrequency(bool r)
     edit->SetText(Fixed(v, 18, 4));
     if ((r ? WaveCodeR : WaveCodeL) == WaveCustom && WAVE != nullptr)
         (r ? CustomOffsetB : CustomOffsetA) = static_cast<double>(v) - WAVE[0].Frequency;
+    if (GenThread != nullptr)
+        GenThread->SetCustomScaling(CurrentCustomScaling());
     if (r)
         SetFrequencyB(static_cast<float>(v));
     else
@@ -706,6 +710,7 @@ void TGenFun::LevelBarChanged(bool r)
         if (GenThread->PinkR)
             GenThread->PinkR->PeakAmplitude.store(LevelValueR);
         GenThread->SetLevels(LevelValueL, LevelValueR);
+        GenThread->SetCustomScaling(CurrentCustomScaling());
     }
 }
 void TGenFun::TrackBar2Change(TObject*) { LevelBarChanged(false); }
@@ -1186,11 +1191,21 @@ void TGenFun::SwitchOff()
 
 bool TGenFun::IsGeneratorSuspended() const { return GenThread != nullptr && GenThread->Suspended(); }
 
+CustomScaling TGenFun::CurrentCustomScaling() const
+{
+    CustomScaling c;
+    c.FractionL = static_cast<double>(LevelValueL) / std::max(1, TrackBar2->Max());
+    c.FractionR = static_cast<double>(LevelValueR) / std::max(1, TrackBar4->Max());
+    c.OffsetL = CustomOffsetA;
+    c.OffsetR = CustomOffsetB;
+    return c;
+}
+
 void TGenFun::StartStreaming()
 {
     TGENDATA& d = DatiGeneratore;
     if (GenThread == nullptr)
-        GenThread = new FuncGen(true, d.LevelL, d.LevelR, OutputDevice);
+        GenThread = new FuncGen(true, d.LevelL, d.LevelR, OutputDevice, CurrentCustomScaling());
     WaveOutHandle = GenThread->WaveOut;
     d.OldFreqA = d.FreqA;
     EndFrequencyChange(d, GeneratorChannel::A);

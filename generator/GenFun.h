@@ -15,6 +15,7 @@
 #include <vector>
 
 class FuncGen;
+struct CustomScaling;
 class WaveSynth;
 
 // What the generator window needs of the main and settings windows. The
@@ -194,6 +195,8 @@ private:
     void RepairWarning(const char* what);
     LoopBuffer* OpenLoopPlayback(const LoopRequest& request, HWAVEOUT* handle);
     void StartStreaming();
+    // The custom function's level fractions and offsets as the window holds them.
+    CustomScaling CurrentCustomScaling() const;
     void StopStreaming();
     void StartOwnLoop();
     void StopOwnLoop();
