@@ -246,6 +246,20 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Label4->SetVisible(false);
 
     Label23 = Label(this, TabFile, "Label23", "Text waveforms", 8, 14, 200);
+    Button16 = Button(this, TabFile, "Button16", "Open waveform", 8, 40, 120, 25);
+    Button17 = Button(this, TabFile, "Button17", "Run", 140, 40, 80, 25);
+    Button17->SetEnabled(false);
+    FileLoading = Label(this, TabFile, "FileLoading", "Loading.....", 232, 45, 120);
+    FileLoading->SetVisible(false);
+    FileInfo = Label(this, TabFile, "FileInfo", "", 8, 74, 420);
+    GroupBox16 = Group(this, TabFile, "GroupBox16", "Bit depth", 8, 100, 220, 48);
+    RadioButton1 = Radio(this, GroupBox16, "RadioButton1", "8 ", false, 10, 18, 50);
+    RadioButton2 = Radio(this, GroupBox16, "RadioButton2", "16", true, 80, 18, 50);
+    RadioButton3 = Radio(this, GroupBox16, "RadioButton3", "24", false, 150, 18, 50);
+    GroupBox17 = Group(this, TabFile, "GroupBox17", "Frequency sampling", 240, 100, 220, 48);
+    Edit45 = Edit(this, GroupBox17, "Edit45", "44100", 10, 18, 100);
+    Button63 = Button(this, GroupBox17, "Button63", "Apply", 120, 17, 70, 23);
+    Button63->SetEnabled(false);
 }
 
 void TGenFunLayout::BindEvents()
@@ -291,6 +305,15 @@ void TGenFunLayout::BindEvents()
     Buff->OnChange = [this](TObject* s) { BuffChange(s); };
     NumOfBuff->OnChange = [this](TObject* s) { NumOfBuffChange(s); };
     otto->OnClick = [this](TObject* s) { BitPerSChange(s); };
+    Button16->OnClick = [this](TObject* s) { Button16Click(s); };
+    Button17->OnClick = [this](TObject* s) { Button17Click(s); };
+    Button63->OnClick = [this](TObject* s) { Button63Click(s); };
+    Edit45->OnChange = [this](TObject* s) { Edit45Change(s); };
+    Edit45->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit45KeyDown(s, k, sh); };
+    Edit45->OnKeyPress = [this](TObject* s, char& k) { Edit45KeyPress(s, k); };
+    RadioButton1->OnClick = [this](TObject* s) { RadioButton1Click(s); };
+    RadioButton2->OnClick = [this](TObject* s) { RadioButton2Click(s); };
+    RadioButton3->OnClick = [this](TObject* s) { RadioButton3Click(s); };
     sedici->OnClick = [this](TObject* s) { BitPerSChange(s); };
     ventiquattro->OnClick = [this](TObject* s) { BitPerSChange(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };

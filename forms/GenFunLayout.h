@@ -146,6 +146,17 @@ public:
 
     // "File".
     TLabel* Label23 = nullptr;
+    TButton* Button16 = nullptr;      // "Open waveform"
+    TButton* Button17 = nullptr;      // "Run" / "Stop"
+    TLabel* FileLoading = nullptr;    // "Loading.....", hidden
+    TLabel* FileInfo = nullptr;       // pairs loaded
+    TGroupBox* GroupBox16 = nullptr;  // "Bit depth"
+    TRadioButton* RadioButton1 = nullptr;
+    TRadioButton* RadioButton2 = nullptr;
+    TRadioButton* RadioButton3 = nullptr;
+    TGroupBox* GroupBox17 = nullptr;  // "Frequency sampling"
+    TEdit* Edit45 = nullptr;
+    TButton* Button63 = nullptr;      // "Apply"
 
     TTimer* Timer1 = nullptr;  // watchdog, 500 ms
 
@@ -218,6 +229,15 @@ protected:
     virtual void Button14Click(TObject* /*Sender*/) {}
     virtual void Button15Click(TObject* /*Sender*/) {}
     virtual void Timer1Timer(TObject* /*Sender*/) {}
+    virtual void Button16Click(TObject* /*Sender*/) {}
+    virtual void Button17Click(TObject* /*Sender*/) {}
+    virtual void Button63Click(TObject* /*Sender*/) {}
+    virtual void Edit45Change(TObject* /*Sender*/) {}
+    virtual void Edit45KeyDown(TObject* /*Sender*/, WORD& /*Key*/, TShiftState /*Shift*/) {}
+    virtual void Edit45KeyPress(TObject* /*Sender*/, char& /*Key*/) {}
+    virtual void RadioButton1Click(TObject* /*Sender*/) {}
+    virtual void RadioButton2Click(TObject* /*Sender*/) {}
+    virtual void RadioButton3Click(TObject* /*Sender*/) {}
 
 private:
     void BuildMain(TTabSheet* page);

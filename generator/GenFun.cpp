@@ -4,6 +4,7 @@
 #include "engine/Global_var.h"
 #include "generator/GenData.h"
 #include "generator/TaskGF.h"
+#include "generator/TextWaveform.h"
 #include "generator/Wavesynthesis.h"
 #include "vcl/Graphics.h"
 #include "vcl/Math.h"
@@ -62,6 +63,7 @@ TGenFun::TGenFun(TComponent* owner) : TGenFunLayout(owner)
         OwnSynthesis = std::make_unique<WaveSynth>();
         Synthesis = OwnSynthesis.get();
     }
+    OpenDialog2 = new TOpenDialog(this);
     LoadSettings();
     ReadSamplingRate();
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::A);
@@ -102,6 +104,11 @@ TGenFun::~TGenFun()
         GenThread->WaitFor();
         delete GenThread;
         GenThread = nullptr;
+    }
+    if (FileBuffer != nullptr || FileWaveOut != nullptr) {
+        CloseLoopDevice(FileWaveOut, FileBuffer);
+        FileBuffer = nullptr;
+        FileWaveOut = nullptr;
     }
     if (OwnLoop != nullptr || WaveOutHandle != nullptr) {
         StopLoopDevice(WaveOutHandle, OwnLoop);
@@ -1380,4 +1387,92 @@ void TGenFun::LoopClick(TObject*)
     }
     UpDown9->SetVisible(Button8->Visible());
     DatiGeneratore.Loop = loop;
+}
+
+// ------------------------------------------------------------- text waveforms
+
+void TGenFun::Button16Click(TObject*)
+{
+    OpenDialog2->SetFilter("Function files (*.txt)|*.TXT");
+    OpenDialog2->SetDefaultExt("txt");
+    OpenDialog2->SetFileName("*.txt");
+    if (OpenDialog2->Execute(Handle()))
+        ReadWaveformFile(OpenDialog2->FileName());
+}
+
+void TGenFun::ReadWaveformFile(const String& fileName)
+{
+    FileLoading->SetVisible(true);
+    TextWaveResult r = ReadTextWaveform(fileName);
+    FileLoading->SetVisible(false);
+    if (!r.Loaded()) {
+        MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return;
+    }
+    TextLeft = std::move(r.Left);
+    TextRight = std::move(r.Right);
+    FileFrames = static_cast<std::int32_t>(TextLeft.size());
+    FileInfo->SetCaption(ExtractFileName(fileName) + ": " + IntToStr(FileFrames) + " pairs");
+    Button17->SetEnabled(FileFrames > 0);
+    if (r.Status == TextWaveStatus::Truncated)
+        MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+}
+
+void TGenFun::Button17Click(TObject*)
+{
+    if (Button17->Caption() == "Run") {
+        Button17->SetCaption("Stop");
+        FileBuffer = StartLoopFile(nullptr, &FileWaveOut, FileSampleRate, FileFrames, 1, 1);
+        if (FileBuffer == nullptr) {
+            MessageBoxW(Handle(), "Error generating file waveform. Check device settings.", "Korvelle",
+                        MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            CloseLoopDevice(FileWaveOut, nullptr);
+            FileWaveOut = nullptr;
+        }
+        return;
+    }
+    CloseLoopDevice(FileWaveOut, FileBuffer);
+    FileWaveOut = nullptr;
+    FileBuffer = nullptr;
+    Button17->SetCaption("Run");
+}
+
+void TGenFun::Button63Click(TObject*)
+{
+    // A refused entry (the shared warning has been shown) or 0 keeps the
+    // rate in force.
+    const extended v = TextToFloatChecked(Edit45->Text(), 0, 0, 96000, true, Handle());
+    const auto rate = TruncSat<std::int32_t>(v);
+    if (rate > 0)
+        FileSampleRate = rate;
+    Edit45->SetText(IntToStr(FileSampleRate));
+    Button63->SetEnabled(false);
+}
+
+void TGenFun::Edit45Change(TObject*) { Button63->SetEnabled(true); }
+
+void TGenFun::Edit45KeyDown(TObject*, WORD& key, TShiftState)
+{
+    if (key == EnterKey)
+        Button63Click(nullptr);
+}
+
+void TGenFun::Edit45KeyPress(TObject*, char& key) { KeyFilterFloat(key); }
+
+void TGenFun::RadioButton1Click(TObject*)
+{
+    if (RadioButton1->Checked())
+        FileBitDepth = 8;
+}
+
+void TGenFun::RadioButton2Click(TObject*)
+{
+    if (RadioButton2->Checked())
+        FileBitDepth = 16;
+}
+
+void TGenFun::RadioButton3Click(TObject*)
+{
+    if (RadioButton3->Checked())
+        FileBitDepth = 24;
 }

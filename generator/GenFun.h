@@ -6,6 +6,7 @@
 #include "forms/GenFunLayout.h"
 #include "generator/LoopPlayback.h"
 #include "vcl/Color.h"
+#include "vcl/Dialogs.h"
 #include "vcl/SysTypes.h"
 #include "win/MMSystem.h"
 
@@ -121,6 +122,14 @@ public:
     // The File page's loaded text waveform.
     std::vector<std::int32_t> TextLeft, TextRight;
     std::int16_t FileBitDepth = 16;
+    std::int32_t FileSampleRate = 44100;
+    std::int32_t FileFrames = 0;
+    LoopBuffer* FileBuffer = nullptr;  // the running file loop's buffer
+    HWAVEOUT FileWaveOut = nullptr;
+    TOpenDialog* OpenDialog2 = nullptr;
+    // Reads a text waveform into new arrays; the loaded one stays when the
+    // file is refused.
+    void ReadWaveformFile(const String& fileName);
 
     // Handlers reached by tests and by the twins.
     void FormCreate(TObject* Sender) override;
@@ -190,6 +199,15 @@ public:
     void Button14Click(TObject* Sender) override;
     void Button15Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
+    void Button16Click(TObject* Sender) override;
+    void Button17Click(TObject* Sender) override;
+    void Button63Click(TObject* Sender) override;
+    void Edit45Change(TObject* Sender) override;
+    void Edit45KeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    void Edit45KeyPress(TObject* Sender, char& Key) override;
+    void RadioButton1Click(TObject* Sender) override;
+    void RadioButton2Click(TObject* Sender) override;
+    void RadioButton3Click(TObject* Sender) override;
 
 private:
     void RepairWarning(const char* what);
