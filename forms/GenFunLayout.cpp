@@ -239,10 +239,18 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button15 = Button(this, GroupBox15, "Button15", "Apply", 220, 51, 60, 23);
     Button15->SetEnabled(false);
 
-    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom function", 6, 6, 400, 80);
+    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 660, 330);
     Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 8, 22, 300);
-    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 8, 44, 90, 24);
-    Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 96, 300);
+    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 8, 42, 440, 278);
+    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 462, 42, 150, 25);
+    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 462, 72, 150, 25);
+    Button22->SetEnabled(false);
+    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 462, 102, 150, 25);
+    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 462, 142, 150, 25);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 462, 180, 150, 70);
+    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 462, 258, 150);
+    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 462, 292, 150, 25);
+    Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
     Label4->SetVisible(false);
 
     Label23 = Label(this, TabFile, "Label23", "Text waveforms", 8, 14, 200);
@@ -306,6 +314,10 @@ void TGenFunLayout::BindEvents()
     NumOfBuff->OnChange = [this](TObject* s) { NumOfBuffChange(s); };
     otto->OnClick = [this](TObject* s) { BitPerSChange(s); };
     Button16->OnClick = [this](TObject* s) { Button16Click(s); };
+    Button22->OnClick = [this](TObject* s) { Button22Click(s); };
+    Button23->OnClick = [this](TObject* s) { Button23Click(s); };
+    Button25->OnClick = [this](TObject* s) { Button25Click(s); };
+    Button13->OnClick = [this](TObject* s) { Button13Click(s); };
     Button17->OnClick = [this](TObject* s) { Button17Click(s); };
     Button63->OnClick = [this](TObject* s) { Button63Click(s); };
     Edit45->OnChange = [this](TObject* s) { Edit45Change(s); };

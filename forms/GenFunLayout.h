@@ -76,6 +76,13 @@ public:
     TLabel* Label5 = nullptr;
     TButton* Button1 = nullptr;  // "Visual tool"
     TLabel* Label4 = nullptr;    // "Edit not available if in loop mode"
+    TListBox* ListBox1 = nullptr;    // one row per harmonic
+    TButton* Button23 = nullptr;     // "Open Function"
+    TButton* Button22 = nullptr;     // "Save Function"
+    TButton* Button25 = nullptr;     // "Save Function As"
+    TButton* Button13 = nullptr;     // "Delete ALL"
+    TRadioGroup* scale = nullptr;    // "dB", "%fullscale"
+    TLabel* Label38 = nullptr;       // "Amplitude (dB)" / "Amplitude (%)"
 
     // "General setup".
     TGroupBox* GroupBox10 = nullptr;
@@ -230,6 +237,10 @@ protected:
     virtual void Button15Click(TObject* /*Sender*/) {}
     virtual void Timer1Timer(TObject* /*Sender*/) {}
     virtual void Button16Click(TObject* /*Sender*/) {}
+    virtual void Button22Click(TObject* /*Sender*/) {}
+    virtual void Button23Click(TObject* /*Sender*/) {}
+    virtual void Button25Click(TObject* /*Sender*/) {}
+    virtual void Button13Click(TObject* /*Sender*/) {}
     virtual void Button17Click(TObject* /*Sender*/) {}
     virtual void Button63Click(TObject* /*Sender*/) {}
     virtual void Edit45Change(TObject* /*Sender*/) {}

@@ -2,6 +2,7 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Global_var.h"
+#include "generator/FunFile.h"
 #include "generator/GenData.h"
 #include "generator/TaskGF.h"
 #include "generator/TextWaveform.h"
@@ -64,6 +65,7 @@ TGenFun::TGenFun(TComponent* owner) : TGenFunLayout(owner)
         Synthesis = OwnSynthesis.get();
     }
     OpenDialog2 = new TOpenDialog(this);
+    SaveDialog1 = new TSaveDialog(this);
     LoadSettings();
     ReadSamplingRate();
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::A);
@@ -865,6 +867,10 @@ void TGenFun::BitPerSChange(TObject*)
     TrackBar4->SetPosition(d.LevelR);
     Loading = false;
     RedrawLevelsAndShapes();
+    // The stored amplitudes are in steps of the old depth: the file gives
+    // them again.
+    if (!d.CustomFunction.empty() && FileExists(d.CustomFunction))
+        LoadFunctionFile(d.CustomFunction);
     Synthesis->UpdateRateConstants();
 }
 
@@ -1475,4 +1481,118 @@ void TGenFun::RadioButton3Click(TObject*)
 {
     if (RadioButton3->Checked())
         FileBitDepth = 24;
+}
+
+// ------------------------------------------------------- custom function files
+
+namespace {
+
+// The file dialogs start in the WaveForm folder when there is one.
+String FunctionFolder()
+{
+    const String here = GetCurrentDir();
+    const String folder = here + "/WaveForm";
+    return DirectoryExists(folder) ? folder : here;
+}
+
+void PrepareFunctionDialog(TOpenDialog* dialog)
+{
+    dialog->SetInitialDir(FunctionFolder());
+    dialog->SetFilter("Function files (*.fun)|*.FUN");
+    dialog->SetDefaultExt("fun");
+    dialog->SetFileName("*.fun");
+}
+
+}  // namespace
+
+void TGenFun::RefreshHarmonicList()
+{
+    ListBox1->Clear();
+    for (int i = 0; WAVE != nullptr && i < WaveTableSize && !WAVE[i].Name.empty(); ++i)
+        ListBox1->Items()->Add(WAVE[i].Name);
+}
+
+bool TGenFun::SaveFunctionTo(const String& path)
+{
+    FunFunction f = FunctionFromTable(WAVE);
+    f.DbPerc = std::max(0, scale->ItemIndex());
+    f.TimeDiv = PreviewTimeDiv;
+    f.Amp = PreviewZoom;
+    std::string reason;
+    if (!WriteFunFile(path, f, &reason)) {
+        MessageBoxW(Handle(), "Cannot save " + ExtractFileName(path) + ": " + reason + ".", "Korvelle",
+                    MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        Button22->SetEnabled(true);
+        return false;
+    }
+    GroupBox11->SetCaption("Custom Function: " + path);
+    Button22->SetEnabled(false);
+    return true;
+}
+
+void TGenFun::Button22Click(TObject*)
+{
+    if (CustomFileName.empty()) {
+        Button25Click(nullptr);
+        return;
+    }
+    SaveFunctionTo(CustomFileName);
+}
+
+void TGenFun::Button25Click(TObject*)
+{
+    PrepareFunctionDialog(SaveDialog1);
+    if (!SaveDialog1->Execute(Handle()))
+        return;
+    CustomFileName = SaveDialog1->FileName();
+    SaveFunctionTo(CustomFileName);
+}
+
+void TGenFun::Button23Click(TObject*)
+{
+    if (Button22->Enabled() &&
+        MessageBoxW(Handle(), "The current wave function could not be saved; continue anyway?", "Warning!",
+                    MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return;
+    PrepareFunctionDialog(OpenDialog2);
+    if (!OpenDialog2->Execute(Handle()))
+        return;
+    LoadFunctionFile(OpenDialog2->FileName());
+}
+
+bool TGenFun::LoadFunctionFile(const String& path)
+{
+    const FunReadResult r = ReadFunFile(path);
+    if (r.Status != FunReadStatus::Ok) {
+        MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return false;
+    }
+    StoreFunctionInTable(r.Function, WAVE);
+    CustomFileName = path;
+    RefreshHarmonicList();
+    EditGuard = true;
+    scale->SetItemIndex(r.Function.DbPerc == 1 ? 1 : 0);
+    EditGuard = false;
+    Label38->SetCaption(r.Function.DbPerc == 1 ? "Amplitude (%)" : "Amplitude (dB)");
+    PreviewTimeDiv = r.Function.TimeDiv;
+    PreviewZoom = r.Function.Amp;
+    GroupBox11->SetCaption("Custom Function: " + path);
+    Button22->SetEnabled(false);
+    if (ListBox1->Items()->Count() > 0)
+        ListBox1->SetItemIndex(0);
+    DatiGeneratore.CustomFunction = path;
+    return true;
+}
+
+void TGenFun::Button13Click(TObject*)
+{
+    if (MessageBoxW(Handle(), "Warning: all defined harmonics will be erased. Are you sure?", "Korvelle",
+                    MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
+        return;
+    ClearWaveTable();
+    scale->SetItemIndex(0);
+    Label38->SetCaption("Amplitude (dB)");
+    GroupBox11->SetCaption("Custom Function: NONAME");
+    ListBox1->Clear();
+    DatiGeneratore.CustomFunction.clear();
 }

@@ -127,6 +127,20 @@ public:
     LoopBuffer* FileBuffer = nullptr;  // the running file loop's buffer
     HWAVEOUT FileWaveOut = nullptr;
     TOpenDialog* OpenDialog2 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    // The custom function's file; where "Save Function" writes.
+    String CustomFileName;
+    std::int32_t PreviewTimeDiv = 1;
+    std::int32_t PreviewZoom = 256;
+    bool EditGuard = false;
+    // Replaces the table and the list by a .fun file; a refused file
+    // changes nothing and says why. True when loaded.
+    bool LoadFunctionFile(const String& path);
+    // Writes the table; false (reported, "Save Function" kept enabled) on
+    // failure.
+    bool SaveFunctionTo(const String& path);
+    // Rebuilds ListBox1 from the table.
+    void RefreshHarmonicList();
     // Reads a text waveform into new arrays; the loaded one stays when the
     // file is refused.
     void ReadWaveformFile(const String& fileName);
@@ -200,6 +214,10 @@ public:
     void Button15Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
     void Button16Click(TObject* Sender) override;
+    void Button22Click(TObject* Sender) override;
+    void Button23Click(TObject* Sender) override;
+    void Button25Click(TObject* Sender) override;
+    void Button13Click(TObject* Sender) override;
     void Button17Click(TObject* Sender) override;
     void Button63Click(TObject* Sender) override;
     void Edit45Change(TObject* Sender) override;
