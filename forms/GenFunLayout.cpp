@@ -247,7 +247,7 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button22->SetEnabled(false);
     Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 462, 102, 150, 25);
     Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 462, 142, 150, 25);
-    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 462, 180, 150, 70);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 462, 176, 150, 76);
     Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 462, 258, 150);
     Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 462, 292, 150, 25);
     Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
