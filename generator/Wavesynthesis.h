@@ -96,6 +96,8 @@ public:
     std::int32_t CoefficientLimit = 1000;
     DutyCoefficientTable LeftCoefficients;
     DutyCoefficientTable RightCoefficients;
+    // The triangle envelopes of the custom function, one table per row.
+    DutyCoefficientTable EnvelopeCoefficients[SoundingHarmonics];
     extended AngularStep = 0;  // radians per sample of a 1 Hz tone
     extended SamplePeriodCopy = 0;
     std::int32_t FullScale = 0;  // 2^bits of the output depth
