@@ -239,17 +239,17 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button15 = Button(this, GroupBox15, "Button15", "Apply", 220, 51, 60, 23);
     Button15->SetEnabled(false);
 
-    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 660, 330);
+    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 620, 330);
     Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 8, 22, 300);
-    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 8, 42, 440, 278);
-    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 462, 42, 150, 25);
-    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 462, 72, 150, 25);
+    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 8, 42, 400, 278);
+    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 422, 42, 150, 25);
+    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 422, 72, 150, 25);
     Button22->SetEnabled(false);
-    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 462, 102, 150, 25);
-    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 462, 142, 150, 25);
-    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 462, 176, 150, 76);
-    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 462, 258, 150);
-    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 462, 292, 150, 25);
+    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 422, 102, 150, 25);
+    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 422, 142, 150, 25);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 422, 176, 150, 76);
+    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 422, 258, 150);
+    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 422, 292, 150, 25);
     Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
     Label4->SetVisible(false);
 
