@@ -1,5 +1,6 @@
 #include "generator/FunFile.h"
 
+#include "generator/TextFiles.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 
@@ -68,7 +69,7 @@ std::map<std::string, RawSection> ParseIni(std::istream& in)
             continue;
         const std::string key = Lower(TrimText(t.substr(0, eq)));
         if (current->count(key) == 0)
-            (*current)[key] = RawValue{TrimText(t.substr(eq + 1)), number, t};
+            (*current)[key] = RawValue{TrimText(t.substr(eq + 1)), number, text_files::ShownLine(t)};
     }
     return sections;
 }
@@ -148,7 +149,7 @@ FunReadResult ReadFunFile(const String& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.Status = FunReadStatus::CannotOpen;
-        result.Message = "Cannot open " + shownName + ": " + std::strerror(errno) + ".";
+        result.Message = text_files::CannotOpenMessage(path);
         return result;
     }
     const auto sections = ParseIni(in);

@@ -1,5 +1,6 @@
 #include "generator/TextWaveform.h"
 
+#include "generator/TextFiles.h"
 #include "vcl/SysUtils.h"
 
 #include <cerrno>
@@ -11,21 +12,6 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string Trimmed(const std::string& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b]))
-        ++b;
-    while (e > b && IsSpace(s[e - 1]))
-        --e;
-    // Control characters of a binary file would garble the message box.
-    std::string t = s.substr(b, e - b);
-    for (char& c : t)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-            c = '?';
-    return t;
-}
-
 }  // namespace
 
 TextWaveResult ReadTextWaveform(const String& path)
@@ -35,14 +21,14 @@ TextWaveResult ReadTextWaveform(const String& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.Status = TextWaveStatus::CannotOpen;
-        result.Message = "Cannot open " + shown + ": " + std::strerror(errno) + ".";
+        result.Message = text_files::CannotOpenMessage(path);
         return result;
     }
     auto refuse = [&](int line, const std::string& text) {
         TextWaveResult bad;
         bad.Status = TextWaveStatus::BadLine;
         bad.Message = "Line " + std::to_string(line) + " of " + shown +
-                      " does not hold pairs of whole numbers: " + Trimmed(text) + ". The waveform was not loaded.";
+                      " does not hold pairs of whole numbers: " + text_files::ShownLine(text) + ". The waveform was not loaded.";
         return bad;
     };
     // A pair may span lines; a left sample waiting for its right one
@@ -90,7 +76,7 @@ TextWaveResult ReadTextWaveform(const String& path)
     if (in.bad()) {
         result = TextWaveResult{};
         result.Status = TextWaveStatus::CannotOpen;
-        result.Message = "Cannot open " + shown + ": " + std::strerror(errno) + ".";
+        result.Message = text_files::CannotOpenMessage(path);
         return result;
     }
     if (haveLeft)

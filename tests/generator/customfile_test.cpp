@@ -17,32 +17,15 @@ using namespace generator_test;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CustomFileTest : public GeneratorFixture {
+class CustomFileTest : public GeneratorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        GeneratorFixture::SetUp();
-        GenHost = GeneratorHost{};
-        GenHost.OutputDevice = [] { return LoopbackOutput; };
-        SetSampleFormatBits(16);
-        dir_ = fs::temp_directory_path() /
-               ("korvelle_tab_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        window.reset(NewForm<TGenFun>(nullptr));
-    }
     void TearDown() override
     {
-        window.reset();
-        GenHost = GeneratorHost{};
+        GeneratorWindowFixture::TearDown();
         ClearWaveTable();
         DatiGeneratore.CustomFunction.clear();
-        fs::remove_all(dir_);
-        GeneratorFixture::TearDown();
     }
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return files.PathOf(name); }
     static void ThreeHarmonics()
     {
         const char* names[3] = {"Const,[-6.02][0][1000]", "Const,[-15.56][0][3000]", "Const,[-20.00][0][5000]"};
@@ -53,8 +36,7 @@ protected:
             WAVE[i].AmplitudeInt = 32767 / (2 * i + 1);
         }
     }
-    std::unique_ptr<TGenFun> window;
-    fs::path dir_;
+    ScratchFolder files;
 };
 
 }  // namespace
@@ -70,7 +52,7 @@ TEST_F(CustomFileTest, SaveAsDeleteAllAndOpenAgain)
     const std::string path = PathOf("three.fun");
     ScriptedDialogs().QueueFile(path);
     g.Button25Click(nullptr);
-    ASSERT_TRUE(fs::exists(path));
+    ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(g.CustomFileName, path);
     EXPECT_EQ(g.GroupBox11->Caption(), "Custom Function: " + path);
     EXPECT_FALSE(g.Button22->Enabled());

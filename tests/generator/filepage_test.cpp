@@ -18,37 +18,10 @@ using namespace generator_test;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class FilePageTest : public GeneratorFixture {
+class FilePageTest : public GeneratorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        GeneratorFixture::SetUp();
-        GenHost = GeneratorHost{};
-        GenHost.OutputDevice = [] { return LoopbackOutput; };
-        SetSampleFormatBits(16);
-        dir_ = fs::temp_directory_path() /
-               ("korvelle_page_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        window.reset(NewForm<TGenFun>(nullptr));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        GenHost = GeneratorHost{};
-        fs::remove_all(dir_);
-        GeneratorFixture::TearDown();
-    }
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    std::unique_ptr<TGenFun> window;
-    fs::path dir_;
+    std::string Write(const std::string& name, const std::string& text) const { return files.Write(name, text); }
+    ScratchFolder files;
 };
 
 }  // namespace

@@ -27,20 +27,7 @@ namespace {
 const std::vector<int> CustomLeft = {1500, 2801, 3417, 3249, 2552, 1830, 1592, 2107, 3274, 4680, 5814, 6314, 6124, 5471, 4705, 4073, 3588, 3045, 2177, 866, -735, -2244, -3222, -3419, -2924, -2144, -1621, -1763, -2653, -4008, -5332, -6165, -6292, -5820, -5067, -4352, -3812, -3331, -2647, -1548, -49, 1561, 2841, 3425, 3228, 2520, 1808, 1598, 2143, 3329, 4734, 5848, 6319, 6104, 5441, 4676, 4051, 3570, 3018, 2133, 806, -801, -2295, -3245};
 const std::vector<int> CustomRight = {3000, 1804, 822, 1180, 1722, 928, -637, -1609, -2115, -2840, -3124, -2146, -943, -1001, -1683, -1247, 279, 1452, 1984, 2658, 3164, 2472, 1149, 865, 1569, 1494, 105, -1251, -1868, -2471, -3125, -2754, -1425, -796, -1402, -1654, -497, 998, 1756, 2295, 3021, 2971, 1748, 811, 1212, 1720, 870, -693, -1632, -2139, -2869, -3109, -2089, -916, -1029, -1695, -1198, 341, 1481, 2004, 2689, 3163, 2420, 1109};
 
-int Sample16(FuncGen& g, int buffer, int frame, int channel)
-{
-    std::int16_t v;
-    std::memcpy(&v, g.BufferData(buffer) + 4 * frame + 2 * channel, 2);
-    return v;
-}
 
-std::vector<int> Channel16(FuncGen& g, int buffer, int channel)
-{
-    std::vector<int> v;
-    for (int i = 0; i < g.BufferSamples; ++i)
-        v.push_back(Sample16(g, buffer, i, channel));
-    return v;
-}
 
 // The frames 0 .. frames - 1 of a channel across the ring.
 std::vector<int> Stream16(FuncGen& g, int channel, int frames)
