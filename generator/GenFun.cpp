@@ -1581,6 +1581,7 @@ bool TGenFun::LoadFunctionFile(const String& path)
     if (ListBox1->Items()->Count() > 0)
         ListBox1->SetItemIndex(0);
     DatiGeneratore.CustomFunction = path;
+    PublishCustomFunction();
     return true;
 }
 
@@ -1590,6 +1591,7 @@ void TGenFun::Button13Click(TObject*)
                     MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
         return;
     ClearWaveTable();
+    PublishCustomFunction();
     scale->SetItemIndex(0);
     Label38->SetCaption("Amplitude (dB)");
     GroupBox11->SetCaption("Custom Function: NONAME");

@@ -61,6 +61,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     : TThread(createSuspended)
 {
     SetCustomScaling(scaling);
+    // Built on the GUI thread: the table as it stands is what plays.
+    PublishCustomFunction();
     SetReturnValue(1);
     SetPriority(tpNormal);
     const TGENDATA& d = DatiGeneratore;
@@ -575,12 +577,17 @@ void FuncGen::FillCustom(int channel, const Snapshot& s)
     const extended phi = channel == 0 ? 0 : s.phaseRadians;
     const extended offset = customOffset_[channel].load(std::memory_order_relaxed);
     const extended fraction = levelFraction_[channel].load(std::memory_order_relaxed);
+    const std::shared_ptr<const PlayingFunction> rows = PlayingCustomFunction();
     const std::int64_t p = SamplePosition;
+    if (rows == nullptr) {
+        FillConstant(channel, 0);
+        return;
+    }
     for (std::int64_t n = p; n < p + BufferSamples; ++n) {
         // The harmonic sum counts samples in 32 bits: it wraps after about
         // half a day at 48000 Hz, as the shapes' phases do.
         const auto index = static_cast<std::int32_t>(n & 0x7FFFFFFF);
-        WriteSample(channel, n - p, TruncSat<std::int32_t>(synth.CustomSample(index, phi, offset) * fraction));
+        WriteSample(channel, n - p, TruncSat<std::int32_t>(synth.CustomSampleOf(rows->data(), index, phi, offset) * fraction));
     }
     SamplePosition = p + BufferSamples;
 }

@@ -206,3 +206,28 @@ TEST_F(StreamFillTest, CustomFunctionScaledByLevelFractionAndOffset)
                   TruncSat<std::int32_t>(synth.CustomSample(n, 3.141592653589793238462643383279502884L / 2, 1000) * 0.25L));
     }
 }
+
+TEST_F(StreamFillTest, EditsSoundOnlyWhenPublished)
+{
+    WAVE[0].Name = "a";
+    WAVE[0].Frequency = 1000;
+    WAVE[0].AmplitudeInt = 20000;
+    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveCustom;
+    FuncGen g(true, 1, 1, LoopbackOutput);
+    ASSERT_FALSE(g.OpenFailed);
+    auto peak = [&] {
+        int m = 0;
+        for (int v : Channel16(g, 0, 0))
+            m = std::max(m, std::abs(v));
+        return m;
+    };
+    // A half-finished edit of the table is not heard...
+    WAVE[0].AmplitudeInt = 0;
+    WAVE[0].Name.clear();
+    g.FillBuffer(WaveCustom, WaveCustom);
+    EXPECT_GT(peak(), 9000);
+    // ...until it is published whole.
+    PublishCustomFunction();
+    g.FillBuffer(WaveCustom, WaveCustom);
+    EXPECT_EQ(peak(), 0);
+}
