@@ -318,6 +318,7 @@ void TGenFunLayout::BindEvents()
     Button23->OnClick = [this](TObject* s) { Button23Click(s); };
     Button25->OnClick = [this](TObject* s) { Button25Click(s); };
     Button13->OnClick = [this](TObject* s) { Button13Click(s); };
+    scale->OnClick = [this](TObject* s) { scaleClick(s); };
     Button17->OnClick = [this](TObject* s) { Button17Click(s); };
     Button63->OnClick = [this](TObject* s) { Button63Click(s); };
     Edit45->OnChange = [this](TObject* s) { Edit45Change(s); };

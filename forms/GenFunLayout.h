@@ -241,6 +241,7 @@ protected:
     virtual void Button23Click(TObject* /*Sender*/) {}
     virtual void Button25Click(TObject* /*Sender*/) {}
     virtual void Button13Click(TObject* /*Sender*/) {}
+    virtual void scaleClick(TObject* /*Sender*/) {}
     virtual void Button17Click(TObject* /*Sender*/) {}
     virtual void Button63Click(TObject* /*Sender*/) {}
     virtual void Edit45Change(TObject* /*Sender*/) {}

@@ -4,6 +4,7 @@
 #include "engine/Global_var.h"
 #include "generator/FunFile.h"
 #include "generator/GenData.h"
+#include "generator/HarmonicNames.h"
 #include "generator/TaskGF.h"
 #include "generator/TextWaveform.h"
 #include "generator/Wavesynthesis.h"
@@ -1597,4 +1598,24 @@ void TGenFun::Button13Click(TObject*)
     GroupBox11->SetCaption("Custom Function: NONAME");
     ListBox1->Clear();
     DatiGeneratore.CustomFunction.clear();
+}
+
+void TGenFun::scaleClick(TObject*)
+{
+    if (EditGuard)
+        return;
+    const int chosen = scale->ItemIndex() == harmonic_names::ScalePercent ? harmonic_names::ScalePercent
+                                                                          : harmonic_names::ScaleDb;
+    Label38->SetCaption(chosen == harmonic_names::ScalePercent ? "Amplitude (%)" : "Amplitude (dB)");
+    // Every entry is renamed from its own stored values; the stored
+    // amplitudes keep the scale they were entered in.
+    int last = 0;
+    for (int i = 0; WAVE != nullptr && i < WaveTableSize && !WAVE[i].Name.empty(); ++i) {
+        WAVE[i].Name = harmonic_names::StoredName(WAVE[i], chosen, FullScaleSteps);
+        last = i;
+    }
+    RefreshHarmonicList();
+    PublishCustomFunction();
+    if (ListBox1->Items()->Count() > 0)
+        ListBox1->SetItemIndex(last);
 }

@@ -218,6 +218,7 @@ public:
     void Button23Click(TObject* Sender) override;
     void Button25Click(TObject* Sender) override;
     void Button13Click(TObject* Sender) override;
+    void scaleClick(TObject* Sender) override;
     void Button17Click(TObject* Sender) override;
     void Button63Click(TObject* Sender) override;
     void Edit45Change(TObject* Sender) override;

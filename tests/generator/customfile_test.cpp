@@ -141,3 +141,24 @@ TEST_F(CustomFileTest, FailedSaveIsReportedAndKeepsSaveEnabled)
     ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
     EXPECT_EQ(ScriptedDialogs().Records()[0].kind, DialogKind::SaveFile);
 }
+
+TEST_F(CustomFileTest, ScaleChangeRenamesEveryEntry)
+{
+    TGenFun& g = *window;
+    ThreeHarmonics();
+    g.RefreshHarmonicList();
+    g.scale->SetItemIndex(1);
+    g.scaleClick(nullptr);
+    EXPECT_EQ(g.Label38->Caption(), "Amplitude (%)");
+    ASSERT_EQ(g.ListBox1->Items()->Count(), 3);
+    // 32767, 10922 and 6553 of 65535 steps.
+    EXPECT_EQ(g.ListBox1->Items()->Strings(0), "Const,[50.00%][0.00][1000.00]");
+    EXPECT_EQ(g.ListBox1->Items()->Strings(1), "Const,[16.67%][0.00][3000.00]");
+    EXPECT_EQ(g.ListBox1->Items()->Strings(2), "Const,[10.00%][0.00][5000.00]");
+    EXPECT_EQ(WAVE[2].Name, "Const,[10.00%][0.00][5000.00]");
+    EXPECT_EQ(g.ListBox1->ItemIndex(), 2);
+    g.scale->SetItemIndex(0);
+    g.scaleClick(nullptr);
+    EXPECT_EQ(g.ListBox1->Items()->Strings(1), "Const,[-15.56][0.00][3000.00]");
+    EXPECT_EQ(g.Label38->Caption(), "Amplitude (dB)");
+}
