@@ -239,13 +239,35 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button15 = Button(this, GroupBox15, "Button15", "Apply", 220, 51, 60, 23);
     Button15->SetEnabled(false);
 
-    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom function", 6, 6, 400, 80);
+    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 620, 330);
     Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 8, 22, 300);
-    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 8, 44, 90, 24);
-    Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 96, 300);
+    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 8, 42, 400, 278);
+    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 422, 42, 150, 25);
+    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 422, 72, 150, 25);
+    Button22->SetEnabled(false);
+    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 422, 102, 150, 25);
+    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 422, 142, 150, 25);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 422, 176, 150, 76);
+    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 422, 258, 150);
+    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 422, 292, 150, 25);
+    Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
     Label4->SetVisible(false);
 
     Label23 = Label(this, TabFile, "Label23", "Text waveforms", 8, 14, 200);
+    Button16 = Button(this, TabFile, "Button16", "Open waveform", 8, 40, 120, 25);
+    Button17 = Button(this, TabFile, "Button17", "Run", 140, 40, 80, 25);
+    Button17->SetEnabled(false);
+    FileLoading = Label(this, TabFile, "FileLoading", "Loading.....", 232, 45, 120);
+    FileLoading->SetVisible(false);
+    FileInfo = Label(this, TabFile, "FileInfo", "", 8, 74, 420);
+    GroupBox16 = Group(this, TabFile, "GroupBox16", "Bit depth", 8, 100, 220, 48);
+    RadioButton1 = Radio(this, GroupBox16, "RadioButton1", "8 ", false, 10, 18, 50);
+    RadioButton2 = Radio(this, GroupBox16, "RadioButton2", "16", true, 80, 18, 50);
+    RadioButton3 = Radio(this, GroupBox16, "RadioButton3", "24", false, 150, 18, 50);
+    GroupBox17 = Group(this, TabFile, "GroupBox17", "Frequency sampling", 240, 100, 220, 48);
+    Edit45 = Edit(this, GroupBox17, "Edit45", "44100", 10, 18, 100);
+    Button63 = Button(this, GroupBox17, "Button63", "Apply", 120, 17, 70, 23);
+    Button63->SetEnabled(false);
 }
 
 void TGenFunLayout::BindEvents()
@@ -291,6 +313,20 @@ void TGenFunLayout::BindEvents()
     Buff->OnChange = [this](TObject* s) { BuffChange(s); };
     NumOfBuff->OnChange = [this](TObject* s) { NumOfBuffChange(s); };
     otto->OnClick = [this](TObject* s) { BitPerSChange(s); };
+    Button16->OnClick = [this](TObject* s) { Button16Click(s); };
+    Button22->OnClick = [this](TObject* s) { Button22Click(s); };
+    Button23->OnClick = [this](TObject* s) { Button23Click(s); };
+    Button25->OnClick = [this](TObject* s) { Button25Click(s); };
+    Button13->OnClick = [this](TObject* s) { Button13Click(s); };
+    scale->OnClick = [this](TObject* s) { scaleClick(s); };
+    Button17->OnClick = [this](TObject* s) { Button17Click(s); };
+    Button63->OnClick = [this](TObject* s) { Button63Click(s); };
+    Edit45->OnChange = [this](TObject* s) { Edit45Change(s); };
+    Edit45->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit45KeyDown(s, k, sh); };
+    Edit45->OnKeyPress = [this](TObject* s, char& k) { Edit45KeyPress(s, k); };
+    RadioButton1->OnClick = [this](TObject* s) { RadioButton1Click(s); };
+    RadioButton2->OnClick = [this](TObject* s) { RadioButton2Click(s); };
+    RadioButton3->OnClick = [this](TObject* s) { RadioButton3Click(s); };
     sedici->OnClick = [this](TObject* s) { BitPerSChange(s); };
     ventiquattro->OnClick = [this](TObject* s) { BitPerSChange(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };

@@ -76,6 +76,13 @@ public:
     TLabel* Label5 = nullptr;
     TButton* Button1 = nullptr;  // "Visual tool"
     TLabel* Label4 = nullptr;    // "Edit not available if in loop mode"
+    TListBox* ListBox1 = nullptr;    // one row per harmonic
+    TButton* Button23 = nullptr;     // "Open Function"
+    TButton* Button22 = nullptr;     // "Save Function"
+    TButton* Button25 = nullptr;     // "Save Function As"
+    TButton* Button13 = nullptr;     // "Delete ALL"
+    TRadioGroup* scale = nullptr;    // "dB", "%fullscale"
+    TLabel* Label38 = nullptr;       // "Amplitude (dB)" / "Amplitude (%)"
 
     // "General setup".
     TGroupBox* GroupBox10 = nullptr;
@@ -146,6 +153,17 @@ public:
 
     // "File".
     TLabel* Label23 = nullptr;
+    TButton* Button16 = nullptr;      // "Open waveform"
+    TButton* Button17 = nullptr;      // "Run" / "Stop"
+    TLabel* FileLoading = nullptr;    // "Loading.....", hidden
+    TLabel* FileInfo = nullptr;       // pairs loaded
+    TGroupBox* GroupBox16 = nullptr;  // "Bit depth"
+    TRadioButton* RadioButton1 = nullptr;
+    TRadioButton* RadioButton2 = nullptr;
+    TRadioButton* RadioButton3 = nullptr;
+    TGroupBox* GroupBox17 = nullptr;  // "Frequency sampling"
+    TEdit* Edit45 = nullptr;
+    TButton* Button63 = nullptr;      // "Apply"
 
     TTimer* Timer1 = nullptr;  // watchdog, 500 ms
 
@@ -218,6 +236,20 @@ protected:
     virtual void Button14Click(TObject* /*Sender*/) {}
     virtual void Button15Click(TObject* /*Sender*/) {}
     virtual void Timer1Timer(TObject* /*Sender*/) {}
+    virtual void Button16Click(TObject* /*Sender*/) {}
+    virtual void Button22Click(TObject* /*Sender*/) {}
+    virtual void Button23Click(TObject* /*Sender*/) {}
+    virtual void Button25Click(TObject* /*Sender*/) {}
+    virtual void Button13Click(TObject* /*Sender*/) {}
+    virtual void scaleClick(TObject* /*Sender*/) {}
+    virtual void Button17Click(TObject* /*Sender*/) {}
+    virtual void Button63Click(TObject* /*Sender*/) {}
+    virtual void Edit45Change(TObject* /*Sender*/) {}
+    virtual void Edit45KeyDown(TObject* /*Sender*/, WORD& /*Key*/, TShiftState /*Shift*/) {}
+    virtual void Edit45KeyPress(TObject* /*Sender*/, char& /*Key*/) {}
+    virtual void RadioButton1Click(TObject* /*Sender*/) {}
+    virtual void RadioButton2Click(TObject* /*Sender*/) {}
+    virtual void RadioButton3Click(TObject* /*Sender*/) {}
 
 private:
     void BuildMain(TTabSheet* page);

@@ -2,8 +2,11 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Global_var.h"
+#include "generator/FunFile.h"
 #include "generator/GenData.h"
+#include "generator/HarmonicNames.h"
 #include "generator/TaskGF.h"
+#include "generator/TextWaveform.h"
 #include "generator/Wavesynthesis.h"
 #include "vcl/Graphics.h"
 #include "vcl/Math.h"
@@ -62,6 +65,8 @@ TGenFun::TGenFun(TComponent* owner) : TGenFunLayout(owner)
         OwnSynthesis = std::make_unique<WaveSynth>();
         Synthesis = OwnSynthesis.get();
     }
+    OpenDialog2 = new TOpenDialog(this);
+    SaveDialog1 = new TSaveDialog(this);
     LoadSettings();
     ReadSamplingRate();
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::A);
@@ -102,6 +107,11 @@ TGenFun::~TGenFun()
         GenThread->WaitFor();
         delete GenThread;
         GenThread = nullptr;
+    }
+    if (FileBuffer != nullptr || FileWaveOut != nullptr) {
+        CloseLoopDevice(FileWaveOut, FileBuffer);
+        FileBuffer = nullptr;
+        FileWaveOut = nullptr;
     }
     if (OwnLoop != nullptr || WaveOutHandle != nullptr) {
         StopLoopDevice(WaveOutHandle, OwnLoop);
@@ -355,6 +365,8 @@ void TGenFun::FrequencyBarChanged(bool r)
     TGENDATA& d = DatiGeneratore;
     if ((r ? WaveCodeR : WaveCodeL) == WaveCustom && WAVE != nullptr)
         (r ? CustomOffsetB : CustomOffsetA) = static_cast<double>(f) - WAVE[0].Frequency;
+    if (GenThread != nullptr)
+        GenThread->SetCustomScaling(CurrentCustomScaling());
     BeginFrequencyChange(d, r ? GeneratorChannel::B : GeneratorChannel::A, f, PendingChange::KeepStart);
     if (r) {
         ShownFreqB = static_cast<float>(d.FreqB);
@@ -380,6 +392,8 @@ void TGenFun::ApplyTypedFrequency(bool r)
     edit->SetText(Fixed(v, 18, 4));
     if ((r ? WaveCodeR : WaveCodeL) == WaveCustom && WAVE != nullptr)
         (r ? CustomOffsetB : CustomOffsetA) = static_cast<double>(v) - WAVE[0].Frequency;
+    if (GenThread != nullptr)
+        GenThread->SetCustomScaling(CurrentCustomScaling());
     if (r)
         SetFrequencyB(static_cast<float>(v));
     else
@@ -706,6 +720,7 @@ void TGenFun::LevelBarChanged(bool r)
         if (GenThread->PinkR)
             GenThread->PinkR->PeakAmplitude.store(LevelValueR);
         GenThread->SetLevels(LevelValueL, LevelValueR);
+        GenThread->SetCustomScaling(CurrentCustomScaling());
     }
 }
 void TGenFun::TrackBar2Change(TObject*) { LevelBarChanged(false); }
@@ -853,6 +868,10 @@ void TGenFun::BitPerSChange(TObject*)
     TrackBar4->SetPosition(d.LevelR);
     Loading = false;
     RedrawLevelsAndShapes();
+    // The stored amplitudes are in steps of the old depth: the file gives
+    // them again.
+    if (!d.CustomFunction.empty() && FileExists(d.CustomFunction))
+        LoadFunctionFile(d.CustomFunction);
     Synthesis->UpdateRateConstants();
 }
 
@@ -1186,11 +1205,21 @@ void TGenFun::SwitchOff()
 
 bool TGenFun::IsGeneratorSuspended() const { return GenThread != nullptr && GenThread->Suspended(); }
 
+CustomScaling TGenFun::CurrentCustomScaling() const
+{
+    CustomScaling c;
+    c.FractionL = static_cast<double>(LevelValueL) / std::max(1, TrackBar2->Max());
+    c.FractionR = static_cast<double>(LevelValueR) / std::max(1, TrackBar4->Max());
+    c.OffsetL = CustomOffsetA;
+    c.OffsetR = CustomOffsetB;
+    return c;
+}
+
 void TGenFun::StartStreaming()
 {
     TGENDATA& d = DatiGeneratore;
     if (GenThread == nullptr)
-        GenThread = new FuncGen(true, d.LevelL, d.LevelR, OutputDevice);
+        GenThread = new FuncGen(true, d.LevelL, d.LevelR, OutputDevice, CurrentCustomScaling());
     WaveOutHandle = GenThread->WaveOut;
     d.OldFreqA = d.FreqA;
     EndFrequencyChange(d, GeneratorChannel::A);
@@ -1365,4 +1394,228 @@ void TGenFun::LoopClick(TObject*)
     }
     UpDown9->SetVisible(Button8->Visible());
     DatiGeneratore.Loop = loop;
+}
+
+// ------------------------------------------------------------- text waveforms
+
+void TGenFun::Button16Click(TObject*)
+{
+    OpenDialog2->SetFilter("Function files (*.txt)|*.TXT");
+    OpenDialog2->SetDefaultExt("txt");
+    OpenDialog2->SetFileName("*.txt");
+    if (OpenDialog2->Execute(Handle()))
+        ReadWaveformFile(OpenDialog2->FileName());
+}
+
+void TGenFun::ReadWaveformFile(const String& fileName)
+{
+    FileLoading->SetVisible(true);
+    TextWaveResult r = ReadTextWaveform(fileName);
+    FileLoading->SetVisible(false);
+    if (!r.Loaded()) {
+        MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return;
+    }
+    TextLeft = std::move(r.Left);
+    TextRight = std::move(r.Right);
+    FileFrames = static_cast<std::int32_t>(TextLeft.size());
+    FileInfo->SetCaption(ExtractFileName(fileName) + ": " + IntToStr(FileFrames) + " pairs");
+    Button17->SetEnabled(FileFrames > 0);
+    if (r.Status == TextWaveStatus::Truncated)
+        MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+}
+
+void TGenFun::Button17Click(TObject*)
+{
+    if (Button17->Caption() == "Run") {
+        Button17->SetCaption("Stop");
+        FileBuffer = StartLoopFile(nullptr, &FileWaveOut, FileSampleRate, FileFrames, 1, 1);
+        if (FileBuffer == nullptr) {
+            MessageBoxW(Handle(), "Error generating file waveform. Check device settings.", "Korvelle",
+                        MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            CloseLoopDevice(FileWaveOut, nullptr);
+            FileWaveOut = nullptr;
+        }
+        return;
+    }
+    CloseLoopDevice(FileWaveOut, FileBuffer);
+    FileWaveOut = nullptr;
+    FileBuffer = nullptr;
+    Button17->SetCaption("Run");
+}
+
+void TGenFun::Button63Click(TObject*)
+{
+    // A refused entry (the shared warning has been shown) or 0 keeps the
+    // rate in force.
+    const extended v = TextToFloatChecked(Edit45->Text(), 0, 0, 96000, true, Handle());
+    const auto rate = TruncSat<std::int32_t>(v);
+    if (rate > 0)
+        FileSampleRate = rate;
+    Edit45->SetText(IntToStr(FileSampleRate));
+    Button63->SetEnabled(false);
+}
+
+void TGenFun::Edit45Change(TObject*) { Button63->SetEnabled(true); }
+
+void TGenFun::Edit45KeyDown(TObject*, WORD& key, TShiftState)
+{
+    if (key == EnterKey)
+        Button63Click(nullptr);
+}
+
+void TGenFun::Edit45KeyPress(TObject*, char& key) { KeyFilterFloat(key); }
+
+void TGenFun::RadioButton1Click(TObject*)
+{
+    if (RadioButton1->Checked())
+        FileBitDepth = 8;
+}
+
+void TGenFun::RadioButton2Click(TObject*)
+{
+    if (RadioButton2->Checked())
+        FileBitDepth = 16;
+}
+
+void TGenFun::RadioButton3Click(TObject*)
+{
+    if (RadioButton3->Checked())
+        FileBitDepth = 24;
+}
+
+// ------------------------------------------------------- custom function files
+
+namespace {
+
+// The file dialogs start in the WaveForm folder when there is one.
+String FunctionFolder()
+{
+    const String here = GetCurrentDir();
+    const String folder = here + "/WaveForm";
+    return DirectoryExists(folder) ? folder : here;
+}
+
+void PrepareFunctionDialog(TOpenDialog* dialog)
+{
+    dialog->SetInitialDir(FunctionFolder());
+    dialog->SetFilter("Function files (*.fun)|*.FUN");
+    dialog->SetDefaultExt("fun");
+    dialog->SetFileName("*.fun");
+}
+
+}  // namespace
+
+void TGenFun::RefreshHarmonicList()
+{
+    ListBox1->Clear();
+    for (int i = 0; WAVE != nullptr && i < WaveTableSize && !WAVE[i].Name.empty(); ++i)
+        ListBox1->Items()->Add(WAVE[i].Name);
+}
+
+bool TGenFun::SaveFunctionTo(const String& path)
+{
+    FunFunction f = FunctionFromTable(WAVE);
+    f.DbPerc = std::max(0, scale->ItemIndex());
+    f.TimeDiv = PreviewTimeDiv;
+    f.Amp = PreviewZoom;
+    std::string reason;
+    if (!WriteFunFile(path, f, &reason)) {
+        MessageBoxW(Handle(), "Cannot save " + ExtractFileName(path) + ": " + reason + ".", "Korvelle",
+                    MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        Button22->SetEnabled(true);
+        return false;
+    }
+    GroupBox11->SetCaption("Custom Function: " + path);
+    Button22->SetEnabled(false);
+    return true;
+}
+
+void TGenFun::Button22Click(TObject*)
+{
+    if (CustomFileName.empty()) {
+        Button25Click(nullptr);
+        return;
+    }
+    SaveFunctionTo(CustomFileName);
+}
+
+void TGenFun::Button25Click(TObject*)
+{
+    PrepareFunctionDialog(SaveDialog1);
+    if (!SaveDialog1->Execute(Handle()))
+        return;
+    CustomFileName = SaveDialog1->FileName();
+    SaveFunctionTo(CustomFileName);
+}
+
+void TGenFun::Button23Click(TObject*)
+{
+    if (Button22->Enabled() &&
+        MessageBoxW(Handle(), "The current wave function could not be saved; continue anyway?", "Warning!",
+                    MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return;
+    PrepareFunctionDialog(OpenDialog2);
+    if (!OpenDialog2->Execute(Handle()))
+        return;
+    LoadFunctionFile(OpenDialog2->FileName());
+}
+
+bool TGenFun::LoadFunctionFile(const String& path)
+{
+    const FunReadResult r = ReadFunFile(path);
+    if (r.Status != FunReadStatus::Ok) {
+        MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return false;
+    }
+    StoreFunctionInTable(r.Function, WAVE);
+    CustomFileName = path;
+    RefreshHarmonicList();
+    EditGuard = true;
+    scale->SetItemIndex(r.Function.DbPerc == 1 ? 1 : 0);
+    EditGuard = false;
+    Label38->SetCaption(r.Function.DbPerc == 1 ? "Amplitude (%)" : "Amplitude (dB)");
+    PreviewTimeDiv = r.Function.TimeDiv;
+    PreviewZoom = r.Function.Amp;
+    GroupBox11->SetCaption("Custom Function: " + path);
+    Button22->SetEnabled(false);
+    if (ListBox1->Items()->Count() > 0)
+        ListBox1->SetItemIndex(0);
+    DatiGeneratore.CustomFunction = path;
+    PublishCustomFunction();
+    return true;
+}
+
+void TGenFun::Button13Click(TObject*)
+{
+    if (MessageBoxW(Handle(), "Warning: all defined harmonics will be erased. Are you sure?", "Korvelle",
+                    MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
+        return;
+    ClearWaveTable();
+    PublishCustomFunction();
+    scale->SetItemIndex(0);
+    Label38->SetCaption("Amplitude (dB)");
+    GroupBox11->SetCaption("Custom Function: NONAME");
+    ListBox1->Clear();
+    DatiGeneratore.CustomFunction.clear();
+}
+
+void TGenFun::scaleClick(TObject*)
+{
+    if (EditGuard)
+        return;
+    const int chosen = scale->ItemIndex() == harmonic_names::ScalePercent ? harmonic_names::ScalePercent
+                                                                          : harmonic_names::ScaleDb;
+    Label38->SetCaption(chosen == harmonic_names::ScalePercent ? "Amplitude (%)" : "Amplitude (dB)");
+    // Every entry is renamed from its own stored values; the stored
+    // amplitudes keep the scale they were entered in.
+    int last = 0;
+    for (int i = 0; WAVE != nullptr && i < WaveTableSize && !WAVE[i].Name.empty(); ++i) {
+        WAVE[i].Name = harmonic_names::StoredName(WAVE[i], chosen, FullScaleSteps);
+        last = i;
+    }
+    RefreshHarmonicList();
+    PublishCustomFunction();
+    if (ListBox1->Items()->Count() > 0)
+        ListBox1->SetItemIndex(last);
 }

@@ -6,6 +6,7 @@
 #include "forms/GenFunLayout.h"
 #include "generator/LoopPlayback.h"
 #include "vcl/Color.h"
+#include "vcl/Dialogs.h"
 #include "vcl/SysTypes.h"
 #include "win/MMSystem.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class FuncGen;
+struct CustomScaling;
 class WaveSynth;
 
 // What the generator window needs of the main and settings windows. The
@@ -120,6 +122,28 @@ public:
     // The File page's loaded text waveform.
     std::vector<std::int32_t> TextLeft, TextRight;
     std::int16_t FileBitDepth = 16;
+    std::int32_t FileSampleRate = 44100;
+    std::int32_t FileFrames = 0;
+    LoopBuffer* FileBuffer = nullptr;  // the running file loop's buffer
+    HWAVEOUT FileWaveOut = nullptr;
+    TOpenDialog* OpenDialog2 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    // The custom function's file; where "Save Function" writes.
+    String CustomFileName;
+    std::int32_t PreviewTimeDiv = 1;
+    std::int32_t PreviewZoom = 256;
+    bool EditGuard = false;
+    // Replaces the table and the list by a .fun file; a refused file
+    // changes nothing and says why. True when loaded.
+    bool LoadFunctionFile(const String& path);
+    // Writes the table; false (reported, "Save Function" kept enabled) on
+    // failure.
+    bool SaveFunctionTo(const String& path);
+    // Rebuilds ListBox1 from the table.
+    void RefreshHarmonicList();
+    // Reads a text waveform into new arrays; the loaded one stays when the
+    // file is refused.
+    void ReadWaveformFile(const String& fileName);
 
     // Handlers reached by tests and by the twins.
     void FormCreate(TObject* Sender) override;
@@ -189,11 +213,27 @@ public:
     void Button14Click(TObject* Sender) override;
     void Button15Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
+    void Button16Click(TObject* Sender) override;
+    void Button22Click(TObject* Sender) override;
+    void Button23Click(TObject* Sender) override;
+    void Button25Click(TObject* Sender) override;
+    void Button13Click(TObject* Sender) override;
+    void scaleClick(TObject* Sender) override;
+    void Button17Click(TObject* Sender) override;
+    void Button63Click(TObject* Sender) override;
+    void Edit45Change(TObject* Sender) override;
+    void Edit45KeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    void Edit45KeyPress(TObject* Sender, char& Key) override;
+    void RadioButton1Click(TObject* Sender) override;
+    void RadioButton2Click(TObject* Sender) override;
+    void RadioButton3Click(TObject* Sender) override;
 
 private:
     void RepairWarning(const char* what);
     LoopBuffer* OpenLoopPlayback(const LoopRequest& request, HWAVEOUT* handle);
     void StartStreaming();
+    // The custom function's level fractions and offsets as the window holds them.
+    CustomScaling CurrentCustomScaling() const;
     void StopStreaming();
     void StartOwnLoop();
     void StopOwnLoop();

@@ -140,7 +140,7 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
     }
     case WaveWhiteNoise:
         for (std::int64_t i = 0; i < frames; ++i) {
-            const extended g = TruncSat<std::int32_t>(RandG(d.Mean, d.StdDev));
+            const extended g = TruncSat<std::int32_t>(NoiseSample());
             put(i, g, g);
         }
         break;

@@ -56,9 +56,13 @@ struct FuncGen::Snapshot {
     bool direction;
 };
 
-FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR, std::int32_t outputDevice)
+FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR, std::int32_t outputDevice,
+                 CustomScaling scaling)
     : TThread(createSuspended)
 {
+    SetCustomScaling(scaling);
+    // Built on the GUI thread: the table as it stands is what plays.
+    PublishCustomFunction();
     SetReturnValue(1);
     SetPriority(tpNormal);
     const TGENDATA& d = DatiGeneratore;
@@ -176,6 +180,14 @@ void FuncGen::SetLevels(std::int32_t levelL, std::int32_t levelR)
 {
     AmplitudeL.store(levelL, std::memory_order_relaxed);
     AmplitudeR.store(levelR, std::memory_order_relaxed);
+}
+
+void FuncGen::SetCustomScaling(const CustomScaling& scaling)
+{
+    levelFraction_[0].store(scaling.FractionL, std::memory_order_relaxed);
+    levelFraction_[1].store(scaling.FractionR, std::memory_order_relaxed);
+    customOffset_[0].store(scaling.OffsetL, std::memory_order_relaxed);
+    customOffset_[1].store(scaling.OffsetR, std::memory_order_relaxed);
 }
 
 void FuncGen::ErrorText(MMRESULT code, std::string& text)
@@ -397,6 +409,18 @@ void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
     case WaveSquareAliased:
         FillSquareAliased(channel, s);
         break;
+    case WaveWhiteNoise:
+        FillWhiteNoise(channel);
+        break;
+    case WavePinkNoise:
+        FillPinkNoise(channel);
+        break;
+    case WaveCustom:
+        FillCustom(channel, s);
+        break;
+    case WavePulse:
+        FillPulse(channel, s);
+        break;
     case WaveDcPositive:
         FillConstant(channel, s.amplitude[channel]);
         break;
@@ -404,9 +428,8 @@ void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
         FillConstant(channel, -s.amplitude[channel]);
         break;
     default:
-        // Silence: disabled channels, unknown codes, and the shapes whose
-        // streaming synthesis is not there yet (noise, custom, pulses,
-        // pass-through).
+        // Silence: disabled channels, unknown codes, and pass-through while
+        // nothing is copied.
         FillConstant(channel, 0);
         break;
     }
@@ -522,4 +545,94 @@ void FuncGen::FillSquareAliased(int channel, const Snapshot& s)
         WriteSample(channel, n - p, TruncSat<std::int32_t>(WaveSynth::AliasedSquare(periods) * A));
     }
     SamplePosition = p + BufferSamples;
+}
+
+void FuncGen::FillWhiteNoise(int channel)
+{
+    // Already in sample steps: no channel amplitude applies.
+    for (std::int64_t i = 0; i < BufferSamples; ++i)
+        WriteSample(channel, i, TruncSat<std::int32_t>(NoiseSample()));
+    SamplePosition += BufferSamples;
+}
+
+void FuncGen::FillPinkNoise(int channel)
+{
+    PinkNumber* pink = channel == 0 ? PinkL.get() : PinkR.get();
+    if (pink == nullptr) {
+        // Built only when the thread started on pink noise; a channel
+        // switched to it later gets its source now.
+        auto& slot = channel == 0 ? PinkL : PinkR;
+        slot = std::make_unique<PinkNumber>(channel == 0 ? AmplitudeL.load() : AmplitudeR.load());
+        pink = slot.get();
+    }
+    pink->PeakAmplitude.store(channel == 0 ? AmplitudeL.load() : AmplitudeR.load(), std::memory_order_relaxed);
+    for (std::int64_t i = 0; i < BufferSamples; ++i)
+        WriteSample(channel, i, pink->Next());
+    SamplePosition += BufferSamples;
+}
+
+void FuncGen::FillCustom(int channel, const Snapshot& s)
+{
+    WaveSynth& synth = SharedSynthesis();
+    const extended phi = channel == 0 ? 0 : s.phaseRadians;
+    const extended offset = customOffset_[channel].load(std::memory_order_relaxed);
+    const extended fraction = levelFraction_[channel].load(std::memory_order_relaxed);
+    const std::shared_ptr<const PlayingFunction> rows = PlayingCustomFunction();
+    const std::int64_t p = SamplePosition;
+    if (rows == nullptr) {
+        FillConstant(channel, 0);
+        return;
+    }
+    for (std::int64_t n = p; n < p + BufferSamples; ++n) {
+        // The harmonic sum counts samples in 32 bits: it wraps after about
+        // half a day at 48000 Hz, as the shapes' phases do.
+        const auto index = static_cast<std::int32_t>(n & 0x7FFFFFFF);
+        WriteSample(channel, n - p, TruncSat<std::int32_t>(synth.CustomSampleOf(rows->data(), index, phi, offset) * fraction));
+    }
+    SamplePosition = p + BufferSamples;
+}
+
+std::int64_t FuncGen::PulseTrainEnd()
+{
+    const WaveSynth& synth = SharedSynthesis();
+    switch (DatiGeneratore.TypeOfRepetition) {
+    case 0:
+        return std::max<std::int64_t>(0, TruncSat<std::int64_t>(synth.PulsePeriodSamples));
+    case 2:
+        return std::max<std::int64_t>(0, TruncSat<std::int64_t>(synth.PulseTrainSamples));
+    default:
+        return -1;
+    }
+}
+
+void FuncGen::FillPulse(int channel, const Snapshot& s)
+{
+    const WaveSynth& synth = SharedSynthesis();
+    const extended W = synth.PulseWidthSamples;
+    const extended P = synth.PulsePeriodSamples;
+    const std::int64_t p = SamplePosition;
+    const std::int64_t end = PulseTrainEnd();
+    if (end >= 0 && end <= p) {
+        // The train has played: the thread ends after this buffer.
+        Terminate();
+        FillConstant(channel, 0);
+        SamplePosition = p;
+        return;
+    }
+    // A limited train stops at its whole-sample end, so that the next
+    // buffer starts exactly there and ends the thread.
+    std::int64_t m = BufferSamples;
+    if (end >= 0 && p + m >= end)
+        m = end - p;
+    const std::int32_t A = s.amplitude[channel];
+    for (std::int64_t i = p; i < p + m; ++i) {
+        extended h = static_cast<extended>(i);
+        if (P > 0 && h > P)
+            h -= std::trunc(h / P) * P;
+        WriteSample(channel, i - p, h >= 0 && h <= W ? A : 0);
+    }
+    // Frames after the train's end are silence, not an old buffer's content.
+    for (std::int64_t i = m; i < BufferSamples; ++i)
+        WriteSample(channel, i, 0);
+    SamplePosition = p + m;
 }

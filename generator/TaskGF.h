@@ -17,13 +17,22 @@
 #include <string>
 #include <vector>
 
+// The custom function's scaling: each channel's level as a fraction of the
+// level bars' maximum, and its frequency offset (the channel's frequency
+// minus the first harmonic's).
+struct CustomScaling {
+    double FractionL = 1, FractionR = 1;
+    double OffsetL = 0, OffsetR = 0;
+};
+
 class FuncGen : public TThread {
 public:
     // Opens the device (0 = the default device, n = device n - 1), fills the
     // whole ring and queues it; the device starts playing at once while the
     // thread stays suspended. A failure shows its box and sets OpenFailed;
     // Execute then returns at once with ExecuteDone set.
-    FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR, std::int32_t outputDevice);
+    FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR, std::int32_t outputDevice,
+            CustomScaling scaling = {});
     ~FuncGen() override;
 
     // Terminates and wakes the thread from its wait.
@@ -54,6 +63,9 @@ public:
     bool SetupSweep(bool up);
     // The next buffer starts a new upward sweep (a wave list changed).
     void RequestSweepRestart() { sweepRestart_.store(true, std::memory_order_release); }
+
+    // Taken by the next buffer.
+    void SetCustomScaling(const CustomScaling& scaling);
 
     static std::int32_t RampDown(std::int64_t k, std::int32_t amplitude, double step);
     static std::int32_t RampUp(std::int64_t k, double step);
@@ -110,6 +122,13 @@ private:
     void FillSweep(int channel, const Snapshot& s);
     void FillSquareAliased(int channel, const Snapshot& s);
     void FillConstant(int channel, std::int32_t value);
+    void FillWhiteNoise(int channel);
+    void FillPinkNoise(int channel);
+    void FillCustom(int channel, const Snapshot& s);
+    void FillPulse(int channel, const Snapshot& s);
+    // The whole-sample end of a limited pulse train, or -1 when it plays
+    // without end.
+    static std::int64_t PulseTrainEnd();
     void WriteSample(int channel, std::int64_t frame, std::int32_t value);
     bool QueueHeader(int index, bool streaming);
     void ReleaseDevice();
@@ -120,6 +139,8 @@ private:
     DWORD WaitMilliseconds = 1;
     std::atomic<std::int32_t> AmplitudeL{0}, AmplitudeR{0};
     std::atomic<bool> sweepRestart_{false};
+    std::atomic<double> levelFraction_[2] = {1.0, 1.0};
+    std::atomic<double> customOffset_[2] = {0.0, 0.0};
     // Where each channel's aliased square restarted its phase, and at what
     // frequency.
     bool aliasedKnown_[2] = {false, false};

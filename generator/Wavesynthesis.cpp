@@ -39,6 +39,8 @@ WaveSynth::WaveSynth()
 {
     allocateTable(LeftCoefficients, CoefficientLimit);
     allocateTable(RightCoefficients, CoefficientLimit);
+    for (DutyCoefficientTable& table : EnvelopeCoefficients)
+        allocateTable(table, CoefficientLimit);
     UpdateRateConstants();
     // The noise synthesis draws from the shared generator seeded here.
     ReseedRandomFromClock();
@@ -319,10 +321,19 @@ extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi,
             E = K1 * std::sin(envelopeAngle) + K2;
             break;
         case 2:
-            E = K1 * OddHarmonicSum(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle) + K2;
+        {
+            // The rotation estimate: within a few units of the last place of
+            // the direct sum, and hundreds of times cheaper for the slow
+            // envelopes that carry a thousand harmonics.
+            extended bound = 0;
+            E = K1 * OddHarmonicEstimate(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle, &bound) + K2;
+        }
             break;
         case 3:
-            E = K1 * DutyWaveSample(LeftCoefficients, n, row.FrequencyAmp,
+            // Each row keeps its own coefficients: rows of different
+            // envelope frequencies sharing one table would recompute it at
+            // every sample.
+            E = K1 * DutyWaveSample(EnvelopeCoefficients[i], n, row.FrequencyAmp,
                                     DatiGeneratore.BreakPointTriangleL, row.PhaseAmp / 360) +
                 K2;
             break;

@@ -91,11 +91,19 @@ public:
     // harmonic's frequency scaled by (F0 + DeltaF) / F0, right-channel phase
     // Phi in radians.
     extended CustomSample(std::int32_t n, extended Phi, extended DeltaF);
+    // The same over other rows (SoundingHarmonics of them): the published
+    // copy the streaming synthesis plays.
+    extended CustomSampleOf(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF)
+    {
+        return HarmonicSum(rows, n, Phi, DeltaF, true);
+    }
 
     std::int32_t HarmonicLimit = 1000;
     std::int32_t CoefficientLimit = 1000;
     DutyCoefficientTable LeftCoefficients;
     DutyCoefficientTable RightCoefficients;
+    // The triangle envelopes of the custom function, one table per row.
+    DutyCoefficientTable EnvelopeCoefficients[SoundingHarmonics];
     extended AngularStep = 0;  // radians per sample of a 1 Hz tone
     extended SamplePeriodCopy = 0;
     std::int32_t FullScale = 0;  // 2^bits of the output depth

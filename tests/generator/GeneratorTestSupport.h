@@ -3,6 +3,9 @@
 // defaults, the "Korvelle Loopback" on its manual clock, and waits for the
 // streaming thread that serve the GUI thread's queue instead of sleeping.
 #include "audio/VirtualLoopback.h"
+#include "engine/Global_var.h"
+#include "generator/GenFun.h"
+#include "generator/TaskGF.h"
 #include "generator/GenData.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
@@ -11,6 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
@@ -66,5 +74,68 @@ inline std::vector<std::string> BoxTexts()
         texts.push_back(r.text);
     return texts;
 }
+
+// One 16-bit sample of the streaming ring, and a channel of one buffer.
+inline std::int16_t Sample16(FuncGen& g, int buffer, int frame, int channel)
+{
+    std::int16_t v;
+    std::memcpy(&v, g.BufferData(buffer) + 4 * frame + 2 * channel, 2);
+    return v;
+}
+
+inline std::vector<int> Channel16(FuncGen& g, int buffer, int channel)
+{
+    std::vector<int> v;
+    for (int i = 0; i < g.BufferSamples; ++i)
+        v.push_back(Sample16(g, buffer, i, channel));
+    return v;
+}
+
+// A folder of its own for each test's files, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("korvelle_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(dir_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+        return PathOf(name);
+    }
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// The generator window playing to the loopback, at 16 bits.
+class GeneratorWindowFixture : public GeneratorFixture {
+protected:
+    void SetUp() override
+    {
+        GeneratorFixture::SetUp();
+        GenHost = GeneratorHost{};
+        GenHost.OutputDevice = [] { return LoopbackOutput; };
+        SetSampleFormatBits(16);
+        window.reset(NewForm<TGenFun>(nullptr));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        GenHost = GeneratorHost{};
+        GeneratorFixture::TearDown();
+    }
+    std::unique_ptr<TGenFun> window;
+};
 
 }  // namespace generator_test
