@@ -223,8 +223,10 @@ TEST_F(Counter, LiveUncertaintyAtTheWholeHertzStep)
     ASSERT_NE(PeakFreq->AucTask, nullptr);
     EXPECT_EQ(PeakFreq->AucTask->Window->Caption(), "A-uncertainty calculator -- Frequency meter");
     ASSERT_NO_FATAL_FAILURE(Capture(2));
-    EXPECT_EQ(PeakFreq->UCL->Caption(), "(2) ± 5.8 (0.6%)");
-    EXPECT_EQ(PeakFreq->AucTask->Window->Count, 2);
+    // Every block read is in both: the stop may let one more block through.
+    const std::int64_t n = PeakFreq->AucTask->Window->Count;
+    EXPECT_GE(n, 2);
+    EXPECT_EQ(PeakFreq->UCL->Caption(), "(" + std::to_string(n) + ") ± 5.8 (0.6%)");
     PeakFreq->ShowA->SetChecked(false);
     EXPECT_EQ(PeakFreq->AucTask, nullptr);
 }
