@@ -414,10 +414,8 @@ void TVoltMeter::dBCalClick(TObject*)
 
 void TVoltMeter::ResetUncertainty()
 {
-    for (Statistics* s : {&LeftStatistics, &RightStatistics}) {
-        s->Count = s->Sum = s->Squares = s->Mean = 0;
-        s->Variance = s->VarianceOfMean = 0;
-    }
+    LeftStatistics.Reset();
+    RightStatistics.Reset();
 }
 
 void TVoltMeter::ComputeUncertainty(Statistics& s) const
@@ -427,8 +425,6 @@ void TVoltMeter::ComputeUncertainty(Statistics& s) const
     const extended vpu = VoltsPerUnit();
     const std::int32_t decimals = ValueDecimalsNow();
     const std::int32_t d = vpu >= 1 && decimals == 0 ? -1 : decimals;
-    s.Variance = std::max((s.Squares - s.Sum * s.Sum / s.Count) / (s.Count - 1), 0.0L);
-    s.VarianceOfMean = s.Variance / s.Count;
     s.ResolutionTerm = d > 0 ? 0.29L / (9.0L * std::pow(10.0L, d + 1)) : d == 0 ? 0.29L : 0.29L * vpu;
     const extended e = Setting ? Setting->CalibrationUncertainty : 0;
     s.CalibrationTerm = ((e + 100) * 0.01L - (100 - e) * 0.01L) * s.Mean * 0.29L;
@@ -439,30 +435,17 @@ void TVoltMeter::ComputeUncertainty(Statistics& s) const
     for (int t : {TermQuantization, TermJitter, TermNoise, TermIntegral, TermDifferential})
         q += term(t) * term(t);
     s.U = MonteCarloSettings.Coverage * (std::sqrt(q) + term(TermGain) + term(TermOffset));
-    if (MonteCarloSettings.OnMean)
-        s.P = s.Mean != 0 ? s.U / s.Mean * 100 : 999;
-    else
-        s.P = s.Maximum != s.Minimum ? s.U / (s.Maximum - s.Minimum) * 100 : 999;
+    s.P = s.Relative(s.U, MonteCarloSettings.OnMean != 0);
 }
 
 void TVoltMeter::UpdateUncertainty(Statistics& s, TPanel* text, extended& value)
 {
-    s.Count += 1;
-    s.Sum += value;
-    s.Squares += value * value;
-    s.Mean = s.Sum / s.Count;
-    if (s.Count == 1) {
-        s.Minimum = s.Maximum = value;
-    } else {
-        s.Minimum = std::min(s.Minimum, value);
-        s.Maximum = std::max(s.Maximum, value);
-    }
+    s.Add(value);
     ComputeUncertainty(s);
     // U is shown in the readout's unit for V and mV; p is relative.
     const std::int32_t d = ValueDecimalsNow() + 1;
     const double factor = dB->Checked() || dBCal->Checked() ? 1.0 : UnitFactor;
-    text->SetCaption("(" + FloatToStr(s.Count, FileFormatSettings) + ") ± " + Fixed(s.U * factor, d) + " (" +
-                     Fixed(s.P, d) + "%)");
+    text->SetCaption(s.Text(s.U * factor, s.P, d));
     value = s.Mean;
 }
 

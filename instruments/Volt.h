@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/VoltMeterLayout.h"
+#include "instruments/ReadoutStatistics.h"
 #include "vcl/Color.h"
 #include "vcl/SysTypes.h"
 
@@ -73,13 +74,11 @@ public:
     String UnitText = "V";
     double UnitFactor = 1.0;
 
-    // One readout's overall-uncertainty statistics (values in volts).
-    struct Statistics {
-        extended Count = 0, Sum = 0, Squares = 0, Mean = 0;
-        extended Variance = 0, VarianceOfMean = 0;
+    // One readout's overall-uncertainty statistics (values in volts) and
+    // its last results, which a reset keeps.
+    struct Statistics : ReadoutStatistics {
         extended U = 0, P = 0;  // expanded uncertainty (V) and relative, %
         extended ResolutionTerm = 0, CalibrationTerm = 0;
-        extended Minimum = 0, Maximum = 0;
     };
     Statistics LeftStatistics, RightStatistics;
 
