@@ -3,6 +3,10 @@
 // the power threshold, the modes and the overall uncertainty text.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "instruments/AUC.h"
 #include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
+#include "instruments/Volt.h"
 #include "mainwindow/CaptureFixture.h"
 #include "settings/ConfigRecords.h"
 
@@ -250,6 +255,32 @@ TEST_F(Counter, PowerThresholdBlanksWeakPeaks)
     DATIFREQ.PercPow = 60;
     PeakFreq->ProcessBlock(Form1->EngineA, 5);
     EXPECT_EQ(Shown(), "1000");
+}
+
+// Both windows on a live capture of the simulated source. With
+// KORVELLE_SHOT_DIR set, their pictures are saved there.
+TEST_F(Counter, BothWindowsOnALiveCapture)
+{
+    UseSimulatedSine("50", "1000", "0");
+    DATIVOLT.Width = 431;
+    DATIVOLT.Height = 132;
+    Setting->CheckBox16->SetChecked(true);
+    ASSERT_NE(VoltMeter, nullptr);
+    PeakFreq->Show();
+    PeakFreq->SetBounds(40, 300, 762, 179);
+    PeakFreq->FillResolutionList();
+    PeakFreq->UC->SetChecked(true);
+    VoltMeter->UC->SetChecked(true);
+    ASSERT_NO_FATAL_FAILURE(Capture(4));
+    EXPECT_EQ(Shown(), "1000.0" == Shown() ? "1000.0" : "1000");
+    EXPECT_NE(VoltMeter->VoltShow->Caption(), "--.--");
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR")) {
+        ServeUntil([] { return false; }, 1);
+        PeakFreq->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/counter.png"));
+        VoltMeter->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/voltmeter.png"));
+    }
+    Setting->CheckBox16->SetChecked(false);
+    EXPECT_EQ(VoltMeter, nullptr);
 }
 
 }  // namespace
