@@ -9,12 +9,14 @@
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
 #include "instruments/AUC.h"
+#include "instruments/FreqTask.h"
 #include "instruments/TaskAUC.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigRecords.h"
 #include "settings/HelpRequest.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
+#include "win/Dialogs.h"
 
 TPeakFreq* PeakFreq = nullptr;
 
@@ -101,6 +103,8 @@ TPeakFreq::TPeakFreq(TComponent* owner) : TPeakFreqLayout(owner)
 
 TPeakFreq::~TPeakFreq()
 {
+    StopFreqTask();
+    stopping_ = true;  // nothing builds a new thread from here on
     delete AucTask;
     AucTask = nullptr;
     if (PeakFreq == this)
@@ -111,7 +115,7 @@ TPeakFreq::~TPeakFreq()
 
 void TPeakFreq::ProcessBlock(Fft* engine, std::int32_t level)
 {
-    if (Hold->Checked())
+    if (Hold->Checked() || stopping_)
         return;
     ProgressBar1->SetPosition(level);
     LastEngine = engine;
@@ -122,13 +126,14 @@ void TPeakFreq::ProcessBlock(Fft* engine, std::int32_t level)
     if (DATIFREQ.PercPow > 0 && QuantizationLevels > 0)
         PeakPercent = PeakMagnitude(*engine) * 100 / QuantizationLevels;
     const std::int32_t function = RadioButton3->Checked() ? 2 : RadioButton2->Checked() ? 1 : 0;
-    if (ResolutionIndex != 0) {
-        // The finer resolutions need the zero-padded transform; without it
-        // no reading can be made, and none is shown.
-        if (function == 2)
+    if (ResolutionIndex != 0 || PreparedIndex != 0) {
+        if (function == 2) {
+            StopFreqTask();
+            PreparedIndex = 0;
             Label1->SetCaption(IntToStr(CountPeriods(*engine)));
-        else
-            Label1->SetCaption(NoReading);
+        } else {
+            HighResolutionBlock(*engine);
+        }
         return;
     }
     extended reading = 0;
@@ -143,6 +148,11 @@ void TPeakFreq::ProcessBlock(Fft* engine, std::int32_t level)
         }
         reading = function == 1 ? 1000 / hz : hz;
     }
+    Deliver(reading);
+}
+
+void TPeakFreq::Deliver(extended reading)
+{
     if (AucTask) {
         AucTask->AddValue(reading);
         if (AucTask->Suspended())
@@ -151,6 +161,64 @@ void TPeakFreq::ProcessBlock(Fft* engine, std::int32_t level)
     if (UC->Checked())
         UpdateUncertainty(reading);
     ShowReading(reading);
+}
+
+// --- high resolution -------------------------------------------------------------------
+
+void TPeakFreq::StopFreqTask()
+{
+    // Deleting the task stops its job at the next turn and joins it; a
+    // result still queued for the GUI is dropped.
+    if (FFTpad && !stopping_) {
+        stopping_ = true;
+        FreqTask* task = FFTpad;
+        FFTpad = nullptr;
+        delete task;
+        stopping_ = false;
+    }
+}
+
+void TPeakFreq::HighResolutionBlock(const Fft& engine)
+{
+    const std::int32_t n = Points();
+    if (!FFTpad || PreparedIndex != ResolutionIndex || PreparedPoints != n) {
+        StopFreqTask();
+        PreparedIndex = ResolutionIndex;
+        PreparedPoints = n;
+        Label1->SetCaption(NoReading);
+        if (ResolutionIndex == 0 || PadDisabled)
+            return;
+        auto* task = new FreqTask;
+        if (!task->Prepare(n, std::int32_t(1) << ResolutionIndex)) {
+            delete task;
+            PadDisabled = true;
+            MessageBoxW(nullptr,
+                        "Problems allocating memory (2). Try to close other programs (close and start KL again).",
+                        ApplicationTitle(), MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+            return;
+        }
+        task->OnResult = [this](std::int64_t bin, std::int64_t points) { ShowPaddedResult(bin, points); };
+        FFTpad = task;
+        return;
+    }
+    // A busy thread skips this block.
+    if (FFTpad->Suspended())
+        FFTpad->HandOver(engine.TimeBlock, std::min(engine.FrameLength, n));
+}
+
+void TPeakFreq::ShowPaddedResult(std::int64_t bin, std::int64_t points)
+{
+    ResultsShown.fetch_add(1);
+    Panel2->SetColor(clRed);
+    Timer1->SetEnabled(true);
+    if (Hold->Checked())
+        return;
+    if (bin <= 0 || points <= 0 || RadioButton3->Checked()) {
+        Label1->SetCaption(NoReading);
+        return;
+    }
+    const extended hz = extended(SamplingRate()) * bin / points;
+    Deliver(RadioButton2->Checked() ? 1000 / hz : hz);
 }
 
 void TPeakFreq::ShowReading(extended reading)
@@ -222,6 +290,7 @@ void TPeakFreq::RadioGroup1Change(TObject*)
 {
     ResolutionIndex = std::max(RadioGroup1->ItemIndex(), 0);
     DATIFREQ.Resolution = ResolutionIndex;
+    PadDisabled = false;  // a new choice tries again
     ResetUncertainty();
     FillResolutionList();
 }
@@ -358,6 +427,8 @@ void TPeakFreq::FormClose(TObject*, TCloseAction&)
             Form1->CheckBox4->SetChecked(false);
         Form1->StopAUncertaintyTask(AucTask, ShowA, "Statistic UC (A)", KillerCount, Killer);
     }
+    StopFreqTask();
+    PreparedIndex = 0;
 }
 
 // --- uncertainty ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // channel level, and a threshold bar sets the level the periods are counted
 // at. The "UC" text shows the readings' overall uncertainty and "Statistic
 // UC (A)" feeds a type-A uncertainty window. GUI thread only.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -59,11 +60,18 @@ public:
     void KillerTimer(TObject* Sender);
     void Button26Click(TObject* Sender);
 
+    // Ends the high-resolution transform thread (GUI thread).
+    void StopFreqTask();
+
     // Overall uncertainty ("UC").
     void ResetUncertainty();
     void UpdateUncertainty(extended& reading);
 
     std::int32_t ResolutionIndex = 0;
+    std::int32_t PreparedIndex = 0;   // the entry the transform thread was set up for
+    std::int32_t PreparedPoints = 0;  // N at that set-up
+    bool PadDisabled = false;         // the last set-up failed; a new choice tries again
+    std::atomic<std::int64_t> ResultsShown{0};  // high-resolution results taken
     extended PeakPercent = 0;
     std::int32_t PeriodCount = 0;
     std::int32_t Decimals = 0;
@@ -84,6 +92,13 @@ public:
 private:
     void SetMode(std::int32_t function);
     void ShowReading(extended reading);
+    // Pushes a reading, folds it into "UC" and shows it.
+    void Deliver(extended reading);
+    void HighResolutionBlock(const Fft& engine);
+    void ShowPaddedResult(std::int64_t bin, std::int64_t points);
+    // Set while the transform thread is being stopped: the wait serves the
+    // GUI's calls, and a block arriving then must not build a new thread.
+    bool stopping_ = false;
     void ShowThreshold();
     extended FullScale() const;
 };
