@@ -663,7 +663,7 @@ TEST_F(Capture, VoltMeterBoxOpensFocusesAndClosesTheVoltmeter)
     EXPECT_EQ(first->Width(), 431);
     EXPECT_EQ(first->Height(), 132);
     EXPECT_EQ(first->ChannelMode, 1);
-    EXPECT_EQ(first->SourceLabel->Caption(), "Ch B");
+    EXPECT_EQ(first->SourceName, "Ch B");
     EXPECT_EQ(first->FirstColour, TColor(0));
     EXPECT_EQ(first->SecondColour, DisplayColors[dcRight]);
     EXPECT_EQ(first->BackgroundColour, DisplayColors[dcBackground]);
