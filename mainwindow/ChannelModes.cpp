@@ -232,6 +232,8 @@ void TForm1::ChannelsChange(TObject* /*Sender*/)
     if (WScope)
         WScope->Label56->SetColor(DisplayColors[dcLeft]);
     THDClick(nullptr);
+    // The estimators' statistics belong to the mode's signal.
+    ResetUncertaintyWindows();
 
     // 11: instruments, the time strip, the rulers and the detached scope.
     const ModeLooks& looks = kModeLooks[mode];
@@ -245,12 +247,8 @@ void TForm1::ChannelsChange(TObject* /*Sender*/)
         VoltMeter->SetSourceAndColours(looks.voltSource, readout(looks.voltFirst), readout(looks.voltSecond),
                                        background, volts);
     }
-    if (WPhase) {
-        if (looks.phase)
-            WPhase->EnableReadout();
-        else
-            WPhase->DisableReadout();
-    }
+    if (WPhase)
+        WPhase->ApplyChannelMode(mode);
     if (ScopeTimeLabel)
         ScopeTimeLabel->SetColor(Entry(looks.timeStrip));
     for (auto [kind, colour] : {std::pair{looks.firstRulerKind, looks.firstRulerColour},

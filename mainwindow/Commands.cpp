@@ -10,6 +10,7 @@
 #include "mainwindow/HelpViewer.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/Scope.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "settings/Settings.h"
@@ -261,6 +262,8 @@ void TForm1::AutoscaleSpectrum1Click(TObject* Sender) { Button15Click(Sender); }
 void TForm1::Timer1Timer(TObject* /*Sender*/)
 {
     DrawFrequencyAxis();
+    if (WPhase)
+        WPhase->RedrawScales();
     Timer1->SetEnabled(false);
 }
 

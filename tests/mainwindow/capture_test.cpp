@@ -1,6 +1,8 @@
 // "On" and "Off" on the real main window: capture from the loopback device
 // and from the simulated source, a refused format, and a silent device.
 #include "CaptureFixture.h"
+#include "settings/ConfigFile.h"
+#include "vcl/IniFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +87,47 @@ TEST_F(Capture, SimulatedSourceRunsWithoutTheClockAndNeverTripsTheWatchdog)
     Press();
     EXPECT_FALSE(Form1->Capturing);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A rate the device refuses at "On" is not what the next start reads: the
+// save keeps the rate of the last start that worked (at first the one the
+// configuration gave), and a rate that then works is saved as it is.
+TEST_F(Capture, TheRateSavedIsOneThatWorked)
+{
+    auto savedRate = [this] {
+        const std::string file = (folder_ / "saved.INI").string();
+        SaveConfiguration(file);
+        return TIniFile(file).ReadString("Device", "Sampling", "");
+    };
+    const String loaded = Setting->ComboBox1->Text();
+    ASSERT_EQ(loaded, "40960");
+
+    // The device takes every rate but 96000.
+    Loopback().SetFormatFilter(
+        [](audio::Direction, const audio::PcmFormat& f) { return f.sampleRate != 96000; });
+    auto chooseRate = [](const char* rate) {
+        Setting->ComboBox1->SetText(rate);
+        Form1->ComboBox1Change(Setting->ComboBox1);
+    };
+    chooseRate("96000");
+    ScriptedDialogs().QueueButton(IDOK);
+    ScriptedDialogs().QueueButton(IDOK);
+    Press();
+    ASSERT_EQ(Form1->CaptureThread, nullptr);
+    EXPECT_EQ(savedRate(), loaded);
+
+    chooseRate("48000");
+    Press();
+    ASSERT_NE(Form1->CaptureThread, nullptr);
+    Press();
+    EXPECT_EQ(savedRate(), "48000");
+
+    // Refused again after a start that worked: the save keeps 48000.
+    chooseRate("96000");
+    ScriptedDialogs().QueueButton(IDOK);
+    ScriptedDialogs().QueueButton(IDOK);
+    Press();
+    EXPECT_EQ(savedRate(), "48000");
 }
 
 TEST_F(Capture, RefusedFormatShowsTwoBoxesAndLeavesTheButtonOnOn)
