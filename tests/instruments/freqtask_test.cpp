@@ -103,8 +103,11 @@ protected:
             if (PeakFreq->ResolutionIndex == 0 && PeakFreq->Label1->Caption() != "--.--")
                 return;
             // A job handed over: wait for its result (the longest takes a while).
+            // A result that shows nothing (a job of the entry chosen before,
+            // dropped) does not end the wait.
             if (FFTpad && (FFTpad->JobsDone() > 0 || !FFTpad->Suspended()) &&
-                ServeUntil([results] { return PeakFreq->ResultsShown.load() > results; }, 60))
+                ServeUntil([results] { return PeakFreq->ResultsShown.load() > results; }, 60) &&
+                PeakFreq->Label1->Caption() != "--.--")
                 return;
         }
         FAIL() << "no reading";
