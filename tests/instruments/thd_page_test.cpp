@@ -87,6 +87,53 @@ protected:
         return readings;
     }
 
+    // Plays one period of 4096 frames of a1·sin(k·x) + a3·sin(3·k·x) on both
+    // channels of the loopback, looping, rounded to 16 bits; the input
+    // captures it bit-exact.
+    void PlayTone(int k, double a1, double a3)
+    {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 2;
+        format.nSamplesPerSec = 40960;
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 4;
+        format.nAvgBytesPerSec = 40960 * 4;
+        ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        tone_.assign(2 * 4096, 0);
+        for (int i = 0; i < 4096; ++i) {
+            const double x = 2 * M_PI * i / 4096;
+            const auto v = static_cast<std::int16_t>(std::lround(a1 * std::sin(k * x) + a3 * std::sin(3 * k * x)));
+            tone_[2 * std::size_t(i)] = v;
+            tone_[2 * std::size_t(i) + 1] = v;
+        }
+        header_ = WAVEHDR{};
+        header_.lpData = reinterpret_cast<char*>(tone_.data());
+        header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
+        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        header_.dwLoops = 0xFFFFFFFFu;
+        ASSERT_EQ(waveOutPrepareHeader(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+
+    // Lets count more blocks through the pass.
+    static void Capture(int count)
+    {
+        // One buffer at a time: the recorder holds only a few.
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t target = Blocks() + 1;
+            Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
+            ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20)) << i;
+        }
+    }
+
+    // The number in a reading text "THD 0.0012%" or "THD+n 1.0000% (...)".
+    static double Reading(const std::string& text)
+    {
+        const auto space = text.find(' ');
+        return std::stod(text.substr(space + 1));
+    }
+
     static std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
@@ -215,6 +262,85 @@ TEST_F(ThdPage, NoiseBoxKeepsCalibrationOffAndMeanClearsTheRunningSums)
     f.FreqList->SetItemIndex(41);
     f.FreqListChange(f.FreqList);
     EXPECT_EQ(f.ThdCalibration.CurrentBin, 42);
+}
+
+// --- through the loopback ---------------------------------------------------------------
+
+TEST_F(ThdPage, InternalToneReadsTheSixteenBitFloor)
+{
+    // The generator's tone: 1000 Hz (bin 100) at full level, rounded; the
+    // device volume 65535 of 65536 then cuts the samples down. numpy gives
+    // THD+N 0.00128 % for the rounded samples, 0.00155 % for truncated ones.
+    TForm1& f = *Form1;
+    MakeGenerator();
+    f.OutVolume->SetPosition(100);  // the loopback plays at the device volume
+    PlayTone(100, 32767, 0);
+    ClickMeasure();
+    ASSERT_TRUE(f.MeasureS->Down());
+    EXPECT_EQ(Setting->ComboBox5->Text(), "None");
+    EXPECT_EQ(Setting->ComboBox8->Text(), "20");
+    Capture(22);
+    const std::string thd = f.Labthd->Caption();
+    ASSERT_EQ(thd.rfind("THD ", 0), 0u) << thd;
+    EXPECT_EQ(thd.back(), '%') << thd;
+    EXPECT_LE(Reading(thd), 0.0011) << thd;
+    f.THDnoise->SetChecked(true);
+    Capture(2);
+    const std::string thdn = f.Labthd->Caption();
+    ASSERT_EQ(thdn.rfind("THD+n ", 0), 0u) << thdn;
+    EXPECT_LE(Reading(thdn), 0.0018) << thdn;
+}
+
+TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
+{
+    // Level 50 %: 16383.5 and 163.835. numpy: 0.99991 % for the rounded
+    // samples (THD-F and THD-R alike to the digits shown).
+    struct Case {
+        int type;
+        bool noise;
+    };
+    TForm1& f = *Form1;
+    f.Source->SetItemIndex(1);
+    f.SourceClick(f.Source);
+    f.OutVolume->SetPosition(100);
+    PlayTone(100, 16383.5, 163.835);
+    ClickMeasure();
+    EXPECT_EQ(Setting->ComboBox5->Text(), "Hanning");
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+        Setting->THDtype->SetItemIndex(c.type);
+        f.THDnoise->SetChecked(c.noise);
+        Capture(22);
+        const std::string text = f.Labthd->Caption();
+        EXPECT_NEAR(Reading(text), 1.0, 0.002) << text;
+        EXPECT_NE(text.find("% (1000.00Hz)"), std::string::npos) << text;
+    }
+    f.THDnoise->SetChecked(false);
+
+    // A single calibration of that tone takes its harmonics away.
+    f.THDcalClick(f.THDcal);
+    EXPECT_EQ(f.Labthd->Caption(), "Ext cal...");
+    EXPECT_EQ(f.TimerTHD->Interval(), 5000u);
+    Capture(2);
+    f.TimerTHDTimer(f.TimerTHD);
+    EXPECT_FALSE(f.ThdCalibrating);
+    EXPECT_TRUE(f.MeasureS->Down());
+    Capture(2);
+    EXPECT_EQ(f.Labthd->Caption(), "THD 0.0000% (1000.00Hz)");
+    EXPECT_EQ(f.Indicator->Caption(), "Ok");
+    EXPECT_EQ(f.Labthd->FontColor(), clGreen);
+
+    // The master level at 50 % halves what the loopback plays: "Lo".
+    // "CalReset" forgets the calibration.
+    f.OutLev->SetText("50");
+    char enter = '\r';
+    f.OutLevKeyPress(f.OutLev, enter);
+    Capture(2);
+    EXPECT_EQ(f.Indicator->Caption(), "Lo");
+    EXPECT_EQ(f.Labthd->FontColor(), clRed);
+    ScriptedDialogs().QueueButton(IDYES);
+    f.CalResetClick(f.CalReset);
+    Capture(1);
+    EXPECT_EQ(f.Indicator->Caption(), "--");
 }
 
 // --- list --------------------------------------------------------------------------------
