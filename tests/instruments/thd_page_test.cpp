@@ -273,7 +273,6 @@ TEST_F(ThdPage, InternalToneReadsTheSixteenBitFloor)
     // THD+N 0.00128 % for the rounded samples, 0.00155 % for truncated ones.
     TForm1& f = *Form1;
     MakeGenerator();
-    f.OutVolume->SetPosition(100);  // the loopback plays at the device volume
     PlayTone(100, 32767, 0);
     ClickMeasure();
     ASSERT_TRUE(f.MeasureS->Down());
@@ -302,7 +301,6 @@ TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
     TForm1& f = *Form1;
     f.Source->SetItemIndex(1);
     f.SourceClick(f.Source);
-    f.OutVolume->SetPosition(100);
     PlayTone(100, 16383.5, 163.835);
     ClickMeasure();
     EXPECT_EQ(Setting->ComboBox5->Text(), "Hanning");

@@ -34,6 +34,9 @@ protected:
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         Form1->InputDevice = 1;  // wave-input device 0: the loopback
+        // The loopback plays at the device volume, which the master output
+        // level sets: full, so that what is played is what is captured.
+        Form1->OutVolume->SetPosition(100);
         ScriptedDialogs().Clear();
     }
 
