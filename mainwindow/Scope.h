@@ -231,6 +231,9 @@ public:
     void ReleaseThdSettings();
     bool StartThdTone(ThdTone& tone);
     void StopThdTone(ThdTone& tone);
+    // A sweep tone would not start: the message, the tone's stop, and Measure,
+    // View, Del and "Auto" given back.
+    void SweepToneFailed();
     extended ThdToneFrequency() const;
     void StartMeasuringSweep();
     void StopMeasuringSweep();

@@ -11,12 +11,6 @@
 #include "vcl/Math.h"
 #include "win/Dialogs.h"
 
-namespace {
-
-const char* const ThdBoxCaption = "Korvelle";
-
-}  // namespace
-
 void TForm1::THDcalClick(TObject* /*Sender*/)
 {
     ClearThdRunningSums();
@@ -51,16 +45,8 @@ void TForm1::THDcalClick(TObject* /*Sender*/)
         THDLevelSignal->SetPosition(0);
         Labthd->SetCaption("Cal " + FreqList->Text() + " Hz");
         if (!StartThdTone(SweepTone)) {
-            MessageBoxW(Handle(), "Error generating waveform. Check device settings.", ThdBoxCaption,
-                        MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-            StopThdTone(SweepTone);
-            MeasureS->SetEnabled(true);
-            MeasureS->SetDown(false);
-            View->SetEnabled(true);
-            Remove->SetEnabled(true);
-            AutoTHD->SetEnabled(true);
+            SweepToneFailed();
             ThdCalibrating = false;
-            THDLevelSignal->SetPosition(0);
             THDcal->SetCaption("Calibrate");
             ThdCalStep = 0;
             return;
@@ -136,13 +122,12 @@ void TForm1::TimerTHDTimer(TObject* /*Sender*/)
         return;
 
     StopThdTone(SweepTone);
-    auto finish = [&](bool clearText) {
+    auto finish = [&] {
         if (!ThdCaptureWasRunning)
             StopCapture(false);
         MeasureS->SetEnabled(true);
         ThdCalibrating = false;
-        if (clearText)
-            Labthd->SetCaption("");
+        Labthd->SetCaption("");
         Indicator->SetCaption("--");
         THDLevelSignal->SetPosition(0);
         ThdCalStep = 0;
@@ -151,7 +136,7 @@ void TForm1::TimerTHDTimer(TObject* /*Sender*/)
     const std::int32_t next = TruncSat<std::int32_t>(FreqList->ItemIndex() + Setting->ThdStepBin);
     if (ThdCalibration.CurrentBin + Setting->ThdStepBin > Setting->ThdStopBin ||
         next >= FreqList->Items()->Count() || ThdCalStep + 1 > ThdCalibration.CalibrationSlots - 1) {
-        finish(true);
+        finish();
         THDcal->SetCaption("Calibrate");
         return;
     }
@@ -160,14 +145,8 @@ void TForm1::TimerTHDTimer(TObject* /*Sender*/)
     SetThdBin(next + 1, ThdCalStep);
     Labthd->SetCaption("Cal " + FreqList->Text() + " Hz");
     if (!StartThdTone(SweepTone)) {
-        MessageBoxW(Handle(), "Error generating waveform. Check device settings.", ThdBoxCaption,
-                    MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        StopThdTone(SweepTone);
-        MeasureS->SetDown(false);
-        View->SetEnabled(true);
-        Remove->SetEnabled(true);
-        AutoTHD->SetEnabled(true);
-        finish(true);
+        SweepToneFailed();
+        finish();
         return;
     }
     ClearThdSlot(ThdCalStep);

@@ -235,15 +235,8 @@ void TForm1::ThdAutoTimer(TObject* /*Sender*/)
         ThdAutoRead->SetEnabled(true);
         return;
     }
-    MessageBoxW(Handle(), "Error generating waveform. Check device settings.", ThdBoxCaption,
-                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    StopThdTone(SweepTone);
-    MeasureS->SetEnabled(true);
-    MeasureS->SetDown(false);
-    View->SetEnabled(true);
-    Remove->SetEnabled(true);
-    AutoTHD->SetEnabled(true);
-    THDLevelSignal->SetPosition(0);
+    // The sweep still runs: the next click of Measure stops it.
+    SweepToneFailed();
 }
 
 void TForm1::ThdAutoReadTimer(TObject* /*Sender*/)

@@ -68,20 +68,44 @@ void TForm1::StopThdTone(ThdTone& tone)
     tone = ThdTone{};
 }
 
+namespace {
+
+// The settings a THD reading depends on: the sweep, level, averaging and
+// type of the settings window and the generator's output format.
+void EnableThdDependencies(bool enabled)
+{
+    for (TControl* c : std::initializer_list<TControl*>{Setting->Edit16, Setting->Edit17, Setting->Edit18,
+                                                         Setting->Edit19, Setting->SpectrumAverage, Setting->THDtype})
+        c->SetEnabled(enabled);
+    if (GenFun) {
+        for (TControl* c : std::initializer_list<TControl*>{GenFun->FreqCamp, GenFun->Buff, GenFun->BitPerS,
+                                                             GenFun->NumOfBuff})
+            c->SetEnabled(enabled);
+    }
+}
+
+}  // namespace
+
+void TForm1::SweepToneFailed()
+{
+    MessageBoxW(Handle(), "Error generating waveform. Check device settings.", ThdBoxCaption,
+                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    StopThdTone(SweepTone);
+    MeasureS->SetEnabled(true);
+    MeasureS->SetDown(false);
+    View->SetEnabled(true);
+    Remove->SetEnabled(true);
+    AutoTHD->SetEnabled(true);
+    THDLevelSignal->SetPosition(0);
+}
+
 void TForm1::LockThdSettings()
 {
     // A second lock would save the forced values as the ones to give back.
     if (ThdSettingsLocked)
         return;
     ThdSettingsLocked = true;
-    for (TControl* c : std::initializer_list<TControl*>{Setting->Edit16, Setting->Edit17, Setting->Edit18,
-                                                         Setting->Edit19, Setting->SpectrumAverage, Setting->THDtype})
-        c->SetEnabled(false);
-    if (GenFun) {
-        for (TControl* c : std::initializer_list<TControl*>{GenFun->FreqCamp, GenFun->Buff, GenFun->BitPerS,
-                                                             GenFun->NumOfBuff})
-            c->SetEnabled(false);
-    }
+    EnableThdDependencies(false);
     AutoTHD->SetEnabled(false);
 
     ThdSavedAveraging = Setting->ComboBox8->ItemIndex();
@@ -101,14 +125,7 @@ void TForm1::ReleaseThdSettings()
     if (!ThdSettingsLocked)
         return;
     ThdSettingsLocked = false;
-    for (TControl* c : std::initializer_list<TControl*>{Setting->Edit16, Setting->Edit17, Setting->Edit18,
-                                                         Setting->Edit19, Setting->SpectrumAverage, Setting->THDtype})
-        c->SetEnabled(true);
-    if (GenFun) {
-        for (TControl* c : std::initializer_list<TControl*>{GenFun->FreqCamp, GenFun->Buff, GenFun->BitPerS,
-                                                             GenFun->NumOfBuff})
-            c->SetEnabled(true);
-    }
+    EnableThdDependencies(true);
     Setting->ComboBox8->SetItemIndex(ThdSavedAveraging);
     Setting->ComboBox8Change(Setting->ComboBox8);
     Setting->ComboBox5->SetItemIndex(ThdSavedWindow);

@@ -92,28 +92,14 @@ protected:
     // captures it bit-exact.
     void PlayTone(int k, double a1, double a3)
     {
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = 40960;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = 40960 * 4;
-        ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-        tone_.assign(2 * 4096, 0);
-        for (int i = 0; i < 4096; ++i) {
-            const double x = 2 * M_PI * i / 4096;
+        std::vector<std::int16_t> frames(2 * 4096, 0);
+        for (std::size_t i = 0; i < 4096; ++i) {
+            const double x = 2 * M_PI * double(i) / 4096;
             const auto v = static_cast<std::int16_t>(std::lround(a1 * std::sin(k * x) + a3 * std::sin(3 * k * x)));
-            tone_[2 * std::size_t(i)] = v;
-            tone_[2 * std::size_t(i) + 1] = v;
+            frames[2 * i] = v;
+            frames[2 * i + 1] = v;
         }
-        header_ = WAVEHDR{};
-        header_.lpData = reinterpret_cast<char*>(tone_.data());
-        header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
-        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
-        header_.dwLoops = 0xFFFFFFFFu;
-        ASSERT_EQ(waveOutPrepareHeader(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        PlayFrames(std::move(frames), 40960);
     }
 
     // Lets count more blocks through the pass.
@@ -609,6 +595,61 @@ TEST_F(ThdPage, CalibrationSweepUsesOneSlotPerFrequency)
     EXPECT_FALSE(f.Capturing);  // it was not running before
     EXPECT_EQ(g.Starts.size(), 3u);
     EXPECT_EQ(g.BuffersHeld, 0);
+}
+
+TEST_F(ThdPage, SweepToneThatCannotStartEndsTheCalibrationAndHoldsTheMeasuringSweep)
+{
+    TForm1& f = *Form1;
+    MakeGenerator().FailStarts = true;
+    SweepParameters(20, 40, 10);
+    f.AutoTHD->SetChecked(true);
+
+    // Calibration sweep: ended at once.
+    f.THDcalClick(f.THDcal);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error generating waveform. Check device settings."});
+    EXPECT_FALSE(f.ThdCalibrating);
+    EXPECT_EQ(f.ThdCalStep, 0);
+    EXPECT_EQ(f.THDcal->Caption(), "Calibrate");
+    EXPECT_TRUE(f.MeasureS->Enabled());
+    EXPECT_FALSE(f.TimerTHD->Enabled());
+
+    // Measuring sweep: it still runs until Measure stops it.
+    ScriptedDialogs().Clear();
+    ClickMeasure();
+    f.ThdAutoTimer(f.ThdAuto);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error generating waveform. Check device settings."});
+    EXPECT_TRUE(f.ThdSweepRunning);
+    EXPECT_FALSE(f.ThdAutoRead->Enabled());
+    EXPECT_EQ(f.MeasureS->Caption(), "Stop");
+    EXPECT_FALSE(f.MeasureS->Down());
+    ClickMeasure();
+    EXPECT_FALSE(f.ThdSweepRunning);
+    EXPECT_FALSE(f.ThdSettingsLocked);
+    EXPECT_EQ(f.MeasureS->Caption(), "Measure");
+    EXPECT_EQ(GenFun->BuffersHeld, 0);
+}
+
+TEST_F(ThdPage, SingleInternalCalibrationPressesMeasureAndEndsWithIt)
+{
+    TForm1& f = *Form1;
+    TGenFun& g = MakeGenerator();
+    f.ThdCalibration.Row(0, 1)[300] = 5.0L;
+    f.THDcalClick(f.THDcal);
+    EXPECT_TRUE(f.MeasureS->Down());
+    EXPECT_EQ(g.Starts.size(), 1u);  // Measure's tone
+    EXPECT_TRUE(f.ThdCalibrating);
+    EXPECT_EQ(f.Labthd->Caption(), "Calibrating...");
+    EXPECT_FALSE(f.THDcal->Enabled());
+    EXPECT_FALSE(f.OutVolume->Enabled());
+    EXPECT_EQ(f.ThdCalibration.Row(0, 1)[300], 0.0L);  // slot 1 cleared
+    EXPECT_EQ(f.TimerTHD->Interval(), 2860u);
+    f.TimerTHDTimer(f.TimerTHD);
+    EXPECT_FALSE(f.ThdCalibrating);
+    EXPECT_TRUE(f.MeasureS->Down());
+    EXPECT_TRUE(f.Capturing);  // Measure started it and keeps it
+    EXPECT_TRUE(f.THDcal->Enabled());
+    EXPECT_TRUE(f.OutVolume->Enabled());
+    EXPECT_EQ(g.BuffersHeld, 1);  // the tone goes on
 }
 
 TEST_F(ThdPage, CalResetAsksFirst)
