@@ -30,10 +30,12 @@ protected:
         TGview::Calls().clear();
     }
 
+    // The main window owns the generator window: both go, and a tone still
+    // playing is stopped by the main window on its way.
     void TearDown() override
     {
-        delete GenFun;  // clears the global
         CaptureFixture::TearDown();
+        EXPECT_EQ(GenFun, nullptr);
     }
 
     static TGenFun& MakeGenerator()
