@@ -7,7 +7,7 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 
-.PHONY: deps build run test sanitize bench fuzz clean
+.PHONY: deps build run test sanitize bench fuzz fuzz-richtext clean
 
 deps:
 	./scripts/install-deps.sh
@@ -19,14 +19,28 @@ build: deps
 run: build
 	./$(BUILD)/korvelle
 
+# The real-sound-server tests reach a PulseAudio daemon started for the run
+# (scripts/pulse-test-server.sh); where none can start they skip and say why.
+PULSE_DIR ?= /tmp/korvelle-test-pulse-$(shell id -u)
+WITH_PULSE = PULSE_SERVER=$$(./scripts/pulse-test-server.sh start $(PULSE_DIR)); export PULSE_SERVER; \
+	echo "test sound server: $${PULSE_SERVER:-none}"; rc=0
+
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(WITH_PULSE); QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON \
 	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	# The test sound server, an ALSA configuration without the encoder
+	# plug-in whose probe leaves memory behind, and full stacks at every
+	# allocation: a sound plug-in that ALSA loads and unloads again is only
+	# named by the loader frame deep in the stack (tests/lsan.supp).
+	$(WITH_PULSE); export ALSA_CONFIG_PATH=$$(./scripts/alsa-test-config.sh $(PULSE_DIR)-alsa); \
+	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKORVELLE_TESTS=OFF -DKORVELLE_BENCH=ON
@@ -45,6 +59,17 @@ fuzz: deps
 	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
 	  $(FUZZ_BUILD)/fuzz/fuzz_config_reader $(FUZZ_BUILD)/corpus fuzz/corpus/config_reader \
 	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/
+
+# The rich-text reader on any bytes, seeded with the help topics.
+fuzz-richtext: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
+	mkdir -p $(FUZZ_BUILD)/corpus-richtext
+	$(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
+	  -dict=fuzz/richtext.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
 	  -artifact_prefix=$(FUZZ_BUILD)/
 
 clean:

@@ -2,27 +2,46 @@
 // on the real main window: the capture thread's load of both channels (with
 // the default FIR low pass), then the per-block pass (both transforms,
 // averaging over 200 spectra, spectrum and scope drawings, levels and block
-// statistics). Reported as the fraction of the block's real-time budget
-// (points / rate) that one block takes: "budget_fraction" below 0.1 leaves
-// nine tenths of the time to the rest of the program.
+// statistics), then the repaint of the shown window. Reported as the
+// fraction of the block's real-time budget (points / rate) that one block
+// takes: "budget_fraction" for all of it (goal 0.05), "load_fraction" for
+// the capture thread's load with the input filter, "drawing_fraction" for
+// the scope and spectrum drawings and the repaint. "resident_MB" is the
+// process's resident memory while the passes run; ResidentWhileCapturing
+// reports it with the capture thread running at the largest settings (goal:
+// at most 200 MB, "goal_fraction" at most 1).
+//
+// The main window is shown and laid out as a user's is: a window that was
+// never laid out draws a spectrum of another width.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <filesystem>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "engine/Fft.h"
 #include "engine/Get.h"
 #include "engine/Recorder.h"
+#include "audio/VirtualLoopback.h"
+#include "mainwindow/BlockPassProbe.h"
 #include "mainwindow/CaptureSnapshot.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
+#include "win/GuiThread.h"
 
 namespace {
 
@@ -42,6 +61,41 @@ public:
 
 std::shared_ptr<CountingResponder> Responder;
 
+using Clock = std::chrono::steady_clock;
+
+double ResidentMB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The main window shown and laid out, as a user's is.
+void ShowMainWindow()
+{
+    if (!Form1->Visible())
+        Form1->Show();
+    QCoreApplication::processEvents();
+}
+
+// Time spent in the pass's drawing steps: from a step whose name starts with
+// "Draw" to the next step the pass announces (or the pass's end).
+struct DrawingClock {
+    Clock::time_point since{};
+    bool drawing = false;
+    double seconds = 0;
+    void Step(const std::string& name)
+    {
+        const Clock::time_point now = Clock::now();
+        if (drawing)
+            seconds += std::chrono::duration<double>(now - since).count();
+        drawing = name.compare(0, 4, "Draw") == 0;
+        since = now;
+    }
+    void End() { Step(""); }
+};
+
 // A stereo 16-bit buffer: a 1 kHz sine on the left, 2.5 kHz on the right,
 // both well inside full scale.
 void FillBuffer(Recorder& r, std::int32_t rate)
@@ -60,6 +114,7 @@ void BlockPassAandB(benchmark::State& state)
 {
     const auto points = static_cast<std::int32_t>(state.range(0));
     const auto rate = static_cast<std::int32_t>(state.range(1));
+    ShowMainWindow();
     Setting->MonteCarlo->SetChecked(false);
     Setting->MonoStereo->SetItemIndex(1);
     Setting->sedici->SetChecked(true);
@@ -81,17 +136,83 @@ void BlockPassAandB(benchmark::State& state)
     CaptureSettingsSnapshot settings;
     RefreshCaptureSettings(*Form1, settings);
 
+    DrawingClock drawing;
+    SetBlockPassProbe([&drawing](const std::string& step) { drawing.Step(step); });
+    double loadSeconds = 0, repaintSeconds = 0, total = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         LoadByChannelMode(recorder, Form1->CaptureCursor, Form1->EngineA, Form1->EngineB, settings);
+        const Clock::time_point loaded = Clock::now();
         Form1->ProcessBlock();
+        drawing.End();
+        const Clock::time_point passed = Clock::now();
+        // The repaint the shown window gets after each pass.
+        QCoreApplication::processEvents();
+        const Clock::time_point painted = Clock::now();
+        loadSeconds += std::chrono::duration<double>(loaded - start).count();
+        repaintSeconds += std::chrono::duration<double>(painted - passed).count();
+        total += 1;
     }
+    SetBlockPassProbe(nullptr);
     if (Responder->boxes != 0)
         state.SkipWithError("a message box was raised");
+    const double budget = double(points) / rate;
     // Iterations per second times the budget of one block: inverted, the
     // share of real time one block takes.
     state.counters["budget_fraction"] = benchmark::Counter(
-        double(points) / rate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        budget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (total > 0) {
+        state.counters["load_fraction"] = loadSeconds / total / budget;
+        state.counters["drawing_fraction"] = (drawing.seconds + repaintSeconds) / total / budget;
+        state.counters["repaint_fraction"] = repaintSeconds / total / budget;
+    }
+    state.counters["resident_MB"] = ResidentMB();
 }
+
+// The whole program capturing at the largest settings (65536 points at
+// 192 kHz, 200 averages, "A and B", FIR input filters) from the virtual
+// loopback: the resident memory before "On" and while the capture thread
+// runs, against the goal of 200 MB.
+void ResidentWhileCapturing(benchmark::State& state)
+{
+    auto& loopback = audio::VirtualLoopback::Instance();
+    loopback.UseManualClock();
+    ShowMainWindow();
+    Setting->MonteCarlo->SetChecked(false);
+    Setting->MonoStereo->SetItemIndex(1);
+    Setting->sedici->SetChecked(true);
+    Setting->ComboBox3->SetText("65536");
+    Setting->ComboBox8->SetText("200");
+    Setting->FiltA->SetItemIndex(1);
+    Setting->FiltB->SetItemIndex(1);
+    Form1->SamplingRate = 192000;
+    Form1->ChannelMode = 2;
+    Form1->InputDevice = 1;  // the loopback
+    Form1->FreeCaptureObjects();
+    Form1->BuildCaptureObjects();
+    const double before = ResidentMB();
+    double during = 0;
+    for (auto _ : state) {
+        Form1->OnButton->SetDown(true);
+        Form1->OnButtonClick(Form1->OnButton);
+        if (!Form1->Capturing || !Form1->CaptureThread) {
+            state.SkipWithError("the capture did not start");
+            break;
+        }
+        loopback.AdvanceFrames(65536ull * 4, 192000);
+        gui::ServeUntil([] { return Form1->CaptureThread->BlocksHandled() >= 3; },
+                        Clock::now() + std::chrono::seconds(60));
+        during = ResidentMB();
+        Form1->OnButton->SetDown(false);
+        Form1->OnButtonClick(Form1->OnButton);
+    }
+    loopback.RestartClock();
+    state.counters["resident_before_on_MB"] = before;
+    state.counters["resident_MB"] = during;
+    state.counters["goal_fraction"] = during / 200.0;
+}
+
+BENCHMARK(ResidentWhileCapturing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BlockPassAandB)->Args({4096, 48000})->Args({65536, 192000})->Unit(benchmark::kMillisecond);
 
@@ -99,27 +220,9 @@ BENCHMARK(BlockPassAandB)->Args({4096, 48000})->Args({65536, 192000})->Unit(benc
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     Responder = std::make_shared<CountingResponder>();
     SetDialogResponder(Responder);
-
-    // A configuration of the program's defaults in a folder of its own.
-    char name[] = "/tmp/korvelle-bench-XXXXXX";
-    if (!::mkdtemp(name))
-        return 1;
-    const std::filesystem::path folder = name;
-    SetDefaultConfigurationPath((folder / "korvelle.INI").string());
-    Application->CreateForm(Form1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete Form1;
-    SetDefaultConfigurationPath("");
-    std::filesystem::remove_all(folder);
+    const int status = RunWithMainWindow(argc, argv);
     SetDialogResponder(nullptr);
-    return 0;
+    return status;
 }

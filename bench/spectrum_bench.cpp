@@ -2,6 +2,7 @@
 // logarithmic frequency axis, on a 1024-pixel view: the levels of every bin,
 // the points, the grid, both traces and the copy onto the paint box. A frame
 // is drawn after every captured block, so it must stay well under 5 ms.
+#include "BenchSupport.h"
 #include "engine/Fft.h"
 #include "mainwindow/ViewWave.h"
 #include "vcl/ExtCtrls.h"
@@ -19,17 +20,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 400;
 constexpr int kFftSize = 65536;
 constexpr int kRate = 44100;
-
-void LoadNoisySine(Fft& e, double hz, unsigned seed)
-{
-    unsigned noise = seed;
-    for (int i = 0; i < e.FftSize; ++i) {
-        noise = noise * 1103515245u + 12345u;
-        const double v = 10000.0 * std::sin(2 * 3.14159265358979 * hz * i / kRate) + int((noise >> 16) % 201) - 100;
-        e.PutWindowedSample(v, i);
-    }
-    e.Transform(false, false);
-}
 
 void SpectrumFrame(benchmark::State& state)
 {

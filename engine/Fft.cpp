@@ -243,13 +243,25 @@ void Fft::AllocateRows(std::int32_t count)
     if (count <= 1)
         return;  // one average keeps no ring rows: the sum is the spectrum
     const std::size_t columns = static_cast<std::size_t>(RowLength());
-    AverageRows = Allocate<double*>(static_cast<std::size_t>(count));
+    AverageRows = Allocate<AverageCell*>(static_cast<std::size_t>(count));
     std::fill(AverageRows, AverageRows + count, nullptr);
     ringRows_ = count;
     for (std::int32_t r = 0; r < count; ++r) {
-        AverageRows[r] = Allocate<double>(columns);
-        std::fill(AverageRows[r], AverageRows[r] + columns, 0.0);
+        AverageRows[r] = Allocate<AverageCell>(columns);
+        std::fill(AverageRows[r], AverageRows[r] + columns, AverageCell(0));
     }
+}
+
+void Fft::RestartAveraging()
+{
+    LockBorGuard guard;
+    const std::size_t columns = static_cast<std::size_t>(RowLength());
+    if (AverageSum)
+        std::fill(AverageSum, AverageSum + columns, 0.0L);
+    for (std::int32_t r = 0; AverageRows && r < ringRows_; ++r)
+        std::fill(AverageRows[r], AverageRows[r] + columns, 0.0);
+    RingIndex = 0;
+    RingFull = false;
 }
 
 void Fft::ReleaseRows()
@@ -721,7 +733,7 @@ void Fft::Transform(bool cepstrum, bool inverse)
     RunButterflies(Spectrum);
 
     const std::int32_t n = HalfSize + 1;
-    double* ring = nullptr;
+    AverageCell* ring = nullptr;
     if (Averages > 1) {
         if (RingIndex >= Averages) {
             RingIndex = 0;
@@ -759,7 +771,7 @@ void Fft::Transform(bool cepstrum, bool inverse)
     }
 }
 
-void Fft::StoreMagnitudes(extended* sumRow, double* ringRow, bool replaceOld)
+void Fft::StoreMagnitudes(extended* sumRow, AverageCell* ringRow, bool replaceOld)
 {
     // Bins 0 .. N/2. Bin 0 holds N times the mean, which Bin0Divisor brings
     // back to the mean; the other bins hold N/2 times the amplitude.
@@ -775,7 +787,7 @@ void Fft::StoreMagnitudes(extended* sumRow, double* ringRow, bool replaceOld)
         if (ringRow) {
             if (replaceOld)
                 sumRow[k] -= ringRow[k];
-            ringRow[k] = static_cast<double>(m);
+            ringRow[k] = static_cast<AverageCell>(m);
             sumRow[k] += ringRow[k];
         } else {
             sumRow[k] = m;

@@ -54,6 +54,10 @@ public:
     // allocates nothing and the engine is never left without it (only a
     // constructor, which has no sum yet, can end without one, and throws).
     std::int32_t AllocAverages(std::int32_t count);
+    // Empties the averaging ring and its sum under LockBor, as a new engine
+    // starts: the next spectrum is not averaged with those before it (after
+    // a gap in the input).
+    void RestartAveraging();
     // The full-scale reference of the levels: full scale (1.0 for 0) and its
     // reciprocal, and the dB reference 20 log10(full scale) less the offset.
     void SetFullScale(extended fullScale, extended dbOffset);
@@ -225,9 +229,14 @@ public:
     // Twiddles per stage: StageTwiddles[s] holds the 2^(s-1) factors stage s
     // uses, contiguous; entry 0 of the table is unused.
     ComplexBin** StageTwiddles = nullptr;
-    // The moving-average ring: Averages rows of RowLength() doubles (none
-    // with one average, where the sum is the latest spectrum).
-    double** AverageRows = nullptr;
+    // The moving-average ring: Averages rows of RowLength() floats (none
+    // with one average, where the sum is the latest spectrum). At 65536
+    // points and 200 averages the two engines' rings are the largest memory
+    // of the program (52 MB as floats, 105 MB as doubles). The sum adds and
+    // later takes away the same stored value, so it never drifts; each
+    // magnitude keeps 24 significant bits (1e-7 relative, 1e-6 dB).
+    using AverageCell = float;
+    AverageCell** AverageRows = nullptr;
     // The running sum of the ring (with one average: the latest spectrum).
     extended* AverageSum = nullptr;
     std::int32_t RingIndex = 0;          // ring row the next spectrum overwrites
@@ -282,7 +291,7 @@ private:
     void BuildTransformFactors();
     // The magnitudes of bins 0 .. N/2 into the sum (and the ring row, taking
     // the row's old spectrum out of the sum first when replaceOld).
-    void StoreMagnitudes(extended* sumRow, double* ringRow, bool replaceOld);
+    void StoreMagnitudes(extended* sumRow, AverageCell* ringRow, bool replaceOld);
     // The transform of 2^stages bins (stages at most StageCount) in
     // bit-reversed order through the first stage tables; the result is in
     // natural order. RunButterflies is the whole-size case.

@@ -99,9 +99,25 @@ void GetData::ShowTiming()
         return;
     const std::uint64_t wait = WaitTime;
     const std::uint64_t end = WaitEnd;
-    Synchronize([this, wait, end] {
-        links_.ShowTiming(static_cast<std::int64_t>(Ticks() - end), static_cast<std::int64_t>(wait));
+    const std::uint64_t lost = lostFrames_.load();
+    Synchronize([this, wait, end, lost] {
+        links_.ShowTiming(static_cast<std::int64_t>(Ticks() - end), static_cast<std::int64_t>(wait), lost);
     });
+}
+
+void GetData::ReadLoss()
+{
+    Recorder* r = DrivenRecorder;
+    WAVELOSS loss{};
+    if (r->Device.Result == 0 && waveInGetLoss(r->Device.Handle, &loss) == MMSYSERR_NOERROR)
+        lostFrames_.store(loss.lostFrames + loss.deviceReports);
+}
+
+void GetData::DeviceFault()
+{
+    Terminate();
+    silence_.store(true);
+    RunOnGui(links_.HardwareFault);
 }
 
 void GetData::Execute()
@@ -111,6 +127,7 @@ void GetData::Execute()
     Recorder* r = DrivenRecorder;
     CaptureSettingsSnapshot* settings = links_.Settings;
     bool handledLastCycle = false;
+    const std::uint64_t started = Ticks();
     while (!Terminated()) {
         // The simulated source only ever runs with a simulated reader: a
         // device reader would hand its stale buffers out as live data.
@@ -141,12 +158,10 @@ void GetData::Execute()
             if (WaveHeaderIsDone(r->Headers[i])) {
                 HandleBlock(i, simulated);
                 handledLastCycle = true;
-            } else {
+            } else if (blocks_.load() > 0 || simulated || Ticks() - started >= StartToleranceMs) {
                 const bool deviceSilent = links_.Watchdog && links_.Watchdog->load() < WatchdogLimit;
                 if (deviceSilent && !simulated) {
-                    Terminate();
-                    silence_.store(true);
-                    RunOnGui(links_.HardwareFault);
+                    DeviceFault();
                 } else if (links_.Watchdog) {
                     links_.Watchdog->fetch_sub(1);
                 }
@@ -160,6 +175,8 @@ void GetData::Execute()
         }
         if (Terminated())
             break;
+        if (!simulated)
+            ReadLoss();
         ShowTiming();
     }
 }
@@ -210,6 +227,25 @@ std::int32_t LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b
 void GetData::HandleBlock(std::int32_t index, bool simulated)
 {
     Recorder* r = DrivenRecorder;
+    const WAVEHDR& header = r->Headers[index];
+    if (!simulated) {
+        // A buffer handed back part-filled comes from a device that went
+        // away: it holds no whole block, and the device takes none again.
+        if (header.dwBytesRecorded < static_cast<DWORD>(r->BufferBytes)) {
+            r->Unprepare(index);
+            Requeue(index, simulated);
+            return;
+        }
+        // Frames were lost before this block: it does not continue the
+        // spectra before it, so their average starts again.
+        if (header.dwFlags & WHDR_AFTERGAP) {
+            ++gaps_;
+            if (links_.EngineA)
+                links_.EngineA->RestartAveraging();
+            if (links_.EngineB)
+                links_.EngineB->RestartAveraging();
+        }
+    }
     r->Unprepare(index);
     // The simulated source takes the newest settings at every block: a
     // cycle may hand out the same buffer again and again, so the buffer
@@ -249,5 +285,10 @@ void GetData::Requeue(std::int32_t index, bool simulated)
     }
     h.dwFlags = 0;
     waveInPrepareHeader(r->Device.Handle, &h, sizeof(WAVEHDR));
-    waveInAddBuffer(r->Device.Handle, &h, sizeof(WAVEHDR));
+    if (waveInAddBuffer(r->Device.Handle, &h, sizeof(WAVEHDR)) == MMSYSERR_NODRIVER && !Terminated()) {
+        // The device is gone: say so now rather than after the watchdog's
+        // count of silent buffers.
+        deviceLost_.store(true);
+        DeviceFault();
+    }
 }

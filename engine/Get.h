@@ -66,7 +66,9 @@ struct CaptureLinks {
     // GUI thread, through Synchronize:
     // The per-block pass, with the channel mode the block was loaded in.
     std::function<void(std::int32_t loadedMode)> BlockPass;
-    std::function<void(std::int64_t used, std::int64_t wait)> ShowTiming;
+    // lostFrames: what the input device lost since the start (frames that
+    // reached no buffer, plus one per overflow the device reported).
+    std::function<void(std::int64_t used, std::int64_t wait, std::uint64_t lostFrames)> ShowTiming;
     std::function<void()> AutoZeroBegin;  // window "None" for one block
     std::function<void()> AutoZeroEnd;    // previous window back, spectrum reference
     std::function<void()> HardwareFault;  // the hardware/timing message
@@ -88,6 +90,10 @@ public:
     // Unfinished buffers examined in a row, below which a device counts as
     // silent.
     static constexpr std::int32_t WatchdogLimit = -80;
+    // A device may take this long to deliver its first buffer (a sound
+    // server wakes an idle source): until then unfinished buffers are not
+    // counted against it.
+    static constexpr std::uint64_t StartToleranceMs = 1000;
 
     GetData(bool createSuspended, const CaptureLinks& links);
     ~GetData() override;
@@ -110,6 +116,12 @@ public:
     bool StoppedBySilence() const { return silence_.load(); }
     // Blocks handed to the pass since the start.
     std::uint64_t BlocksHandled() const { return blocks_.load(); }
+    // Blocks after a gap in the input, whose averaging started anew.
+    std::uint64_t GapsSeen() const { return gaps_.load(); }
+    // Frames the device lost since the start, as last read.
+    std::uint64_t LostFrames() const { return lostFrames_.load(); }
+    // Set when the device went away (a buffer could not be queued again).
+    bool StoppedByDeviceLoss() const { return deviceLost_.load(); }
 
     Event CaptureEvent;
     std::uint32_t Timeout = 1;  // ms, at least 1
@@ -127,10 +139,15 @@ private:
     void HandleBlock(std::int32_t index, bool simulated);
     void Requeue(std::int32_t index, bool simulated);
     void RunOnGui(const std::function<void()>& f);
+    void ReadLoss();
+    void DeviceFault();
 
     CaptureLinks links_;
     bool simulatedReader_ = false;
     std::int32_t loadedMode_ = -1;  // the mode of the block being handled
     std::atomic<bool> silence_{false};
     std::atomic<std::uint64_t> blocks_{0};
+    std::atomic<std::uint64_t> gaps_{0};
+    std::atomic<std::uint64_t> lostFrames_{0};
+    std::atomic<bool> deviceLost_{false};
 };

@@ -1,5 +1,7 @@
 #include "engine/Recorder.h"
 
+#include "engine/Get.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -222,10 +224,15 @@ void Recorder::CloseDevice()
     for (WAVEHDR& h : Headers)
         if (h.lpData != nullptr && (h.dwFlags & WHDR_PREPARED) != 0)
             waveInUnprepareHeader(Device.Handle, &h, sizeof(WAVEHDR));
-    if (waveInClose(Device.Handle) == MMSYSERR_NOERROR) {
+    const MMRESULT closed = waveInClose(Device.Handle);
+    // MMSYSERR_NODRIVER: the device hung while closing and was left behind,
+    // the handle is closed all the same. Nothing else has told the user.
+    if (closed == MMSYSERR_NOERROR || closed == MMSYSERR_NODRIVER) {
         Device.Result = WaveInDevice::NotOpen;
         Device.Handle = nullptr;
     }
+    if (closed == MMSYSERR_NODRIVER)
+        MessageBoxW(nullptr, HardwareFaultText, kBoxCaption, kBoxFlags);
 }
 
 void Recorder::ShowDeviceError(MMRESULT code)

@@ -14,6 +14,9 @@ constexpr int DesignClientHeight = 678;
 constexpr int ViewLeft = 2;
 constexpr int ViewWidth = 696;
 constexpr int GroupWidth = 146;
+// The trigger groups take the settings window's smaller font: the slope
+// label and both slope buttons share one row of the group's width.
+constexpr int TriggerGroupFontSize = 7;
 constexpr int GroupALeft = ViewLeft + ViewWidth + 4;
 constexpr int GroupBLeft = GroupALeft + GroupWidth;
 constexpr int ToolBarHeight = 29;
@@ -275,29 +278,30 @@ void TForm1Layout::BuildChannelGroups()
     Label31 = Label(this, GroupBox2, "Label31", "Vpos", 4, 16, 36);
     TrackBar5 = Track(this, GroupBox2, "TrackBar5", trVertical, -200, 200, 0, 4, 30, 36, 150);
     Button5 = Button(this, GroupBox2, "Button5", "0", 8, 184, 28, 20);
-    Label44 = Label(this, GroupBox2, "Label44", "Trig", 44, 16, 30);
-    TrackBar10 = Track(this, GroupBox2, "TrackBar10", trVertical, 0, 200, 0, 44, 30, 30, 150);
+    Label44 = Label(this, GroupBox2, "Label44", "Trig", 44, 16, 26);
+    TrackBar10 = Track(this, GroupBox2, "TrackBar10", trVertical, 0, 200, 0, 44, 30, 26, 150);
     TrackBar10->SetHint("Trigger level (positive slope)");
-    Label33 = Label(this, GroupBox2, "Label33", "Zoom", 78, 16, 60);
-    Edit2 = Edit(this, GroupBox2, "Edit2", "1", 78, 30, 44);
-    ZOOML = UpDownFor(this, GroupBox2, "ZOOML", Edit2, 1, 64, 1, 122, 30);
-    Label28 = Label(this, GroupBox2, "Label28", "ms/d", 78, 54, 60);
-    Edit1 = Edit(this, GroupBox2, "Edit1", "", 78, 68, 46);
+    Label33 = Label(this, GroupBox2, "Label33", "Zoom", 70, 16, 60);
+    Edit2 = Edit(this, GroupBox2, "Edit2", "1", 70, 30, 44);
+    ZOOML = UpDownFor(this, GroupBox2, "ZOOML", Edit2, 1, 64, 1, 114, 30);
+    Label28 = Label(this, GroupBox2, "Label28", "ms/d", 70, 54, 60);
+    Edit1 = Edit(this, GroupBox2, "Edit1", "", 70, 68, 46);
     Edit1->SetReadOnly(true);
-    TIMEDL = UpDown(this, GroupBox2, "TIMEDL", -200, 200, 1, 124, 68);
-    ColorButton1 = Button(this, GroupBox2, "ColorButton1", "0", 78, 92, 28, 20);
+    TIMEDL = UpDown(this, GroupBox2, "TIMEDL", -200, 200, 1, 116, 68);
+    ColorButton1 = Button(this, GroupBox2, "ColorButton1", "0", 70, 92, 28, 20);
     ColorButton1->SetHint("reset to 1 pix = 1 sample");
-    CheckBox5 = Check(this, GroupBox2, "CheckBox5", "Trig", false, 78, 116, 66, 16);
-    LeftInverted = Check(this, GroupBox2, "LeftInverted", "Inv", false, 78, 133, 66, 16);
-    DCremovalL = Check(this, GroupBox2, "DCremovalL", "DCremoval", false, 78, 150, 66, 16);
+    CheckBox5 = Check(this, GroupBox2, "CheckBox5", "Trig", false, 70, 116, 74, 16);
+    LeftInverted = Check(this, GroupBox2, "LeftInverted", "Inv", false, 70, 133, 74, 16);
+    DCremovalL = Check(this, GroupBox2, "DCremovalL", "DCremoval", false, 70, 150, 74, 16);
     DCremovalL->SetHint("DC removal ");
-    DAchA = Check(this, GroupBox2, "DAchA", "D/A", false, 78, 167, 66, 16);
-    ValuesL = Check(this, GroupBox2, "ValuesL", "Values", false, 78, 184, 66, 16);
+    DAchA = Check(this, GroupBox2, "DAchA", "D/A", false, 70, 167, 74, 16);
+    ValuesL = Check(this, GroupBox2, "ValuesL", "Values", false, 70, 184, 74, 16);
     ValuesL->SetHint("Real time values Left");
     GroupBox14 = Group(this, GroupBox2, "GroupBox14", "Trigger ", 4, 220, 138, 54);
-    Label9 = Label(this, GroupBox14, "Label9", "Slope", 4, 16, 32);
-    Positive = Radio(this, GroupBox14, "Positive", "Positive", true, 36, 15, 50, 16);
-    Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 86, 15, 50, 16);
+    GroupBox14->SetFontSize(TriggerGroupFontSize);
+    Label9 = Label(this, GroupBox14, "Label9", "Slope", 4, 16, 23);
+    Positive = Radio(this, GroupBox14, "Positive", "Positive", true, 27, 15, 52, 16);
+    Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 81, 15, 56, 16);
     Label67 = Label(this, GroupBox14, "Label67", "Delta Th % ", 4, 36, 62);
     DeltaThreshold = Edit(this, GroupBox14, "DeltaThreshold", "1", 68, 32, 44, 20);
     DeltaThreshold->SetHint("Range of trigger threshold");
@@ -315,31 +319,32 @@ void TForm1Layout::BuildChannelGroups()
     Label32 = Label(this, GroupBox1, "Label32", "Vpos", 4, 16, 36);
     TrackBar7 = Track(this, GroupBox1, "TrackBar7", trVertical, -200, 200, 0, 4, 30, 36, 150);
     Button6 = Button(this, GroupBox1, "Button6", "0", 8, 184, 28, 20);
-    Label46 = Label(this, GroupBox1, "Label46", "Trig", 44, 16, 30);
-    TrackBar12 = Track(this, GroupBox1, "TrackBar12", trVertical, 0, 200, 0, 44, 30, 30, 150);
+    Label46 = Label(this, GroupBox1, "Label46", "Trig", 44, 16, 26);
+    TrackBar12 = Track(this, GroupBox1, "TrackBar12", trVertical, 0, 200, 0, 44, 30, 26, 150);
     TrackBar12->SetHint("Trigger level (positive slope)");
-    Label11 = Label(this, GroupBox1, "Label11", "Zoom", 78, 16, 60);
-    Edit4 = Edit(this, GroupBox1, "Edit4", "1", 78, 30, 44);
-    ZOOMR = UpDownFor(this, GroupBox1, "ZOOMR", Edit4, 1, 64, 1, 122, 30);
-    Label10 = Label(this, GroupBox1, "Label10", "ms/d", 78, 54, 60);
-    Edit3 = Edit(this, GroupBox1, "Edit3", "", 78, 68, 46);
+    Label11 = Label(this, GroupBox1, "Label11", "Zoom", 70, 16, 60);
+    Edit4 = Edit(this, GroupBox1, "Edit4", "1", 70, 30, 44);
+    ZOOMR = UpDownFor(this, GroupBox1, "ZOOMR", Edit4, 1, 64, 1, 114, 30);
+    Label10 = Label(this, GroupBox1, "Label10", "ms/d", 70, 54, 60);
+    Edit3 = Edit(this, GroupBox1, "Edit3", "", 70, 68, 46);
     Edit3->SetReadOnly(true);
-    TIMEDR = UpDown(this, GroupBox1, "TIMEDR", -200, 200, 1, 124, 68);
-    ColorButton2 = Button(this, GroupBox1, "ColorButton2", "0", 78, 92, 28, 20);
+    TIMEDR = UpDown(this, GroupBox1, "TIMEDR", -200, 200, 1, 116, 68);
+    ColorButton2 = Button(this, GroupBox1, "ColorButton2", "0", 70, 92, 28, 20);
     ColorButton2->SetHint("reset to 1 pix = 1 sample");
-    CheckBox6 = Check(this, GroupBox1, "CheckBox6", "Trig", false, 78, 116, 66, 16);
-    RightInverted = Check(this, GroupBox1, "RightInverted", "Inv", false, 78, 133, 66, 16);
-    DCremovalR = Check(this, GroupBox1, "DCremovalR", "DCremoval", false, 78, 150, 66, 16);
+    CheckBox6 = Check(this, GroupBox1, "CheckBox6", "Trig", false, 70, 116, 74, 16);
+    RightInverted = Check(this, GroupBox1, "RightInverted", "Inv", false, 70, 133, 74, 16);
+    DCremovalR = Check(this, GroupBox1, "DCremovalR", "DCremoval", false, 70, 150, 74, 16);
     DCremovalR->SetHint("DC removal ");
-    DAchB = Check(this, GroupBox1, "DAchB", "D/A", false, 78, 167, 66, 16);
-    ValuesR = Check(this, GroupBox1, "ValuesR", "Values", false, 78, 184, 66, 16);
+    DAchB = Check(this, GroupBox1, "DAchB", "D/A", false, 70, 167, 74, 16);
+    ValuesR = Check(this, GroupBox1, "ValuesR", "Values", false, 70, 184, 74, 16);
     ValuesR->SetHint("Real time values Right");
-    TrigLwR = Check(this, GroupBox1, "TrigLwR", "Trig left", false, 78, 201, 66, 16);
+    TrigLwR = Check(this, GroupBox1, "TrigLwR", "Trig left", false, 70, 201, 74, 16);
     TrigLwR->SetHint("Trigger left channel with right channel trigger");
     GroupBox3 = Group(this, GroupBox1, "GroupBox3", "Trigger ", 4, 220, 138, 54);
-    Label14 = Label(this, GroupBox3, "Label14", "Slope", 4, 16, 32);
-    PositiveR = Radio(this, GroupBox3, "PositiveR", "Positive", true, 36, 15, 50, 16);
-    NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 86, 15, 50, 16);
+    GroupBox3->SetFontSize(TriggerGroupFontSize);
+    Label14 = Label(this, GroupBox3, "Label14", "Slope", 4, 16, 23);
+    PositiveR = Radio(this, GroupBox3, "PositiveR", "Positive", true, 27, 15, 52, 16);
+    NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 81, 15, 56, 16);
     Label13 = Label(this, GroupBox3, "Label13", "Delta Th % ", 4, 36, 62);
     DeltaThresholdR = Edit(this, GroupBox3, "DeltaThresholdR", "1", 68, 32, 44, 20);
     DeltaThresholdR->SetHint("Range of trigger threshold");
@@ -388,11 +393,12 @@ void TForm1Layout::BuildMainPage()
     OctavesList = List(this, p, "OctavesList", {"1/1", "1/3", "1/6", "1/9", "1/12", "1/24"}, -1, 148, 96, 60);
     OctavesList->SetHint("Octaves band analysis ");
 
-    PixY = RadioGroup(this, p, "PixY", "Points/pix", {"Full", "Single", "MinMax"}, 0, 3, 4, 120, 132, 40);
+    // Two columns: three would leave "MinMax" less room than it needs.
+    PixY = RadioGroup(this, p, "PixY", "Points/pix", {"Full", "Single", "MinMax"}, 0, 2, 4, 120, 132, 48);
     PixY->SetHint("Spectrum display option");
-    RadioGroup1 = RadioGroup(this, p, "RadioGroup1", "Points/pix", {"Full", "MinMax"}, 0, 2, 140, 120, 136, 40);
+    RadioGroup1 = RadioGroup(this, p, "RadioGroup1", "Points/pix", {"Full", "MinMax"}, 0, 2, 140, 120, 136, 48);
 
-    GroupBox4 = Group(this, p, "GroupBox4", "Y axis", 4, 164, 134, 70);
+    GroupBox4 = Group(this, p, "GroupBox4", "Y axis", 4, 172, 134, 70);
     CheckBox7 = Check(this, GroupBox4, "CheckBox7", "Log ", true, 6, 16, 50);
     Button15 = Button(this, GroupBox4, "Button15", "Auto", 70, 14, 58, 21);
     StepYscale = List(this, GroupBox4, "StepYscale",
@@ -401,7 +407,7 @@ void TForm1Layout::BuildMainPage()
                     {"2 div", "3 div", "4 div", "5 div", "6 div", "7 div", "8 div", "9 div", "10 div"}, 4, 68, 40, 60);
     VOLTstep->SetHint("Y axis VOLT spectrum step");
 
-    GroupBox5 = Group(this, p, "GroupBox5", "X Freq. Range", 142, 164, 134, 126);
+    GroupBox5 = Group(this, p, "GroupBox5", "X Freq. Range", 142, 172, 134, 126);
     CheckBox2 = Check(this, GroupBox5, "CheckBox2", "Automatic", true, 6, 16, 90);
     Label7 = Label(this, GroupBox5, "Label7", "Upper", 6, 38, 40);
     Edit13 = Edit(this, GroupBox5, "Edit13", "20000", 48, 36, 60);
@@ -412,7 +418,7 @@ void TForm1Layout::BuildMainPage()
     Preset1 = Button(this, GroupBox5, "Preset1", "20 .. 20,000 Hz", 4, 82, 126, 20);
     Preset2 = Button(this, GroupBox5, "Preset2", "5,000 .. 10,000 Hz", 4, 102, 126, 20);
 
-    SpeedButton1 = Button<TSpeedButton>(this, p, "SpeedButton1", "Freq  compensation", 4, 238, 134, 22);
+    SpeedButton1 = Button<TSpeedButton>(this, p, "SpeedButton1", "Freq  compensation", 4, 246, 134, 22);
     SpeedButton1->SetHint("Spectrum / Mic compensation");
     SpeedButton1->SetGroupIndex(3);
     SpeedButton1->SetAllowAllUp(true);
@@ -702,4 +708,5 @@ void TForm1Layout::BindEvents()
     ThdAutoRead->OnTimer = [this](TObject* s) { ThdAutoReadTimer(s); };
     Killer->OnTimer = [this](TObject* s) { KillerTimer(s); };
     KillerScope->OnTimer = [this](TObject* s) { KillerScopeTimer(s); };
+    FreqUC->OnChange = [this](TObject* s) { FreqUCChange(s); };
 }

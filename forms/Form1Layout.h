@@ -459,6 +459,7 @@ protected:
     virtual void ThdAutoReadTimer(TObject* /*Sender*/) {}
     virtual void KillerTimer(TObject* /*Sender*/) {}
     virtual void KillerScopeTimer(TObject* /*Sender*/) {}
+    virtual void FreqUCChange(TObject* /*Sender*/) {}
 
 private:
     void BuildToolBar();

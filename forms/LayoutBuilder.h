@@ -201,4 +201,13 @@ inline TMenuItem* MenuItem(TComponent* owner, TPopupMenu* menu, const char* name
     return item;
 }
 
+// An item appended to a menu item (a main menu's Items() or a sub-menu).
+inline TMenuItem* SubItem(TComponent* owner, TMenuItem* parent, const char* name, const String& caption)
+{
+    auto* item = Named<TMenuItem>(owner, name);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+}
+
 }  // namespace layout_builder

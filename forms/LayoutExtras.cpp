@@ -17,17 +17,3 @@ void TSpinEdit::SetValue(int value)
     value = std::clamp(value, std::min(FMinValue, FMaxValue), std::max(FMinValue, FMaxValue));
     SetText(std::to_string(value));
 }
-
-TPlotSeries::TPlotSeries(TComponent* owner, TPlotChart* chart) : TComponent(owner), FChart(chart) {}
-
-void TPlotSeries::Clear()
-{
-    FX.clear();
-    FY.clear();
-}
-
-void TPlotSeries::AddXY(double x, double y)
-{
-    FX.push_back(x);
-    FY.push_back(y);
-}

@@ -411,14 +411,17 @@ void TSettingLayout::BuildFiltersPage()
     TrackBar4->SetEnabled(false);
 
     // The response preview.
-    Chart1 = Place<TPlotChart>(this, p, "Chart1", 316, 0, 300, 150);
+    Chart1 = Place<TChart>(this, p, "Chart1", 316, 0, 300, 150);
     Chart1->SetColor(clWhite);
-    Series1 = new TPlotSeries(this, Chart1);
+    Chart1->SetLegendVisible(false);
+    Series1 = new TFastLineSeries(this);
     Series1->SetName("Series1");
     Series1->SetSeriesColor(clLime);
-    Series2 = new TPlotSeries(this, Chart1);
+    Series1->SetParentChart(Chart1);
+    Series2 = new TFastLineSeries(this);
     Series2->SetName("Series2");
     Series2->SetSeriesColor(clRed);
+    Series2->SetParentChart(Chart1);
     Label(this, p, "LabelSmoothLoc", "Smoothing window", 316, 157, 110, 13);
     SmoothLoc = List(this, p, "SmoothLoc", WindowItems, 0, 316, 170, 110, RowHeight);
     ViewA = Check(this, p, "ViewA", "A", true, 432, 172, 40);

@@ -215,9 +215,9 @@ public:
     TEdit* Edit59 = nullptr;
     TTrackBar* TrackBar1 = nullptr;
     TTrackBar* TrackBar4 = nullptr;
-    TPlotChart* Chart1 = nullptr;
-    TPlotSeries* Series1 = nullptr;
-    TPlotSeries* Series2 = nullptr;
+    TChart* Chart1 = nullptr;
+    TFastLineSeries* Series1 = nullptr;
+    TFastLineSeries* Series2 = nullptr;
     TComboBox* SmoothLoc = nullptr;
     TCheckBox* ViewA = nullptr;
     TCheckBox* ViewB = nullptr;

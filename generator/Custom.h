@@ -2,7 +2,9 @@
 // The harmonic table of the generator's custom function.
 #include "vcl/SysTypes.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 // One harmonic of the custom function.
 struct TWave {
@@ -41,3 +43,13 @@ extern TWave* WAVE;
 void AllocateWaveTable();
 // Clears every entry of the table.
 void ClearWaveTable();
+
+// The custom function as the streaming synthesis plays it: a copy of the
+// table's sounding entries, replaced whole. The GUI thread publishes a new
+// copy after every change of the table (a load, an edit, the tool's Apply);
+// the synthesis takes the current copy at the start of a buffer, so a
+// half-edited or half-loaded function is never heard.
+using PlayingFunction = std::array<TWave, SoundingHarmonics>;
+void PublishCustomFunction();
+// The copy last published; null before the first.
+std::shared_ptr<const PlayingFunction> PlayingCustomFunction();

@@ -88,6 +88,13 @@ int OutputBufferCount(const TGENDATA& data)
     return std::max(1, data.NumOfBuff);
 }
 
+int BufferCountForIndex(int index)
+{
+    if (index < 0 || index >= BufferCountEntries)
+        return 1;
+    return index < 10 ? index + 1 : (index == 10 ? 16 : 32);
+}
+
 int BufferLengthForIndex(int index)
 {
     if (index < 0 || index >= BufferLengthEntries)

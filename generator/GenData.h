@@ -112,6 +112,12 @@ void SetGeneratorDefaults(TGENDATA& data);
 // but never less than one (the list's first entry "1" stores index 0).
 int OutputBufferCount(const TGENDATA& data);
 
+// The buffer-count list of the generator window, "1" .. "10", "16", "32":
+// the number an entry shows. The streaming ring holds that many buffers; an
+// index outside the list gives one buffer.
+constexpr int BufferCountEntries = 12;
+int BufferCountForIndex(int index);
+
 // The buffer-length list of the generator window: frames for each index;
 // an index outside the list gives the default entry's length.
 constexpr int BufferLengthEntries = 11;

@@ -1,5 +1,6 @@
 #include "generator/Noise.h"
 
+#include "generator/GenData.h"
 #include "vcl/Math.h"
 
 #include <algorithm>
@@ -44,6 +45,14 @@ void ReseedRandomFromClock()
         RandSeed(fixedSeed.load(std::memory_order_relaxed));
     else
         Randomize();
+}
+
+extended NoiseSample()
+{
+    const TGENDATA& d = DatiGeneratore;
+    if (d.Distribution == 0)
+        return RandG(d.Mean, d.StdDev);
+    return d.Mean + d.NoiseHalfWidth * (2 * Random() - 1);
 }
 
 // ---------------------------------------------------------------- PinkNumber

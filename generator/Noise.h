@@ -14,6 +14,11 @@
 void SetFixedClockSeed(std::optional<std::uint32_t> seed);
 void ReseedRandomFromClock();
 
+// One white-noise value in sample steps from the generator record's noise
+// settings: Gaussian (Distribution 0) with Mean and StdDev, otherwise uniform
+// over Mean +- NoiseHalfWidth. Draws on the shared run-time generator.
+extended NoiseSample();
+
 // Pink noise, one integer sample per call: six one-pole sections and two
 // direct terms over uniform white noise of peak PeakAmplitude.
 class PinkNumber {

@@ -39,6 +39,8 @@ WaveSynth::WaveSynth()
 {
     allocateTable(LeftCoefficients, CoefficientLimit);
     allocateTable(RightCoefficients, CoefficientLimit);
+    for (DutyCoefficientTable& table : EnvelopeCoefficients)
+        allocateTable(table, CoefficientLimit);
     UpdateRateConstants();
     // The noise synthesis draws from the shared generator seeded here.
     ReseedRandomFromClock();
@@ -163,6 +165,47 @@ extended WaveSynth::OddHarmonicEstimate(int count, extended x, extended* bound) 
     return sum;
 }
 
+std::int32_t WaveSynth::TruncatedOddHarmonic(int count, extended x, extended multiplier) const
+{
+    extended bound = 0;
+    const extended estimate = OddHarmonicEstimate(count, x, &bound);
+    const std::int32_t low = TruncSat<std::int32_t>(multiplier * (estimate - bound));
+    const std::int32_t high = TruncSat<std::int32_t>(multiplier * (estimate + bound));
+    if (low == high)
+        return low;
+    return TruncSat<std::int32_t>(multiplier * OddHarmonicSum(count, x));
+}
+
+extended WaveSynth::SinePeriods(extended r)
+{
+    r -= floorPeriods(r);
+    const extended q4 = r * 4;
+    int quarter = static_cast<int>(q4);
+    extended f = q4 - quarter;
+    if (quarter > 3) {  // r rounded up to 1
+        quarter = 0;
+        f = 0;
+    }
+    constexpr extended HalfPi = Pi / 2;
+    // The odd quarters follow the cosine of f x pi/2, the even ones the
+    // sine; either comes from an angle of at most pi/4.
+    const bool cosine = (quarter & 1) != 0;
+    const bool low = f <= 0.5L;
+    const extended angle = low ? f * HalfPi : (1 - f) * HalfPi;
+    const extended v = (cosine == low) ? std::cos(angle) : std::sin(angle);
+    return quarter < 2 ? v : -v;
+}
+
+extended WaveSynth::AliasedSquare(extended periods)
+{
+    const extended frac = periods - floorPeriods(periods);
+    if (frac > 0 && frac < 0.5L)
+        return 1;
+    if (frac > 0.5L && frac < 1)
+        return -1;
+    return 0;
+}
+
 // ------------------------------------------------------------ duty waves
 
 void WaveSynth::DutyWaveCoefficients(DutyCoefficientTable& table, extended f, extended a) const
@@ -190,16 +233,21 @@ void WaveSynth::DutyWaveCoefficients(DutyCoefficientTable& table, extended f, ex
     }
 }
 
-extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, extended f, extended a,
-                                   extended phi)
+extended WaveSynth::DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi)
 {
     const extended t = f * SamplePeriod * n + phi;  // position in periods
-    const extended r = t - floorPeriods(t) - 0.5L;  // -0.5 <= r < 0.5
     if (!table.Remembered || f != table.LastDutyFrequency || a != table.LastDutyBreakPoint)
         DutyWaveCoefficients(table, f, a);
     table.LastDutyFrequency = f;
     table.LastDutyBreakPoint = a;
     table.Remembered = true;
+    return t - floorPeriods(t) - 0.5L;  // -0.5 <= r < 0.5
+}
+
+extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, extended f, extended a,
+                                   extended phi)
+{
+    const extended r = DutyPosition(table, n, f, a, phi);
     // The falling sawtooth's jump sits exactly at r = 0.
     if (a == 0 && r == 0)
         return 0;
@@ -209,6 +257,37 @@ extended WaveSynth::DutyWaveSample(DutyCoefficientTable& table, extended n, exte
     for (int i = 1; i <= N; ++i)
         sum += c[i] * std::sin(TwoPi * i * r);
     return sum;
+}
+
+std::int32_t WaveSynth::TruncatedDutyWave(DutyCoefficientTable& table, extended n, extended f, extended a,
+                                          extended phi, extended multiplier)
+{
+    const extended r = DutyPosition(table, n, f, a, phi);
+    if (a == 0 && r == 0)
+        return 0;
+    const extended* coefficient = table.Entries.get();
+    const int N = table.Count();
+    const extended theta = TwoPi * r;
+    const extended c1 = std::cos(theta);
+    const extended s1 = std::sin(theta);
+    extended c = c1, s = s1, sum = 0, weight = 0;
+    for (int i = 1; i <= N; ++i) {
+        sum += coefficient[i] * s;
+        weight += std::fabs(coefficient[i]) * i;
+        const extended nc = c * c1 - s * s1;
+        s = s * c1 + c * s1;
+        c = nc;
+    }
+    // The i-th rotated sine carries at most a few i unit roundoffs (each
+    // step adds the rounding of the step's sine and cosine and of its own
+    // products); the direct sum rounds its angle and each term. Sixty-four
+    // times their sum keeps a wide margin.
+    const extended bound = 64 * UnitRoundoff * (weight + N + std::fabs(TwoPi * N * r) + 16);
+    const std::int32_t low = TruncSat<std::int32_t>(multiplier * (sum - bound));
+    const std::int32_t high = TruncSat<std::int32_t>(multiplier * (sum + bound));
+    if (low == high)
+        return low;
+    return TruncSat<std::int32_t>(multiplier * DutyWaveSample(table, n, f, a, phi));
 }
 
 // ------------------------------------------------------------ custom function
@@ -242,10 +321,19 @@ extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi,
             E = K1 * std::sin(envelopeAngle) + K2;
             break;
         case 2:
-            E = K1 * OddHarmonicSum(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle) + K2;
+        {
+            // The rotation estimate: within a few units of the last place of
+            // the direct sum, and hundreds of times cheaper for the slow
+            // envelopes that carry a thousand harmonics.
+            extended bound = 0;
+            E = K1 * OddHarmonicEstimate(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle, &bound) + K2;
+        }
             break;
         case 3:
-            E = K1 * DutyWaveSample(LeftCoefficients, n, row.FrequencyAmp,
+            // Each row keeps its own coefficients: rows of different
+            // envelope frequencies sharing one table would recompute it at
+            // every sample.
+            E = K1 * DutyWaveSample(EnvelopeCoefficients[i], n, row.FrequencyAmp,
                                     DatiGeneratore.BreakPointTriangleL, row.PhaseAmp / 360) +
                 K2;
             break;

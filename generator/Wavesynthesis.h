@@ -49,6 +49,20 @@ public:
     // otherwise. The bound is 0 only where the estimate is the direct value.
     extended OddHarmonicEstimate(int count, extended x, extended* bound) const;
 
+    // trunc(multiplier x OddHarmonicSum(count, x)), the same integer as the
+    // direct sum gives, from the fast estimate wherever its bound decides it.
+    std::int32_t TruncatedOddHarmonic(int count, extended x, extended multiplier) const;
+
+    // sin(2 pi r) for a position r in periods. The position is reduced to
+    // one period and the sine taken on the first eighth by symmetry, where
+    // the library needs no argument reduction: exact at any sample index and
+    // several times faster than a sine of the whole angle.
+    static extended SinePeriods(extended r);
+
+    // The square without band limit at a position in periods: +1 in the
+    // first half of a period, -1 in the second, 0 exactly on the edges.
+    static extended AliasedSquare(extended periods);
+
     // Number of odd harmonics below half the sampling rate for a square of
     // the given frequency; 0 for a frequency that is not above 0.
     static int SquareHarmonicCount(int samplingRate, extended frequency);
@@ -66,16 +80,30 @@ public:
         return DutyWaveSample(RightCoefficients, n, f, a, phi);
     }
     void DutyWaveCoefficients(DutyCoefficientTable& table, extended f, extended a) const;
+    // trunc(multiplier x DutyWaveSample(...)), the same integer as the direct
+    // sum gives: the harmonics come from one rotation instead of a sine
+    // each, with a bound on the difference; where the bound leaves the
+    // integer open the direct sum decides.
+    std::int32_t TruncatedDutyWave(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi,
+                                   extended multiplier);
 
     // One sample, in sample steps, of the custom function in WAVE: every
     // harmonic's frequency scaled by (F0 + DeltaF) / F0, right-channel phase
     // Phi in radians.
     extended CustomSample(std::int32_t n, extended Phi, extended DeltaF);
+    // The same over other rows (SoundingHarmonics of them): the published
+    // copy the streaming synthesis plays.
+    extended CustomSampleOf(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF)
+    {
+        return HarmonicSum(rows, n, Phi, DeltaF, true);
+    }
 
     std::int32_t HarmonicLimit = 1000;
     std::int32_t CoefficientLimit = 1000;
     DutyCoefficientTable LeftCoefficients;
     DutyCoefficientTable RightCoefficients;
+    // The triangle envelopes of the custom function, one table per row.
+    DutyCoefficientTable EnvelopeCoefficients[SoundingHarmonics];
     extended AngularStep = 0;  // radians per sample of a 1 Hz tone
     extended SamplePeriodCopy = 0;
     std::int32_t FullScale = 0;  // 2^bits of the output depth
@@ -87,6 +115,10 @@ public:
     extended PulseTrainSamples = 0;
 
 protected:
+    // The position within the period (-0.5 .. 0.5) of sample n, with the
+    // table brought up to the frequency and break point asked for.
+    extended DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi);
+
     // The harmonic sum shared by the generator and the tool's preview.
     extended HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
                          bool followFrequency);

@@ -1,21 +1,26 @@
 #pragma once
-// The voltmeter window, as far as the main and settings windows use it: the
-// per-block readings, the layout by channel mode and the source caption and
-// colours. Created on demand by the settings window's "Volt meter" box and
-// null while closed. The readouts, their units and the uncertainty feed come
-// with the voltmeter itself.
+// The voltmeter window: one or two large readouts of each captured block's
+// true RMS, peak-to-peak, mean or DC value, in volts, millivolts, dB above
+// 1 V or dB against the full-scale reference ("dB cal"), with an overall
+// uncertainty text per readout ("UC") and a type-A uncertainty window per
+// readout ("A"). Created on demand by the settings window's "Volt meter" box
+// and null while closed. Everything runs on the GUI thread.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "forms/VoltMeterLayout.h"
+#include "instruments/ReadoutStatistics.h"
 #include "vcl/Color.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
 #include "vcl/SysTypes.h"
 
-class TVoltMeter : public TForm {
+class TaskAUC;
+
+class TVoltMeter : public TVoltMeterLayout {
 public:
     explicit TVoltMeter(TComponent* owner);
+    // Stops both uncertainty tasks, so that no thread reaches a freed window.
+    ~TVoltMeter() override;
 
     // One block's readings from the channel slots' statistics, in sample
     // units. Nothing changes while "Hold" is ticked. ShowBoth takes the
@@ -23,12 +28,35 @@ public:
     void ShowLeft(extended trms, extended mean);
     void ShowRight(extended trms, extended mean);
     void ShowBoth(extended trmsB, extended trmsA, extended meanB, extended meanA);
-    // One or two readouts by channel mode, in volts when calibrated.
+    // One or two readouts by channel mode; chooses V or mV for the
+    // calibration and refreshes the resolution text.
     void SetChannelLayout(std::int32_t channelMode, bool voltsCalibrated);
     // The source caption and the readout and background colours (a readout
-    // colour of 0 leaves that readout unused).
+    // colour of 0 leaves that readout unused). Resets the overall uncertainty.
     void SetSourceAndColours(const String& source, TColor first, TColor second, TColor background,
                              bool voltsCalibrated);
+    // Applies DATIVOLT: measure, stay-on-top and geometry (not the placement).
+    void RestoreLayout();
+
+    // Overall uncertainty ("UC"): the running statistics of each readout's
+    // values in volts since the last reset.
+    void ResetUncertainty();
+    void UpdateUncertaintyLeft(extended& value);
+    void UpdateUncertaintyRight(extended& value);
+
+    // Handlers.
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormResize(TObject* Sender);
+    void SotClick(TObject* Sender);
+    void MeasureClick(std::int32_t type);
+    void VClick(TObject* Sender);
+    void mVClick(TObject* Sender);
+    void dBClick(TObject* Sender);
+    void dBCalClick(TObject* Sender);
+    void UCClick(TObject* Sender);
+    void ShowAClick(TObject* Sender);
+    void KillerTimer(TObject* Sender);
+    void Button26Click(TObject* Sender);
 
     // The last reading of each side, in sample units.
     struct Reading {
@@ -40,12 +68,45 @@ public:
     bool VoltsCalibrated = false;
     TColor FirstColour = clBlack, SecondColour = clBlack, BackgroundColour = clBlack;
 
-    TCheckBox* Hold = nullptr;
-    TLabel* SourceLabel = nullptr;
+    bool SkipFirstResize = true;
+    String CalibrationWarning;
+    String SourceName;
+    String UnitText = "V";
+    double UnitFactor = 1.0;
+
+    // One readout's overall-uncertainty statistics (values in volts) and
+    // its last results, which a reset keeps.
+    struct Statistics : ReadoutStatistics {
+        extended U = 0, P = 0;  // expanded uncertainty (V) and relative, %
+        extended ResolutionTerm = 0, CalibrationTerm = 0;
+    };
+    Statistics LeftStatistics, RightStatistics;
+
+    TaskAUC* AucTaskLeft = nullptr;
+    TaskAUC* AucTaskRight = nullptr;
+    std::int32_t KillerCount = 0;
+    bool ShowABusy = false;
 
     // Sees every reading operation by name with its values, in call order
     // ("ShowLeft", "ShowRight", "ShowBoth"); for tests.
     std::function<void(const char* operation, const std::vector<extended>& values)> OnReading;
+
+    // The measure ticked: 0 TRMS, 1 PP, 2 Mean, 3 DC.
+    std::int32_t MeasureType() const;
+    bool LeftShown() const;
+    bool RightShown() const;
+
+private:
+    struct Side;
+    void ShowSide(const Side& side, extended trms, extended mean);
+    void ComputeUncertainty(Statistics& s) const;
+    void UpdateUncertainty(Statistics& s, TPanel* text, extended& value);
+    void ArrangeReadouts();
+    void UpdateCaption();
+    void ChooseUnit(double factor, const String& text);
+    void RelabelWindows(bool retitle);
+    void StoreGeometry();
+    void StopTasks();
 };
 
 // The open voltmeter; null while there is none.

@@ -6,7 +6,6 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-constexpr int NarrowWidth = 307;
 constexpr int WideWidth = 699;
 
 }  // namespace
@@ -24,10 +23,12 @@ void TAboutBox::OKButtonClick(TObject* /*Sender*/) { SetVisible(false); }
 
 void TAboutBox::Button1Click(TObject* /*Sender*/)
 {
+    // Narrowing returns to the width the box had before it was widened.
     if (Width() == WideWidth) {
-        SetWidth(NarrowWidth);
+        SetWidth(FNarrowWidth);
         Button1->SetCaption(">>");
     } else {
+        FNarrowWidth = Width();
         SetWidth(WideWidth);
         Button1->SetCaption("<<");
     }

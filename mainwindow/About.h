@@ -20,6 +20,7 @@ protected:
 
 private:
     void CloseSplash();
+    int FNarrowWidth = 307;
 };
 
 extern TAboutBox* AboutBox;

@@ -8,6 +8,7 @@
 
 #include "engine/Fft.h"
 #include "impedance/RLCmeter1.h"
+#include "instruments/AUC.h"
 #include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
 #include "instruments/Volt.h"
@@ -496,6 +497,8 @@ void TForm1::FeedSpectrumUncertainty(Fft* engine)
         v = AveragedValue(engine, k) * VoltsPerUnit;
     else if (SpectrumUnitText == "%fs")
         v = AveragedValue(engine, k) * InvZeroDbReference * 100;
+    else
+        SpectrumUncertaintyTask->Window->SetDigitsAndUnit(2, "unknw");
     Note("FeedSpectrumUncertainty");
     SpectrumUncertaintyTask->AddValue(v);
     if (SpectrumUncertaintyTask->Suspended())
@@ -517,6 +520,8 @@ void TForm1::FeedTransferUncertainty(Fft* numerator, Fft* denominator)
         v = AveragedValue(numerator, k) / d * VoltsPerUnit;
     else if (SpectrumUnitText == "%fs")
         v = AveragedValue(numerator, k) / d * InvZeroDbReference * 100;
+    else
+        SpectrumUncertaintyTask->Window->SetDigitsAndUnit(2, "unknw");
     Note("FeedTransferUncertainty");
     SpectrumUncertaintyTask->AddValue(v);
     if (SpectrumUncertaintyTask->Suspended())

@@ -16,6 +16,7 @@
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
@@ -79,6 +80,8 @@ void EnableOnItems(bool checked)
         WScope->On1->SetChecked(checked);
     if (WSpectrum)
         WSpectrum->On1->SetChecked(checked);
+    if (WPhase)
+        WPhase->ShowCaptureState(checked);
 }
 
 // The counter's resolution list follows the rate and the transform size.
@@ -229,6 +232,8 @@ void TForm1::BuildCaptureObjects()
     BuildRenderer();
     UpdateScopeRulerA(ZOOML->Position(), TrackBar5->Position());
     UpdateScopeRulerB(ZOOMR->Position(), TrackBar7->Position());
+    if (WPhase)
+        WPhase->SetPoints(FftSize);
 
     SetFullScale(ZeroDbReference, 0);
     ApplySpectrumXAxisMode(this);
@@ -317,9 +322,14 @@ bool TForm1::StartCapture(bool fromButton)
         Setting->MonteCarlo->SetEnabled(false);
 
     ComputeBufferTime();
-    if (BufferTime > 4000.0) {
-        const String text = "The time to stop KL is about " + IntToStr(TruncSat<std::int32_t>(BufferTime / 1000)) +
-                            "seconds, due to the buffer dimension (" + Setting->ComboBox3->Text() +
+    // The block being started: the points list may have changed without its
+    // handler (a configuration load sets it alone), and the build below
+    // takes its size from the list.
+    const std::int32_t startPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
+    const double startTime = SamplingRate != 0 ? 1000.0 * startPoints / SamplingRate : 0.0;
+    if (startTime > 4000.0) {
+        const String text = "The time to stop KL is about " + IntToStr(TruncSat<std::int32_t>(startTime / 1000)) +
+                            "seconds, due to the buffer dimension (" + IntToStr(startPoints) +
                             " points) and the selected sampling frequency. Are you sure?";
         if (MessageBoxW(Handle(), text.c_str(), BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) ==
             IDCANCEL) {
@@ -343,6 +353,7 @@ bool TForm1::StartCapture(bool fromButton)
         Setting->Button13->SetEnabled(false);
         if (Setting->MonteCarlo->Visible())
             Setting->MonteCarlo->SetEnabled(true);
+        SpectrumHasPicture = false;
         DrawIdleSpectrum();
         return false;
     }
@@ -374,8 +385,9 @@ bool TForm1::StartCapture(bool fromButton)
         LoadedChannelMode = -1;
         RefreshCaptureSnapshot();
     };
-    links.ShowTiming = [this](std::int64_t used, std::int64_t wait) {
+    links.ShowTiming = [this](std::int64_t used, std::int64_t wait, std::uint64_t lostFrames) {
         ShowCaptureTiming(used, wait);
+        ShowCaptureLoss(lostFrames, CaptureThread && CaptureThread->BlocksHandled() == 0);
         RefreshCaptureSnapshot();
     };
     links.AutoZeroBegin = [this] {
@@ -406,12 +418,13 @@ bool TForm1::StartCapture(bool fromButton)
         SamplingRefused = true;
         // The rebuilt set drew nothing: the box shows its idle picture, not
         // what the rebuild left of the last one.
+        SpectrumHasPicture = false;
         DrawIdleSpectrum();
         return false;
     }
     CaptureThread->Resume();
     Capturing = true;
-    SpectrumIdleDrawn = false;
+    SpectrumHasPicture = true;
     SamplingRefused = false;
     WorkingSamplingText = Setting->ComboBox1->Text();
 
@@ -502,6 +515,25 @@ void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
     OverLoad->SetColor(late ? clRed : clLime);
 }
 
+void TForm1::ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock)
+{
+    // The panel is a 14-pixel lamp: the count goes to its hint. A loss stays
+    // red for the rest of the run: the user must not take a gap in the data
+    // for a quiet signal.
+    CaptureLostFrames = lostFrames;
+    OverLoad->SetShowHint(true);
+    if (lostFrames > 0) {
+        OverLoad->SetColor(clRed);
+        OverLoad->SetHint("Frames lost: " + IntToStr(static_cast<std::int64_t>(lostFrames)));
+    } else if (waitingForFirstBlock) {
+        // A sound server may take a second to wake an idle source.
+        OverLoad->SetColor(clYellow);
+        OverLoad->SetHint("Waiting for the sound device");
+    } else {
+        OverLoad->SetHint("");
+    }
+}
+
 void TForm1::Button8Click(TObject* /*Sender*/)
 {
     if (!Capturing || !EngineA || !EngineB || !Renderer)
@@ -510,11 +542,7 @@ void TForm1::Button8Click(TObject* /*Sender*/)
     if (ChannelMode == 3 || ChannelMode == 4) {
         // The transfer curve is centred on 0 dB; the reference stays.
         const int sign = ChannelMode == 3 ? 1 : -1;
-        const std::int32_t half = EngineA->HalfSize;
-        extended sum = 0;
-        for (std::int32_t i = 1; i < half; ++i)
-            sum += sign * (EngineA->BandSumDb(i, BinsPerColumn) - EngineB->BandSumDb(i, BinsPerColumn));
-        Renderer->transferOffset = half > 1 ? -double(sum / (half - 1)) : 0.0;
+        Renderer->transferOffset = -TWSpectrum::TransferMean(EngineA, EngineB, 1, sign, BinsPerColumn);
         return;
     }
     const Fft* engine = (ChannelMode == 1 || ChannelMode == 10) ? EngineB : EngineA;
@@ -589,6 +617,8 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
     MarkDaTablesStale();
     ComputeBufferTime();
     UpdateSpectrumScroll();
+    if (WPhase)
+        WPhase->SetPoints(FftSize);
     ScopeCaptureSamples = StrToIntDef(Setting->ComboBox7->Text(), 1) * SamplingRate;
     if (wasCapturing)
         StartCapture(false);

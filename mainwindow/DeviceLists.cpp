@@ -8,13 +8,14 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
+#include "vcl/IniFiles.h"
 #include "win/Dialogs.h"
 #include "win/MMSystem.h"
 #include "win/Paths.h"
 
 namespace {
 
-bool FileExists(const String& path)
+bool ConfigFileExists(const String& path)
 {
     struct stat st {};
     return ::stat(ToFileSystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -29,12 +30,78 @@ void CopyEntries(TComboBox* from, TComboBox* to, int last)
         to->Items()->Add(items[i]);
 }
 
+// The list entry of a device chosen by number and saved with its name (""
+// when no name was saved, as in older files): the number when the name still
+// matches it or there is no name, else the entry of that name. False when
+// the named device is gone.
+bool EntryOfSavedDevice(const TComboBox* list, std::int32_t& number, const String& name)
+{
+    const TStrings& items = *const_cast<TComboBox*>(list)->Items();
+    if (name.empty() || number <= 0 || (number < items.Count() && items[number] == name))
+        return true;
+    for (int i = 1; i < items.Count(); ++i)
+        if (items[i] == name) {
+            number = i;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
+
+void TForm1::FindSavedDevicesByName(const String& configPath)
+{
+    String inputName, outputName;
+    if (ConfigFileExists(configPath)) {
+        TIniFile ini(ToFileSystemPath(configPath));
+        inputName = ini.ReadString("Device", "DeviceName", "");
+        outputName = ini.ReadString("Device", "DeviceOUTName", "");
+    }
+    std::int32_t& input = StartupDeviceChoice.InputDevice;
+    std::int32_t& output = StartupDeviceChoice.OutputDevice;
+    String gone;
+    if (!EntryOfSavedDevice(Setting->ComboBox4, input, inputName)) {
+        gone += "\n input: " + inputName;
+        input = 0;
+    }
+    if (!EntryOfSavedDevice(Setting->ComboBox10, output, outputName)) {
+        gone += "\n output: " + outputName;
+        output = 0;
+    }
+    if (!gone.empty())
+        MessageBoxW(Handle(),
+                    "The saved sound device is not present; the default device is used instead:" + gone,
+                    "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+}
+
+namespace {
+
+// Long enough for the built-in devices and a sound server on a loaded
+// machine; a slower listing (one that probes a hung server, say) fills the
+// lists when it is done, after the window has shown.
+constexpr DWORD DeviceListWaitMs = 2000;
+
+void DevicesListedLater()
+{
+    if (Form1 && Form1->DevicesPending)
+        Form1->DevicesListed();
+}
+
+}  // namespace
+
+void TForm1::DevicesListed()
+{
+    DevicesPending = false;
+    FillDeviceLists();
+    CheckSavedDevices(DeviceConfigPath);
+    SelectDevices();
+}
 
 void TForm1::FillDeviceLists()
 {
-    InputDeviceCount = static_cast<std::int32_t>(waveInGetNumDevs());
-    OutputDeviceCount = static_cast<std::int32_t>(waveOutGetNumDevs());
+    DevicesPending = waveListDevices(DeviceListWaitMs, &DevicesListedLater) == FALSE;
+    InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : waveInGetNumDevs());
+    OutputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : waveOutGetNumDevs());
     const bool modern = OsFamily == 2;
 
     // The lists are rebuilt from the devices present now.
@@ -83,10 +150,15 @@ void TForm1::FillDeviceLists()
 
 void TForm1::CheckSavedDevices(const String& configPath)
 {
+    // Until the devices are listed the saved choice waits for them.
+    DeviceConfigPath = configPath;
+    if (DevicesPending)
+        return;
     const bool modern = OsFamily == 2;
     std::int32_t& input = StartupDeviceChoice.InputDevice;
     std::int32_t& output = StartupDeviceChoice.OutputDevice;
 
+    FindSavedDevicesByName(configPath);
     if (input < 0 || input > InputDeviceCount) {
         MessageBoxW(Handle(),
                     "Saved setting contains an invalid input device; the default device will be set (first of the "
@@ -109,7 +181,7 @@ void TForm1::CheckSavedDevices(const String& configPath)
         Setting->ComboBox10->SetItemIndex(0);
     }
 
-    if (!modern && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !FileExists(configPath))
+    if (!modern && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !ConfigFileExists(configPath))
         RunFirstRunDialog();
 }
 
@@ -129,8 +201,13 @@ void TForm1::RunFirstRunDialog()
 
 void TForm1::SelectDevices()
 {
-    const std::int32_t input = StartupDeviceChoice.InputDevice;
-    const std::int32_t output = StartupDeviceChoice.OutputDevice;
+    // While the devices are being listed, a saved device beyond the built-in
+    // ones is not in the lists yet: the default stands in for it.
+    const auto known = [this](std::int32_t choice, std::int32_t count) {
+        return DevicesPending && choice > count ? 0 : choice;
+    };
+    const std::int32_t input = known(StartupDeviceChoice.InputDevice, InputDeviceCount);
+    const std::int32_t output = known(StartupDeviceChoice.OutputDevice, OutputDeviceCount);
     Setting->ComboBox4->SetItemIndex(input);
     if (OsFamily == 2) {
         Input->SetItemIndex(input);

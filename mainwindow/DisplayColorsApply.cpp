@@ -28,45 +28,6 @@ void Ink(std::initializer_list<TControl*> controls, TColor colour)
             c->SetFontColor(colour);
 }
 
-// The value panels of the main window: 1 channel A, 2 channel B. The third
-// (XY) panel is not part of the window yet, so requests for it are ignored.
-TControl* ValuePanel(TForm1* form, int panel)
-{
-    switch (panel) {
-    case 1: return form->Panel8;
-    case 2: return form->Panel9;
-    default: return nullptr;
-    }
-}
-
-bool IsValuePanelShown(TForm1* form, int panel)
-{
-    TControl* p = ValuePanel(form, panel);
-    return p && p->Visible();
-}
-
-// Keeps the colour a value panel's channel is drawn in.
-void SetChannelColour(TForm1* form, int panel, TColor colour)
-{
-    if (panel == 1)
-        form->ChannelColourA = colour;
-    else if (panel == 2)
-        form->ChannelColourB = colour;
-}
-
-void ShowValuePanel(TForm1* form, int panel, TColor colour)
-{
-    if (TControl* p = ValuePanel(form, panel))
-        p->SetVisible(true);
-    SetChannelColour(form, panel, colour);
-}
-
-void HideValuePanel(TForm1* form, int panel)
-{
-    if (TControl* p = ValuePanel(form, panel))
-        p->SetVisible(false);
-}
-
 // The mode's channel colour: the trace colour that stands for channel A's
 // place in that mode.
 TColor ModeColour(int mode)
@@ -112,8 +73,8 @@ void TForm1::ApplyDisplayColors()
         case 10: entry = dcCross; rulerRight = false; break;
         default: break;  // 0, 2, 5
         }
-        if (IsValuePanelShown(this, panel))
-            SetChannelColour(this, panel, colours[entry]);
+        if (IsValuePanelShown(panel))
+            SetChannelColour(panel, colours[entry]);
         if (WScope)
             (rulerRight ? WScope->PanelRight : WScope->PanelLeft)->SetColor(colours[entry]);
     }
@@ -126,8 +87,10 @@ void TForm1::ApplyDisplayColors()
     if (WScope)
         Paint({WScope->Panel1, WScope->Panel6}, back);
 
-    // 4 and 5: the captured-data viewers and the phase window draw with the
-    // record themselves once they exist as full windows.
+    // 4 and 5: the captured-data viewers draw with the record themselves
+    // once they exist as full windows; the phase window takes its colours.
+    if (WPhase)
+        WPhase->ApplyColours();
 
     // 6. Channel labels and group boxes.
     const TColor colourA = sumOrDifference ? c : colours[dcLeft];
@@ -177,26 +140,26 @@ void TForm1::ApplyDisplayColors()
         Paint({Label40, Label56}, strip);
     switch (mode) {
     case 0:
-        HideValuePanel(this, 2);
-        ShowValuePanel(this, 1, colours[dcLeft]);
+        HideValuePanel(2);
+        ShowValuePanel(1, colours[dcLeft]);
         break;
     case 1:
-        ShowValuePanel(this, 2, colours[dcRight]);
-        HideValuePanel(this, 1);
+        ShowValuePanel(2, colours[dcRight]);
+        HideValuePanel(1);
         break;
     case 2:
     case 3:
     case 4:
-        ShowValuePanel(this, 2, colours[dcRight]);
-        ShowValuePanel(this, 1, colours[dcLeft]);
+        ShowValuePanel(2, colours[dcRight]);
+        ShowValuePanel(1, colours[dcLeft]);
         break;
     case 5:
-        ShowValuePanel(this, 1, colours[dcLeft]);
-        ShowValuePanel(this, 3, colours[dcRight]);
+        ShowValuePanel(1, colours[dcLeft]);
+        ShowValuePanel(3, colours[dcRight]);
         break;
     default:
-        HideValuePanel(this, 2);
-        ShowValuePanel(this, 1, c);
+        HideValuePanel(2);
+        ShowValuePanel(1, c);
         break;
     }
 

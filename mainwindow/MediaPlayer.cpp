@@ -1,9 +1,145 @@
 #include "mainwindow/MediaPlayer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "win/FileSystems.h"
+
 TMPLwin* MPLwin = nullptr;
 
-TMPLwin::TMPLwin(TComponent* owner) : TMPLwinLayout(owner) { FMask = ComboBox1->Text(); }
+namespace {
 
-void TMPLwin::ComboBox1Change(TObject* /*Sender*/) { FMask = ComboBox1->Text(); }
+constexpr const char* kParentEntry = "[..]";
+const String kDisplayCaption = "Test BETA media player -- Internal use";
+
+String Lower(String s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+bool MatchesFileMask(const String& name, const String& mask)
+{
+    if (mask == "*.*" || mask == "*")
+        return true;
+    if (mask.size() < 2 || mask[0] != '*')
+        return name == mask;
+    const String tail = Lower(mask.substr(1));
+    const String lower = Lower(name);
+    return lower.size() >= tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TMPLwin::TMPLwin(TComponent* owner) : TMPLwinLayout(owner)
+{
+    FMask = ComboBox1->Text();
+    // The mask can be chosen, so the other kinds of file can be found.
+    ComboBox1->SetEnabled(true);
+    Player = new TMediaPlayer(this);
+    Player->SetDisplay(Panel1);
+    Player->OnError = [this](TObject*) { ShowPlayerText(); };
+    RecordButton->SetEnabled(false);
+    PlayButton->OnClick = [this](TObject*) { Player->Play(); };
+    PauseButton->OnClick = [this](TObject*) { Player->Pause(); };
+    StopButton->OnClick = [this](TObject*) { Player->Stop(); };
+    StepButton->OnClick = [this](TObject*) { Player->Step(); };
+    BackButton->OnClick = [this](TObject*) { Player->Back(); };
+    EjectButton->OnClick = [this](TObject*) {
+        Player->Close();
+        ShowPlayerText();
+    };
+    DirectoryListBox1->OnDblClick = [this](TObject* s) { DirectoryListBox1DblClick(s); };
+    DriveComboBox1->OnChange = [this](TObject* s) { DriveComboBox1Change(s); };
+
+    DriveComboBox1->Items()->Clear();
+    for (const std::string& root : MountedFileSystems())
+        DriveComboBox1->Items()->Add(root);
+    std::error_code error;
+    const String start = std::filesystem::current_path(error).string();
+    ShowFolder(error ? String("/") : start);
+}
+
+void TMPLwin::ShowFolder(const String& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(fs::path(folder), error);
+    if (error || !fs::is_directory(path, error))
+        return;
+    FFolder = path.string();
+    std::vector<String> folders, files;
+    for (fs::directory_iterator it(path, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        const String name = it->path().filename().string();
+        std::error_code kindError;
+        if (it->is_directory(kindError))
+            folders.push_back(name);
+        else if (it->is_regular_file(kindError) && MatchesFileMask(name, FMask))
+            files.push_back(name);
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    TStrings* dirs = DirectoryListBox1->Items();
+    dirs->Clear();
+    if (path.has_parent_path() && path != path.root_path())
+        dirs->Add(kParentEntry);
+    for (const String& f : folders)
+        dirs->Add(f);
+    TStrings* list = FileListBox1->Items();
+    list->Clear();
+    for (const String& f : files)
+        list->Add(f);
+}
+
+void TMPLwin::ComboBox1Change(TObject* /*Sender*/)
+{
+    FMask = ComboBox1->Text();
+    ShowFolder(FFolder);
+}
+
+void TMPLwin::DirectoryListBox1DblClick(TObject* /*Sender*/)
+{
+    const int i = DirectoryListBox1->ItemIndex();
+    if (i < 0)
+        return;
+    const String entry = DirectoryListBox1->Items()->Strings(i);
+    const std::filesystem::path here(FFolder);
+    ShowFolder(entry == kParentEntry ? here.parent_path().string() : (here / entry).string());
+}
+
+void TMPLwin::DriveComboBox1Change(TObject* /*Sender*/)
+{
+    if (DriveComboBox1->ItemIndex() >= 0)
+        ShowFolder(DriveComboBox1->Items()->Strings(DriveComboBox1->ItemIndex()));
+}
+
+void TMPLwin::FileListBox1DblClick(TObject* /*Sender*/)
+{
+    const int i = FileListBox1->ItemIndex();
+    if (i < 0)
+        return;
+    Player->Close();
+    Player->SetFileName((std::filesystem::path(FFolder) / FileListBox1->Items()->Strings(i)).string());
+    Player->Open();
+    ShowPlayerText();
+}
+
+void TMPLwin::FileListBox1Change(TObject* /*Sender*/) {}
+
+void TMPLwin::ShowPlayerText()
+{
+    Panel1->SetCaption(Player->ErrorText().empty() ? kDisplayCaption : Player->ErrorText());
+}
 
 void TMPLwin::CheckBox1Click(TObject* /*Sender*/) { SetFormStyle(CheckBox1->Checked() ? fsStayOnTop : fsNormal); }
+
+void TMPLwin::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
+{
+    Player->Stop();
+    if (Setting)
+        Setting->Multimedia->SetChecked(false);
+}

@@ -18,11 +18,15 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
+#include "settings/ConfigLimits.h"
 #include "settings/Settings.h"
+#include "vcl/IniFiles.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 #include "viewers/TimeCapture.h"
+#include "win/Dialogs.h"
 #include "win/MemoryBudget.h"
+#include "win/Paths.h"
 
 TForm1* Form1 = nullptr;
 TForm* ScopeViewer = nullptr;
@@ -110,6 +114,14 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     EngineB = nullptr;
 
     const String configPath = DefaultConfigurationPath();
+    // A path that is no regular file (a pipe would hang the start, a link to
+    // a device never end) is not read: the start goes on with the defaults.
+    if (const String reason = TIniFile::UnusableReason(ToFileSystemPath(configPath)); !reason.empty())
+        MessageBoxW(nullptr,
+                    "The configuration file \"" + configPath + "\" is not used: " + reason +
+                        ".\nThe program starts with the default settings.",
+                    "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    TakeConfigCorrections();
     ReadStartupSettings(configPath);
 
     // A stored rate that is not a whole number falls back to 44100 Hz; one
@@ -232,6 +244,24 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     }
 
     ApplyLoadedSettings();
+    // The generator window repairs what its own settings cannot use as it
+    // loads them; its notices join the one box of the start.
+    std::vector<std::string> loadNotices;
+    {
+        MessageBoxCollector notices;
+        CreateGeneratorWindow();
+        loadNotices = notices.Texts();
+    }
+
+    // The values of the file that had to be refused or brought into range,
+    // all in one box.
+    const std::vector<TConfigCorrection> corrections = TakeConfigCorrections();
+    if (!corrections.empty() || !loadNotices.empty()) {
+        String text = ConfigCorrectionsText(configPath, corrections);
+        for (const std::string& notice : loadNotices)
+            text += "\n" + notice;
+        MessageBoxW(Handle(), text, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    }
 
     // The THD store and every frequency list follow the rate and points in
     // force, with the choices the configuration gave.
@@ -239,6 +269,7 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 
     ValuesLClick(this);
     ValuesRClick(this);
+    Constructed = true;
 }
 
 TForm1::~TForm1()

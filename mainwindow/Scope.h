@@ -140,19 +140,129 @@ public:
     // --- window layout --------------------------------------------------------
     bool Floating = false;
     bool StartingUp = true;
+    // Set once the constructor has finished: the mode switch shows the main
+    // window only then (at start the application shows it).
+    bool Constructed = false;
     bool SpectrumInOwnWindow = false, ScopeInOwnWindow = false;
     std::int32_t CaptionAllowance = 0;
     std::int32_t SavedHeight = 0, SavedWidth = 0;
-    // The window-mode operations the settings window's "Functions" group
-    // calls: the floating/standard switch, and the scope and the spectrum
-    // into or out of their own windows. They change nothing until the
-    // floating layout is built.
-    virtual void Button13Click(TObject* /*Sender*/) {}
-    virtual void CheckBox10Click(TObject* /*Sender*/) {}
-    virtual void Spectrum(TObject* /*Sender*/) {}
+    // The frame the window system added to the main window's size when the
+    // configuration placed it (none before the first show). The size is
+    // saved in the same terms, so that a start and a save never grow it.
+    std::array<int, 2> PlacementFrame{};
+    void NotePlacement();
+    std::array<int, 4> MainRectToSave() const;  // left, top, width, height
+    // The window modes: the floating/standard switch (it always toggles),
+    // its toolbar button (which stops and restarts a running capture), the
+    // size rules of the mode, and the toolbar's placing.
+    virtual void Button13Click(TObject* Sender);
+    void Button27Click(TObject* Sender) override;
+    void ApplyWindowMode();
+    void ArrangeToolbar();
+    // The level overlay a return to standard mode gives by channel mode.
+    void ApplyStandardLevelOverlay();
+    // The scope and the spectrum into or out of their own windows (the
+    // settings window's "Oscilloscope" and "Spectrum Analyser" boxes).
+    virtual void CheckBox10Click(TObject* Sender);
+    virtual void Spectrum(TObject* Sender);
+    // Grid size, scales and position ranges of the scope from a picture box.
+    void SetScopeGeometry(TPaintBox* grid);
+    // Standard mode's layout of the panels at every size.
+    void FormResize(TObject* Sender) override;
+    // "Stay on top".
+    void CheckBox8Click(TObject* Sender) override;
     // Shows the about box when it is hidden and hides it when it is shown,
     // as the menu's "About" does.
     virtual void Button17Click(TObject* Sender) { about1Click(Sender); }
+
+    // --- channel modes ------------------------------------------------------
+    // Applies the mode selected in Channels to every window that shows
+    // channel data.
+    void ChannelsChange(TObject* Sender) override;
+    // A channel's controls (and their settings-window twins); its trigger
+    // settings only while its trigger box is ticked.
+    void EnableChannelAControls(bool on);
+    void EnableChannelBControls(bool on);
+    // The group box and the controls together.
+    void EnableChannelGroupA(bool on);
+    void EnableChannelGroupB(bool on);
+    // Scope rulers: kind 1 channel A, 2 channel B, 3 channel B as the XY
+    // partner (the strip under the scope). Showing one lays it out, marks it
+    // active (drawn in the channel's colours) and keeps the channel colour.
+    void ShowRuler(int kind, TColor colour);
+    void DeactivateRuler(int kind);
+    void SetRulerColours(int kind, TColor text, TColor background);
+    bool IsRulerActive(int kind) const;
+    // The value panels of the colour applier are the rulers: panel 1 is
+    // channel A, 2 channel B, 3 channel B in XY.
+    void ShowValuePanel(int panel, TColor colour) { ShowRuler(panel, colour); }
+    void HideValuePanel(int panel) { DeactivateRuler(panel); }
+    bool IsValuePanelShown(int panel) const { return IsRulerActive(panel); }
+    void SetChannelColour(int panel, TColor colour);
+    // THD overlay flags by mode, copied to the settings window's twins.
+    void THDClick(TObject* Sender) override;
+    // Cal ticked and its units not dB.
+    bool VoltsCalibrated() const;
+    // Channel B's position range (main and settings track bars): -range .. range.
+    void SetPositionRangeB(int range);
+    // Channel controls, labels and ruler panels of the detached scope by mode.
+    void ApplyModeToDetachedScope();
+
+    // --- commands: toolbar, instrument boxes, pop-up menu, timers ----------
+    void Button21Click(TObject* Sender) override;  // shows the settings window
+    void Button7Click(TObject* Sender) override;   // "Scope": the scope's own window
+    void Button24Click(TObject* Sender) override;  // "Spectrum": the spectrum's own window
+    void Button22Click(TObject* Sender) override;  // "Phase"
+    void NameClick(TObject* Sender) override;      // "Wave"
+    void Button25Click(TObject* Sender) override;  // "Freq.meter"
+    void FilterClick(TObject* Sender) override;
+    void Button26Click(TObject* Sender) override;  // "HELP"
+    void InputChange(TObject* Sender) override;
+    void VolumeOutChange(TObject* Sender) override;
+    void InputGainClick(TObject* Sender) override;
+    void OutputGainClick(TObject* Sender) override;
+    void CheckBox4Click(TObject* Sender) override;
+    void CheckBox9Click(TObject* Sender) override;
+    void CheckBox14Click(TObject* Sender) override;
+    void CheckBox15Click(TObject* Sender) override;
+    void IMDClick(TObject* Sender) override;
+    void ButtonGenOnClick(TObject* Sender) override;
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    void Button14Click(TObject* Sender) override;  // "Info"
+    void DCremovalLClick(TObject* Sender) override;
+    void DCremovalRClick(TObject* Sender) override;
+    void FULLvalueClick(TObject* Sender) override;
+    void Preset1Click(TObject* Sender) override;
+    void Preset2Click(TObject* Sender) override;
+    void PixYClick(TObject* Sender) override;
+    void VOLTstepChange(TObject* Sender) override;
+    void SpeedButton1Click(TObject* Sender) override;
+    void Panel3Paint(TObject* Sender) override;
+    void about1Click(TObject* Sender) override;
+    void Help1Click(TObject* Sender) override;
+    void Info1Click(TObject* Sender) override;
+    void akeSpectrumscreenshot1Click(TObject* Sender) override;
+    void akeScopescreenshot1Click(TObject* Sender) override;
+    void AutoscaleSpectrum1Click(TObject* Sender) override;
+    void AdjustINPUTgainWindowsutility1Click(TObject* Sender) override;
+    void AdjustOUTPUTgainWindowsutility1Click(TObject* Sender) override;
+    void Timer1Timer(TObject* Sender) override;
+    void TimerMemoTimeTimer(TObject* Sender) override;
+    using TForm1Layout::TrackBar2Change;
+    // The decimals of the volt and percent readouts; with the millivolt
+    // check the unit (1 volts, 1000 millivolts) follows VoltRange, else it is
+    // the given one. Returns the unit.
+    extended ValueDecimals(bool millivoltCheck, extended unit = 1);
+    // The generator's on/off command while the generator window exists.
+    std::function<void(TObject*)> GeneratorOnOff;
+    // Operations of the captured-data viewers, until they come: the scope
+    // capture command only toggles its flag, and a screen shot request is
+    // remembered.
+    void Button12Click(TObject* Sender) override;
+    void SaveScreenShot(const String& kind, TWinControl* area);
+    std::int32_t ScopeCaptureRequests = 0;
+    String LastScreenShotKind;
+    TWinControl* LastScreenShotArea = nullptr;
 
     // --- configuration ------------------------------------------------------
     // The file the next save writes, kept whole whatever its length: a name
@@ -269,6 +379,8 @@ public:
     // The full read and its application.
     void LoadConfiguration(const String& fileName);
     void ApplyLoadedSettings();
+    // Creates the generator window, hidden, and ties it to this window.
+    void CreateGeneratorWindow();
     // Reports one device's capabilities into the settings window.
     std::int32_t TestSoundDevices(std::int32_t deviceIndex, TMemo* report, TComboBox* rates, bool isInput,
                                   TLabel* detected, TPresentation* splash, TLabel* oversampling, bool skipScan);
@@ -338,6 +450,11 @@ public:
     std::int32_t AutoZeroSavedWindow = 0;
     // The capture thread's timing of the last cycle (shown in the overload panel).
     std::int64_t TimingUsedMs = 0, TimingWaitMs = 0;
+    std::uint64_t CaptureLostFrames = 0;  // as the capture thread last showed it
+    // True while the sound devices are still being listed (the lists hold the
+    // built-in devices); DevicesListed fills them and applies the saved choice.
+    bool DevicesPending = false;
+    void DevicesListed();
 
     // Per-block pass.
     void ProcessBlock();
@@ -386,6 +503,9 @@ public:
     void PushRendererSettings();
     // The capture thread's timing of one cycle: "used" and "wait" in ms.
     void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs);
+    // The capture's lost frames on the OverLoad panel (red, the count in its
+    // hint), or yellow while the device has not delivered its first block.
+    void ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock);
     // The automatic zero-dB reference, run after the block "Auto zero dB"
     // transformed without a window: the loudest line of the shown channel
     // becomes 0 dB (the transfer modes centre their curve instead).
@@ -436,6 +556,22 @@ public:
     // box's caption whenever the stop is over.
     void StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& caption, std::int32_t& tries,
                               TTimer* killer);
+    // The main window's two type-A estimators (UncertaintyHooks.cpp): the
+    // boxes "Spect." and "Scope", their popup twins, the harmonic list and
+    // the stop retries. The unit rules give an open window its decimals,
+    // unit and axis title; the harmonic text is "k x fs / N" with 2 decimals.
+    void ShowAClick(TObject* Sender) override;
+    void ScopeAUCClick(TObject* Sender) override;
+    void SpectrumStatisticUncertaintyEstimatorA1Click(TObject* Sender) override;
+    void AUncertaintyEstimator1Click(TObject* Sender) override;
+    void FreqUCChange(TObject* Sender) override;
+    void KillerTimer(TObject* Sender) override;
+    void KillerScopeTimer(TObject* Sender) override;
+    void ApplySpectrumUncertaintyUnit();
+    void ApplyScopeUncertaintyUnit();
+    void ResetUncertaintyWindows();
+    String HarmonicFrequencyText() const;
+    bool SpectrumClickBusy = false, ScopeClickBusy = false;
     // The close sequence and the final release.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormDestroy(TObject* Sender) override;
@@ -540,7 +676,7 @@ public:
     std::int32_t ScaleDragLastY = 0;
     std::int32_t XAxisZoom = 0;
     bool SpectrumClearPending = false;  // the next spectrum drawing starts from an empty picture
-    bool SpectrumIdleDrawn = false;     // the spectrum box shows the idle grid, not a picture
+    bool SpectrumHasPicture = false;    // a capture drew into the spectrum box since the set was built
     bool ValuesShownA = false, ValuesShownB = false;
     double RealTimeValueA = -999.0, RealTimeValueB = -999.0;
     extended SavedDbPixelScale = 0;
@@ -593,7 +729,9 @@ public:
     // While no capture runs, the spectrum box shows its background and grid
     // (before the first "On", after a start that failed, after a resize).
     void DrawIdleSpectrum();
-    void Panel3Paint(TObject* Sender) override;
+    // A stopped spectrum shows its last picture again (from the engines),
+    // or the idle one when no capture has drawn since the set was built.
+    void RepaintStoppedSpectrum();
     void SpectrumCursorZoomed(TShiftState Shift, int X, int Y);
     void SpectrumCursorFitScreen(TShiftState Shift, int X, int Y);
     std::int32_t SpectrumBinAtX(std::int32_t x);
@@ -610,6 +748,10 @@ private:
     void FreeCompensation(TCompensation& compensation);
     void FillDeviceLists();
     void CheckSavedDevices(const String& configPath);
+    // A saved device whose number now names another device is found by its
+    // saved name; one that is gone falls back to the default, with a notice.
+    void FindSavedDevicesByName(const String& configPath);
+    String DeviceConfigPath;  // whose saved devices wait for the device list
     void RunFirstRunDialog();
     void SelectDevices();
     void TestDevicesBehindSplash();

@@ -406,20 +406,6 @@ void TForm1::TimeDivisionStep(int channel, int delta)
     TimeDivisionBusy = false;
 }
 
-void TForm1::UpdateInfo()
-{
-    ResetInfo();
-    if (!InfoForm)
-        return;
-    TStrings* rows = InfoForm->List->Items();
-    const auto row = [&](int index, const String& key, double ms) {
-        if (index < rows->Count())
-            rows->Put(index, key + FloatToStrF(ms, ffFixed, 15, 4) + " mS/d");
-    };
-    row(4, "Time division left=", MsPerDivisionA(TimeDivisionA));
-    row(5, "Time division right=", MsPerDivisionB(TimeDivisionB));
-}
-
 namespace {
 
 // Up steps by +1, down by -1; any other button value (callers pass 2 to

@@ -9,6 +9,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -124,6 +125,7 @@ void TForm1::DrawScopeRuler(TPaintBox* box, bool percent, bool coloursSet, TColo
     if (!box)
         return;
     ScopeUnitText = percent ? "%fs" : "V";
+    ApplyScopeUncertaintyUnit();
     if (!coloursSet) {
         fontColour = TColor(0xC0C0C0);
         background = TColor(0x808080);
@@ -202,13 +204,19 @@ void TForm1::DrawScopeRuler(TPaintBox* box, bool percent, bool coloursSet, TColo
 
     const std::vector<String> texts = ScopeRulerLabels(percent, scale, m, VoltsPerUnit, d, count, position);
     canvas->Brush()->SetStyle(bsClear);
+    // A label centred on its division; the divisions at the ruler's ends
+    // keep their whole label inside it rather than half of it.
     auto label = [&](int at, const String& text) {
+        if (at < 0 || at >= along)
+            return;
         const int tw = canvas->TextWidth(text);
         const int th = canvas->TextHeight(text);
+        const int extent = horizontal ? tw : th;
+        const int start = std::clamp(at - extent / 2, 0, std::max(along - extent, 0));
         if (horizontal)
-            canvas->TextOut(at - tw / 2, kind == 2 ? 4 : across - th - 4, text);
+            canvas->TextOut(start, kind == 2 ? 4 : across - th - 4, text);
         else
-            canvas->TextOut(kind == 0 ? 4 : across - tw - 4, at - th / 2, text);
+            canvas->TextOut(kind == 0 ? 4 : across - tw - 4, start, text);
     };
     std::size_t next = 0;
     for (int k = 0; k <= count; ++k) {

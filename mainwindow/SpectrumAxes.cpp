@@ -6,6 +6,7 @@
 
 #include "engine/Fft.h"
 #include "mainwindow/ViewWave.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
 #include "vcl/ComCtrls.h"
@@ -66,6 +67,21 @@ void TForm1::CountVoltDivisions()
 
 // --- level labels ----------------------------------------------------------------
 
+namespace {
+
+// One level label at its place beside grid row `row`; a label of a row at
+// the view's top or bottom edge is kept whole inside the strip instead of
+// being cut there. Rows outside the view get none.
+void StripLabel(TCanvas* canvas, int top, int row, int height, const String& text)
+{
+    if (row < 0 || row > height)
+        return;
+    const int th = canvas->TextHeight(text);
+    canvas->TextOut(2, std::clamp(top, 0, std::max(height - th, 0)), text);
+}
+
+}  // namespace
+
 void TForm1::DrawSpectrumScale()
 {
     TPaintBox* strip = SpectrumDetached() ? WSpectrum->PaintBox1 : PaintBox1;
@@ -87,6 +103,7 @@ void TForm1::DrawSpectrumScale()
     String unitLabel;
     if (CheckBox7->Checked()) {
         SpectrumUnitText = "dBr";
+        ApplySpectrumUncertaintyUnit();
         unitLabel = "dBr ";
         CountDbDivisions();
         if (Renderer) {
@@ -105,7 +122,7 @@ void TForm1::DrawSpectrumScale()
             for (int i = first; i <= end; ++i) {
                 const extended y = (i - first) * t;
                 if (y - s > last + s) {
-                    canvas->TextOut(2, Trunc(o + y), Fixed(-(i - 1) * extended(DbStep), 1));
+                    StripLabel(canvas, Trunc(o + y), Trunc(y), h, Fixed(-(i - 1) * extended(DbStep), 1));
                     last = y;
                 }
             }
@@ -113,6 +130,7 @@ void TForm1::DrawSpectrumScale()
     } else {
         const bool volts = SpectrumInVolts();
         SpectrumUnitText = volts ? "Vpp" : "%fs";
+        ApplySpectrumUncertaintyUnit();
         unitLabel = SpectrumUnitText;
         if (volts)
             CountVoltDivisions();
@@ -144,7 +162,7 @@ void TForm1::DrawSpectrumScale()
             for (int i = first; i <= first + count + 1; ++i) {
                 const extended y = h - (i - first) * t;
                 if (last - s > y + s) {
-                    canvas->TextOut(2, Trunc(o + y), Fixed((i - 1) * step, 1));
+                    StripLabel(canvas, Trunc(o + y), Trunc(y), h, Fixed((i - 1) * step, 1));
                     last = y;
                 }
             }
@@ -493,17 +511,22 @@ void TForm1::CheckBox12Click(TObject* /*Sender*/)
     ForgetSpectrumCursor();
     RedrawSpectrum();
     DrawFrequencyAxis();
+    if (WPhase)
+        WPhase->FollowLogAxis(logarithmic);
 }
 
 void TForm1::Button15Click(TObject* /*Sender*/)
 {
-    if (SpectrumAutoscaleRunning)
+    if (SpectrumAutoscaleRunning || (WSpectrum && WSpectrum->AutoscaleBusy))
         return;
     SavedDbPixelScale = DbPixelScale;
     SavedDbTop = DbTop;
-    // The detached spectrum window's autoscale marks itself running while it
-    // works and clears the mark when it ends; without it nothing would ever
-    // clear the mark, and the button would stay dead after its first press.
+    // The detached spectrum window holds the autoscale; it clears its busy
+    // mark when it ends.
+    if (WSpectrum) {
+        WSpectrum->AutoscaleBusy = true;
+        WSpectrum->AutoscaleSpectrum();
+    }
 }
 
 void TForm1::PaintBox1Paint(TObject* /*Sender*/)

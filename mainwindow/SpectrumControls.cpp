@@ -5,6 +5,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/DisplayColors.h"
@@ -58,18 +59,24 @@ void DrawSingleSpectrum(ViewWave& renderer, bool db, Fft* engine)
 
 void TForm1::DrawSpectrumA()
 {
+    if (WPhase && Setting && Setting->CheckBox14->Checked())
+        WPhase->ProcessBlock(EngineA, EngineA, 0);
     if (Renderer)
         DrawSingleSpectrum(*Renderer, CheckBox7->Checked(), EngineA);
 }
 
 void TForm1::DrawSpectrumB()
 {
+    if (TWPhase::Shown())
+        WPhase->ProcessBlock(EngineB, EngineB, 0);
     if (Renderer)
         DrawSingleSpectrum(*Renderer, CheckBox7->Checked(), EngineB);
 }
 
 void TForm1::DrawSpectrumAB()
 {
+    if (TWPhase::Shown())
+        WPhase->ProcessBlock(EngineA, EngineB, 0);
     if (!Renderer)
         return;
     if (!CheckBox7->Checked())
@@ -82,6 +89,8 @@ void TForm1::DrawSpectrumAB()
 
 void TForm1::DrawSpectrumPair(int sign)
 {
+    if (TWPhase::Shown())
+        WPhase->ProcessBlock(EngineA, EngineB, sign);
     if (!Renderer)
         return;
     if (!CheckBox7->Checked())
@@ -250,6 +259,8 @@ void TForm1::ApplySpectrumXAxisMode(TObject* /*Sender*/)
         WSpectrum->TrackBar15->SetMin(TrackBar15->Min());
         WSpectrum->TrackBar15->SetPosition(TrackBar15->Position());
     }
+    if (WPhase)
+        WPhase->ApplyXAxisMode(zoomed, fit, TrackBar15->Position());
     ResizeScopeView();
     if (W3D->Checked()) {
         CheckBox3Click(this);
@@ -277,6 +288,8 @@ void TForm1::LimitSpectrumScroll()
     if (TrackBar15->Position() > limit)
         TrackBar15->SetPosition(limit);
     TrackBar15->SetMax(limit);
+    if (WPhase)
+        WPhase->UpdateScrollRange();
 }
 
 void TForm1::UpdateSpectrumScroll()
@@ -327,7 +340,7 @@ void TForm1::Panel2Resize(TObject* /*Sender*/)
     DrawFrequencyAxis();
     LimitSpectrumScroll();
     DrawSpectrumScale();
-    DrawIdleSpectrum();
+    RepaintStoppedSpectrum();
 }
 
 // --- cursor --------------------------------------------------------------------
@@ -383,15 +396,20 @@ void TForm1::DrawIdleSpectrum()
 {
     if (CaptureThread || !Renderer || Floating || !SpectrumBox)
         return;
+    Renderer->AttachPaintBoxes();
+    TCanvas* canvas = SpectrumBox->Canvas();
+    canvas->Brush()->SetColor(DisplayColors[dcBackground]);
+    canvas->FillRect(Rect(0, 0, SpectrumBox->Width(), SpectrumBox->Height()));
     Renderer->DrawSpectrumGridOnBox(CheckBox12->Checked() && XAxisMode <= 1);
-    SpectrumIdleDrawn = true;
 }
 
-void TForm1::Panel3Paint(TObject* /*Sender*/)
+void TForm1::RepaintStoppedSpectrum()
 {
-    // A stopped capture leaves its last picture; only a box that shows no
-    // picture yet gets the idle one.
-    if (!SpectrumIdleDrawn && !CaptureThread)
+    if (CaptureThread)
+        return;
+    if (SpectrumHasPicture)
+        RedrawSpectrum();
+    else
         DrawIdleSpectrum();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "settings/ConfigFile.h"
+#include "settings/ConfigLimits.h"
 #include "settings/DisplayColors.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
@@ -35,6 +36,7 @@ void TForm1::ReadStartupSettings(const String& fileName)
 {
     SetConfigFileName(fileName);
     TIniFile ini(ToFileSystemPath(fileName));
+    LimitConfigReads(ini);
     StartupDeviceChoice.PointsIndex = ini.ReadInteger("Device", "Points", 6);
     StartupDeviceChoice.SamplingText = ini.ReadString("Device", "Sampling", "40960");
     StartupDeviceChoice.InputDevice = ini.ReadInteger("Device", "Device", 0);

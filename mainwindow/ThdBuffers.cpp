@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Levels.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
@@ -65,6 +66,8 @@ void TForm1::FillFrequencyLists()
         Setting->StepSweep->SetPosition(TruncSat<int>(ZrlcData.SweepRes));
     }
 
+    if (WPhase)
+        WPhase->FillFrequencyList(texts);
     FillFrequencyList(*FreqUC->Items(), texts, "DC");
     SelectInList(FreqUC, UncertaintySettings.Arm);
 

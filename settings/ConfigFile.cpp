@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
@@ -118,8 +120,8 @@ const std::array<TConfigKey, ConfigKeyCount> ConfigKeys = {{
     {"Main", "Spectrum", ckBool, "0"},
     {"Main", "MainWinTop", ckInteger, "0"},
     {"Main", "MainWinLeft", ckInteger, "0"},
-    {"Main", "MainWinHeight", ckInteger, "700"},
-    {"Main", "MainWinWidth", ckInteger, "790"},
+    {"Main", "MainWinHeight", ckInteger, nullptr},  // the window's designed size
+    {"Main", "MainWinWidth", ckInteger, nullptr},
     {"Main", "Position", ckInteger, "4"},
     {"Main", "State", ckInteger, "2"},
     {"Main", "ScopeTop", ckInteger, "0"},
@@ -361,10 +363,39 @@ String ConfigurationFileFor(const String& programPath)
     if (slash == String::npos)
         return name;
     const String folder = slash == 0 ? String("/") : name.substr(0, slash);
-    if (FolderTakesNewFiles(folder))
+    return ConfigurationFileFor(programPath, FolderTakesNewFiles(folder));
+}
+
+String ConfigurationFileFor(const String& programPath, bool programFolderWritable)
+{
+    const String name = ChangeFileExt(programPath, ".INI");
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == String::npos || programFolderWritable)
         return name;
-    // A program installed in a read-only place keeps its settings where it runs.
-    return name.substr(slash + 1);
+    // A program installed in a read-only place (such as /usr/bin) keeps its
+    // configuration in the user's configuration folder.
+    const String user = UserConfigDirectory();
+    if (user.empty())
+        return name.substr(slash + 1);
+    std::error_code ignored;
+    std::filesystem::create_directories(user, ignored);
+    const String own = user + "/" + name.substr(slash + 1);
+    // The configuration next to the program is where the user's one starts
+    // from; it is never written.
+    if (!std::filesystem::exists(own, ignored) && std::filesystem::is_regular_file(name, ignored) &&
+        TIniFile::UnusableReason(name).empty())
+        std::filesystem::copy_file(name, own, ignored);
+    return own;
+}
+
+void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }
+
+// Placed before the first show, the window got the saved size as its inner
+// size and the frame came on top; saving its outer size would grow it by
+// the frame at every start.
+std::array<int, 4> TForm1::MainRectToSave() const
+{
+    return {Left(), Top(), ClientWidth() + PlacementFrame[0], ClientHeight() + PlacementFrame[1]};
 }
 
 TWindowRect FitIntoWorkArea(TWindowRect saved, TWindowRect current, const TWorkArea& area, int minWidth,
@@ -465,6 +496,17 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.Str("Sampling", m.SamplingTextToSave());
     w.Int("Device", s.ComboBox4->ItemIndex());
     w.Int("DeviceOUT", s.ComboBox10->ItemIndex());
+    // A chosen device's name beside its number, which shifts when the set of
+    // devices changes. Only for a device other than the default, so a file
+    // of the default devices keeps the keys of the table alone.
+    const auto deviceName = [&ini](const char* key, const TComboBox* list) {
+        if (list->ItemIndex() > 0)
+            ini.WriteString("Device", key, list->Text());
+        else if (ini.ValueExists("Device", key))
+            ini.DeleteKey("Device", key);
+    };
+    deviceName("DeviceName", s.ComboBox4);
+    deviceName("DeviceOUTName", s.ComboBox10);
 
     w.In("Feature");
     w.Bool("TriggerA", m.CheckBox5->Checked());
@@ -542,12 +584,14 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.In("Main");
     w.Int("Averaging", s.ComboBox8->ItemIndex());
     w.Bool("Float", m.Floating);
-    w.Bool("Scope", s.CheckBox10->Checked());
-    w.Bool("Spectrum", s.CheckBox11->Checked());
-    w.Int("MainWinTop", m.Top());
-    w.Int("MainWinLeft", m.Left());
-    w.Int("MainWinHeight", m.Height());
-    w.Int("MainWinWidth", m.Width());
+    // The own-window choices, which standard mode keeps with its boxes unticked.
+    w.Bool("Scope", m.ScopeInOwnWindow);
+    w.Bool("Spectrum", m.SpectrumInOwnWindow);
+    const std::array<int, 4> mainRect = m.MainRectToSave();
+    w.Int("MainWinTop", mainRect[1]);
+    w.Int("MainWinLeft", mainRect[0]);
+    w.Int("MainWinHeight", mainRect[3]);
+    w.Int("MainWinWidth", mainRect[2]);
     w.Int("Position", m.MainPlacement);
     w.Int("State", WindowStateCode(m));
     w.Int("ScopeTop", WScope ? WScope->Top() : 0);
@@ -794,13 +838,4 @@ String TForm1::SamplingTextToSave() const
 {
     const String shown = Setting ? Setting->ComboBox1->Text() : WorkingSamplingText;
     return SamplingRefused && !WorkingSamplingText.empty() ? WorkingSamplingText : shown;
-}
-
-void TForm1::ResetInfo()
-{
-    // The title names the current configuration file, so a "Save As" or an
-    // "Open Config" shows at once where the next save goes.
-    const String window = Setting ? Setting->ComboBox5->Text() : String();
-    SetCaption("KL -- Korvelle 2011 --  [Points = " + IntToStr(BufferPoints) + "]  [Sampling = " +
-               IntToStr(SamplingRate) + "Hz]  [Smoothing = " + window + "]  [Ini = " + ConfigFileNameText() + "]");
 }

@@ -46,9 +46,13 @@ class TComboBox;
 std::int32_t LowestListedRate(TComboBox* rates);
 
 // The configuration file that belongs to a program file: the same path with
-// ".INI"; when that folder cannot be written, the same name in the working
-// directory.
+// ".INI"; when that folder cannot be written (an installed program), the
+// same name in the user's configuration folder (made when missing).
+// A configuration next to the program seeds the user's one when the user
+// has none yet.
 String ConfigurationFileFor(const String& programPath);
+// The same with the answer to "can the program's folder be written" given.
+String ConfigurationFileFor(const String& programPath, bool programFolderWritable);
 
 // A window's place and size, in pixels.
 struct TWindowRect {

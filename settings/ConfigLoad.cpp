@@ -13,6 +13,7 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
+#include "settings/ConfigLimits.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
@@ -50,6 +51,7 @@ void TForm1::LoadConfiguration(const String& fileName)
 {
     SetConfigFileName(fileName);
     TIniFile ini(ToFileSystemPath(fileName));
+    LimitConfigReads(ini);
     TSetting& s = *Setting;
 
     // Devices: the device keys were checked at start and are not read again.
@@ -187,13 +189,26 @@ void TForm1::LoadConfiguration(const String& fileName)
         SetPosition(static_cast<TPosition>(MainPlacement));
     StartupDeviceChoice.MainWinTop = ini.ReadInteger("Main", "MainWinTop", 0);
     StartupDeviceChoice.MainWinLeft = ini.ReadInteger("Main", "MainWinLeft", 0);
-    StartupDeviceChoice.MainWinWidth = ini.ReadInteger("Main", "MainWinWidth", StandardMainWidth);
-    StartupDeviceChoice.MainWinHeight = ini.ReadInteger("Main", "MainWinHeight", StandardMainHeight);
+    // A file without a stored size (the first start) keeps the window's
+    // designed size; 790 x 700 is only the least it may have.
+    StartupDeviceChoice.MainWinWidth = ini.ReadInteger("Main", "MainWinWidth", Width());
+    StartupDeviceChoice.MainWinHeight = ini.ReadInteger("Main", "MainWinHeight", Height());
     SavedHeight = StartupDeviceChoice.MainWinHeight;
     SavedWidth = StartupDeviceChoice.MainWinWidth;
-    if (Floating)
+    if (Floating) {
         PlaceOnScreen(this, {StartupDeviceChoice.MainWinLeft, StartupDeviceChoice.MainWinTop,
                              StartupDeviceChoice.MainWinWidth, StartupDeviceChoice.MainWinHeight});
+        // The standard mode the applier switches to keeps the fitted size.
+        SavedHeight = Height();
+        SavedWidth = Width();
+    } else {
+        // Keeps its size and place, as far as the screen has room for them;
+        // the switch into standard mode then restores that fitted size.
+        PlaceOnScreen(this, {Left(), Top(), Width(), Height()});
+        SavedHeight = Height();
+        SavedWidth = Width();
+    }
+    NotePlacement();
     PendingWindowState = ini.ReadInteger("Main", "State", 2);
 
     auto place = [&ini](TForm* form, const char* prefix, int top, int left, int height, int width, int position) {
@@ -211,8 +226,10 @@ void TForm1::LoadConfiguration(const String& fileName)
     };
     place(WScope, "Scope", 0, 0, 282, 462, 4);
     place(WSpectrum, "Spectrum", 0, 0, 345, 561, 4);
-    s.CheckBox10->SetChecked(ini.ReadBool("Main", "Scope", false));
-    s.CheckBox11->SetChecked(ini.ReadBool("Main", "Spectrum", false));
+    // The own-window choices; floating mode ticks the settings window's
+    // boxes from them (in standard mode the boxes stay unticked).
+    ScopeInOwnWindow = ini.ReadBool("Main", "Scope", false);
+    SpectrumInOwnWindow = ini.ReadBool("Main", "Spectrum", false);
 
     SelectClamped(s.RadioGroup1, ini.ReadInteger("Octaves", "Grouping", 0));
     CheckBox12->SetChecked(ini.ReadBool("Feature", "LogX", true));
@@ -341,7 +358,7 @@ void TForm1::LoadConfiguration(const String& fileName)
 
     s.ThdStart = ini.ReadFloat("THD", "Start", 1000);
     s.ThdStop = ini.ReadFloat("THD", "Stop", 5000);
-    s.ThdStep = ini.ReadFloat("THD", "Step", 1000);
+    s.ThdStep = LimitedThdStep(s.ThdStart, s.ThdStop, ini.ReadFloat("THD", "Step", 1000));
     SelectClamped(s.THDtype, ini.ReadInteger("THD", "THDtype", 0));
     s.Edit16->SetText(Fixed(s.ThdStart, 15, 2));
     s.Edit17->SetText(Fixed(s.ThdStop, 15, 2));
@@ -522,11 +539,12 @@ void TForm1::ApplyLoadedSettings()
             reference = FullScaleRange;
         SetFullScale(reference, 0);
     }
-    // The saved layout (detached or standard) is restored by switching once.
-    Floating = !Floating;
     SetExtensibleCapture(Setting->Extensible->Checked());
     // The windows are laid out once the configuration has been applied.
     StartingUp = false;
+    // The saved layout (detached or standard) is restored by switching once
+    // (the read stored the inverse of the saved mode).
+    Button13Click(nullptr);
     // The views were sized by the layout while StartingUp held their resize
     // handlers back: the scales, spans and widths now follow the real boxes.
     LayOutViews();

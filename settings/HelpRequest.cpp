@@ -1,8 +1,7 @@
 #include "settings/HelpRequest.h"
 
-#include "vcl/SysUtils.h"
-#include "win/Dialogs.h"
-#include "win/Paths.h"
+#include "mainwindow/HelpViewer.h"
+
 
 namespace {
 
@@ -13,9 +12,7 @@ String g_lastHelpFile;
 void ShowHelpFile(TForm* requester, const String& fileName)
 {
     g_lastHelpFile = fileName;
-    if (!FileExists(ToFileSystemPath(fileName)))
-        MessageBoxW(requester ? requester->Handle() : nullptr, MissingHelpText(fileName), ApplicationTitle(),
-                    MB_OK);
+    ShowHelpTopic(requester, fileName);
 }
 
 String LastHelpFile()
@@ -25,5 +22,5 @@ String LastHelpFile()
 
 String MissingHelpText(const String& fileName)
 {
-    return "No help found. Check your help directory for file: " + fileName;
+    return "No help found. Check your help directory for file:" + fileName;
 }

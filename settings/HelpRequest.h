@@ -1,8 +1,7 @@
 #pragma once
-// Where the settings window sends its "Help" requests. The shared help
-// window that shows the rich-text files comes later; until then a request
-// is remembered and a missing file is reported the way that window reports
-// it.
+// Where the settings window and the other windows send their "Help"
+// requests: the shared help viewer shows the topic, or says inside itself
+// that it is missing.
 #include "vcl/Forms.h"
 #include "vcl/SysTypes.h"
 

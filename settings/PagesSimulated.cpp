@@ -30,13 +30,15 @@ bool AllApplied(std::initializer_list<TEdit*> edits)
     return std::all_of(edits.begin(), edits.end(), [](TEdit* e) { return e->Color() == clWindow; });
 }
 
-// A float entry of the error model or the "A" uncertainty: stored only when
-// accepted.
-bool AcceptFloat(TEdit* edit, double minimum, double maximum, extended& value)
+// A float entry of the page: stored only when accepted. A refused text
+// gives the fallback, which is warned about like any other value outside the
+// range (so a fallback below the minimum adds the range box) and never
+// stored; the NaN fallback passes the range test and warns once.
+bool AcceptFloat(TEdit* edit, double minimum, double maximum, extended& value,
+                 double fallback = std::numeric_limits<double>::quiet_NaN())
 {
-    const extended entered = EnteredOrKept(edit->Text(), std::numeric_limits<extended>::quiet_NaN(), minimum,
-                                           maximum, MainHandle());
-    if (std::isnan(entered))
+    const extended entered = TextToFloatChecked(edit->Text(), fallback, minimum, maximum, true, MainHandle());
+    if (std::isnan(entered) || entered == extended(fallback))
         return false;
     value = entered;
     edit->SetColor(clWindow);
@@ -108,16 +110,19 @@ void TSetting::DevMCRChange(TObject*) { MarkEdited(DevMCR); }
 
 namespace {
 
+// The noise edits refuse with -999, below their range of -50 .. 50 %.
+constexpr double NoiseRefused = -999;
+
 // Enter in a simulated-source edit: value = the accepted entry x first x
 // second, multiplied in that order.
 void EnterScaled(TEdit* edit, char& key, double minimum, double maximum, extended first, extended second,
-                 extended& field)
+                 extended& field, double fallback = std::numeric_limits<double>::quiet_NaN())
 {
     KeyFilterFloat(key);
     if (key != EnterKey)
         return;
     extended entered = 0;
-    if (AcceptFloat(edit, minimum, maximum, entered)) {
+    if (AcceptFloat(edit, minimum, maximum, entered, fallback)) {
         field = entered * first * second;
         PublishMonteCarloSettings();
     }
@@ -160,22 +165,22 @@ void TSetting::Edit51KeyPress(TObject*, char& Key)
 
 void TSetting::MeanMCLKeyPress(TObject*, char& Key)
 {
-    EnterScaled(MeanMCL, Key, -50, 50, 0.01L, MaxSampleValue, MonteCarloSettings.MeanWhite);
+    EnterScaled(MeanMCL, Key, -50, 50, 0.01L, MaxSampleValue, MonteCarloSettings.MeanWhite, NoiseRefused);
 }
 
 void TSetting::MeanMCRKeyPress(TObject*, char& Key)
 {
-    EnterScaled(MeanMCR, Key, -50, 50, 0.01L, MaxSampleValue, MonteCarloSettings.MeanWhiteR);
+    EnterScaled(MeanMCR, Key, -50, 50, 0.01L, MaxSampleValue, MonteCarloSettings.MeanWhiteR, NoiseRefused);
 }
 
 void TSetting::DevMCLKeyPress(TObject*, char& Key)
 {
-    EnterScaled(DevMCL, Key, -50, 50, QuantizationLevels, 0.01L, MonteCarloSettings.StdDevWhite);
+    EnterScaled(DevMCL, Key, -50, 50, QuantizationLevels, 0.01L, MonteCarloSettings.StdDevWhite, NoiseRefused);
 }
 
 void TSetting::DevMCRKeyPress(TObject*, char& Key)
 {
-    EnterScaled(DevMCR, Key, -50, 50, QuantizationLevels, 0.01L, MonteCarloSettings.StdDevWhiteR);
+    EnterScaled(DevMCR, Key, -50, 50, QuantizationLevels, 0.01L, MonteCarloSettings.StdDevWhiteR, NoiseRefused);
 }
 
 // --- the error model ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Fft.h"
+#include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
@@ -224,6 +225,8 @@ void RedrawFrequencyRange()
     if (Form1->Renderer)
         Form1->Renderer->ClearViews();
     Form1->DrawFrequencyAxis();
+    if (WPhase)
+        WPhase->DrawFrequencyScale();
 }
 
 }  // namespace
@@ -568,4 +571,12 @@ void TSetting::RadioGroup2Click(TObject*)
     Form1->TraceThickness = width;
     if (Form1->Renderer)
         Form1->Renderer->SetPenWidth(width);
+}
+
+void TSetting::ChannelsChange(TObject* Sender)
+{
+    if (!Form1)
+        return;
+    Form1->Channels->SetItemIndex(Channels->ItemIndex());
+    Form1->ChannelsChange(Sender);
 }

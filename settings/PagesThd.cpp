@@ -17,9 +17,11 @@ namespace {
 
 constexpr WORD EnterKey = 13;
 
-// Rate and transform size of channel A's engine (0 when there is none).
+// Rate, transform size and highest bin of channel A's engine (0 when there
+// is none).
 std::int32_t EngineRate() { return Form1 && Form1->EngineA ? Form1->EngineA->SampleRate : 0; }
 std::int32_t EngineSize() { return Form1 && Form1->EngineA ? Form1->EngineA->FftSize : 0; }
+std::int32_t EngineHalfSize() { return Form1 && Form1->EngineA ? Form1->EngineA->HalfSize : 0; }
 
 HWND MainHandle() { return Form1 ? Form1->Handle() : nullptr; }
 
@@ -38,7 +40,9 @@ void TSetting::ComputeThdHarmonicRange()
     const std::int32_t n = EngineSize();
     if (fs <= 0 || n <= 0)
         return;
-    const double limit = fs / 4;
+    // The highest bin the spectrum has: a harmonic range may reach up to
+    // half the rate.
+    const double limit = EngineHalfSize();
     auto bin = [&](double f) { return std::min<double>(TruncSat<std::int64_t>(double(n) * f / fs), limit); };
     ThdStartBin = bin(ThdStart);
     ThdStepBin = bin(ThdStep);

@@ -131,6 +131,8 @@ public:
     void CheckBox3Click(TObject* Sender) override;
     void CheckBox2Click(TObject* Sender) override;
     void THDClick(TObject* Sender) override;
+    // The channel mode: the main window's list follows and applies it.
+    void ChannelsChange(TObject* Sender) override;
     void THDnClick(TObject* Sender) override;
     void FULLvalueClick(TObject* Sender) override;
     void InfoSpectrumClick(TObject* Sender) override;
@@ -316,13 +318,14 @@ public:
     using TSettingLayout::ComboBox1KeyDown;
     using TSettingLayout::Button30Click;
     using TSettingLayout::MonoStereoClick;
-    using TSettingLayout::ComboBox5Change;
+    // The analysis window chosen: both engines rebuild theirs, and the title
+    // names it.
+    void ComboBox5Change(TObject* Sender) override;
     using TSettingLayout::GroupBox15Click;
     using TSettingLayout::ottoClick;
     using TSettingLayout::sediciClick;
     using TSettingLayout::ventiquattroClick;
     using TSettingLayout::trentadueClick;
-    using TSettingLayout::ChannelsChange;
     using TSettingLayout::Edit26Change;
     using TSettingLayout::Edit26KeyPress;
     using TSettingLayout::Edit27Change;

@@ -27,6 +27,11 @@ struct DeviceInfo {
 class DeviceStream {
 public:
     virtual ~DeviceStream() = default;
+    // Detaches from the queue and lets go of the device, within about a
+    // second whatever the device does. MMSYSERR_NODRIVER when the device did
+    // not let go in that time: it is left to finish on its own. The
+    // destructor calls it when nobody did.
+    virtual MMRESULT Close() { return MMSYSERR_NOERROR; }
 };
 
 class AudioBackend {

@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <portaudio.h>
+#include <semaphore.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +23,28 @@ namespace {
 
 // PortAudio is not thread-safe: every call outside a stream's callback goes
 // through this lock.
-std::mutex& PaLock() {
-    static std::mutex m;
-    return m;
+std::timed_mutex& PaLock() {
+    // Never destroyed: workers left behind may hold it while the program exits.
+    static auto* m = new std::timed_mutex;
+    return *m;
 }
+
+// The lock as the program's own calls take it: a close left behind on a hung
+// device may hold it for good, so waiting for it is bounded, and a call that
+// does not get it fails as if the device were gone.
+class BoundedPaLock {
+public:
+    BoundedPaLock() : held_(PaLock().try_lock_for(PortAudioBackend::kCloseBound)) {}
+    ~BoundedPaLock() {
+        if (held_) PaLock().unlock();
+    }
+    explicit operator bool() const { return held_; }
+    BoundedPaLock(const BoundedPaLock&) = delete;
+    BoundedPaLock& operator=(const BoundedPaLock&) = delete;
+
+private:
+    bool held_;
+};
 
 // Sends the process's stderr to /dev/null while it lives. Libraries under
 // PortAudio (JACK in particular) print their own complaints while probing.
@@ -48,6 +70,36 @@ public:
 private:
     int saved_ = -1;
 };
+
+// What a bounded PortAudio call answered; `locked` is false when it could not
+// get PortAudio's lock (a close left behind holds it).
+struct PaAnswer {
+    bool locked = true;
+    PaError error = paNoError;
+};
+
+// Runs `work` on a worker thread and waits for it at most the close bound.
+// False when it did not come back in that time: the worker is left to finish
+// on its own, and then runs `late` (which may clean up after it).
+bool RunBounded(std::function<void()> work, std::function<void()> late = {}) {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false, abandoned = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, work = std::move(work), late = std::move(late)] {
+        work();
+        std::lock_guard lock(state->mutex);
+        state->done = true;
+        if (state->abandoned && late) late();
+        state->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    if (state->finished.wait_for(lock, PortAudioBackend::kCloseBound, [&] { return state->done; })) return true;
+    state->abandoned = true;
+    return false;
+}
 
 PaSampleFormat SampleFormatOf(const PcmFormat& f) {
     switch (f.containerBits) {
@@ -82,7 +134,9 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
     p.device = paIndex;
     p.channelCount = static_cast<int>(f.channels);
     p.sampleFormat = SampleFormatOf(f);
-    p.suggestedLatency = info == nullptr ? 0.05 : (input ? info->defaultLowInputLatency : info->defaultLowOutputLatency);
+    // The high latencies: the program queues its own buffers, and a stream
+    // through a sound server underruns on a loaded machine at the low ones.
+    p.suggestedLatency = info == nullptr ? 0.1 : (input ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }
@@ -91,114 +145,220 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
 
 // ------------------------------------------------------------------ stream --
 
+// What a stream's PortAudio callback touches. It is shared with the worker
+// that closes the stream, so that a close left behind on a hung device never
+// leaves the callback with freed memory.
+struct PortAudioBackend::StreamCore {
+    StreamCore(const PcmFormat& f, bool input)
+        : format(f),
+          // The pump is woken by every callback, so the ring only bridges the
+          // pump being held up: on input one second (at least 16384 frames),
+          // so that a loaded machine loses nothing before the program's own
+          // buffers are full; on output 100 ms, since what is in the ring
+          // delays every change of the signal.
+          ring((input ? std::max<std::size_t>(16384, f.sampleRate) : std::max<std::size_t>(2048, f.sampleRate / 10)) *
+               f.BlockAlign()) {
+        ::sem_init(&wake, 0, 0);
+    }
+    ~StreamCore() { ::sem_destroy(&wake); }
+    StreamCore(const StreamCore&) = delete;
+    StreamCore& operator=(const StreamCore&) = delete;
+
+    const PcmFormat format;
+    SpscRing ring;
+    sem_t wake;  // posted by every callback; sem_post neither locks nor allocates
+    PaStream* stream = nullptr;
+    std::atomic<bool> closing{false};
+    std::atomic<bool> ended{false};
+    std::atomic<unsigned long> callbacks{0};
+    std::atomic<std::size_t> lostFrames{0};     // did not fit the ring / found it empty
+    std::atomic<unsigned> deviceReports{0};     // PortAudio's overflow / underflow flags
+};
+
 class PortAudioBackend::Stream final : public DeviceStream {
 public:
     Stream(CaptureQueue* capture, PlaybackQueue* playback, const std::atomic<DWORD>* volume)
         : capture_(capture), playback_(playback), volume_(volume),
-          format_(capture != nullptr ? capture->Format() : playback->Format()),
-          // About 40 ms of frames, at least 1024.
-          ring_(std::max<std::size_t>(1024, format_.sampleRate / 25) * format_.BlockAlign()),
-          scratch_(1024 * format_.BlockAlign()) {
+          core_(std::make_shared<StreamCore>(capture != nullptr ? capture->Format() : playback->Format(),
+                                             capture != nullptr)),
+          scratch_(1024 * core_->format.BlockAlign()) {
         ++PortAudioBackend::Instance().openStreams_;
     }
 
     MMRESULT Open(int paIndex) {
-        const PaStreamParameters params = ParametersFor(paIndex, format_, capture_ != nullptr);
-        std::lock_guard lock(PaLock());
-        PaError e = Pa_OpenStream(&stream_, capture_ != nullptr ? &params : nullptr, playback_ != nullptr ? &params : nullptr,
-                                  format_.sampleRate, paFramesPerBufferUnspecified, paClipOff, &Stream::Callback, this);
-        if (e != paNoError) {
-            stream_ = nullptr;
-            return ResultOf(e);
-        }
-        Pa_SetStreamFinishedCallback(stream_, &Stream::Finished);
+        paIndex_ = paIndex;
+        const PcmFormat format = core_->format;
+        const PaStreamParameters params = ParametersFor(paIndex, format, capture_ != nullptr);
         if (playback_ != nullptr) Refill();
-        e = Pa_StartStream(stream_);
-        if (e != paNoError) {
-            Pa_CloseStream(stream_);
-            stream_ = nullptr;
-            return ResultOf(e);
+        // Opening talks to the device (or its server), which may hang: the
+        // worker owns what it needs, and closes a stream that opens too late.
+        auto core = core_;
+        const bool input = capture_ != nullptr;
+        auto result = std::make_shared<PaAnswer>();
+        const bool inTime = RunBounded(
+            [core, params, input, format, result] {
+                BoundedPaLock lock;
+                if (!lock) {
+                    result->locked = false;
+                    return;
+                }
+                PaError e = Pa_OpenStream(&core->stream, input ? &params : nullptr, input ? nullptr : &params,
+                                          format.sampleRate, paFramesPerBufferUnspecified, paClipOff, &Stream::Callback,
+                                          core.get());
+                if (e != paNoError) {
+                    core->stream = nullptr;
+                    result->error = e;
+                    return;
+                }
+                Pa_SetStreamFinishedCallback(core->stream, &Stream::Finished);
+                e = Pa_StartStream(core->stream);
+                if (e != paNoError) {
+                    Pa_CloseStream(core->stream);
+                    core->stream = nullptr;
+                    result->error = e;
+                }
+            },
+            [core] {
+                core->closing.store(true);
+                if (core->stream != nullptr) {
+                    std::lock_guard lock(PaLock());
+                    Pa_AbortStream(core->stream);
+                    Pa_CloseStream(core->stream);
+                }
+                --PortAudioBackend::Instance().openStreams_;
+            });
+        if (!inTime) {
+            openAbandoned_ = true;
+            PortAudioBackend::Instance().MarkUnusable(paIndex);
+            return MMSYSERR_NODRIVER;
         }
+        if (!result->locked) return MMSYSERR_NODRIVER;
+        if (result->error != paNoError) return ResultOf(result->error);
         pump_ = std::thread([this] { Pump(); });
         return MMSYSERR_NOERROR;
     }
 
-    ~Stream() override {
-        closing_.store(true);
-        if (stream_ != nullptr) {
-            std::lock_guard lock(PaLock());
-            Pa_AbortStream(stream_);
-            Pa_CloseStream(stream_);
-        }
-        if (pump_.joinable()) pump_.join();
-        --PortAudioBackend::Instance().openStreams_;
+    MMRESULT Close() override {
+        if (closed_) return closeResult_;
+        closed_ = true;
+        core_->closing.store(true);
+        ::sem_post(&core_->wake);
+        if (pump_.joinable()) pump_.join();  // the pump never waits on PortAudio
+        // An open left behind closes its stream itself when it comes back.
+        closeResult_ = openAbandoned_ ? MMSYSERR_NODRIVER : PortAudioBackend::Instance().CloseBounded(core_, paIndex_);
+        return closeResult_;
     }
 
+    ~Stream() override { Close(); }
+
 private:
-    // Real-time: copies only.
+    // Real-time: copies, counts and posts only.
     static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                        PaStreamCallbackFlags, void* user) {
-        auto* self = static_cast<Stream*>(user);
-        const std::size_t bytes = frames * self->format_.BlockAlign();
-        if (input != nullptr) self->ring_.Write(input, bytes);  // what does not fit is dropped
-        if (output != nullptr) {
-            const std::size_t got = self->ring_.Read(output, bytes);
-            if (got < bytes)
-                std::memset(static_cast<unsigned char*>(output) + got, self->format_.containerBits == 8 ? 128 : 0,
-                            bytes - got);
+                        PaStreamCallbackFlags flags, void* user) {
+        auto* core = static_cast<StreamCore*>(user);
+        const std::size_t block = core->format.BlockAlign();
+        const std::size_t bytes = frames * block;
+        if (input != nullptr) {
+            const std::size_t put = core->ring.Write(input, bytes);
+            if (put < bytes) core->lostFrames.fetch_add((bytes - put) / block, std::memory_order_relaxed);
+            if (flags & paInputOverflow) core->deviceReports.fetch_add(1, std::memory_order_relaxed);
         }
-        self->callbacks_.fetch_add(1, std::memory_order_relaxed);
+        if (output != nullptr) {
+            const std::size_t got = core->ring.Read(output, bytes);
+            if (got < bytes) {
+                std::memset(static_cast<unsigned char*>(output) + got, core->format.containerBits == 8 ? 128 : 0,
+                            bytes - got);
+                core->lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
+            }
+            if (flags & paOutputUnderflow) core->deviceReports.fetch_add(1, std::memory_order_relaxed);
+        }
+        core->callbacks.fetch_add(1, std::memory_order_relaxed);
+        ::sem_post(&core->wake);
         return paContinue;
     }
 
     static void Finished(void* user) {
-        auto* self = static_cast<Stream*>(user);
-        if (!self->closing_.load()) self->ended_.store(true);
+        auto* core = static_cast<StreamCore*>(user);
+        if (!core->closing.load()) {
+            core->ended.store(true);
+            ::sem_post(&core->wake);
+        }
     }
 
     void Refill() {
-        const std::size_t block = format_.BlockAlign();
-        while (ring_.Writable() >= block) {
-            const std::size_t n = std::min(ring_.Writable() / block, scratch_.size() / block);
+        const std::size_t block = core_->format.BlockAlign();
+        SpscRing& ring = core_->ring;
+        while (ring.Writable() >= block) {
+            const std::size_t n = std::min(ring.Writable() / block, scratch_.size() / block);
             playback_->Pull(scratch_.data(), n);
             const DWORD v = volume_ != nullptr ? volume_->load() : 0xFFFFFFFFu;
+            const PcmFormat& f = core_->format;
             if (v != 0xFFFFFFFFu)
-                for (std::size_t i = 0; i < n * format_.channels; ++i) {
-                    const DWORD level = (format_.channels == 2 && i % 2 == 1) ? v >> 16 : v & 0xFFFF;
-                    const std::int64_t s = ReadSample(scratch_.data(), i, format_);
-                    WriteSample(scratch_.data(), i, format_, static_cast<std::int32_t>(s * level / 0xFFFF));
+                for (std::size_t i = 0; i < n * f.channels; ++i) {
+                    const DWORD level = (f.channels == 2 && i % 2 == 1) ? v >> 16 : v & 0xFFFF;
+                    const std::int64_t s = ReadSample(scratch_.data(), i, f);
+                    WriteSample(scratch_.data(), i, f, static_cast<std::int32_t>(s * level / 0xFFFF));
                 }
-            ring_.Write(scratch_.data(), n * block);
+            ring.Write(scratch_.data(), n * block);
         }
     }
 
     void Drain() {
-        const std::size_t block = format_.BlockAlign();
-        while (ring_.Readable() >= block) {
-            const std::size_t n = std::min(ring_.Readable() / block, scratch_.size() / block);
-            ring_.Read(scratch_.data(), n * block);
+        const std::size_t block = core_->format.BlockAlign();
+        SpscRing& ring = core_->ring;
+        while (ring.Readable() >= block) {
+            const std::size_t n = std::min(ring.Readable() / block, scratch_.size() / block);
+            ring.Read(scratch_.data(), n * block);
             capture_->Deliver(scratch_.data(), n);
+        }
+    }
+
+    // Hands the callback's loss counts to the queue, before the data that
+    // follows them.
+    void PassOnLosses() {
+        const std::size_t frames = core_->lostFrames.exchange(0, std::memory_order_relaxed);
+        const unsigned reports = core_->deviceReports.exchange(0, std::memory_order_relaxed);
+        if (capture_ != nullptr) {
+            if (frames > 0) capture_->CountLost(frames);
+            for (unsigned i = 0; i < reports; ++i) capture_->CountDeviceReport();
+        }
+        if (playback_ != nullptr) {
+            if (frames > 0) playback_->CountLost(frames);
+            for (unsigned i = 0; i < reports; ++i) playback_->CountDeviceReport();
         }
     }
 
     void Pump() {
         using namespace std::chrono;
-        const auto period = milliseconds(2);
         auto lastProgress = steady_clock::now();
         unsigned long lastCount = 0;
-        while (!closing_.load()) {
-            std::this_thread::sleep_for(period);
-            if (capture_ != nullptr) Drain();
-            if (playback_ != nullptr) Refill();
-            const unsigned long count = callbacks_.load(std::memory_order_relaxed);
+        while (!core_->closing.load()) {
+            // Woken by the callback; the time-out only serves the loss check.
+            timespec deadline{};
+            ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+            deadline.tv_nsec += 100'000'000;
+            if (deadline.tv_nsec >= 1'000'000'000) {
+                deadline.tv_sec += 1;
+                deadline.tv_nsec -= 1'000'000'000;
+            }
+            ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &deadline);
+            if (core_->closing.load()) break;
+            if (!PortAudioBackend::Instance().pumpsHeld_.load()) {
+                PassOnLosses();
+                if (capture_ != nullptr) Drain();
+                if (playback_ != nullptr) Refill();
+            }
+            const unsigned long count = core_->callbacks.load(std::memory_order_relaxed);
             const auto now = steady_clock::now();
             if (count != lastCount) {
                 lastCount = count;
                 lastProgress = now;
             }
             // A device that ended by itself, or has not asked for data for two
-            // seconds, is gone.
-            if (ended_.load() || now - lastProgress > seconds(2)) {
+            // seconds, is gone. A sound server may take a while to wake an
+            // idle source: the first call gets five.
+            const auto silence = lastCount == 0 ? seconds(5) : seconds(2);
+            if (core_->ended.load() || now - lastProgress > silence) {
                 if (capture_ != nullptr) capture_->Lose();
                 if (playback_ != nullptr) playback_->Lose();
                 return;
@@ -209,33 +369,107 @@ private:
     CaptureQueue* capture_;
     PlaybackQueue* playback_;
     const std::atomic<DWORD>* volume_;
-    const PcmFormat format_;
-    SpscRing ring_;
+    std::shared_ptr<StreamCore> core_;
     std::vector<BYTE> scratch_;
-    PaStream* stream_ = nullptr;
     std::thread pump_;
-    std::atomic<bool> closing_{false};
-    std::atomic<bool> ended_{false};
-    std::atomic<unsigned long> callbacks_{0};
+    int paIndex_ = -1;
+    bool openAbandoned_ = false;
+    bool closed_ = false;
+    MMRESULT closeResult_ = MMSYSERR_NOERROR;
 };
+
+MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex) {
+    if (core->stream == nullptr) {
+        --openStreams_;
+        return MMSYSERR_NOERROR;
+    }
+    // The worker owns what the callback may still touch; when the device
+    // does not let go in time the worker is left behind with it.
+    if (RunBounded([this, core] {
+            {
+                std::lock_guard lock(PaLock());
+                Pa_AbortStream(core->stream);
+                Pa_CloseStream(core->stream);
+            }
+            --openStreams_;
+        }))
+        return MMSYSERR_NOERROR;
+    MarkUnusable(paIndex);
+    return MMSYSERR_NODRIVER;
+}
+
+void PortAudioBackend::MarkUnusable(int paIndex) {
+    std::lock_guard lock(unusableMutex_);
+    unusable_.insert(paIndex);
+}
+
+bool PortAudioBackend::Unusable(int paIndex) {
+    std::lock_guard lock(unusableMutex_);
+    return unusable_.count(paIndex) != 0;
+}
 
 // ----------------------------------------------------------------- backend --
 
 PortAudioBackend& PortAudioBackend::Instance() {
-    static PortAudioBackend instance;
-    return instance;
+    // Never destroyed: a listing, or a close left behind, may still run on a
+    // worker while the program exits. PortAudio is ended at exit by the guard
+    // below when nothing uses it any more.
+    static PortAudioBackend* instance = new PortAudioBackend;
+    static struct EndAtExit {
+        ~EndAtExit() { instance->Terminate(); }
+    } endAtExit;
+    return *instance;
 }
 
-PortAudioBackend::~PortAudioBackend() {
-    if (available_ && openStreams_.load() == 0) {
+void PortAudioBackend::Terminate() {
+    {
+        // A listing still running at exit is left alone.
+        std::unique_lock lock(listMutex_);
+        if (listing_ && !listCondition_.wait_for(lock, kCloseBound, [this] { return listed_; })) return;
+    }
+    if (available_ && openStreams_.load() == 0 && PaLock().try_lock()) {
         QuietStderr quiet;
-        std::lock_guard lock(PaLock());
         Pa_Terminate();
+        available_ = false;
+        PaLock().unlock();
     }
 }
 
+PortAudioBackend::~PortAudioBackend() = default;
+
+void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
+
+bool PortAudioBackend::ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed) {
+    std::unique_lock lock(listMutex_);
+    if (!listed_ && !listing_) {
+        listing_ = true;
+        std::thread([this] { EnsureStarted(); }).detach();
+    }
+    if (listCondition_.wait_for(lock, wait, [this] { return listed_; })) return true;
+    if (whenListed) whenListed_.push_back(std::move(whenListed));
+    return false;
+}
+
+void PortAudioBackend::DelayListingForTest(std::chrono::milliseconds delay) { listingDelayMs_.store(delay.count()); }
+
 void PortAudioBackend::EnsureStarted() {
     std::call_once(started_, [this] {
+        List();
+        std::vector<std::function<void()>> waiting;
+        {
+            std::lock_guard lock(listMutex_);
+            listed_ = true;
+            waiting.swap(whenListed_);
+        }
+        listCondition_.notify_all();
+        for (auto& f : waiting) f();
+    });
+}
+
+void PortAudioBackend::List() {
+    {
+        if (const long long delay = listingDelayMs_.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::setenv("JACK_NO_START_SERVER", "1", 0);
         SilenceAlsaErrors();
         QuietStderr quiet;
@@ -269,7 +503,7 @@ void PortAudioBackend::EnsureStarted() {
                 if (!input) volumes_.push_back(std::make_unique<std::atomic<DWORD>>(0xFFFFFFFFu));
             }
         }
-    });
+    }
 }
 
 bool PortAudioBackend::Available() {
@@ -302,10 +536,22 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     EnsureStarted();
     const Entry* e = Find(d, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
+    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     const bool input = d == Direction::Input;
-    std::lock_guard lock(PaLock());
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
-    const PaError r = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, format.sampleRate);
+    // Probing opens the device, which may hang like an open.
+    auto answer = std::make_shared<PaAnswer>();
+    const bool inTime = RunBounded([p, input, rate = format.sampleRate, answer] {
+        BoundedPaLock lock;
+        answer->locked = static_cast<bool>(lock);
+        if (lock) answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
+    });
+    if (!inTime) {
+        MarkUnusable(e->paIndex);
+        return MMSYSERR_NODRIVER;
+    }
+    if (!answer->locked) return MMSYSERR_NODRIVER;
+    const PaError r = answer->error;
     if (r == paFormatIsSupported) return MMSYSERR_NOERROR;
     const MMRESULT m = ResultOf(r);
     return m == MMSYSERR_BADDEVICEID ? MMSYSERR_NODRIVER : (m == MMSYSERR_ALLOCATED ? m : WAVERR_BADFORMAT);
@@ -315,6 +561,7 @@ MMRESULT PortAudioBackend::OpenCapture(std::size_t index, CaptureQueue& queue, s
     EnsureStarted();
     const Entry* e = Find(Direction::Input, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
+    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     auto s = std::make_unique<Stream>(&queue, nullptr, nullptr);
     if (const MMRESULT r = s->Open(e->paIndex)) return r;
     *stream = std::move(s);
@@ -325,6 +572,7 @@ MMRESULT PortAudioBackend::OpenPlayback(std::size_t index, PlaybackQueue& queue,
     EnsureStarted();
     const Entry* e = Find(Direction::Output, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
+    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
     auto s = std::make_unique<Stream>(nullptr, &queue, volumes_[index].get());
     if (const MMRESULT r = s->Open(e->paIndex)) return r;
     *stream = std::move(s);

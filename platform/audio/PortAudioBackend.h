@@ -7,13 +7,25 @@
 // the k-th PortAudio device that has channels in that direction.
 //
 // A stream's PortAudio callback only copies bytes between the device and a
-// lock-free ring; a pump thread per stream moves them between the ring and
-// the headers (it may lock; the callback never does). A stream that stops
-// being served (the device was removed) is reported lost once through the
-// queue's device-lost path; it is never reopened.
+// lock-free ring of one second and wakes the stream's pump thread, which
+// moves them between the ring and the headers (it may lock; the callback
+// never does). Frames that do not fit the ring, or are missing from it on
+// output, are counted, and so are PortAudio's overflow and underflow flags;
+// the queue reports them as the device's loss. A stream that stops being
+// served (the device was removed) is reported lost once through the queue's
+// device-lost path; it is never reopened.
+//
+// A stream is closed on a worker thread; when PortAudio does not come back
+// within kCloseBound the worker is left behind, the device is unusable until
+// the program restarts, and the program's later PortAudio calls wait at most
+// kCloseBound for the lock it may still hold.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "audio/AudioBackend.h"
@@ -27,6 +39,15 @@ public:
     // True when PortAudio started (it may still have no devices).
     bool Available();
 
+    // Lists the devices on a worker thread (once per process; probing may
+    // take seconds with some servers) and waits at most `wait` for the list.
+    // True when it is complete; otherwise `whenListed` runs on the worker once
+    // it is. The other calls of this class wait for the list.
+    bool ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed);
+    // Test hook: the next listing (the first in the process) takes this much
+    // longer, as a slow sound server makes it.
+    void DelayListingForTest(std::chrono::milliseconds delay);
+
     std::size_t DeviceCount(Direction d) override;
     DeviceInfo Device(Direction d, std::size_t index) override;
     std::ptrdiff_t DefaultDevice(Direction d) override;
@@ -38,8 +59,15 @@ public:
 
     ~PortAudioBackend() override;
 
+    static constexpr std::chrono::milliseconds kCloseBound{1000};
+
+    // Test hook: while held, the pump threads move nothing, as a pump held
+    // up by a loaded machine would; the callbacks keep running.
+    void HoldPumpsForTest(bool held);
+
 private:
     class Stream;
+    struct StreamCore;
     struct Entry {
         int paIndex;
         DeviceInfo info;
@@ -47,14 +75,27 @@ private:
 
     PortAudioBackend() = default;
     void EnsureStarted();
+    void List();  // starts PortAudio and reads its device list, once
+    void Terminate();  // ends PortAudio at exit when nothing uses it
     const Entry* Find(Direction d, std::size_t index) const;
+    MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
+    bool Unusable(int paIndex);
+    void MarkUnusable(int paIndex);
 
     std::once_flag started_;
     bool available_ = false;
+    std::mutex listMutex_;
+    std::condition_variable listCondition_;
+    bool listed_ = false, listing_ = false;
+    std::vector<std::function<void()>> whenListed_;
+    std::atomic<long long> listingDelayMs_{0};
     std::vector<Entry> inputs_, outputs_;
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;
     std::vector<std::unique_ptr<std::atomic<DWORD>>> volumes_;  // per output
     std::atomic<int> openStreams_{0};
+    std::atomic<bool> pumpsHeld_{false};
+    std::mutex unusableMutex_;
+    std::set<int> unusable_;  // PortAudio devices whose close was left behind
 };
 
 }  // namespace audio

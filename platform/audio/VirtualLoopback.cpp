@@ -220,7 +220,7 @@ void VirtualLoopback::StepLocked() {
         const std::uint64_t target = FramesAt(now_, f.sampleRate) + 2;
         while (p.pulled < target) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - p.pulled, kChunkFrames));
-            p.queue->Pull(p.scratch.data(), n);
+            silentOutputFrames_ += n - p.queue->Pull(p.scratch.data(), n);
             for (std::size_t k = 0; k < n; ++k) {
                 const std::size_t slot = 2 * ((p.pulled + k) % kRingFrames);
                 std::int32_t left, right;
@@ -376,6 +376,16 @@ bool VirtualLoopback::Disconnected() const {
 std::size_t VirtualLoopback::OpenStreamCount() const {
     std::lock_guard lock(mutex_);
     return playbacks_.size() + captures_.size();
+}
+
+std::uint64_t VirtualLoopback::SilentOutputFrames() const {
+    std::lock_guard lock(mutex_);
+    return silentOutputFrames_;
+}
+
+void VirtualLoopback::ResetSilentOutputFrames() {
+    std::lock_guard lock(mutex_);
+    silentOutputFrames_ = 0;
 }
 
 void VirtualLoopback::ClearFaults() {

@@ -76,6 +76,11 @@ public:
     // Streams open on the device now (inputs plus outputs).
     std::size_t OpenStreamCount() const;
 
+    // Frames of silence filled into open outputs because no queued header
+    // had data for them (underruns), since the last reset.
+    std::uint64_t SilentOutputFrames() const;
+    void ResetSilentOutputFrames();
+
     // Back to the initial state: no faults, connected, volume full.
     void ClearFaults();
 
@@ -104,6 +109,7 @@ private:
     std::function<bool(Direction, const PcmFormat&)> filter_;
     bool stalled_ = false;
     bool disconnected_ = false;
+    std::uint64_t silentOutputFrames_ = 0;
 
     // The real-time clock thread, started when a stream opens.
     std::mutex clockControlMutex_;  // serialises starting and stopping the thread

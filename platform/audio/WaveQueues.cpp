@@ -37,6 +37,7 @@ MMRESULT CaptureQueue::Add(WAVEHDR* header) {
     if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     if (header->dwBufferLength < format_.BlockAlign()) return MMSYSERR_INVALPARAM;
     header->dwBytesRecorded = 0;
+    StoreHeaderFlags(header, LoadHeaderFlags(header) & ~WHDR_AFTERGAP);
     MarkQueued(header);
     queue_.push_back(header);
     return MMSYSERR_NOERROR;
@@ -84,6 +85,10 @@ void CaptureQueue::Deliver(const BYTE* frames, std::size_t count) {
     const std::size_t block = format_.BlockAlign();
     while (count > 0 && !queue_.empty()) {
         WAVEHDR* header = queue_.front();
+        if (gap_) {
+            StoreHeaderFlags(header, LoadHeaderFlags(header) | WHDR_AFTERGAP);
+            gap_ = false;
+        }
         const std::size_t usable = header->dwBufferLength / block * block;
         const std::size_t n = std::min<std::size_t>((usable - header->dwBytesRecorded) / block, count);
         std::memcpy(header->lpData + header->dwBytesRecorded, frames, n * block);
@@ -92,7 +97,31 @@ void CaptureQueue::Deliver(const BYTE* frames, std::size_t count) {
         count -= n;
         if (header->dwBytesRecorded >= usable) ReturnFront();
     }
-    // Whatever is left has nowhere to go and is dropped.
+    // Whatever is left has nowhere to go: it is lost, and the next block
+    // does not continue this one.
+    if (count > 0) {
+        loss_.lostFrames += count;
+        gap_ = true;
+    }
+}
+
+void CaptureQueue::CountLost(std::size_t frames) {
+    std::lock_guard lock(mutex_);
+    if (!running_ || lost_ || frames == 0) return;
+    loss_.lostFrames += frames;
+    gap_ = true;
+}
+
+void CaptureQueue::CountDeviceReport() {
+    std::lock_guard lock(mutex_);
+    if (!running_ || lost_) return;
+    ++loss_.deviceReports;
+    gap_ = true;
+}
+
+WAVELOSS CaptureQueue::Loss() const {
+    std::lock_guard lock(mutex_);
+    return loss_;
 }
 
 void CaptureQueue::Lose() {
@@ -201,6 +230,21 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
     }
     FillSilence(out + done * block, frames - done, format_);
     return done;
+}
+
+void PlaybackQueue::CountLost(std::size_t frames) {
+    std::lock_guard lock(mutex_);
+    loss_.lostFrames += frames;
+}
+
+void PlaybackQueue::CountDeviceReport() {
+    std::lock_guard lock(mutex_);
+    ++loss_.deviceReports;
+}
+
+WAVELOSS PlaybackQueue::Loss() const {
+    std::lock_guard lock(mutex_);
+    return loss_;
 }
 
 void PlaybackQueue::Lose() {

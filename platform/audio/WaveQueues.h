@@ -44,11 +44,18 @@ public:
     bool HasQueued() const;
     bool Lost() const;
 
-    // Device side: frames in the queue's format. While stopped, or while no
-    // header is queued, frames are dropped as a real device drops them.
+    // Device side: frames in the queue's format. While stopped they are
+    // dropped as a real device drops them; while recording with no header
+    // queued they are dropped and counted as lost.
     void Deliver(const BYTE* frames, std::size_t count);
     // Device side: the device is gone. Pending headers are returned.
     void Lose();
+    // Device side: frames lost before they reached Deliver (counted when
+    // recording), and an overflow the device reported without its size. The
+    // next frames delivered start a block flagged WHDR_AFTERGAP.
+    void CountLost(std::size_t frames);
+    void CountDeviceReport();
+    WAVELOSS Loss() const;
 
 private:
     void ReturnFront();  // under lock
@@ -60,6 +67,8 @@ private:
     std::deque<WAVEHDR*> queue_;
     bool running_ = false;
     bool lost_ = false;
+    bool gap_ = false;  // frames were lost since the last delivered frame
+    WAVELOSS loss_{};
 };
 
 class PlaybackQueue {
@@ -87,6 +96,11 @@ public:
     // paused) with silence. Returns the frames taken from headers.
     std::size_t Pull(BYTE* out, std::size_t frames);
     void Lose();
+    // Device side: frames of silence the device played because the hand-over
+    // ran dry, and an underflow the device reported without its size.
+    void CountLost(std::size_t frames);
+    void CountDeviceReport();
+    WAVELOSS Loss() const;
 
 private:
     void ReturnFront(std::size_t count);  // under lock
@@ -103,6 +117,7 @@ private:
     std::size_t loopBytes_ = 0;   // bytes played in the current loop pass
     bool paused_ = false;
     bool lost_ = false;
+    WAVELOSS loss_{};
 };
 
 }  // namespace audio

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "vcl/ControlSupport.h"
+#include "vcl/Fonts.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/VirtualKeys.h"
@@ -163,6 +164,7 @@ Qt::CursorShape ShapeOf(TCursor c)
 
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), FWidget(widget)
 {
+    vcl_fonts::UseDefaultApplicationFont();
     FWidget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     FWidget->setMouseTracking(true);
     FFilter = new ControlEventFilter(FWidget, this);
@@ -344,15 +346,18 @@ void TControl::ApplyFontColor()
     FWidget->setPalette(p);
 }
 
+// Sizes are points at 96 pixels per inch, as on canvases: the widget's font
+// holds the pixel size.
 int TControl::FontSize() const
 {
-    return FWidget->font().pointSize();
+    const QFont f = FWidget->font();
+    return f.pixelSize() > 0 ? vcl_fonts::PixelsToPoints(f.pixelSize()) : f.pointSize();
 }
 
 void TControl::SetFontSize(int points)
 {
     QFont f = FWidget->font();
-    f.setPointSize(std::max(1, points));
+    f.setPixelSize(vcl_fonts::PointsToPixels(std::max(1, points)));
     FWidget->setFont(f);
 }
 
@@ -376,7 +381,7 @@ String TControl::FontName() const
 void TControl::SetFontName(const String& name)
 {
     QFont f = FWidget->font();
-    f.setFamily(Q(name));
+    f.setFamily(vcl_fonts::ScreenFamily(name));
     FWidget->setFont(f);
 }
 

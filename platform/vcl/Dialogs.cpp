@@ -76,3 +76,5 @@ bool TFontDialog::Execute(HWND owner)
     FFont.SetStyle(chosen);
     return true;
 }
+
+bool TPrintDialog::Execute(HWND owner) { return PrintDlgW(owner); }

@@ -91,3 +91,17 @@ public:
 private:
     TFont FFont;
 };
+
+// The print dialog. Execute runs the dialog service's print dialog; Copies
+// is the number of copies to print, one print job each (1 unless set).
+class TPrintDialog : public TComponent {
+public:
+    explicit TPrintDialog(TComponent* owner) : TComponent(owner) {}
+    int Copies() const { return FCopies; }
+    void SetCopies(int copies) { FCopies = copies < 1 ? 1 : copies; }
+    // True when the user confirmed the dialog.
+    bool Execute(HWND owner = nullptr);
+
+private:
+    int FCopies = 1;
+};

@@ -336,7 +336,8 @@ void DrawThinLines(QImage* img, const TPen& pen, const TPoint* points, int count
     }
 }
 
-// Clips a segment to a box (Liang-Barsky); false when nothing is left.
+}  // namespace
+
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin, double xmax,
                  double ymax)
 {
@@ -369,6 +370,8 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, do
     y1 = by;
     return true;
 }
+
+namespace {
 
 QPainter::CompositionMode CompositionOf(TPenMode mode)
 {
@@ -414,12 +417,12 @@ int TFont::Size() const
     // Points from pixels, rounded as the character height is.
     const int sign = height_ < 0 ? 1 : -1;
     const int h = height_ < 0 ? -height_ : height_;
-    return sign * ((h * 72 + PixelsPerInch / 2) / PixelsPerInch);
+    return sign * vcl_fonts::PixelsToPoints(h);
 }
 
 void TFont::SetSize(int points)
 {
-    SetHeight(-((points * PixelsPerInch + 36) / 72));
+    SetHeight(-vcl_fonts::PointsToPixels(points));
 }
 
 void TFont::SetHeight(int pixels)
@@ -449,7 +452,7 @@ void TFont::Assign(const TFont& other)
 
 QFont TFont::ToQFont() const
 {
-    QFont f(QString::fromStdString(name_));
+    QFont f(vcl_fonts::ScreenFamily(name_));
     if (height_ < 0) {
         f.setPixelSize(-height_);
     } else if (height_ > 0) {

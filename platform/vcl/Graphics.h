@@ -7,6 +7,7 @@
 // with no antialiasing, and text is drawn opaque on the brush colour unless
 // the brush is clear.
 #include "vcl/Color.h"
+#include "vcl/Fonts.h"
 #include "vcl/SysTypes.h"
 
 #include <QColor>
@@ -53,6 +54,11 @@ QColor ToQColor(TColor color);
 // The 0xAARRGGBB pixel value (alpha 0xFF) a 32-bit image stores for a colour.
 std::uint32_t ToPixel(TColor color);
 TColor FromPixel(std::uint32_t pixel);
+
+// Clips the segment (x0, y0)-(x1, y1) to a box (Liang-Barsky); false when
+// nothing of it is left.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xmin, double ymin, double xmax,
+                 double ymax);
 
 // Returned by TCanvas::Pixels outside the surface.
 constexpr TColor clInvalidPixel = TColor(0xFFFFFFFFu);
@@ -135,7 +141,7 @@ private:
 };
 
 // Screen resolution the point sizes refer to.
-constexpr int PixelsPerInch = 96;
+constexpr int PixelsPerInch = vcl_fonts::PixelsPerInch;
 
 class TFont {
 public:
@@ -159,8 +165,8 @@ public:
     QFont ToQFont() const;
 
 private:
-    String name_ = "Sans Serif";
-    int height_ = -11;  // 8 points
+    String name_ = vcl_fonts::DefaultFaceName;
+    int height_ = -vcl_fonts::PointsToPixels(vcl_fonts::DefaultPointSize);
     TColor color_ = clWindowText;
     TFontStyles style_;
     unsigned revision_ = 1;

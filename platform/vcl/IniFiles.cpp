@@ -1,47 +1,76 @@
 #include "vcl/IniFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The name and value are spans of the text: a line costs one string, which
+// keeps a file of a million lines small and quick to load.
 struct TIniFile::Line {
     enum Kind { Other, Section, Entry };
+    String text;  // the line as it stands in the file
     Kind kind = Other;
-    String text;   // the line as it stands in the file
-    String name;   // section or key name, trimmed
-    String value;  // entry value, trimmed
+    std::uint32_t nameAt = 0, nameLength = 0;    // section or key name, trimmed
+    std::uint32_t valueAt = 0, valueLength = 0;  // entry value, trimmed
+    std::string_view NameView() const { return std::string_view(text).substr(nameAt, nameLength); }
+    String name() const { return String(NameView()); }
+    String value() const { return String(std::string_view(text).substr(valueAt, valueLength)); }
 };
 
 namespace {
 
 using Line = TIniFile::Line;
 
+// Blanks as Trim sees them: every control character and the space.
+std::string_view TrimView(std::string_view s)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The span of `part` (a view into `whole`) without its blanks.
+void Span(std::string_view whole, std::string_view part, std::uint32_t& at, std::uint32_t& length)
+{
+    const std::string_view trimmed = TrimView(part);
+    at = static_cast<std::uint32_t>(trimmed.data() - whole.data());
+    length = static_cast<std::uint32_t>(trimmed.size());
+}
+
 Line ParseLine(String text)
 {
     Line line;
-    const String trimmed = Trim(text);
+    line.text = std::move(text);
+    const std::string_view whole = line.text;
+    const std::string_view trimmed = TrimView(whole);
     if (!trimmed.empty() && trimmed.front() == '[') {
         const std::size_t close = trimmed.find(']');
         if (close != String::npos) {
             line.kind = Line::Section;
-            line.name = Trim(trimmed.substr(1, close - 1));
+            Span(whole, trimmed.substr(1, close - 1), line.nameAt, line.nameLength);
         }
     } else if (!trimmed.empty() && trimmed.front() != ';') {
         const std::size_t equals = trimmed.find('=');
         if (equals != String::npos && equals > 0) {
             line.kind = Line::Entry;
-            line.name = Trim(trimmed.substr(0, equals));
-            line.value = Trim(trimmed.substr(equals + 1));
+            Span(whole, trimmed.substr(0, equals), line.nameAt, line.nameLength);
+            Span(whole, trimmed.substr(equals + 1), line.valueAt, line.valueLength);
         }
     }
-    line.text = std::move(text);
     return line;
 }
 
@@ -55,28 +84,33 @@ String OneLine(const String& value)
     return text;
 }
 
-Line EntryLine(const String& ident, const String& value)
-{
-    Line line;
-    line.kind = Line::Entry;
-    line.name = Trim(ident);
-    line.value = Trim(OneLine(value));
-    line.text = line.name + "=" + OneLine(value);
-    return line;
-}
+Line EntryLine(const String& ident, const String& value) { return ParseLine(Trim(ident) + "=" + OneLine(value)); }
 
-Line SectionLine(const String& section)
-{
-    Line line;
-    line.kind = Line::Section;
-    line.name = Trim(section);
-    line.text = "[" + line.name + "]";
-    return line;
-}
+Line SectionLine(const String& section) { return ParseLine("[" + Trim(section) + "]"); }
 
 String SystemError(int error) { return std::strerror(error); }
 
 }  // namespace
+
+String TIniFile::UnusableReason(const String& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return String();
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "it is a pipe, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "it is a device, not a file";
+    if (S_ISSOCK(st.st_mode))
+        return "it is a socket, not a file";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    if (st.st_size > MaxFileBytes)
+        return "it is larger than " + IntToStr(static_cast<int>(MaxFileBytes / (1024 * 1024))) + " MiB";
+    return String();
+}
 
 TIniFile::TIniFile(const String& fileName) : fileName_(fileName) {}
 
@@ -114,29 +148,75 @@ void TIniFile::Refresh() const
     if (loaded_ && now == stamp_)
         return;
     lines_.clear();
-    std::ifstream in(fileName_, std::ios::binary);
-    unreadable_ = now.exists && !in.is_open();
-    String text;
-    bool first = true;
-    while (std::getline(in, text)) {
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            text.erase(0, 3);
-        first = false;
-        lines_.push_back(ParseLine(std::move(text)));
-    }
+    indexed_ = false;
     stamp_ = now;
     loaded_ = true;
+    unreadable_ = false;
+    if (!now.exists)
+        return;
+    // A pipe or a device would block the open or never end: such a path
+    // reads as empty and is never written over.
+    if (!UnusableReason(fileName_).empty()) {
+        unreadable_ = true;
+        return;
+    }
+    const int fd = ::open(fileName_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
+        if (fd >= 0)
+            ::close(fd);
+        unreadable_ = true;
+        return;
+    }
+    String content;
+    content.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    content.resize(got);
+    lines_.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+    std::size_t start = 0;
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        start = 3;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == String::npos)
+            end = content.size();
+        std::size_t stop = end;
+        if (stop > start && content[stop - 1] == '\r')
+            --stop;
+        lines_.push_back(ParseLine(content.substr(start, stop - start)));
+        start = end + 1;
+    }
+}
+
+// Sections are indexed at once (there are few); a section's keys only when
+// the section is first looked into, so that a huge section nobody reads
+// costs nothing.
+void TIniFile::BuildIndex() const
+{
+    if (indexed_)
+        return;
+    sectionIndex_.clear();
+    keyIndex_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Line::Section)
+            sectionIndex_.emplace(LowerCase(lines_[i].name()), static_cast<int>(i));
+    indexed_ = true;
 }
 
 int TIniFile::FindSection(const String& section) const
 {
-    const String name = Trim(section);
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Section && SameText(lines_[i].name, name))
-            return static_cast<int>(i);
-    return -1;
+    BuildIndex();
+    const auto it = sectionIndex_.find(LowerCase(Trim(section)));
+    return it == sectionIndex_.end() ? -1 : it->second;
 }
 
 int TIniFile::SectionEnd(int header) const
@@ -149,14 +229,20 @@ int TIniFile::SectionEnd(int header) const
 
 int TIniFile::FindKey(int header, const String& ident) const
 {
-    const String name = Trim(ident);
-    const int end = SectionEnd(header);
-    for (int i = header + 1; i < end; ++i) {
-        const Line& line = lines_[static_cast<std::size_t>(i)];
-        if (line.kind == Line::Entry && SameText(line.name, name))
-            return i;
+    BuildIndex();
+    auto keys = keyIndex_.find(header);
+    if (keys == keyIndex_.end()) {
+        keys = keyIndex_.emplace(header, std::unordered_map<String, int>()).first;
+        const int end = SectionEnd(header);
+        keys->second.reserve(static_cast<std::size_t>(end - header));
+        for (int i = header + 1; i < end; ++i) {
+            const Line& line = lines_[static_cast<std::size_t>(i)];
+            if (line.kind == Line::Entry)
+                keys->second.emplace(LowerCase(line.name()), i);  // the first of a repeated key wins
+        }
     }
-    return -1;
+    const auto it = keys->second.find(LowerCase(Trim(ident)));
+    return it == keys->second.end() ? -1 : it->second;
 }
 
 bool TIniFile::Lookup(const String& section, const String& ident, String& value) const
@@ -168,14 +254,21 @@ bool TIniFile::Lookup(const String& section, const String& ident, String& value)
     const int key = FindKey(header, ident);
     if (key < 0)
         return false;
-    value = lines_[static_cast<std::size_t>(key)].value;
+    value = lines_[static_cast<std::size_t>(key)].value();
     return true;
+}
+
+bool TIniFile::ReadValue(const String& section, const String& ident, String& value) const
+{
+    if (!Lookup(section, ident, value))
+        return false;
+    return !filter_ || filter_(section, ident, value);
 }
 
 String TIniFile::ReadString(const String& section, const String& ident, const String& fallback) const
 {
     String value;
-    return Lookup(section, ident, value) ? value : fallback;
+    return ReadValue(section, ident, value) ? value : fallback;
 }
 
 void TIniFile::WriteString(const String& section, const String& ident, const String& value)
@@ -185,10 +278,14 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
     if (header < 0) {
         lines_.push_back(SectionLine(section));
         lines_.push_back(EntryLine(ident, value));
+        if (indexed_) {
+            const int at = static_cast<int>(lines_.size()) - 2;
+            sectionIndex_.emplace(LowerCase(lines_[std::size_t(at)].name()), at);
+        }
     } else if (const int key = FindKey(header, ident); key >= 0) {
         Line& line = lines_[static_cast<std::size_t>(key)];
         // The key keeps the spelling it has in the file.
-        Line updated = EntryLine(line.name, value);
+        Line updated = EntryLine(line.name(), value);
         if (updated.text == line.text)
             return;  // nothing changes on disk
         line = std::move(updated);
@@ -201,6 +298,12 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
             if (lines_[static_cast<std::size_t>(i)].kind == Line::Entry)
                 at = i + 1;
         lines_.insert(lines_.begin() + at, EntryLine(ident, value));
+        if (at + 1 == static_cast<int>(lines_.size())) {
+            if (const auto keys = keyIndex_.find(header); keys != keyIndex_.end())
+                keys->second.emplace(LowerCase(lines_.back().name()), at);
+        } else {
+            IndexChanged();  // the lines below moved
+        }
     }
     Changed();
 }
@@ -209,7 +312,7 @@ int TIniFile::ReadInteger(const String& section, const String& ident, int fallba
 {
     String value;
     int number = 0;
-    return Lookup(section, ident, value) && TryStrToInt(value, number) ? number : fallback;
+    return ReadValue(section, ident, value) && TryStrToInt(value, number) ? number : fallback;
 }
 
 void TIniFile::WriteInteger(const String& section, const String& ident, int value)
@@ -231,7 +334,7 @@ double TIniFile::ReadFloat(const String& section, const String& ident, double fa
 {
     String value;
     double number = 0;
-    return Lookup(section, ident, value) && TryStrToFloat(value, number, FileFormatSettings) ? number : fallback;
+    return ReadValue(section, ident, value) && TryStrToFloat(value, number, FileFormatSettings) ? number : fallback;
 }
 
 void TIniFile::WriteFloat(const String& section, const String& ident, double value)
@@ -261,7 +364,7 @@ void TIniFile::ReadSection(const String& section, std::vector<String>& keys) con
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
         if (lines_[static_cast<std::size_t>(i)].kind == Line::Entry)
-            keys.push_back(lines_[static_cast<std::size_t>(i)].name);
+            keys.push_back(lines_[static_cast<std::size_t>(i)].name());
 }
 
 std::vector<String> TIniFile::ReadSection(const String& section) const
@@ -280,9 +383,9 @@ void TIniFile::ReadSections(std::vector<String>& sections) const
             continue;
         bool known = false;
         for (const String& s : sections)
-            known = known || SameText(s, line.name);
+            known = known || SameText(s, line.name());
         if (!known)
-            sections.push_back(line.name);
+            sections.push_back(line.name());
     }
 }
 
@@ -304,7 +407,7 @@ void TIniFile::ReadSectionValues(const String& section, std::vector<String>& val
     for (int i = header + 1; i < end; ++i) {
         const Line& line = lines_[static_cast<std::size_t>(i)];
         if (line.kind == Line::Entry)
-            values.push_back(line.name + "=" + line.value);
+            values.push_back(line.name() + "=" + line.value());
     }
 }
 
@@ -322,6 +425,7 @@ void TIniFile::EraseSection(const String& section)
     if (header < 0)
         return;
     lines_.erase(lines_.begin() + header, lines_.begin() + SectionEnd(header));
+    IndexChanged();
     Changed();
 }
 
@@ -335,6 +439,7 @@ void TIniFile::DeleteKey(const String& section, const String& ident)
     if (key < 0)
         return;
     lines_.erase(lines_.begin() + key);
+    IndexChanged();
     Changed();
 }
 
@@ -368,6 +473,7 @@ void TIniFile::Save()
         // values that never reached it.
         dirty_ = false;
         loaded_ = false;
+        indexed_ = false;
         throw;
     }
 }
@@ -378,8 +484,10 @@ void TIniFile::Save()
 void TIniFile::WriteImage()
 {
     // Writing an image that lacks the unreadable file's lines would lose them.
-    if (unreadable_)
-        throw EIniFileException("Cannot read the file \"" + fileName_ + "\"");
+    if (unreadable_) {
+        const String reason = UnusableReason(fileName_);
+        throw EIniFileException("Cannot read the file \"" + fileName_ + "\"" + (reason.empty() ? "" : ": " + reason));
+    }
     // Write through a symbolic link to the file it names, keeping the link.
     String target = fileName_;
     if (char* resolved = ::realpath(fileName_.c_str(), nullptr)) {
@@ -388,8 +496,14 @@ void TIniFile::WriteImage()
     }
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
+    if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
+        // The superuser may write anything, so the permission bits decide:
+        // a file nobody may write was made read-only on purpose.
+        if ((mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            throw EIniFileException("Cannot write the file \"" + fileName_ + "\": the file is read-only");
+    }
+    RemoveStaleTemporaries(target);
 
     std::ostringstream image;
     for (const Line& line : lines_)
@@ -397,9 +511,12 @@ void TIniFile::WriteImage()
     const std::string content = image.str();
 
     String temporary = target + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + SystemError(errno));
+    // Held while the temporary lives: a save that finds it unlocked knows
+    // its writer is gone.
+    ::flock(fd, LOCK_EX);
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -419,16 +536,10 @@ void TIniFile::WriteImage()
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + SystemError(error));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + SystemError(error));
-    }
+    // Renamed while still held, so that no other save takes it for stale.
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        fail(errno);
+    ::close(fd);
     // The rename itself reaches the disk with the folder.
     const String dirName = ExtractFileDir(target);
     const String folder = dirName.empty() ? String(".") : dirName;
@@ -440,4 +551,31 @@ void TIniFile::WriteImage()
     dirty_ = false;
     stamp_ = CurrentStamp();
     loaded_ = true;
+}
+
+// A save killed between making its temporary and the rename leaves the
+// temporary behind. Each live save holds a lock on its own, so one that can
+// be locked belongs to nobody.
+void TIniFile::RemoveStaleTemporaries(const String& target) const
+{
+    const std::size_t slash = target.find_last_of('/');
+    const String folder = slash == String::npos ? String(".") : slash == 0 ? String("/") : target.substr(0, slash);
+    const String prefix = (slash == String::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const String name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const String path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
 }

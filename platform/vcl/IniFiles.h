@@ -19,9 +19,19 @@
 // - Reads see the file as it is on disk: the image is loaded again whenever
 //   the file changed since the last look (another TIniFile, another program).
 // - Lines may end in LF or CRLF; the file is written with LF.
+// - Only a regular file of at most MaxFileBytes is read; anything else (a
+//   device, a FIFO, a link to one, a folder, a larger file) reads as empty
+//   and is never written over. UnusableReason tells why.
+// - A file without write permission is never replaced: a write throws.
+// - A save also removes the temporaries that saves of the same file left
+//   when they were killed (those no live save holds).
+// - Reads and writes find sections and keys through an index: a lookup does
+//   not grow with the size of the file.
 #include "vcl/SysUtils.h"
 
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 class EIniFileException : public EInOutError {
@@ -29,14 +39,27 @@ public:
     using EInOutError::EInOutError;
 };
 
+// Sees each text a Read call found for a key, before it is converted; it may
+// change the text (true) or refuse it (false: the caller's default is used).
+// Keys missing from the file are not shown to it.
+using TIniReadFilter = std::function<bool(const String& section, const String& ident, String& value)>;
+
 class TIniFile {
 public:
+    static constexpr std::int64_t MaxFileBytes = 16 * 1024 * 1024;
+
+    // Why the file at path cannot serve as an INI file ("" when it can, or
+    // when it does not exist).
+    static String UnusableReason(const String& path);
+
     explicit TIniFile(const String& fileName);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
     const String& FileName() const { return fileName_; }
+
+    void SetReadFilter(TIniReadFilter filter) { filter_ = std::move(filter); }
 
     String ReadString(const String& section, const String& ident, const String& fallback) const;
     void WriteString(const String& section, const String& ident, const String& value);
@@ -98,6 +121,11 @@ private:
     int FindKey(int header, const String& ident) const;
     int SectionEnd(int header) const;  // one past the section's last line
     bool Lookup(const String& section, const String& ident, String& value) const;
+    // Lookup with the read filter applied.
+    bool ReadValue(const String& section, const String& ident, String& value) const;
+    void BuildIndex() const;
+    void IndexChanged() { indexed_ = false; }
+    void RemoveStaleTemporaries(const String& target) const;
 
     String fileName_;
     mutable std::vector<Line> lines_;
@@ -106,4 +134,10 @@ private:
     mutable bool unreadable_ = false;  // exists but cannot be read: never overwrite
     int updateDepth_ = 0;
     bool dirty_ = false;
+    TIniReadFilter filter_;
+    // Lower-case section name -> header line of its first occurrence; per
+    // header looked into, lower-case key -> line of its first entry.
+    mutable bool indexed_ = false;
+    mutable std::unordered_map<String, int> sectionIndex_;
+    mutable std::unordered_map<int, std::unordered_map<String, int>> keyIndex_;
 };

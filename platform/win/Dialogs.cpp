@@ -257,8 +257,27 @@ FontDialogResult ChooseFontW(const FontDialogRequest& request)
     return result;
 }
 
+namespace {
+MessageBoxCollector* g_collector = nullptr;  // GUI thread only
+}
+
+MessageBoxCollector::MessageBoxCollector() : previous_(g_collector)
+{
+    g_collector = this;
+}
+
+MessageBoxCollector::~MessageBoxCollector()
+{
+    g_collector = previous_;
+}
+
 int MessageBoxW(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
+    constexpr UINT ButtonMask = 0x0000000Fu;
+    if (g_collector && (type & ButtonMask) == MB_OK && gui::IsGuiThread()) {
+        g_collector->Add(text);
+        return IDOK;
+    }
     DialogRequest r;
     r.kind = DialogKind::MessageBox;
     r.owner = owner;

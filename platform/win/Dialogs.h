@@ -8,6 +8,7 @@
 // caller waits for the answer.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "win/WinTypes.h"
 
@@ -29,6 +30,24 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, ID
 // Shows a message box and returns the button chosen (IDOK, IDYES, ...).
 // owner may be null or a handle registered with RegisterOwnerWidget.
 int MessageBoxW(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
+// While one of these lives, message boxes on the GUI thread that only
+// inform (a single OK button) are not shown: their texts are kept here and
+// the call returns IDOK. A start-up that applies many settings gathers its
+// notices this way and shows them in one box.
+class MessageBoxCollector {
+public:
+    MessageBoxCollector();
+    ~MessageBoxCollector();
+    MessageBoxCollector(const MessageBoxCollector&) = delete;
+    MessageBoxCollector& operator=(const MessageBoxCollector&) = delete;
+    const std::vector<std::string>& Texts() const { return texts_; }
+    void Add(const std::string& text) { texts_.push_back(text); }
+
+private:
+    MessageBoxCollector* previous_;
+    std::vector<std::string> texts_;
+};
 
 // A plain message with an OK button; the caption is the application title.
 void ShowMessage(const std::string& text);

@@ -13,13 +13,17 @@
 // succeed, so the caller's clean-up runs as usual.
 #include "win/MMSystem.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "audio/DeviceRegistry.h"
+#include "audio/PortAudioBackend.h"
 #include "audio/WaveQueues.h"
 #include "win/Events.h"
+#include "win/GuiThread.h"
 #include "win/WindowMessages.h"
 
 using audio::Direction;
@@ -245,6 +249,16 @@ audio::MixerDevice* MixerFor(HMIXEROBJ object, DWORD flags, MMRESULT* result) {
 
 }  // namespace
 
+// -------------------------------------------------------------- device list --
+
+BOOL waveListDevices(DWORD waitMs, void (*whenListed)()) {
+    std::function<void()> notify;
+    if (whenListed != nullptr) notify = [whenListed] { gui::Post(whenListed); };
+    return audio::PortAudioBackend::Instance().ListInBackground(std::chrono::milliseconds(waitMs), std::move(notify))
+               ? TRUE
+               : FALSE;
+}
+
 // --------------------------------------------------------------- wave input --
 
 UINT waveInGetNumDevs() { return audio::DeviceRegistry::Instance().Count(Direction::Input); }
@@ -289,9 +303,11 @@ MMRESULT waveInClose(HWAVEIN hwi) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (h->queue->HasQueued()) return WAVERR_STILLPLAYING;
     WaveIns().Remove(hwi);
-    h->stream.reset();  // detached from the device before the queue goes
+    MMRESULT r = h->stream->Close();  // detached from the device before the queue goes
+    if (h->queue->Lost()) r = MMSYSERR_NOERROR;  // its loss was told already
+    h->stream.reset();
     h->notifier.Send(MM_WIM_CLOSE, nullptr);
-    return MMSYSERR_NOERROR;
+    return r;
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN hwi, WAVEHDR* pwh, UINT cbwh) {
@@ -337,6 +353,14 @@ MMRESULT waveInGetID(HWAVEIN hwi, UINT* puDeviceID) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (puDeviceID == nullptr) return MMSYSERR_INVALPARAM;
     *puDeviceID = h->deviceId;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInGetLoss(HWAVEIN hwi, WAVELOSS* loss) {
+    auto h = WaveIns().Find(hwi);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (loss == nullptr) return MMSYSERR_INVALPARAM;
+    *loss = h->queue->Loss();
     return MMSYSERR_NOERROR;
 }
 
@@ -391,9 +415,11 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (h->queue->HasQueued()) return WAVERR_STILLPLAYING;
     WaveOuts().Remove(hwo);
+    MMRESULT r = h->stream->Close();
+    if (h->queue->Lost()) r = MMSYSERR_NOERROR;  // its loss was told already
     h->stream.reset();
     h->notifier.Send(MM_WOM_CLOSE, nullptr);
-    return MMSYSERR_NOERROR;
+    return r;
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh) {
@@ -463,6 +489,14 @@ MMRESULT waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume) {
     audio::DeviceRegistry::Endpoint e;
     if (const MMRESULT r = WaveOutTarget(hwo, &e)) return r;
     return e.backend->SetVolume(e.index, dwVolume);
+}
+
+MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss) {
+    auto h = WaveOuts().Find(hwo);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (loss == nullptr) return MMSYSERR_INVALPARAM;
+    *loss = h->queue->Loss();
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutGetErrorTextW(MMRESULT mmrError, char* pszText, UINT cchText) {

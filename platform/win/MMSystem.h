@@ -197,6 +197,9 @@ constexpr DWORD WHDR_PREPARED = 0x00000002;   // set by the Prepare calls
 constexpr DWORD WHDR_BEGINLOOP = 0x00000004;  // first block of a loop (output)
 constexpr DWORD WHDR_ENDLOOP = 0x00000008;    // last block of a loop (output)
 constexpr DWORD WHDR_INQUEUE = 0x00000010;    // queued on a device
+// Our own flag: frames were lost before the first frame of this input block
+// (the block does not continue the one before it).
+constexpr DWORD WHDR_AFTERGAP = 0x00010000;
 
 // A caller-owned block of samples. The caller keeps it (and lpData) alive and
 // untouched from the Write/AddBuffer call until WHDR_DONE is set.
@@ -272,6 +275,35 @@ MMRESULT waveInStop(HWAVEIN hwi);
 MMRESULT waveInReset(HWAVEIN hwi);
 MMRESULT waveInGetID(HWAVEIN hwi, UINT* puDeviceID);
 MMRESULT waveInGetErrorTextW(MMRESULT mmrError, char* pszText, UINT cchText);
+
+// Our own extension: what an open device lost since it was opened. Input:
+// frames that arrived while recording and reached no header (none queued, or
+// the hand-over from the device was full); output: frames of silence played
+// because the hand-over to the device ran dry. deviceReports counts the
+// overflows or underflows the device itself reported, whose size it does
+// not tell.
+struct WAVELOSS {
+    std::uint64_t lostFrames;
+    DWORD deviceReports;
+};
+MMRESULT waveInGetLoss(HWAVEIN hwi, WAVELOSS* loss);
+MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss);
+
+// Our own extension: starts listing the sound devices in the background
+// (once per process; some sound servers take seconds to probe) and waits at
+// most waitMs for the list. TRUE when it is complete. Otherwise only the
+// built-in devices (ids below WAVE_BUILTIN_DEVICES in each direction) are
+// known yet, the other wave functions wait for the list when called, and
+// whenListed (when given) is called on the GUI thread once it is complete.
+constexpr UINT WAVE_BUILTIN_DEVICES = 1;
+BOOL waveListDevices(DWORD waitMs, void (*whenListed)());
+
+// Closing: waveInClose and waveOutClose come back within about a second
+// whatever the device does. A device that does not let go in that time is
+// left to finish on its own and is unusable until the program restarts
+// (opening it fails with MMSYSERR_NODRIVER); the close then returns
+// MMSYSERR_NODRIVER, the handle being closed all the same (unless the
+// device had been reported lost before, which told the caller already).
 
 // ---------------------------------------------------------- wave output --
 UINT waveOutGetNumDevs();

@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QStandardPaths>
+
 std::string ToFileSystemPath(const std::string& windowsStyle)
 {
     std::string path = windowsStyle;
@@ -43,4 +46,17 @@ std::string CurrentDirectory()
     std::error_code error;
     const auto path = std::filesystem::current_path(error);
     return error ? std::string() : path.string();
+}
+
+std::string UserConfigDirectory()
+{
+    std::string folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+    // Without an application object Qt knows no program name: the folder is
+    // then named after the executable, as it would be with one.
+    if (!folder.empty() && QCoreApplication::applicationName().isEmpty()) {
+        const std::string program = ProgramFilePath();
+        const std::size_t slash = program.find_last_of('/');
+        folder += "/" + (slash == std::string::npos ? std::string("korvelle") : program.substr(slash + 1));
+    }
+    return folder;
 }

@@ -19,3 +19,7 @@ std::string ProgramFilePath();
 std::string ProgramDirectory();
 // The current working directory, without a trailing '/' (except for "/").
 std::string CurrentDirectory();
+// The user's folder for this program's configuration (the system's
+// per-application configuration place, such as ~/.config/<program>); empty
+// when the system has none. The folder may not exist yet.
+std::string UserConfigDirectory();

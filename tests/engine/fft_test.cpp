@@ -268,11 +268,11 @@ TEST(FftAverages, RebuildAndFallBack)
 
 TEST(FftAverages, RefusedRingFallsBackWithoutAllocating)
 {
-    // At N = 65536 a ring row takes 256 KiB; a budget of 64 KiB refuses
+    // At N = 65536 a ring row takes 128 KiB; a budget of 64 KiB refuses
     // every row (after the row table has been granted), so the one-average
     // ring has to come from what the engine already holds.
     auto e = MakeEngine(65536, 65536, 0, 8);
-    const std::size_t ring = 8 * (32769 * sizeof(double) + sizeof(double*));
+    const std::size_t ring = 8 * (32769 * sizeof(Fft::AverageCell) + sizeof(Fft::AverageCell*));
     const std::size_t withRing = e->AllocatedBytes();
     {
         BudgetGuard budget(64 * 1024);
@@ -318,9 +318,9 @@ TEST(FftMemory, LargeEngineWithLongAverageStaysUnder64MiB)
     const std::size_t bytes = e->AllocatedBytes();
     EXPECT_LT(bytes, std::size_t(64) << 20);
     // The count is real: it holds at least the ring and the spectrum.
-    EXPECT_GT(bytes, 200u * 32769u * sizeof(double) + 65536u * sizeof(ComplexBin));
+    EXPECT_GT(bytes, 200u * 32769u * sizeof(Fft::AverageCell) + 65536u * sizeof(ComplexBin));
     e->AllocAverages(1);
-    EXPECT_LT(e->AllocatedBytes(), bytes - 199u * 32769u * sizeof(double) + 1);
+    EXPECT_LT(e->AllocatedBytes(), bytes - 199u * 32769u * sizeof(Fft::AverageCell) + 1);
 }
 
 TEST(FftMemory, RefusedConstructionThrowsAndLeaksNothing)
@@ -378,4 +378,29 @@ TEST(FftAverages, MemoryFailureBoxIsASystemModalError)
     EXPECT_EQ(responder->requests[0].text, "Internal error #mem_av");
     EXPECT_EQ(responder->requests[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(responder->requests[0].type & MB_MODEMASK, MB_SYSTEMMODAL);
+}
+
+// The ring keeps single-precision magnitudes: a long average at the largest
+// size takes half the memory of doubles, and the running sum still never
+// drifts, since it takes away exactly the value it once added.
+TEST(FftMemory, TheAverageRingHoldsFloatsAndItsSumDoesNotDrift)
+{
+    static_assert(sizeof(Fft::AverageCell) == 4);
+    auto e = MakeEngine(1024, 1024, 0, 3);
+    // Spectra of a constant of changing level: after the ring has turned
+    // over many times, the sum is exactly the sum of the three stored rows.
+    for (int block = 0; block < 50; ++block) {
+        const long double level = 1000.0L + 37.1234567L * block;
+        for (int i = 0; i < 1024; ++i)
+            e->PutSample(i, level);
+        e->Transform(false, false);
+    }
+    for (int k = 0; k <= 512; ++k) {
+        const long double rows = static_cast<long double>(e->AverageRows[0][k]) + e->AverageRows[1][k] +
+                                 e->AverageRows[2][k];
+        EXPECT_EQ(e->AverageSum[k], rows) << k;
+    }
+    // The average of the last three levels, to single precision.
+    const long double expected = 1000.0L + 37.1234567L * 48;
+    EXPECT_NEAR(e->AveragedMagnitude(0), expected, expected * 1e-7L);
 }

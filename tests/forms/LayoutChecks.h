@@ -1,6 +1,7 @@
 #pragma once
 // Geometry checks for window layouts: every shown control lies inside its
-// parent's client area, and no two shown siblings overlap. Each check walks
+// parent's client area, no two shown siblings overlap, and every caption
+// fits its control in the control's font. Each check walks
 // the control tree below a container and returns one line per fault, so a
 // test can print them all at once.
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 
 namespace layout_checks {
 
@@ -29,5 +31,20 @@ std::vector<std::string> Overlaps(const TWinControl* root,
 
 // Every control below root, depth first, in creation order.
 std::vector<TControl*> AllControls(const TWinControl* root);
+
+// Controls below root, shown or not, whose caption is wider (or taller) than
+// the room its control gives it in the control's own font: labels (a
+// word-wrapped one must fit its lines in its height), check boxes and radio
+// buttons after their indicator, the items of radio groups, group-box
+// titles, push and tool buttons inside their frame, and panel captions. The
+// room comes from the widget's style, so what is reported is what a person
+// sees cut off. Radio-group items are placed when their group is laid out:
+// show the window (and visit the pages) first.
+std::vector<std::string> CaptionsThatDoNotFit(const TWinControl* root);
+
+// CaptionsThatDoNotFit for a whole window as a person can see it: shows the
+// window, visits every page of every page control (a page lays its contents
+// out when shown), gathers each fault once, and hides the window again.
+std::vector<std::string> CaptionsThatDoNotFitOnAnyPage(TForm* form);
 
 }  // namespace layout_checks

@@ -116,6 +116,21 @@ protected:
         output_ = nullptr;
     }
 
+    // The simulated source as typed into the settings window's page: the
+    // level in percent of full scale, the frequency in Hz and the deviation.
+    static void UseSimulatedSine(const char* level, const char* hz, const char* deviation)
+    {
+        auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
+            edit->SetText(text);
+            char key = 13;
+            (Setting->*enter)(edit, key);
+        };
+        type(Setting->Edit47, level, &TSetting::Edit47KeyPress);
+        type(Setting->Edit50, hz, &TSetting::Edit50KeyPress);
+        type(Setting->DevMCL, deviation, &TSetting::DevMCLKeyPress);
+        Setting->MonteCarlo->SetChecked(true);
+    }
+
     std::filesystem::path folder_;
     HWAVEOUT output_ = nullptr;
     WAVEHDR header_{};

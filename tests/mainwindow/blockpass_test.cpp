@@ -15,6 +15,7 @@
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "impedance/RLCmeter1.h"
+#include "instruments/AUC.h"
 #include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
 #include "instruments/Volt.h"
@@ -295,8 +296,9 @@ TEST_F(BlockPass, CounterGetsThePreviousBlocksLevel)
         Form1->SlotLevelBar(0)->SetPosition(555);
         Form1->SlotLevelBar(1)->SetPosition(333);
         Form1->HighestIntA = 777;
-        Form1->FreqMeterShown = c.flag;
+        // The box's handler shows the window; the flag is set after it.
         Form1->CheckBox4->SetChecked(c.box);
+        Form1->FreqMeterShown = c.flag;
         calls.clear();
         Run(c.mode, false);
         ASSERT_EQ(calls.size(), c.called ? 1u : 0u) << "mode " << c.mode;
@@ -564,13 +566,13 @@ TEST_F(BlockPass, ScopeUncertaintyGetsTheFirstSlotsSamplesInItsUnit)
         FillBlock(Form1->EngineA, 1000);
         FillBlock(Form1->EngineB, -10);
         Form1->ScopeUnitText = c.unit;
-        const std::size_t before = Form1->ScopeUncertaintyTask->Values().size();
+        const TAuncertainty* w = Form1->ScopeUncertaintyTask->Window;
+        const std::int64_t before = w->Count;
         Run(c.mode, false);
-        const std::vector<extended> values = Form1->ScopeUncertaintyTask->Values();
-        ASSERT_EQ(values.size() - before, c.fed ? std::size_t(Form1->BufferPoints) : 0u) << c.unit;
+        ASSERT_EQ(w->Count - before, c.fed ? Form1->BufferPoints : 0) << c.unit;
         if (c.fed) {
-            EXPECT_EQ(values[before], c.value) << c.unit;
-            EXPECT_EQ(values.back(), c.value) << c.unit;
+            EXPECT_EQ(w->StoredValue(before), c.value) << c.unit;
+            EXPECT_EQ(w->StoredValue(w->Count - 1), c.value) << c.unit;
         }
     }
 }

@@ -145,6 +145,37 @@ TEST_F(Capture, LongBufferAsksFirstAndCancelAbandonsTheStart)
     Press();
 }
 
+// The warning names the block being started, also when the points list
+// changed without its handler (as a configuration load sets it) and the
+// size in force is another one.
+TEST_F(Capture, LongBufferWarningNamesTheSizeBeingStarted)
+{
+    struct Case {
+        std::int32_t rate, inForce;
+        const char* listed;
+        const char* expected;  // nullptr: no question
+    };
+    for (const Case& c : {Case{2000, 65536, "8192", "about 4seconds, due to the buffer dimension (8192 points)"},
+                          Case{1000, 4096, "65536", "about 65seconds, due to the buffer dimension (65536 points)"},
+                          Case{2000, 65536, "4096", nullptr}}) {
+        ScriptedDialogs().Clear();
+        Form1->SamplingRate = c.rate;
+        Form1->BufferPoints = c.inForce;
+        Setting->ComboBox3->SetText(c.listed);
+        ScriptedDialogs().QueueButton(IDCANCEL);
+        Press();
+        if (!c.expected) {
+            EXPECT_TRUE(Boxes().empty()) << c.listed;
+            EXPECT_TRUE(Form1->Capturing);
+            Press();
+            continue;
+        }
+        EXPECT_FALSE(Form1->Capturing);
+        ASSERT_EQ(Boxes().size(), 1u) << c.listed;
+        EXPECT_NE(Boxes()[0].find(c.expected), std::string::npos) << Boxes()[0];
+    }
+}
+
 TEST_F(Capture, RateAndPointsEntriesRefuseWhatTheEngineCannotServe)
 {
     struct Case {
@@ -632,7 +663,7 @@ TEST_F(Capture, VoltMeterBoxOpensFocusesAndClosesTheVoltmeter)
     EXPECT_EQ(first->Width(), 431);
     EXPECT_EQ(first->Height(), 132);
     EXPECT_EQ(first->ChannelMode, 1);
-    EXPECT_EQ(first->SourceLabel->Caption(), "Ch B");
+    EXPECT_EQ(first->SourceName, "Ch B");
     EXPECT_EQ(first->FirstColour, TColor(0));
     EXPECT_EQ(first->SecondColour, DisplayColors[dcRight]);
     EXPECT_EQ(first->BackgroundColour, DisplayColors[dcBackground]);

@@ -1,6 +1,7 @@
 // The main window's close sequence: its questions and refusals, what a close
 // stops and in which order, and the configuration written at exit.
 #include "CaptureFixture.h"
+#include "StubbornTask.h"
 
 #include <atomic>
 #include <filesystem>
@@ -160,22 +161,6 @@ TEST_F(Shutdown, TheSavedFileKeepsThePlacesOfTheOpenMeterWindows)
     EXPECT_EQ(ini.ReadInteger("Phase", "PhasePosition", -1), 0);
     EXPECT_FALSE(WPhase->Visible());
 }
-
-// An estimator thread that ends only when the test lets it.
-class StubbornTask : public TaskAUC {
-public:
-    StubbornTask() : TaskAUC(true) {}
-    ~StubbornTask() override
-    {
-        release = true;
-        release.notify_all();
-        TerminateAndWait();
-    }
-    std::atomic<bool> release{false};
-
-protected:
-    void Execute() override { release.wait(false); }
-};
 
 TEST_F(Shutdown, AnUncertaintyThreadEndsOrIsRetriedUntilTheTwentiethTry)
 {

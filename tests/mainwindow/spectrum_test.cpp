@@ -912,16 +912,7 @@ using LiveSpectrumCapture = CaptureFixture;
 
 TEST_F(LiveSpectrumCapture, SimulatedSineShowsAtItsFrequencyAndLevel)
 {
-    // Typed into the settings window's simulated-source page.
-    auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
-        edit->SetText(text);
-        char key = 13;
-        (Setting->*enter)(edit, key);
-    };
-    type(Setting->Edit47, "50", &TSetting::Edit47KeyPress);
-    type(Setting->Edit50, "1000", &TSetting::Edit50KeyPress);
-    type(Setting->DevMCL, "0", &TSetting::DevMCLKeyPress);
-    Setting->MonteCarlo->SetChecked(true);
+    UseSimulatedSine("50", "1000", "0");
     Form1->CheckBox7->SetChecked(true);
     Form1->CheckBox12->SetChecked(false);
     Form1->Xaxis->SetItemIndex(0);  // "Fit screen", applied at the start

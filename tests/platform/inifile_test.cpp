@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -287,4 +290,186 @@ TEST_F(IniFileTest, AFailedWriteThrowsAndLeavesTheOldFile)
     TIniFile nowhere(folder_ + "/no/such/folder/x.INI");
     EXPECT_THROW(nowhere.WriteBool("A", "b", true), EIniFileException);
     EXPECT_FALSE(nowhere.ValueExists("A", "b"));
+}
+
+TEST_F(IniFileTest, AReadFilterChangesOrRefusesTheTextsFound)
+{
+    Put("[A]\nBig=2147483647\nBad=NaN\nKeep=7\n");
+    TIniFile ini(path_);
+    std::vector<std::string> seen;
+    ini.SetReadFilter([&seen](const String& section, const String& ident, String& value) {
+        seen.push_back(section + "/" + ident + "=" + value);
+        if (ident == "Big")
+            value = "300";
+        return ident != "Bad";
+    });
+    EXPECT_EQ(ini.ReadInteger("A", "Big", 30), 300);
+    EXPECT_EQ(ini.ReadFloat("A", "Bad", 1.5), 1.5);
+    EXPECT_EQ(ini.ReadInteger("A", "Keep", 0), 7);
+    EXPECT_EQ(ini.ReadInteger("A", "Missing", 4), 4);  // not shown to the filter
+    EXPECT_EQ(seen, (std::vector<std::string>{"A/Big=2147483647", "A/Bad=NaN", "A/Keep=7"}));
+}
+
+// Paths that are not regular files read as empty at once (no hang, no
+// endless read) and are never written over.
+TEST_F(IniFileTest, OnlyRegularFilesWithinTheSizeCapAreRead)
+{
+    const std::string fifo = folder_ + "/fifo.INI";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = folder_ + "/zero.INI";
+    fs::create_symlink("/dev/zero", zero);
+    const std::string big = folder_ + "/big.INI";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "[A]\nX=5\n";
+        out << std::string(static_cast<std::size_t>(TIniFile::MaxFileBytes), ';');
+    }
+    const std::string folder = folder_ + "/sub.INI";
+    fs::create_directory(folder);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{fifo, "pipe"}, Case{zero, "device"}, Case{big, "larger than 16 MiB"},
+                          Case{folder, "folder"}}) {
+        EXPECT_NE(TIniFile::UnusableReason(c.path).find(c.reason), std::string::npos) << c.path;
+        TIniFile ini(c.path);
+        EXPECT_EQ(ini.ReadInteger("A", "X", -1), -1) << c.path;
+        EXPECT_TRUE(ini.ReadSections().empty()) << c.path;
+        EXPECT_THROW(ini.WriteInteger("A", "X", 1), EIniFileException) << c.path;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(zero));
+    EXPECT_EQ(fs::file_size(big), static_cast<std::uintmax_t>(TIniFile::MaxFileBytes) + 8);
+    EXPECT_EQ(TIniFile::UnusableReason(path_), "");  // missing: fine, reads as defaults
+    Put("[A]\nX=5\n");
+    EXPECT_EQ(TIniFile::UnusableReason(path_), "");
+}
+
+TEST_F(IniFileTest, AReadOnlyFileIsNeverReplaced)
+{
+    Put("[A]\nX=5\n");
+    ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+    TIniFile ini(path_);
+    try {
+        ini.WriteInteger("A", "X", 6);
+        ADD_FAILURE() << "the write went through";
+    } catch (const EIniFileException& e) {
+        EXPECT_NE(e.Message().find("read-only"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(Get(), "[A]\nX=5\n");
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_EQ(ini.ReadInteger("A", "X", 0), 5);
+    EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+// A killed save leaves its temporary; the next save of the same file removes
+// it, but not one that a live save still holds, nor other files' ones.
+TEST_F(IniFileTest, ASaveRemovesTheTemporariesOfKilledSaves)
+{
+    Put("[A]\nX=5\n");
+    const std::string stale1 = path_ + ".tmpAbC123", stale2 = path_ + ".tmpzzzzzz";
+    const std::string held = path_ + ".tmpHELD01";
+    const std::string other = folder_ + "/other.INI.tmpAbC123", longer = path_ + ".tmpAbC1234";
+    for (const std::string& p : {stale1, stale2, held, other, longer})
+        std::ofstream(p) << "[A]\nX=";
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    {
+        TIniFile ini(path_);
+        ini.WriteInteger("A", "X", 6);
+    }
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(stale1));
+    EXPECT_FALSE(fs::exists(stale2));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(longer));
+    EXPECT_EQ(Get(), "[A]\nX=6\n");
+}
+
+// A saving process killed while it holds its temporary (as a save does from
+// making it to the rename): the kill frees the lock, and the next save
+// removes what was left.
+TEST_F(IniFileTest, ATemporaryOfAKilledSavingProcessIsRemovedByTheNextSave)
+{
+    Put("[A]\nX=5\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string name = path_ + ".tmpXXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, "[A]\nX=", 6) != 6)
+            ::_exit(1);
+        const char done = 1;
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(EntriesInFolder(), 2u);
+    {
+        // While the saver lives, its temporary is not touched.
+        TIniFile ini(path_);
+        ini.WriteInteger("A", "X", 6);
+        EXPECT_EQ(EntriesInFolder(), 2u);
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    {
+        TIniFile ini(path_);
+        ini.WriteInteger("A", "X", 7);
+    }
+    EXPECT_EQ(EntriesInFolder(), 1u);
+    EXPECT_EQ(Get(), "[A]\nX=7\n");
+}
+
+// A save that fails after its temporary exists (here: the target is a folder
+// that the rename cannot replace) removes that temporary.
+TEST_F(IniFileTest, AFailedSaveRemovesItsOwnTemporary)
+{
+    const std::string target = folder_ + "/dir.INI";
+    fs::create_directories(target + "/inside");
+    TIniFile ini(target);
+    EXPECT_THROW(ini.WriteInteger("A", "X", 1), EIniFileException);
+    EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+// A file of 1.2 million lines (a normal configuration plus a section of
+// unknown keys) reads every key and saves without losing a line.
+TEST_F(IniFileTest, AMillionLineFileReadsAndSavesWhole)
+{
+    constexpr int Junk = 1200000;
+    {
+        std::ofstream out(path_, std::ios::binary);
+        out << "[First]\nA=1\n[Junk]\n";
+        for (int i = 0; i < Junk; ++i)
+            out << 'k' << i << '=' << i % 10 << '\n';  // about 12 MB, under the cap
+        out << "[Last]\nZ=9\n";
+    }
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("First", "A", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Last", "Z", 0), 9);
+    EXPECT_EQ(ini.ReadInteger("Junk", "k1199999", 0), 9);
+    EXPECT_EQ(ini.ReadInteger("junk", "K600007", 0), 7);
+    ini.BeginUpdate();
+    for (int i = 0; i < 300; ++i)
+        ini.WriteInteger("Last", "Z", i);
+    ini.WriteInteger("First", "B", 2);   // a new key mid-file
+    ini.WriteInteger("New", "N", 3);     // a new section at the end
+    ini.EndUpdate();
+    TIniFile again(path_);
+    EXPECT_EQ(again.ReadInteger("Last", "Z", 0), 299);
+    EXPECT_EQ(again.ReadInteger("First", "B", 0), 2);
+    EXPECT_EQ(again.ReadInteger("New", "N", 0), 3);
+    EXPECT_EQ(again.ReadInteger("Junk", "k1199998", 0), 8);
+    EXPECT_EQ(again.ReadSection("Junk").size(), static_cast<std::size_t>(Junk));
 }

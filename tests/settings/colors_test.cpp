@@ -145,8 +145,8 @@ TEST_F(DisplayColours, ChannelModeChoosesStripsValuePanelsAndChannelAColour)
         ApplyInMode(c.mode);
         const TColor colour = DisplayColors[c.entry];
         EXPECT_EQ(Form1->Label56->Color(), c.strips ? colour : kButtonFace) << "mode " << c.mode;
-        EXPECT_EQ(Form1->Panel8->Visible(), c.panelA) << "mode " << c.mode;
-        EXPECT_EQ(Form1->Panel9->Visible(), c.panelB) << "mode " << c.mode;
+        EXPECT_EQ(Form1->IsValuePanelShown(1), c.panelA) << "mode " << c.mode;
+        EXPECT_EQ(Form1->IsValuePanelShown(2), c.panelB) << "mode " << c.mode;
         EXPECT_EQ(c.mode == 1 ? Form1->ChannelColourB : Form1->ChannelColourA, colour) << "mode " << c.mode;
     }
 }

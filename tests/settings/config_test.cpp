@@ -16,6 +16,7 @@
 #include "mainwindow/WinScope.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
+#include "win/Paths.h"
 
 namespace {
 
@@ -48,12 +49,39 @@ TEST(ConfigKeyTable, HoldsEveryKeyOnceInTwentyEightSections)
     EXPECT_EQ(TableKeysOf("Feature").size(), 23u);
 }
 
-TEST(ConfigFileName, IsTheProgramPathWithIniOrTheWorkingFolderWhenThatIsReadOnly)
+TEST(ConfigFileName, IsTheProgramPathWithIniOrTheUserConfigFolderWhenThatIsReadOnly)
 {
     EXPECT_EQ(ConfigurationFileFor("/tmp/korvelle"), "/tmp/korvelle.INI");
     EXPECT_EQ(ConfigurationFileFor("/tmp/prog.exe"), "/tmp/prog.INI");
-    // /proc refuses new files even to the superuser.
-    EXPECT_EQ(ConfigurationFileFor("/proc/korvelle"), "korvelle.INI");
+    // /proc refuses new files even to the superuser: an installed program.
+    char home[] = "/tmp/korvelle-xdg-XXXXXX";
+    ASSERT_NE(::mkdtemp(home), nullptr);
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", home, 1);
+    const std::string user = UserConfigDirectory();
+    EXPECT_EQ(user.rfind(std::string(home) + "/", 0), 0u) << user;
+    EXPECT_EQ(ConfigurationFileFor("/proc/korvelle"), user + "/korvelle.INI");
+    EXPECT_TRUE(std::filesystem::is_directory(user));  // made for the save
+
+    // An installed program's own configuration starts the user's one, once;
+    // after that the user's file is the one in use and the program's stays.
+    const std::filesystem::path installed = std::string(home) + "/bin";
+    std::filesystem::create_directories(installed);
+    std::ofstream((installed / "prog.INI").string()) << "[Main]\nDelay A ch=7\n";
+    const std::string mine = ConfigurationFileFor((installed / "prog").string(), false);
+    EXPECT_EQ(mine, user + "/prog.INI");
+    EXPECT_EQ(TIniFile(mine).ReadInteger("Main", "Delay A ch", 0), 7);
+    TIniFile(mine).WriteInteger("Main", "Delay A ch", 9);
+    EXPECT_EQ(ConfigurationFileFor((installed / "prog").string(), false), mine);
+    EXPECT_EQ(TIniFile(mine).ReadInteger("Main", "Delay A ch", 0), 9);
+    EXPECT_EQ(TIniFile((installed / "prog.INI").string()).ReadInteger("Main", "Delay A ch", 0), 7);
+    EXPECT_EQ(ConfigurationFileFor((installed / "prog").string(), true), (installed / "prog.INI").string());
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(home);
 }
 
 TEST(ConfigWindowPlace, SavedRectanglesFitIntoTheWorkArea)
@@ -234,8 +262,11 @@ TEST_F(ConfigFile, ReadingClampsAndDerivesValues)
         {"[Main]\n16BIT=0\n24BIT=1\n", [] { EXPECT_TRUE(Setting->ventiquattro->Checked()); }},
         {"[Main]\nFloat=1\nMainWinTop=40\nMainWinLeft=50\nMainWinWidth=795\nMainWinHeight=600\n", [] {
              EXPECT_EQ(StartupDeviceChoice.MainWinTop, 40);
-             EXPECT_EQ(Form1->SavedWidth, 795);
-             EXPECT_EQ(Form1->SavedHeight, 600);
+             // The standard size to come back to: the stored one, raised to
+             // the window's least height (700) and fitted to the screen.
+             EXPECT_GE(Form1->SavedWidth, 795);
+             EXPECT_LE(Form1->SavedWidth, std::max(795, ScreenWorkArea().Width));
+             EXPECT_EQ(Form1->SavedHeight, 700);
              // A detached layout keeps the window where and as it is...
              EXPECT_NE(Form1->Left(), 50);
              EXPECT_NE(Form1->Width(), 795);

@@ -525,6 +525,61 @@ TEST_F(SettingsPages, SimulatedSourceKeepsItsValuesOnARefusedEntry)
     }
 }
 
+// The noise edits refuse with -999, below their range: a text that is not a
+// number warns twice (not a number, then the fallback out of range) and
+// keeps the value in force, as does a number outside -50 .. 50.
+TEST_F(SettingsPages, NoiseEditsWarnAboutTheFallbackAndKeepTheirValues)
+{
+    using KeyPress = void (TSetting::*)(TObject*, char&);
+    struct Edit {
+        const char* name;
+        TEdit* edit;
+        KeyPress handler;
+        extended* field;
+        extended first, second;  // percent to sample units, in this order
+    };
+    const Edit edits[] = {
+        {"MeanMCL", Setting->MeanMCL, &TSetting::MeanMCLKeyPress, &MonteCarloSettings.MeanWhite, 0.01L, MaxSampleValue},
+        {"MeanMCR", Setting->MeanMCR, &TSetting::MeanMCRKeyPress, &MonteCarloSettings.MeanWhiteR, 0.01L,
+         MaxSampleValue},
+        {"DevMCL", Setting->DevMCL, &TSetting::DevMCLKeyPress, &MonteCarloSettings.StdDevWhite, QuantizationLevels,
+         0.01L},
+        {"DevMCR", Setting->DevMCR, &TSetting::DevMCRKeyPress, &MonteCarloSettings.StdDevWhiteR, QuantizationLevels,
+         0.01L},
+    };
+    const char* const notANumber = "Wrong floating point.";
+    const char* const belowMinimum = "Value out of range; minimum value allowed = -50.0000.";
+    const char* const aboveMaximum = "Value out range; maximum value allowed= 50.0000.";
+    struct Entry {
+        const char* text;
+        std::vector<std::string> boxes;
+    };
+    const Entry refused[] = {
+        {"abc", {notANumber, belowMinimum}},
+        {"60", {aboveMaximum}},
+        {"-50.5", {belowMinimum}},
+        {"-999", {belowMinimum}},
+    };
+    for (const Edit& e : edits) {
+        for (const Entry& r : refused) {
+            SCOPED_TRACE(std::string(e.name) + " \"" + r.text + "\"");
+            *e.field = 7;
+            ScriptedDialogs().Clear();
+            Enter(e.edit, r.text, e.handler);
+            EXPECT_EQ(Boxes(), r.boxes);
+            EXPECT_EQ(*e.field, 7);
+            EXPECT_EQ(e.edit->Color(), clSilver);
+        }
+        // A number in range is taken, in sample units, and paints the edit back.
+        SCOPED_TRACE(e.name);
+        ScriptedDialogs().Clear();
+        Enter(e.edit, "-12.5", e.handler);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(*e.field, -12.5L * e.first * e.second);
+        EXPECT_EQ(e.edit->Color(), clWindow);
+    }
+}
+
 TEST_F(SettingsPages, UncertaintyDefaultsKeepCountsAboveZero)
 {
     UncertaintySettings = TUncertaintySettings{};
@@ -586,6 +641,46 @@ TEST_F(FunctionsGroup, WindowBoxesAndButtonsCallTheMainWindow)
     Setting->CheckBox10->SetChecked(false);
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"CheckBox10Click", "Spectrum", "Button13Click", "about1Click",
                                                        "CheckBox10Click"}));
+}
+
+// At 44100 Hz and 65536 points the harmonic range reaches up to the highest
+// bin, not a quarter of the rate: 1000 .. 20000 Hz in 1000 Hz steps is bins
+// 1486 .. 29721 in steps of 1486, 24 harmonics.
+class ThdRangeAtFullBand : public ConfigFixture {};
+
+TEST_F(ThdRangeAtFullBand, StopBinIsCappedAtHalfTheTransformOnly)
+{
+    WriteIni("[Device]\nSampling=44100\nPoints=10\n");
+    Start();
+    ASSERT_EQ(Form1->EngineA->SampleRate, 44100);
+    ASSERT_EQ(Form1->EngineA->FftSize, 65536);
+    struct Case {
+        const char* stop;
+        double stopBin;
+        int count;
+        const char* trueStop;
+    };
+    const Case cases[] = {
+        {"20000", 29721, 24, "True stop(Hz) : 19999.64"},
+        {"7500", 11145, 11, "True stop(Hz) : 7499.61"},  // just above a quarter of the rate
+        {"22050", 32768, 26, "True stop(Hz) : 22050.00"},  // half the rate: the last bin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        ScriptedDialogs().Clear();
+        Setting->Edit16->SetText("1000");
+        Setting->Edit17->SetText(c.stop);
+        Setting->Edit18->SetText("1000");
+        Setting->Button42Click(Setting->Button42);
+        Setting->Button43Click(Setting->Button43);
+        Setting->Button44Click(Setting->Button44);
+        EXPECT_EQ(Setting->ThdStartBin, 1486);
+        EXPECT_EQ(Setting->ThdStepBin, 1486);
+        EXPECT_EQ(Setting->ThdStopBin, c.stopBin);
+        EXPECT_EQ(Form1->ThdHarmonicCount, c.count);
+        EXPECT_EQ(Setting->Label54->Caption(), c.trueStop);
+        EXPECT_TRUE(Boxes().empty());
+    }
 }
 
 }  // namespace

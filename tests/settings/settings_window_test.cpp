@@ -10,6 +10,7 @@
 #include "generator/Custom.h"
 #include "mainwindow/Scope.h"
 #include "settings/DisplayColors.h"
+#include "mainwindow/HelpViewer.h"
 #include "settings/HelpRequest.h"
 #include "settings/Settings.h"
 #include "support/ScriptedDialogs.h"
@@ -150,13 +151,13 @@ TEST_F(SettingsWindow, HelpOpensTheFileOfTheActivePage)
     for (const auto& [page, file] : pages) {
         ScriptedDialogs().Clear();
         window->PageControl1->SetActivePage(page);
-        ScriptedDialogs().QueueButton(IDOK);
         window->Button20->Click();
         EXPECT_EQ(LastHelpFile(), file) << page->Caption();
-        // No help folder here: the missing file is reported by name.
-        const auto boxes = ScriptedDialogs().Records();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, MissingHelpText(file));
+        // No help folder here: the viewer reports the missing file by name,
+        // without a message box.
+        EXPECT_TRUE(ScriptedDialogs().Records().empty());
+        ASSERT_NE(QuickHelp, nullptr);
+        EXPECT_EQ(QuickHelp->Help->PlainText(), MissingHelpText(file));
     }
     EXPECT_EQ(window->HelpFileOf(nullptr), "Help\\UNKNOWNFILE.rtf");
 }

@@ -1,0 +1,53 @@
+#pragma once
+// What several benchmarks share: a block of a noisy sine transformed by an
+// engine, and a run of the registered benchmarks beside the real main window.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/Fft.h"
+#include "mainwindow/Scope.h"
+#include "vcl/Forms.h"
+
+// A sine of 10000 units at hz with +-100 units of noise from seed, through
+// the engine's window, then transformed.
+inline void LoadNoisySine(Fft& e, double hz, unsigned seed)
+{
+    unsigned noise = seed;
+    for (int i = 0; i < e.FftSize; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        const double v =
+            10000.0 * std::sin(2 * 3.14159265358979 * hz * i / e.SampleRate) + int((noise >> 16) % 201) - 100;
+        e.PutWindowedSample(v, i);
+    }
+    e.Transform(false, false);
+}
+
+// Runs the benchmarks with the main window built from a configuration of the
+// program's defaults in a folder of its own (offscreen unless a platform is
+// chosen); returns the exit status.
+inline int RunWithMainWindow(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    char name[] = "/tmp/korvelle-bench-XXXXXX";
+    if (!::mkdtemp(name))
+        return 1;
+    const std::filesystem::path folder = name;
+    SetDefaultConfigurationPath((folder / "korvelle.INI").string());
+    Application->CreateForm(Form1);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    delete Form1;
+    SetDefaultConfigurationPath("");
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,60 @@
+// The custom function's streaming synthesis against its real-time budget:
+// one 2048-frame stereo buffer at 192000 Hz with 20 harmonics whose
+// envelopes are sines, squares and triangles of different frequencies, as a
+// share of the buffer's 10.67 ms ("BudgetShare"; goal under 0.5).
+#include "audio/VirtualLoopback.h"
+#include "generator/Custom.h"
+#include "generator/GenData.h"
+#include "generator/TaskGF.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int Rate = 192000;
+constexpr int Frames = 2048;
+constexpr double BudgetSeconds = static_cast<double>(Frames) / Rate;
+
+void BM_FillCustom(benchmark::State& state)
+{
+    audio::VirtualLoopback::Instance().UseManualClock();
+    SetGeneratorDefaults(DatiGeneratore);
+    DatiGeneratore.FreqCampGen = Rate;
+    DatiGeneratore.BitPerS = 32;
+    DatiGeneratore.OutDepth16 = true;
+    DatiGeneratore.BuffSamples = Frames;
+    DatiGeneratore.NumOfBuff = 0;
+    DatiGeneratore.Left = DatiGeneratore.Right = true;
+    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveCustom;
+    DatiGeneratore.Phase = 90;
+    AllocateWaveTable();
+    ClearWaveTable();
+    for (int i = 0; i < SoundingHarmonics; ++i) {
+        TWave& w = WAVE[i];
+        w.Name = "h" + std::to_string(i);
+        w.Frequency = 1000.0 * (i + 1);
+        w.AmplitudeInt = 100000000 / (i + 1);
+        w.TypeOfAmplitude = 1 + i % 3;  // sine, square, triangle
+        w.FrequencyAmp = 3.0 + 7.0 * i;
+        w.PercModulation = 60;
+    }
+    CustomScaling scaling;
+    scaling.OffsetR = 250;
+    FuncGen g(true, 1 << 30, 1 << 30, 1, scaling);
+    if (g.OpenFailed) {
+        state.SkipWithError("the loopback refused the format");
+        return;
+    }
+    for (auto _ : state) {
+        g.FillBuffer(WaveCustom, WaveCustom);
+        benchmark::DoNotOptimize(g.BufferData(0));
+    }
+    state.counters["BudgetShare"] = benchmark::Counter(
+        BudgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ClearWaveTable();
+}
+BENCHMARK(BM_FillCustom)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

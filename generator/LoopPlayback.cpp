@@ -1,0 +1,273 @@
+#include "generator/LoopPlayback.h"
+
+#include "generator/GenData.h"
+#include "generator/Noise.h"
+#include "generator/SampleWriters.h"
+#include "generator/Wavesynthesis.h"
+#include "vcl/Math.h"
+#include "win/Dialogs.h"
+#include "win/MemoryBudget.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr extended Pi = 3.141592653589793238462643383279502884L;
+constexpr extended TwoPi = 2 * Pi;
+constexpr int PinkNoiseFrames = 44100;
+// Code 8 and unknown codes: a few frames of the depth's silence.
+constexpr int SilentFrames = 5;
+
+WaveSynth& LoopSynthesis()
+{
+    if (Synthesis == nullptr) {
+        static WaveSynth own;
+        return own;
+    }
+    return *Synthesis;
+}
+
+// The frames a request writes.
+std::int64_t FrameCount(const LoopRequest& r, const WaveSynth& synth)
+{
+    const TGENDATA& d = DatiGeneratore;
+    switch (r.Code) {
+    case WaveSine: case WaveSquare: case WaveWhiteNoise: case WaveCustom: case WaveTriangle:
+    case WaveSquareAliased: case WaveDcPositive: case WaveDcNegative: case LoopTwoSines: case LoopDcAndSine:
+        return r.N;
+    case LoopTextWave:
+        return r.TextLeft != nullptr && r.TextRight != nullptr ? r.N : 0;
+    case WaveSweep: {
+        const std::int64_t m = TruncSat<std::int64_t>(static_cast<extended>(d.FreqCampGen) * d.TimeToSweep);
+        return d.Direction ? 2 * m : m;
+    }
+    case WavePinkNoise:
+        return PinkNoiseFrames;
+    case WavePulse:
+        if (d.TypeOfRepetition == 0 || d.TypeOfRepetition == 1)
+            return TruncSat<std::int64_t>(synth.PulsePeriodSamples);
+        if (d.TypeOfRepetition == 2)
+            return TruncSat<std::int64_t>(synth.PulseTrainSamples);
+        return r.N;
+    default:
+        return SilentFrames;
+    }
+}
+
+}  // namespace
+
+WAVEFORMATEX LoopFormatFor(unsigned rate, int bitDepth)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 2;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = static_cast<WORD>(bitDepth == 24 ? 32 : bitDepth);
+    f.nBlockAlign = static_cast<WORD>(2 * f.wBitsPerSample / 8);
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    f.cbSize = 0;
+    return f;
+}
+
+std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::string* error)
+{
+    const TGENDATA& d = DatiGeneratore;
+    WaveSynth& synth = LoopSynthesis();
+    synth.UpdateRateConstants();
+    if (r.Code == WavePulse)
+        synth.UpdatePulseTiming();
+    const std::int64_t frames = FrameCount(r, synth);
+    if (frames <= 0) {
+        *error = "Nothing to play with these settings.";
+        return nullptr;
+    }
+    const int bits = r.BitDepth == 8 || r.BitDepth == 16 || r.BitDepth == 24 || r.BitDepth == 32 ? r.BitDepth : 16;
+    const int frameBytes = generator_samples::FrameBytes(bits);
+    auto buffer = std::make_unique<LoopBuffer>();
+    try {
+        if (frames > std::int64_t{0x7FFFFFFF} / frameBytes)
+            throw std::bad_alloc();
+        buffer->Data.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(frames * frameBytes)));
+    } catch (const std::bad_alloc&) {
+        *error = "Problems allocating memory. Try to close other programs (close and start KL again).";
+        return nullptr;
+    }
+    buffer->Frames = frames;
+    buffer->Bytes = static_cast<DWORD>(frames * frameBytes);
+    buffer->BitDepth = bits;
+    BYTE* out = buffer->Data.get();
+    auto put = [&](std::int64_t i, extended left, extended right) {
+        generator_samples::Write(out, bits, i, 0, TruncSat<std::int32_t>(left));
+        generator_samples::Write(out, bits, i, 1, TruncSat<std::int32_t>(right));
+    };
+
+    const extended T = synth.SamplePeriod;
+    const extended w = TwoPi * T * r.F;
+    const extended phi = static_cast<extended>(d.Phase) * TwoPi / 360;
+    // Sines are taken from their position in periods (T x F per frame).
+    const extended cycles = T * r.F;
+    const extended phiPeriods = static_cast<extended>(d.Phase) / 360;
+    switch (r.Code) {
+    case WaveSine:
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, r.AL * WaveSynth::SinePeriods(cycles * i), r.AR * WaveSynth::SinePeriods(cycles * i + phiPeriods));
+        break;
+    case WaveSquare: {
+        const int n = WaveSynth::SquareHarmonicCount(d.FreqCampGen, r.F);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            generator_samples::Write(out, bits, i, 0, synth.TruncatedOddHarmonic(n, w * i, r.AL));
+            generator_samples::Write(out, bits, i, 1, synth.TruncatedOddHarmonic(n, w * i + phi, r.AR));
+        }
+        break;
+    }
+    case WaveSweep: {
+        const std::int64_t m = d.Direction ? frames / 2 : frames;
+        for (int pass = 0; pass < (d.Direction ? 2 : 1); ++pass) {
+            const bool up = pass == 0;
+            const extended start = TwoPi * (up ? d.FromFreq : d.ToFreq);
+            const extended end = TwoPi * (up ? d.ToFreq : d.FromFreq);
+            const extended seconds = d.TimeToSweep >= 1 ? d.TimeToSweep : 1;
+            const extended rate = (end - start) / (seconds * 2);
+            for (std::int64_t i = 0; i < m; ++i) {
+                const extended t = i * T;
+                const extended theta = (rate * t * t + start * t) / TwoPi;  // in periods
+                put(pass * m + i, r.AL * WaveSynth::SinePeriods(theta),
+                    r.AR * WaveSynth::SinePeriods(theta + phiPeriods));
+            }
+        }
+        break;
+    }
+    case WaveWhiteNoise:
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const extended g = TruncSat<std::int32_t>(NoiseSample());
+            put(i, g, g);
+        }
+        break;
+    case WavePinkNoise: {
+        ReseedRandomFromClock();
+        PinkNumber pink(TruncSat<std::int32_t>(r.AL));
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const extended p = pink.Next();
+            put(i, p, p);
+        }
+        break;
+    }
+    case WaveCustom:
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const auto n = static_cast<std::int32_t>(i);
+            put(i, r.AL / r.LevelMaximumL * synth.CustomSample(n, 0, r.CustomOffset),
+                r.AR / r.LevelMaximumR * synth.CustomSample(n, phi, r.CustomOffset));
+        }
+        break;
+    case WavePulse: {
+        const extended W = synth.PulseWidthSamples;
+        const extended P = synth.PulsePeriodSamples;
+        for (std::int64_t i = 0; i < frames; ++i) {
+            extended t = i;
+            if (P > 0 && t > P)
+                t -= std::trunc(i / P) * P;
+            const extended q = t >= 0 && t <= W ? r.AL : 0;
+            put(i, q, q);
+        }
+        break;
+    }
+    case WaveTriangle:
+        for (std::int64_t i = 0; i < frames; ++i) {
+            generator_samples::Write(out, bits, i, 0,
+                                     synth.TruncatedDutyWave(synth.LeftCoefficients, i, r.F, d.BreakPointTriangleL, 0, r.AL));
+            generator_samples::Write(out, bits, i, 1,
+                                     synth.TruncatedDutyWave(synth.LeftCoefficients, i, r.F, d.BreakPointTriangleL,
+                                                             phiPeriods, r.AR));
+        }
+        break;
+    case WaveSquareAliased:
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const extended s = r.AL * WaveSynth::AliasedSquare(w * i / TwoPi);
+            put(i, s, s);
+        }
+        break;
+    case WaveDcPositive:
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, r.AL, r.AL);
+        break;
+    case WaveDcNegative:
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, -r.AL, -r.AL);
+        break;
+    case LoopTwoSines: {
+        const extended cycles2 = T * r.F2;
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, r.AL * WaveSynth::SinePeriods(cycles2 * i), r.AR * WaveSynth::SinePeriods(cycles * i));
+        break;
+    }
+    case LoopDcAndSine:
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, r.AL, r.AR * WaveSynth::SinePeriods(cycles * i));
+        break;
+    case LoopTextWave:
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, r.AL * r.TextLeft[i], r.AR * r.TextRight[i]);
+        break;
+    default:
+        for (std::int64_t i = 0; i < frames; ++i)
+            put(i, 0, 0);
+        break;
+    }
+    return buffer;
+}
+
+MMRESULT ShowWaveOutError(HWND owner, MMRESULT code)
+{
+    if (code == MMSYSERR_NOERROR)
+        return code;
+    char text[256] = {};
+    waveOutGetErrorTextW(code, text, sizeof text);
+    MessageBoxW(owner, text, "Wave Error", MB_OK);
+    return code;
+}
+
+LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& format, const LoopRequest& request,
+                     HWAVEOUT* handle)
+{
+    const UINT device = outputDevice <= 0 ? WAVE_MAPPER : static_cast<UINT>(outputDevice - 1);
+    if (ShowWaveOutError(owner, waveOutOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY)))
+        return nullptr;
+    // The owner window hears the device's notices (its open notice).
+    const DWORD callback = owner != nullptr ? CALLBACK_WINDOW : CALLBACK_NULL;
+    if (ShowWaveOutError(owner, waveOutOpen(handle, device, &format, reinterpret_cast<DWORD_PTR>(owner), 0,
+                                            callback | WAVE_ALLOWSYNC)))
+        return nullptr;
+    std::string error;
+    std::unique_ptr<LoopBuffer> buffer = SynthesiseLoopBuffer(request, &error);
+    if (buffer == nullptr) {
+        MessageBoxW(owner, error, "Wave Error", MB_OK);
+        return nullptr;
+    }
+    WAVEHDR& h = buffer->Header;
+    h.lpData = reinterpret_cast<LPSTR>(buffer->Data.get());
+    h.dwBufferLength = buffer->Bytes;
+    h.dwLoops = 0xFFFFFFFFu;
+    h.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    if (ShowWaveOutError(owner, waveOutPrepareHeader(*handle, &h, sizeof(WAVEHDR))))
+        return nullptr;
+    if (ShowWaveOutError(owner, waveOutWrite(*handle, &h, sizeof(WAVEHDR)))) {
+        waveOutUnprepareHeader(*handle, &h, sizeof(WAVEHDR));
+        return nullptr;
+    }
+    return buffer.release();
+}
+
+bool StopLoopDevice(HWAVEOUT handle, LoopBuffer* buffer)
+{
+    bool stopped = false;
+    if (handle != nullptr && waveOutReset(handle) == MMSYSERR_NOERROR) {
+        // The reset gave the header back; it must not stay prepared while
+        // its buffer is freed.
+        if (buffer != nullptr && (buffer->Header.dwFlags & WHDR_PREPARED))
+            waveOutUnprepareHeader(handle, &buffer->Header, sizeof(WAVEHDR));
+        stopped = waveOutClose(handle) == MMSYSERR_NOERROR;
+    }
+    delete buffer;
+    return stopped;
+}

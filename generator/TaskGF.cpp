@@ -1,0 +1,638 @@
+#include "generator/TaskGF.h"
+
+#include "generator/GenData.h"
+#include "generator/SampleWriters.h"
+#include "generator/Wavesynthesis.h"
+#include "vcl/Math.h"
+#include "win/Dialogs.h"
+#include "win/Events.h"
+#include "win/MemoryBudget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr extended Pi = 3.141592653589793238462643383279502884L;
+constexpr extended TwoPi = 2 * Pi;
+constexpr unsigned PinkNoiseRate = 44100;
+constexpr int FailuresBeforeGivingUp = 4;
+
+const char* const UnexpectedEnd = "Unexpected end of generation";
+const char* const MemoryMessage =
+    "Problems allocating memory. Try to close other programs (close and start KL again).";
+
+// The synthesis object of the generator window, or one of the thread's own
+// when no window built it (tests, benchmarks).
+WaveSynth& SharedSynthesis()
+{
+    if (Synthesis == nullptr) {
+        static WaveSynth own;
+        return own;
+    }
+    return *Synthesis;
+}
+
+}  // namespace
+
+void ShowGeneratorError(const std::string& text)
+{
+    MessageBoxW(nullptr, text, "Korvelle", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+}
+
+// What one buffer reads of the shared settings: taken once, so that the GUI
+// thread's changes land between buffers.
+struct FuncGen::Snapshot {
+    extended freq[2];
+    extended oldFreq[2];
+    bool changed[2];
+    std::int32_t amplitude[2];
+    extended phaseRadians;  // right channel only
+    extended phasePeriods;
+    extended breakPoint[2];
+    bool direction;
+};
+
+FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR, std::int32_t outputDevice,
+                 CustomScaling scaling)
+    : TThread(createSuspended)
+{
+    SetCustomScaling(scaling);
+    // Built on the GUI thread: the table as it stands is what plays.
+    PublishCustomFunction();
+    SetReturnValue(1);
+    SetPriority(tpNormal);
+    const TGENDATA& d = DatiGeneratore;
+    BufferSamples = std::max(0, d.BuffSamples);
+    NumBuffers = BufferCountForIndex(d.NumOfBuff);
+    SampleRate = d.FreqCampGen > 0 ? static_cast<std::uint32_t>(d.FreqCampGen) : 0;
+    BitsPerSample = static_cast<std::uint16_t>(d.BitPerS);
+    if (BitsPerSample != 8 && BitsPerSample != 16 && BitsPerSample != 24 && BitsPerSample != 32)
+        BitsPerSample = 16;
+    SetLevels(levelL, levelR);
+    WaveSynth& synth = SharedSynthesis();
+    synth.UpdatePulseTiming();
+    // Pink noise runs the device at 44100 Hz; every other shape then takes
+    // the same sample period, so pitches and sweeps stay right.
+    if (d.WaveFunctL == WavePinkNoise || d.WaveFunctR == WavePinkNoise)
+        SampleRate = PinkNoiseRate;
+    SamplePeriod = SampleRate > 0 ? 1.0L / SampleRate : 1.0L;
+
+    const WORD containerBits = BitsPerSample == 24 ? 32 : BitsPerSample;
+    Format.wFormatTag = WAVE_FORMAT_PCM;
+    Format.nChannels = Channels;
+    Format.nSamplesPerSec = SampleRate;
+    Format.wBitsPerSample = containerBits;
+    Format.nBlockAlign = static_cast<WORD>(Channels * containerBits / 8);
+    Format.nAvgBytesPerSec = SampleRate * Format.nBlockAlign;
+    Format.cbSize = 0;
+
+    const UINT device = outputDevice <= 0 ? WAVE_MAPPER : static_cast<UINT>(outputDevice - 1);
+    MMRESULT r = waveOutOpen(nullptr, device, &Format, 0, 0, WAVE_FORMAT_QUERY);
+    if (r == MMSYSERR_NOERROR) {
+        DoneEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        r = waveOutOpen(&WaveOut, device, &Format, reinterpret_cast<DWORD_PTR>(DoneEvent), 0, CALLBACK_EVENT);
+    }
+    if (r != MMSYSERR_NOERROR) {
+        std::string text;
+        ErrorText(r, text);
+        ShowGeneratorError(text);
+        WaveOut = nullptr;
+        OpenFailed = true;
+        return;
+    }
+
+    BufferBytes = BitsPerSample > 16 ? BufferSamples * 2 * 4 : BufferSamples * 2 * BitsPerSample / 8;
+    if (BufferBytes == 0)
+        BufferBytes = 10;
+    const double bufferMs = SampleRate > 0 ? 1000.0 * BufferSamples / SampleRate : 1.0;
+    WaitMilliseconds = static_cast<DWORD>(std::clamp(bufferMs / 4, 1.0, 50.0));
+    synth.UpdateRateConstants();
+
+    try {
+        SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(NumBuffers) * BufferBytes));
+        WaveHeaders.assign(static_cast<std::size_t>(NumBuffers), WAVEHDR{});
+    } catch (const std::bad_alloc&) {
+        ShowGeneratorError(MemoryMessage);
+        OpenFailed = true;
+        ReleaseDevice();
+        return;
+    }
+    std::memset(SampleData.get(), 0, static_cast<std::size_t>(NumBuffers) * BufferBytes);
+
+    SamplePosition = 0;
+    SweepPosition = 0;
+    SetupSweep(true);
+    ReseedRandomFromClock();
+    // The pink sources warm their filters up when built: only when a channel
+    // plays pink noise.
+    if (d.WaveFunctL == WavePinkNoise || d.WaveFunctR == WavePinkNoise) {
+        PinkL = std::make_unique<PinkNumber>(AmplitudeL.load());
+        PinkR = std::make_unique<PinkNumber>(AmplitudeR.load());
+    }
+
+    FirstBufferL = FirstBufferR = true;
+    DatiGeneratore.FreqChangedA.store(true, std::memory_order_release);
+    DatiGeneratore.FreqChangedB.store(true, std::memory_order_release);
+    for (int i = 0; i < NumBuffers; ++i) {
+        CurrentBuffer = i;
+        const std::int32_t codeL = PlayedCode(0), codeR = PlayedCode(1);
+        FillBuffer(codeL == WavePassThrough ? WaveDisabled : codeL, codeR == WavePassThrough ? WaveDisabled : codeR);
+        if (!QueueHeader(i, false)) {
+            OpenFailed = true;
+            break;
+        }
+    }
+    CurrentBuffer = 0;
+    FirstBufferL = FirstBufferR = false;
+    if (OpenFailed)
+        ReleaseDevice();
+}
+
+FuncGen::~FuncGen()
+{
+    RequestStop();
+    TerminateAndWait();
+    ReleaseDevice();
+    if (DoneEvent != nullptr)
+        CloseHandle(DoneEvent);
+}
+
+std::int32_t FuncGen::PlayedCode(int channel)
+{
+    const TGENDATA& d = DatiGeneratore;
+    if (channel == 0)
+        return d.Left ? d.WaveFunctL : WaveDisabled;
+    return d.Right ? d.WaveFunctR : WaveDisabled;
+}
+
+void FuncGen::RequestStop()
+{
+    Terminate();
+    if (DoneEvent != nullptr)
+        SetEvent(DoneEvent);
+}
+
+void FuncGen::SetLevels(std::int32_t levelL, std::int32_t levelR)
+{
+    AmplitudeL.store(levelL, std::memory_order_relaxed);
+    AmplitudeR.store(levelR, std::memory_order_relaxed);
+}
+
+void FuncGen::SetCustomScaling(const CustomScaling& scaling)
+{
+    levelFraction_[0].store(scaling.FractionL, std::memory_order_relaxed);
+    levelFraction_[1].store(scaling.FractionR, std::memory_order_relaxed);
+    customOffset_[0].store(scaling.OffsetL, std::memory_order_relaxed);
+    customOffset_[1].store(scaling.OffsetR, std::memory_order_relaxed);
+}
+
+void FuncGen::ErrorText(MMRESULT code, std::string& text)
+{
+    switch (code) {
+    case MMSYSERR_BADDEVICEID:
+        text = "Specified device identifier is out of range.";
+        break;
+    case MMSYSERR_ALLOCATED:
+        text = "Specified resource is already allocated.";
+        break;
+    case MMSYSERR_NODRIVER:
+        text = "No device driver is present.";
+        break;
+    case MMSYSERR_NOMEM:
+        text = "Unable to allocate or lock memory.";
+        break;
+    case WAVERR_BADFORMAT:
+        text = "Attempted to open with an unsupported waveform-audio format.";
+        break;
+    case WAVERR_SYNC:
+        text = " The device is synchronous but waveOutOpen was called without using the WAVE_ALLOWSYNC flag.";
+        break;
+    default:
+        break;
+    }
+}
+
+bool FuncGen::IsCurrentBufferDone() const
+{
+    return !WaveHeaders.empty() && WaveHeaderIsDone(WaveHeaders[static_cast<std::size_t>(CurrentBuffer)]);
+}
+
+MMRESULT FuncGen::DevicePrepare(WAVEHDR* header)
+{
+    return waveOutPrepareHeader(WaveOut, header, sizeof(WAVEHDR));
+}
+
+MMRESULT FuncGen::DeviceWrite(WAVEHDR* header)
+{
+    return waveOutWrite(WaveOut, header, sizeof(WAVEHDR));
+}
+
+bool FuncGen::QueueHeader(int index, bool streaming)
+{
+    WAVEHDR& h = WaveHeaders[static_cast<std::size_t>(index)];
+    h = WAVEHDR{};
+    h.lpData = reinterpret_cast<LPSTR>(BufferData(index));
+    h.dwBufferLength = static_cast<DWORD>(BufferBytes);
+    // A buffer that could not be queued is handed back as played, so the
+    // ring comes round to it again: it is refilled and queued once more
+    // instead of being lost from the ring.
+    auto giveBack = [&] {
+        if (h.dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(WaveOut, &h, sizeof(WAVEHDR));
+        h.dwFlags = WHDR_DONE;
+    };
+    const MMRESULT prepared = streaming ? DevicePrepare(&h) : waveOutPrepareHeader(WaveOut, &h, sizeof(WAVEHDR));
+    if (prepared != MMSYSERR_NOERROR) {
+        ShowGeneratorError(streaming ? "Error prepare" : "Error preparing output device");
+        giveBack();
+        return false;
+    }
+    const MMRESULT written = streaming ? DeviceWrite(&h) : waveOutWrite(WaveOut, &h, sizeof(WAVEHDR));
+    if (written != MMSYSERR_NOERROR) {
+        ShowGeneratorError(streaming ? "Error write" : "Error preparing write in output device");
+        giveBack();
+        return false;
+    }
+    BuffersQueued.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+bool FuncGen::QueuePreviousBuffer()
+{
+    const int previous = CurrentBuffer == 0 ? NumBuffers - 1 : CurrentBuffer - 1;
+    bool ok = true;
+    if (WaveHeaderIsDone(WaveHeaders[static_cast<std::size_t>(previous)]))
+        ok = QueueHeader(previous, true);
+    CurrentBuffer = CurrentBuffer + 1 >= NumBuffers ? 0 : CurrentBuffer + 1;
+    return ok;
+}
+
+void FuncGen::Execute()
+{
+    ResetLoopCounter();
+    ExecuteDone.store(false);
+    if (OpenFailed) {
+        ExecuteDone.store(true);
+        return;
+    }
+    int failures = 0;
+    bool gaveUp = false;
+    while (!Terminated()) {
+        if (IsCurrentBufferDone()) {
+            CountLoop();
+            waveOutUnprepareHeader(WaveOut, &WaveHeaders[static_cast<std::size_t>(CurrentBuffer)], sizeof(WAVEHDR));
+            if (Terminated())
+                break;
+            FillBuffer(PlayedCode(0), PlayedCode(1));
+            BuffersRefilled.fetch_add(1, std::memory_order_release);
+            if (Terminated())
+                break;
+            if (QueuePreviousBuffer()) {
+                failures = 0;
+            } else if (++failures >= FailuresBeforeGivingUp) {
+                ShowGeneratorError(UnexpectedEnd);
+                gaveUp = true;
+                break;
+            }
+            continue;  // the next buffer may be done already
+        }
+        CountLoop();
+        WaitForSingleObject(DoneEvent, WaitMilliseconds);
+    }
+    // A last buffer with the fade-out marks, when the device has given the
+    // current one back; the reset below stops playback at once anyway.
+    if (!gaveUp && IsCurrentBufferDone()) {
+        LastBufferL = LastBufferR = true;
+        FillBuffer(PlayedCode(0), PlayedCode(1));
+        if (!QueuePreviousBuffer())
+            ShowGeneratorError(UnexpectedEnd);
+    }
+    ReleaseDevice();
+    ExecuteDone.store(true);
+}
+
+void FuncGen::ReleaseDevice()
+{
+    if (WaveOut != nullptr) {
+        waveOutReset(WaveOut);
+        for (WAVEHDR& h : WaveHeaders)
+            if (h.dwFlags & WHDR_PREPARED)
+                waveOutUnprepareHeader(WaveOut, &h, sizeof(WAVEHDR));
+        waveOutClose(WaveOut);
+        WaveOut = nullptr;
+    }
+    WaveHeaders.clear();
+    SampleData.reset();
+}
+
+// -------------------------------------------------------------- synthesis
+
+std::int32_t FuncGen::RampDown(std::int64_t k, std::int32_t amplitude, double step)
+{
+    return TruncSat<std::int32_t>(amplitude - static_cast<extended>(k) * step);
+}
+
+std::int32_t FuncGen::RampUp(std::int64_t k, double step)
+{
+    return TruncSat<std::int32_t>(static_cast<extended>(k) * step);
+}
+
+bool FuncGen::SetupSweep(bool up)
+{
+    const TGENDATA& d = DatiGeneratore;
+    SweepStart = TwoPi * (up ? d.FromFreq : d.ToFreq);
+    SweepEnd = TwoPi * (up ? d.ToFreq : d.FromFreq);
+    SweepSamplePeriod = SampleRate > 0 ? 1.0L / SampleRate : 1.0L;
+    const extended seconds = d.TimeToSweep >= 1 ? d.TimeToSweep : 1;
+    SweepRate = static_cast<double>((SweepEnd - SweepStart) / (2 * seconds));
+    SweepLength = TruncSat<std::int64_t>(static_cast<extended>(SampleRate) * seconds);
+    return !up;
+}
+
+void FuncGen::WriteSample(int channel, std::int64_t frame, std::int32_t value)
+{
+    generator_samples::Write(BufferData(CurrentBuffer), BitsPerSample, frame, channel, value);
+}
+
+void FuncGen::FillBuffer(std::int32_t codeL, std::int32_t codeR)
+{
+    if (BufferSamples <= 0 || SampleData == nullptr)
+        return;
+    const TGENDATA& d = DatiGeneratore;
+    Snapshot s{};
+    // The flag first (acquire), then the frequencies it publishes.
+    s.changed[0] = FrequencyChangePending(d, GeneratorChannel::A);
+    s.changed[1] = FrequencyChangePending(d, GeneratorChannel::B);
+    s.freq[0] = d.FreqA;
+    s.freq[1] = d.FreqB;
+    s.oldFreq[0] = d.OldFreqA;
+    s.oldFreq[1] = d.OldFreqB;
+    s.amplitude[0] = AmplitudeL.load(std::memory_order_relaxed);
+    s.amplitude[1] = AmplitudeR.load(std::memory_order_relaxed);
+    s.phaseRadians = static_cast<extended>(d.Phase) * TwoPi / 360;
+    s.phasePeriods = static_cast<extended>(d.Phase) / 360;
+    s.breakPoint[0] = d.BreakPointTriangleL;
+    s.breakPoint[1] = d.BreakPointTriangleR;
+    s.direction = d.Direction;
+
+    if (sweepRestart_.exchange(false, std::memory_order_acq_rel)) {
+        SweepPosition = 0;
+        NextSweepUp.store(false);
+        SetupSweep(true);
+    }
+    SavedSamplePosition = SamplePosition;
+    const std::int64_t sweepPosition = SweepPosition;
+    BothChannelsSweep = codeL == WaveSweep && codeR == WaveSweep;
+    FillChannel(0, codeL, s);
+    SamplePosition = SavedSamplePosition;
+    BothChannelsSweep = false;
+    if (codeR == WaveSweep)
+        SweepPosition = sweepPosition;
+    FillChannel(1, codeR, s);
+}
+
+void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
+{
+    switch (code) {
+    case WaveSine:
+    case WaveSquare:
+    case WaveTriangle:
+        FillPeriodic(channel, code, s);
+        break;
+    case WaveSweep:
+        FillSweep(channel, s);
+        break;
+    case WaveSquareAliased:
+        FillSquareAliased(channel, s);
+        break;
+    case WaveWhiteNoise:
+        FillWhiteNoise(channel);
+        break;
+    case WavePinkNoise:
+        FillPinkNoise(channel);
+        break;
+    case WaveCustom:
+        FillCustom(channel, s);
+        break;
+    case WavePulse:
+        FillPulse(channel, s);
+        break;
+    case WaveDcPositive:
+        FillConstant(channel, s.amplitude[channel]);
+        break;
+    case WaveDcNegative:
+        FillConstant(channel, -s.amplitude[channel]);
+        break;
+    default:
+        // Silence: disabled channels, unknown codes, and pass-through while
+        // nothing is copied.
+        FillConstant(channel, 0);
+        break;
+    }
+}
+
+void FuncGen::FillConstant(int channel, std::int32_t value)
+{
+    for (std::int64_t i = 0; i < BufferSamples; ++i)
+        WriteSample(channel, i, value);
+    SamplePosition += BufferSamples;
+}
+
+void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
+{
+    WaveSynth& synth = SharedSynthesis();
+    const extended phase = channel == 0 ? 0 : s.phaseRadians;
+    const extended phasePeriods = channel == 0 ? 0 : s.phasePeriods;
+    const extended newFreq = s.freq[channel];
+    const std::int32_t A = s.amplitude[channel];
+    const int harmonics = WaveSynth::SquareHarmonicCount(static_cast<int>(SampleRate), newFreq);
+    // The duty-wave tables count time in periods of FreqCampGen; this scale
+    // maps the device's sample index onto them.
+    const extended dutyScale =
+        DatiGeneratore.FreqCampGen > 0 ? static_cast<extended>(DatiGeneratore.FreqCampGen) * SamplePeriod : 1;
+    DutyCoefficientTable& table = channel == 0 ? synth.LeftCoefficients : synth.RightCoefficients;
+
+    // value = trunc(multiplier x shape(f, n)).
+    auto sample = [&](extended f, std::int64_t n, extended multiplier) -> std::int32_t {
+        // The position in periods, reduced to one period before it becomes
+        // an angle: the shapes stay as exact and as fast at any sample index.
+        extended periods = SamplePeriod * f * static_cast<extended>(n);
+        periods -= std::floor(periods);
+        const extended angle = TwoPi * periods + phase;
+        switch (code) {
+        case WaveSine:
+            return TruncSat<std::int32_t>(multiplier * WaveSynth::SinePeriods(periods + phasePeriods));
+        case WaveSquare:
+            return synth.TruncatedOddHarmonic(harmonics, angle, multiplier);
+        default:
+            return synth.TruncatedDutyWave(table, static_cast<extended>(n) * dutyScale, f, s.breakPoint[channel],
+                                           phasePeriods, multiplier);
+        }
+    };
+
+    const std::int64_t p = SamplePosition;
+    const std::int64_t B = BufferSamples;
+    if (!s.changed[channel]) {
+        for (std::int64_t n = p; n < p + B; ++n)
+            WriteSample(channel, n - p, sample(newFreq, n, A));
+    } else {
+        std::int64_t half = B / 2;
+        double step = half > 0 ? static_cast<double>(A) / static_cast<double>(half) : A;
+        bool& first = channel == 0 ? FirstBufferL : FirstBufferR;
+        bool& last = channel == 0 ? LastBufferL : LastBufferR;
+        if (first) {
+            half = 0;
+            step = static_cast<double>(A) / static_cast<double>(B);
+            first = false;
+        }
+        if (code == WaveSine && last) {
+            half = B;
+            step = static_cast<double>(A) / static_cast<double>(B);
+            last = false;
+        }
+        for (std::int64_t n = p; n < p + half; ++n)
+            WriteSample(channel, n - p, sample(s.oldFreq[channel], n, RampDown(n - p + 1, A, step)));
+        for (std::int64_t n = p + half; n < p + B; ++n)
+            WriteSample(channel, n - p, sample(newFreq, n, RampUp(n - p - half + 1, step)));
+        EndFrequencyChange(DatiGeneratore, channel == 0 ? GeneratorChannel::A : GeneratorChannel::B);
+    }
+    SamplePosition = p + B;
+}
+
+void FuncGen::FillSweep(int channel, const Snapshot& s)
+{
+    const extended phase = channel == 0 ? 0 : s.phaseRadians;
+    const extended A = s.amplitude[channel];
+    for (std::int64_t c = SweepPosition; c < SweepPosition + BufferSamples; ++c) {
+        const extended t = static_cast<extended>(c) * SweepSamplePeriod;
+        const extended theta = SweepRate * t * t + SweepStart * t + phase;
+        WriteSample(channel, c - SweepPosition, TruncSat<std::int32_t>(WaveSynth::SinePeriods(theta / TwoPi) * A));
+    }
+    if (SweepPosition + BufferSamples >= SweepLength && !BothChannelsSweep) {
+        SweepPosition = 0;
+        if (s.direction)
+            NextSweepUp.store(SetupSweep(NextSweepUp.load()));
+        else
+            SetupSweep(true);
+    } else {
+        SweepPosition += BufferSamples;
+    }
+}
+
+void FuncGen::FillSquareAliased(int channel, const Snapshot& s)
+{
+    // The square restarts at phase 0 whenever its frequency changes; the
+    // restart point is kept per channel, so the other channel's shape stays
+    // continuous.
+    extended& remembered = channel == 0 ? aliasedFreqL_ : aliasedFreqR_;
+    std::int64_t& start = channel == 0 ? aliasedStartL_ : aliasedStartR_;
+    const extended f = s.freq[channel];
+    if (!aliasedKnown_[channel] || f != remembered) {
+        remembered = f;
+        start = SamplePosition;
+        aliasedKnown_[channel] = true;
+    }
+    const extended phase = channel == 0 ? 0 : s.phaseRadians;
+    const extended w = TwoPi * SamplePeriod * f;
+    const extended A = s.amplitude[channel];
+    const std::int64_t p = SamplePosition;
+    for (std::int64_t n = p; n < p + BufferSamples; ++n) {
+        const extended periods = (w * static_cast<extended>(n - start) + phase) / TwoPi;
+        WriteSample(channel, n - p, TruncSat<std::int32_t>(WaveSynth::AliasedSquare(periods) * A));
+    }
+    SamplePosition = p + BufferSamples;
+}
+
+void FuncGen::FillWhiteNoise(int channel)
+{
+    // Already in sample steps: no channel amplitude applies.
+    for (std::int64_t i = 0; i < BufferSamples; ++i)
+        WriteSample(channel, i, TruncSat<std::int32_t>(NoiseSample()));
+    SamplePosition += BufferSamples;
+}
+
+void FuncGen::FillPinkNoise(int channel)
+{
+    PinkNumber* pink = channel == 0 ? PinkL.get() : PinkR.get();
+    if (pink == nullptr) {
+        // Built only when the thread started on pink noise; a channel
+        // switched to it later gets its source now.
+        auto& slot = channel == 0 ? PinkL : PinkR;
+        slot = std::make_unique<PinkNumber>(channel == 0 ? AmplitudeL.load() : AmplitudeR.load());
+        pink = slot.get();
+    }
+    pink->PeakAmplitude.store(channel == 0 ? AmplitudeL.load() : AmplitudeR.load(), std::memory_order_relaxed);
+    for (std::int64_t i = 0; i < BufferSamples; ++i)
+        WriteSample(channel, i, pink->Next());
+    SamplePosition += BufferSamples;
+}
+
+void FuncGen::FillCustom(int channel, const Snapshot& s)
+{
+    WaveSynth& synth = SharedSynthesis();
+    const extended phi = channel == 0 ? 0 : s.phaseRadians;
+    const extended offset = customOffset_[channel].load(std::memory_order_relaxed);
+    const extended fraction = levelFraction_[channel].load(std::memory_order_relaxed);
+    const std::shared_ptr<const PlayingFunction> rows = PlayingCustomFunction();
+    const std::int64_t p = SamplePosition;
+    if (rows == nullptr) {
+        FillConstant(channel, 0);
+        return;
+    }
+    for (std::int64_t n = p; n < p + BufferSamples; ++n) {
+        // The harmonic sum counts samples in 32 bits: it wraps after about
+        // half a day at 48000 Hz, as the shapes' phases do.
+        const auto index = static_cast<std::int32_t>(n & 0x7FFFFFFF);
+        WriteSample(channel, n - p, TruncSat<std::int32_t>(synth.CustomSampleOf(rows->data(), index, phi, offset) * fraction));
+    }
+    SamplePosition = p + BufferSamples;
+}
+
+std::int64_t FuncGen::PulseTrainEnd()
+{
+    const WaveSynth& synth = SharedSynthesis();
+    switch (DatiGeneratore.TypeOfRepetition) {
+    case 0:
+        return std::max<std::int64_t>(0, TruncSat<std::int64_t>(synth.PulsePeriodSamples));
+    case 2:
+        return std::max<std::int64_t>(0, TruncSat<std::int64_t>(synth.PulseTrainSamples));
+    default:
+        return -1;
+    }
+}
+
+void FuncGen::FillPulse(int channel, const Snapshot& s)
+{
+    const WaveSynth& synth = SharedSynthesis();
+    const extended W = synth.PulseWidthSamples;
+    const extended P = synth.PulsePeriodSamples;
+    const std::int64_t p = SamplePosition;
+    const std::int64_t end = PulseTrainEnd();
+    if (end >= 0 && end <= p) {
+        // The train has played: the thread ends after this buffer.
+        Terminate();
+        FillConstant(channel, 0);
+        SamplePosition = p;
+        return;
+    }
+    // A limited train stops at its whole-sample end, so that the next
+    // buffer starts exactly there and ends the thread.
+    std::int64_t m = BufferSamples;
+    if (end >= 0 && p + m >= end)
+        m = end - p;
+    const std::int32_t A = s.amplitude[channel];
+    for (std::int64_t i = p; i < p + m; ++i) {
+        extended h = static_cast<extended>(i);
+        if (P > 0 && h > P)
+            h -= std::trunc(h / P) * P;
+        WriteSample(channel, i - p, h >= 0 && h <= W ? A : 0);
+    }
+    // Frames after the train's end are silence, not an old buffer's content.
+    for (std::int64_t i = m; i < BufferSamples; ++i)
+        WriteSample(channel, i, 0);
+    SamplePosition = p + m;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The generator's streaming output thread: it keeps a ring of output buffers
+// queued on the wave-output device and refills each one, with two channels
+// of synthesised samples, as soon as the device has played it.
+//
+// The thread sleeps on the device's event (a finished buffer sets it) with a
+// short time-out, never spins; RequestStop wakes it at once. Every path that
+// ends it resets and closes the device and frees the ring.
+#include "generator/Noise.h"
+#include "vcl/SysTypes.h"
+#include "vcl/Thread.h"
+#include "win/MMSystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The custom function's scaling: each channel's level as a fraction of the
+// level bars' maximum, and its frequency offset (the channel's frequency
+// minus the first harmonic's).
+struct CustomScaling {
+    double FractionL = 1, FractionR = 1;
+    double OffsetL = 0, OffsetR = 0;
+};
+
+class FuncGen : public TThread {
+public:
+    // Opens the device (0 = the default device, n = device n - 1), fills the
+    // whole ring and queues it; the device starts playing at once while the
+    // thread stays suspended. A failure shows its box and sets OpenFailed;
+    // Execute then returns at once with ExecuteDone set.
+    FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR, std::int32_t outputDevice,
+            CustomScaling scaling = {});
+    ~FuncGen() override;
+
+    // Terminates and wakes the thread from its wait.
+    void RequestStop();
+
+    // Peak amplitudes in sample steps; taken by the next sample computed.
+    void SetLevels(std::int32_t levelL, std::int32_t levelR);
+
+    // Text of a device error code for the codes the generator knows; leaves
+    // text untouched for any other code.
+    static void ErrorText(MMRESULT code, std::string& text);
+
+    bool IsCurrentBufferDone() const;
+    // Re-queues the buffer before CurrentBuffer (when the device has played
+    // it) and advances the ring; false when preparing or writing failed.
+    bool QueuePreviousBuffer();
+    void CountLoop() { LoopCounter.fetch_add(1, std::memory_order_relaxed); }
+    void ResetLoopCounter() { LoopCounter.store(0, std::memory_order_relaxed); }
+
+    // The code a channel plays: its wave code, or silence while its
+    // "Enable" box is clear.
+    static std::int32_t PlayedCode(int channel);
+
+    // Synthesis of the buffer CurrentBuffer for the two wave codes.
+    void FillBuffer(std::int32_t codeL, std::int32_t codeR);
+    // Prepares the next sweep; returns the opposite direction. Only before
+    // the thread runs; while it runs, RequestSweepRestart.
+    bool SetupSweep(bool up);
+    // The next buffer starts a new upward sweep (a wave list changed).
+    void RequestSweepRestart() { sweepRestart_.store(true, std::memory_order_release); }
+
+    // Taken by the next buffer.
+    void SetCustomScaling(const CustomScaling& scaling);
+
+    static std::int32_t RampDown(std::int64_t k, std::int32_t amplitude, double step);
+    static std::int32_t RampUp(std::int64_t k, double step);
+
+    // Bytes of buffer i (for tests and the pass-through copy).
+    BYTE* BufferData(int i) { return SampleData.get() + static_cast<std::size_t>(i) * BufferBytes; }
+
+    // ---- state read by the window and by tests
+    std::atomic<std::int32_t> LoopCounter{0};
+    std::atomic<bool> ExecuteDone{false};
+    // Buffers handed to the device since the start (the constructor's ring
+    // included): lets a test wait for the thread without sleeping.
+    std::atomic<std::int64_t> BuffersQueued{0};
+    // Buffers the thread has refilled after the device played them.
+    std::atomic<std::int64_t> BuffersRefilled{0};
+    bool OpenFailed = false;
+    HWAVEOUT WaveOut = nullptr;
+    WAVEFORMATEX Format{};
+
+    std::int32_t CurrentBuffer = 0;
+    std::int32_t BufferBytes = 0;
+    std::int32_t BufferSamples = 0;
+    std::int32_t NumBuffers = 0;
+    std::uint32_t SampleRate = 0;
+    std::uint16_t BitsPerSample = 0;
+    std::uint16_t Channels = 2;
+    extended SamplePeriod = 0;
+    // Running index of the first frame of the buffer being filled; 64-bit so
+    // that the shapes stay continuous however long the generator plays.
+    std::int64_t SamplePosition = 0;
+    std::int64_t SavedSamplePosition = 0;
+    std::int64_t SweepPosition = 0;
+    std::int64_t SweepLength = 0;
+    double SweepRate = 0;
+    extended SweepStart = 0, SweepEnd = 0, SweepSamplePeriod = 0;
+    std::atomic<bool> NextSweepUp{false};
+    bool BothChannelsSweep = false;
+    bool FirstBufferL = false, FirstBufferR = false;
+    bool LastBufferL = false, LastBufferR = false;
+    std::unique_ptr<PinkNumber> PinkL, PinkR;
+
+protected:
+    void Execute() override;
+    // The device calls of the streaming loop; a test overrides them to
+    // inject failures.
+    virtual MMRESULT DevicePrepare(WAVEHDR* header);
+    virtual MMRESULT DeviceWrite(WAVEHDR* header);
+
+private:
+    // One buffer's view of the shared settings, read once when it starts.
+    struct Snapshot;
+    void FillChannel(int channel, std::int32_t code, const Snapshot& s);
+    void FillPeriodic(int channel, std::int32_t code, const Snapshot& s);
+    void FillSweep(int channel, const Snapshot& s);
+    void FillSquareAliased(int channel, const Snapshot& s);
+    void FillConstant(int channel, std::int32_t value);
+    void FillWhiteNoise(int channel);
+    void FillPinkNoise(int channel);
+    void FillCustom(int channel, const Snapshot& s);
+    void FillPulse(int channel, const Snapshot& s);
+    // The whole-sample end of a limited pulse train, or -1 when it plays
+    // without end.
+    static std::int64_t PulseTrainEnd();
+    void WriteSample(int channel, std::int64_t frame, std::int32_t value);
+    bool QueueHeader(int index, bool streaming);
+    void ReleaseDevice();
+
+    std::unique_ptr<BYTE[]> SampleData;
+    std::vector<WAVEHDR> WaveHeaders;
+    HANDLE DoneEvent = nullptr;
+    DWORD WaitMilliseconds = 1;
+    std::atomic<std::int32_t> AmplitudeL{0}, AmplitudeR{0};
+    std::atomic<bool> sweepRestart_{false};
+    std::atomic<double> levelFraction_[2] = {1.0, 1.0};
+    std::atomic<double> customOffset_[2] = {0.0, 0.0};
+    // Where each channel's aliased square restarted its phase, and at what
+    // frequency.
+    bool aliasedKnown_[2] = {false, false};
+    extended aliasedFreqL_ = 0, aliasedFreqR_ = 0;
+    std::int64_t aliasedStartL_ = 0, aliasedStartR_ = 0;
+};
+
+// Shows an error box of the streaming output (caption "Korvelle", error icon,
+// system-modal); callable from any thread.
+void ShowGeneratorError(const std::string& text);

@@ -1,0 +1,74 @@
+// The main window's side of the generator window: the hooks through which
+// the generator reaches the main and settings windows, the "Wave Gen." box
+// and the "WaveOn" button.
+#include "generator/GenFun.h"
+#include "mainwindow/Scope.h"
+#include "settings/DisplayColors.h"
+#include "settings/HelpRequest.h"
+#include "settings/Settings.h"
+
+void TForm1::CreateGeneratorWindow()
+{
+    GenHost.OutputDevice = [this] { return OutputDevice; };
+    GenHost.OutputRates = [this] {
+        std::vector<String> rates;
+        for (int i = 0; i < GenFunTEMP->Items()->Count(); ++i)
+            rates.push_back(GenFunTEMP->Items()->Strings(i));
+        return rates;
+    };
+    GenHost.WindowWanted = [this] { return CheckBox9->Checked(); };
+    GenHost.WindowClosed = [this] { CheckBox9->SetChecked(false); };
+    GenHost.ShowState = [this](const String& caption, const String& hint) {
+        ButtonGenOn->SetCaption(caption);
+        ButtonGenOn->SetHint(hint);
+    };
+    GenHost.CaptureRunning = [this] { return Capturing; };
+    GenHost.StartCapture = [this] { StartCapture(false); };
+    GenHost.CaptureRateText = [] { return Setting ? Setting->ComboBox1->Text() : String(); };
+    GenHost.CaptureBits = [] {
+        if (Setting == nullptr)
+            return 16;
+        return Setting->otto->Checked() ? 8 : Setting->ventiquattro->Checked() ? 24 : 16;
+    };
+    GenHost.ThdMeasuring = [this] { return MeasureS->Down(); };
+    GenHost.PauseReconstruction = [this]() -> std::function<void()> {
+        const bool a = DAchA->Checked(), b = DAchB->Checked();
+        DAchA->SetChecked(false);
+        DAchB->SetChecked(false);
+        return [this, a, b] {
+            if (a)
+                DAchA->SetChecked(true);
+            if (b)
+                DAchB->SetChecked(true);
+        };
+    };
+    GenHost.ShowHelp = [](const String& topic) { ShowHelpFile(GenFun, topic); };
+    GenHost.TraceColour = [](bool right) { return DisplayColors[right ? dcRight : dcLeft]; };
+
+    if (GenFun == nullptr) {
+        GenFun = NewForm<TGenFun>(this);
+        GenFun->BindPointer(&GenFun);
+    }
+    // The "Wave Gen." box read from the configuration shows the window.
+    CheckBox9Click(this);
+    GeneratorRunning = [] { return GenFun != nullptr && GenFun->IsGenerating(); };
+    GeneratorOnOff = [](TObject* sender) {
+        if (GenFun)
+            GenFun->OnOffClick(sender);
+    };
+    StopGenerator = [] {
+        if (GenFun)
+            GenFun->SwitchOff();
+    };
+}
+
+void TForm1::CheckBox9Click(TObject*)
+{
+    if (Setting)
+        Setting->CheckBox9->SetChecked(CheckBox9->Checked());
+    if (GenFun == nullptr)
+        return;
+    GenFun->SetVisible(CheckBox9->Checked());
+    if (CheckBox9->Checked())
+        GenFun->RedrawFrequencyScales();
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A PulseAudio daemon for one test run, with a null sink at 48000 Hz stereo
+# as the default sink and its monitor as the default source, so that what is
+# played to the ALSA "pulse" device comes back on the capture side.
+#
+#   scripts/pulse-test-server.sh start DIR   starts it; prints the PULSE_SERVER value
+#   scripts/pulse-test-server.sh stop DIR    stops it by its pid
+#
+# DIR holds the daemon's files (configuration, socket, pid, log). When the
+# daemon cannot start, "start" prints nothing on stdout, explains on stderr
+# and exits 0: the tests that need the server then skip with that reason.
+set -u
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+
+case "$cmd" in
+start)
+  mkdir -p "$dir/runtime" "$dir/state"
+  dir=$(cd "$dir" && pwd)
+  if ! command -v pulseaudio >/dev/null 2>&1; then
+    echo "pulse-test-server: pulseaudio is not installed (scripts/install-deps.sh)" >&2
+    exit 0
+  fi
+  cat > "$dir/server.pa" <<PA
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+load-module module-null-sink sink_name=korvelle_test rate=48000 channels=2 format=s16le
+set-default-sink korvelle_test
+set-default-source korvelle_test.monitor
+PA
+  # The daemon's own files stay in DIR, away from any user session.
+  export XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state"
+  export HOME="$dir/state"
+  unset PULSE_SERVER
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n -F "$dir/server.pa" \
+    --use-pid-file=yes --system=no --disallow-exit=no --log-target=file:"$dir/pulse.log" \
+    >>"$dir/pulse.log" 2>&1
+  for _ in $(seq 1 50); do
+    if [ -S "$dir/native" ] && [ -s "$dir/runtime/pid" ]; then
+      cp "$dir/runtime/pid" "$dir/pid"
+      echo "unix:$dir/native"
+      exit 0
+    fi
+    sleep 0.1
+  done
+  echo "pulse-test-server: the PulseAudio daemon did not start; see $dir/pulse.log" >&2
+  exit 0
+  ;;
+stop)
+  if [ -s "$dir/pid" ]; then
+    pid=$(cat "$dir/pid")
+    kill -CONT "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    rm -f "$dir/pid"
+  fi
+  exit 0
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+  ;;
+esac

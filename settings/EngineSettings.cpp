@@ -1,0 +1,22 @@
+// The settings window's handlers that drive the two spectrum engines.
+#include "settings/Settings.h"
+
+#include "engine/Fft.h"
+#include "mainwindow/Scope.h"
+#include "vcl/StdCtrls.h"
+
+void TSetting::ComboBox5Change(TObject* /*Sender*/)
+{
+    if (!Form1 || !Form1->EngineA || !Form1->EngineB)
+        return;
+    SmoothWindow = ComboBox5->ItemIndex();
+    Form1->EngineB->BuildWindow(SmoothWindow);
+    Form1->EngineA->BuildWindow(SmoothWindow);
+    // On the dB scale the levels carry the window's correction in dB, not
+    // as a gain.
+    if (Form1->CheckBox7->Checked()) {
+        Form1->EngineA->WindowGain = 1.0L;
+        Form1->EngineB->WindowGain = 1.0L;
+    }
+    Form1->UpdateInfo();
+}

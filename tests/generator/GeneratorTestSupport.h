@@ -1,0 +1,141 @@
+#pragma once
+// Shared set-up of the generator tests: the generator record at its
+// defaults, the "Korvelle Loopback" on its manual clock, and waits for the
+// streaming thread that serve the GUI thread's queue instead of sleeping.
+#include "audio/VirtualLoopback.h"
+#include "engine/Global_var.h"
+#include "generator/GenFun.h"
+#include "generator/TaskGF.h"
+#include "generator/GenData.h"
+#include "support/ScriptedDialogs.h"
+#include "win/GuiThread.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace generator_test {
+
+// The loopback is output device 1 (0 is the default device).
+constexpr int LoopbackOutput = 1;
+
+class GeneratorFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGeneratorDefaults(DatiGeneratore);
+        DatiGeneratore.OutDepth8 = DatiGeneratore.OutDepth16 = DatiGeneratore.OutDepth24 = true;
+        DatiGeneratore.BuffSamples = BufferLengthForIndex(DatiGeneratore.Buff);
+        DatiGeneratore.OldFreqA = DatiGeneratore.FreqA;
+        DatiGeneratore.OldFreqB = DatiGeneratore.FreqB;
+        DatiGeneratore.FreqChangedA = false;
+        DatiGeneratore.FreqChangedB = false;
+        auto& loop = audio::VirtualLoopback::Instance();
+        loop.ClearFaults();
+        loop.UseManualClock();
+        loop.RestartClock();
+    }
+    void TearDown() override
+    {
+        audio::VirtualLoopback::Instance().ClearFaults();
+        EXPECT_EQ(audio::VirtualLoopback::Instance().OpenStreamCount(), 0u) << "a stream was left open";
+    }
+};
+
+// Serves the GUI thread's queue (boxes shown by a worker, posted window
+// messages) until done() or five seconds have passed; returns done().
+inline bool ServeUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        gui::ServePendingSynchronize();
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+inline std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& r : ScriptedDialogs().Records())
+        texts.push_back(r.text);
+    return texts;
+}
+
+// One 16-bit sample of the streaming ring, and a channel of one buffer.
+inline std::int16_t Sample16(FuncGen& g, int buffer, int frame, int channel)
+{
+    std::int16_t v;
+    std::memcpy(&v, g.BufferData(buffer) + 4 * frame + 2 * channel, 2);
+    return v;
+}
+
+inline std::vector<int> Channel16(FuncGen& g, int buffer, int channel)
+{
+    std::vector<int> v;
+    for (int i = 0; i < g.BufferSamples; ++i)
+        v.push_back(Sample16(g, buffer, i, channel));
+    return v;
+}
+
+// A folder of its own for each test's files, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("korvelle_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(dir_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+        return PathOf(name);
+    }
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// The generator window playing to the loopback, at 16 bits.
+class GeneratorWindowFixture : public GeneratorFixture {
+protected:
+    void SetUp() override
+    {
+        GeneratorFixture::SetUp();
+        GenHost = GeneratorHost{};
+        GenHost.OutputDevice = [] { return LoopbackOutput; };
+        SetSampleFormatBits(16);
+        window.reset(NewForm<TGenFun>(nullptr));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        GenHost = GeneratorHost{};
+        GeneratorFixture::TearDown();
+    }
+    std::unique_ptr<TGenFun> window;
+};
+
+}  // namespace generator_test

@@ -1,0 +1,110 @@
+#pragma once
+// The real sound server of the end-to-end tests. `make test` starts one
+// PulseAudio daemon for the whole run (scripts/pulse-test-server.sh) and
+// passes its address in PULSE_SERVER; a test that kills or stops a server
+// starts one of its own with the same script, so the shared one stays up for
+// the tests running beside it. Without a server the tests skip, saying why.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "win/Events.h"
+#include "win/MMSystem.h"
+
+namespace soundserver {
+
+// Why the shared server cannot be used, or "" when it can.
+inline std::string SharedServerMissing() {
+    const char* address = std::getenv("PULSE_SERVER");
+    if (address == nullptr || *address == '\0')
+        return "no test sound server: PULSE_SERVER is not set (run the tests through `make test`, which starts "
+               "scripts/pulse-test-server.sh)";
+    return "";
+}
+
+// The device of a direction named exactly `name`, or -1.
+template <typename Caps>
+int FindDevice(UINT count, MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* name) {
+    for (UINT id = 0; id < count; ++id) {
+        Caps c{};
+        if (caps(id, &c, sizeof c) == MMSYSERR_NOERROR && std::strcmp(c.szPname, name) == 0) return static_cast<int>(id);
+    }
+    return -1;
+}
+
+inline int FindInput(const char* name) { return FindDevice(waveInGetNumDevs(), &waveInGetDevCapsW, name); }
+inline int FindOutput(const char* name) { return FindDevice(waveOutGetNumDevs(), &waveOutGetDevCapsW, name); }
+
+// A PulseAudio daemon of one test, reached by this process's later device
+// opens (the ALSA plug-in connects at every open).
+class PrivateServer {
+public:
+    // "" when it runs, else why not.
+    std::string Start() {
+        char pattern[] = "/tmp/korvelle-pulse-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return "no temporary folder for a sound server";
+        dir_ = pattern;
+        const std::string command = Script() + " start " + dir_ + " 2>&1";
+        std::FILE* out = ::popen(command.c_str(), "r");
+        if (out == nullptr) return "cannot run " + Script();
+        char line[512] = {};
+        std::string text;
+        while (std::fgets(line, sizeof line, out) != nullptr) text += line;
+        ::pclose(out);
+        if (text.rfind("unix:", 0) != 0) return "the test's own sound server did not start: " + text;
+        address_ = text.substr(0, text.find('\n'));
+        std::ifstream pidFile(dir_ + "/pid");
+        pidFile >> pid_;
+        if (pid_ <= 0) return "the test's own sound server left no pid";
+        const char* old = std::getenv("PULSE_SERVER");
+        saved_ = old != nullptr ? old : "";
+        hadSaved_ = old != nullptr;
+        ::setenv("PULSE_SERVER", address_.c_str(), 1);
+        return "";
+    }
+    pid_t Pid() const { return pid_; }
+    void Signal(int sig) const {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
+    ~PrivateServer() {
+        if (hadSaved_)
+            ::setenv("PULSE_SERVER", saved_.c_str(), 1);
+        else
+            ::unsetenv("PULSE_SERVER");
+        if (!dir_.empty()) {
+            const std::string command = Script() + " stop " + dir_ + " >/dev/null 2>&1; rm -rf " + dir_;
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not stop the test's sound server\n");
+        }
+    }
+
+private:
+    static std::string Script() { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/pulse-test-server.sh"; }
+    std::string dir_, address_, saved_;
+    bool hadSaved_ = false;
+    pid_t pid_ = 0;
+};
+
+// Starts `server` for a test and finds its "pulse" input: "" when both
+// worked, else why the test must skip.
+inline std::string StartWithPulseInput(PrivateServer& server, int* device) {
+    if (std::string missing = SharedServerMissing(); !missing.empty()) return missing;
+    if (std::string why = server.Start(); !why.empty()) return why;
+    *device = FindInput("pulse");
+    return *device < 0 ? "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)" : "";
+}
+
+// Milliseconds since `start`.
+inline long long MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace soundserver
