@@ -6,7 +6,7 @@
 
 #include "engine/Editcheck.h"
 #include "impedance/RLCmeter1.h"
-#include "instruments/GenFun.h"
+#include "generator/GenFun.h"
 #include "mainwindow/Scope.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
@@ -49,10 +49,12 @@ void TForm1::MoveMasterLevelCompanions()
 void TForm1::SetMasterOutputLevel(extended x)
 {
     VolumeGuard = true;
-    SetOutputVolume(x);
     OutVolume->SetPosition(TruncSat<int>(x * (1.0L / 65535) * 100));
     VolumeOut->SetPosition(OutVolume->Position());
+    // The generator's slider sets the device volume in whole percent as it
+    // moves: the exact level goes last.
     MoveMasterLevelCompanions();
+    SetOutputVolume(x);
     VolumeGuard = false;
 }
 
@@ -68,6 +70,8 @@ void TForm1::OutVolumeChange(TObject* /*Sender*/)
     VolumeGuard = false;
 }
 
+// The tool bar's slider follows the page's, unless the master level is
+// moving both.
 void TForm1::VolumeOutChange(TObject* /*Sender*/)
 {
     if (!VolumeGuard)

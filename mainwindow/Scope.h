@@ -13,6 +13,7 @@
 #include "engine/Global_var.h"
 #include "engine/Levels.h"
 #include "forms/Form1Layout.h"
+#include "mainwindow/ThdWindows.h"
 #include "viewers/CurveRecord.h"
 #include "vcl/Color.h"
 #include "vcl/Graphics.h"
@@ -293,10 +294,12 @@ public:
     // was started with, which its one stop hands back.
     struct ThdTone {
         HWAVEOUT Handle = nullptr;
-        void* Buffer = nullptr;
+        LoopBuffer* Buffer = nullptr;
         bool Started = false;
     };
     ThdTone MeasureTone, SweepTone;
+    // The generator's tone and the curve viewer as the page reaches them.
+    ThdWindowHooks ThdWindows = RealThdWindows();
     bool ThdCaptureWasRunning = false;
     std::int32_t ThdSavedAveraging = 0, ThdSavedWindow = 0;
     // Measure's locks and forced averaging and window are in place.
@@ -329,7 +332,6 @@ public:
     void ThdAutoReadTimer(TObject* Sender) override;
     void OutVolumeChange(TObject* Sender) override;
     void OutLevKeyPress(TObject* Sender, char& Key) override;
-    void VolumeOutChange(TObject* Sender) override;
     bool AddThdRow(extended frequency, extended value);
     std::int32_t FindThdRow(extended frequency) const;
     void SetOutputVolume(extended x);
@@ -368,7 +370,6 @@ public:
     std::int32_t* ScopeCaptureBufferB = nullptr;
     bool TimeSeriesQuestionOpen = false;
     bool FreqMeterShown = false;
-    bool OutputLevelBusy = false;
     bool StopRateScan = false;
 
     // --- operations -----------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "instruments/GenFun.h"
+#include "generator/GenFun.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"

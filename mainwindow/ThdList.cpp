@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/Fft.h"
-#include "instruments/Gview.h"
 #include "mainwindow/Scope.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
@@ -130,22 +129,27 @@ void TForm1::ViewClick(TObject* /*Sender*/)
         {dcSum, "Sum (A+B)"},         {dcDifference, "Diff (A-B)"},  {dcDifference, "Diff (B-A)"},
         {dcCross, "Cross (A cross B)"}, {dcCross, "Cross (B cross A)"}};
 
-    auto* viewer = new TGview(this);
-    View->SetEnabled(false);
-    viewer->SetBottomAxisRange(Setting->ThdStart, Setting->ThdStop);
-    viewer->SetReadoutCaptions("Thd", "X(Hz):", "Y(%):");
-    if (THDnoise->Checked())
-        viewer->SetChartTitles("%Thd+n", "THD + noise", "Frequency", "Hz");
-    else
-        viewer->SetChartTitles("%Thd", "THD", "Frequency", "Hz");
+    ThdCurveView view;
+    view.BottomMin = Setting->ThdStart;
+    view.BottomMax = Setting->ThdStop;
+    view.Group = "Thd";
+    view.XLabel = "X(Hz):";
+    view.YLabel = "Y(%):";
+    view.LeftTitle = THDnoise->Checked() ? "%Thd+n" : "%Thd";
+    view.ChartTitle = THDnoise->Checked() ? "THD + noise" : "THD";
+    view.BottomTitle = "Hz";
+    view.Foot = "Frequency";
     if (ChannelMode >= 0 && ChannelMode < 11) {
         const Curve& c = curves[ChannelMode];
-        viewer->SetCurveNameAndColor(DisplayColors[c.colour], c.name);
+        view.Named = true;
+        view.Colour = DisplayColors[c.colour];
+        view.Name = c.name;
     }
-    viewer->LoadCurve(ThdList);
-    viewer->ShowModal();
+    view.Curve = ThdList;
+    View->SetEnabled(false);
+    if (ThdWindows.ShowCurve)
+        ThdWindows.ShowCurve(this, view);
     View->SetEnabled(true);
-    delete viewer;
 }
 
 void TForm1::AutoTHDClick(TObject* /*Sender*/)

@@ -7,7 +7,7 @@
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "generator/GenData.h"
-#include "instruments/GenFun.h"
+#include "generator/GenFun.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
@@ -49,11 +49,11 @@ extended TForm1::ThdToneFrequency() const { return StrToFloatDef(FreqList->Text(
 
 bool TForm1::StartThdTone(ThdTone& tone)
 {
-    if (!GenFun)
+    if (!ThdWindows.StartTone)
         return false;
-    const extended level = TruncSat<std::int64_t>(DatiGeneratore.THDlev * MaxSampleValue * 0.01L);
-    const extended f = ThdToneFrequency();
-    tone.Buffer = GenFun->StartLoopSignal(nullptr, tone.Handle, 2, level, level, f, f);
+    const auto level = TruncSat<std::uint32_t>(DatiGeneratore.THDlev * MaxSampleValue * 0.01L);
+    const auto f = static_cast<double>(ThdToneFrequency());
+    tone.Buffer = ThdWindows.StartTone(&tone.Handle, 2, level, level, f, f);
     tone.Started = true;
     return tone.Buffer != nullptr;
 }
@@ -63,8 +63,8 @@ void TForm1::StopThdTone(ThdTone& tone)
     // Each tone is stopped once, with what it was started with.
     if (!tone.Started)
         return;
-    if (GenFun)
-        GenFun->StopLoopPlayback(tone.Handle, tone.Buffer);
+    if (ThdWindows.StopTone)
+        ThdWindows.StopTone(tone.Handle, tone.Buffer);
     tone = ThdTone{};
 }
 

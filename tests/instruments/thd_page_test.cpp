@@ -2,8 +2,8 @@
 // Add, Del and View, the measuring and calibration sweeps, "CalReset" and the
 // master output level. The window captures from the virtual loopback on a
 // manual clock, so no block arrives unless a test plays one; the handlers
-// and timers are driven by hand. The generator window and the curve viewer
-// are their recording shells.
+// and timers are driven by hand. The generator's loop tone and the curve
+// viewer are recorded in place of the real ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,12 +13,29 @@
 
 #include "engine/Fft.h"
 #include "impedance/RLCmeter1.h"
-#include "instruments/GenFun.h"
-#include "instruments/Gview.h"
+#include "generator/GenFun.h"
+#include "generator/LoopPlayback.h"
 #include "mainwindow/CaptureFixture.h"
+#include "mainwindow/ThdWindows.h"
 #include "settings/DisplayColors.h"
 
 namespace {
+
+// The generator's loop tones and the curve viewer's showings as the THD page
+// asks for them.
+struct ThdRecorder {
+    struct LoopStart {
+        std::int32_t kind;
+        std::uint32_t levelLeft, levelRight;
+        double frequencyLeft, frequencyRight;
+    };
+    std::vector<LoopStart> Starts;
+    std::int32_t Stops = 0;            // tone stops
+    std::int32_t BuffersReleased = 0;  // of them, those given a buffer
+    std::int32_t BuffersHeld = 0;      // started and not yet released
+    bool FailStarts = false;           // the next starts fail
+    std::vector<ThdCurveView> Views;
+};
 
 class ThdPage : public CaptureFixture {
 protected:
@@ -27,7 +44,27 @@ protected:
         CaptureFixture::SetUp();
         ASSERT_EQ(Form1->SamplingRate, 40960);
         ASSERT_EQ(Form1->FftSize, 4096);
-        TGview::Calls().clear();
+        ASSERT_NE(GenFun, nullptr);
+        ThdRecorder* r = &recorder_;
+        ThdWindowHooks& hooks = Form1->ThdWindows;
+        hooks.StartTone = [r](HWAVEOUT* handle, std::int32_t type, std::uint32_t a, std::uint32_t b, double c,
+                              double d) -> LoopBuffer* {
+            r->Starts.push_back({type, b, a, c, d});
+            *handle = nullptr;
+            if (r->FailStarts)
+                return nullptr;
+            r->BuffersHeld += 1;
+            return new LoopBuffer;
+        };
+        hooks.StopTone = [r](HWAVEOUT, LoopBuffer* buffer) {
+            r->Stops += 1;
+            if (buffer) {
+                delete buffer;
+                r->BuffersReleased += 1;
+                r->BuffersHeld -= 1;
+            }
+        };
+        hooks.ShowCurve = [r](TComponent*, const ThdCurveView& view) { r->Views.push_back(view); };
     }
 
     // The main window owns the generator window: both go, and a tone still
@@ -36,13 +73,13 @@ protected:
     {
         CaptureFixture::TearDown();
         EXPECT_EQ(GenFun, nullptr);
+        EXPECT_EQ(recorder_.BuffersHeld, 0);
     }
 
-    static TGenFun& MakeGenerator()
-    {
-        GenFun = new TGenFun(Form1);
-        return *GenFun;
-    }
+    // The tones and showings recorded so far.
+    ThdRecorder& Tones() { return recorder_; }
+
+    ThdRecorder recorder_;
 
     static void ClickMeasure()
     {
@@ -142,7 +179,7 @@ TEST_F(ThdPage, MeasureLocksForcesAndGivesBack)
         int forcedWindow;
     };
     const Case cases[] = {{0, 4, 6, 0}, {1, 4, 6, 1}, {0, 9, 9, 0}, {1, 0, 6, 1}};
-    TGenFun& g = MakeGenerator();
+    ThdRecorder& g = Tones();
     for (const Case& c : cases) {
         TForm1& f = *Form1;
         f.Source->SetItemIndex(c.source);
@@ -168,12 +205,12 @@ TEST_F(ThdPage, MeasureLocksForcesAndGivesBack)
         if (c.source == 0) {
             // The sine at the selected bin, full level (THDlev 100 %).
             ASSERT_EQ(g.Starts.size(), startsBefore + 1);
-            const TGenFun::LoopStart& s = g.Starts.back();
+            const ThdRecorder::LoopStart& s = g.Starts.back();
             EXPECT_EQ(s.kind, 2);
-            EXPECT_EQ(s.levelLeft, 32767.0L);
-            EXPECT_EQ(s.levelRight, 32767.0L);
-            EXPECT_EQ(s.frequencyLeft, 1000.0L);
-            EXPECT_EQ(s.frequencyRight, 1000.0L);
+            EXPECT_EQ(s.levelLeft, 32767u);
+            EXPECT_EQ(s.levelRight, 32767u);
+            EXPECT_EQ(s.frequencyLeft, 1000.0);
+            EXPECT_EQ(s.frequencyRight, 1000.0);
             EXPECT_EQ(f.ThdCalibration.CurrentBin, 100);
             EXPECT_FALSE(f.FreqList->Enabled());
         } else {
@@ -199,10 +236,15 @@ TEST_F(ThdPage, MeasureLocksForcesAndGivesBack)
 
 TEST_F(ThdPage, InternalToneThatCannotStartGivesEverythingBack)
 {
-    // No generator window, then a generator whose tone fails.
+    // A generator whose tone fails, then no generator window.
     for (int round = 0; round < 2; ++round) {
-        if (round == 1)
-            MakeGenerator().FailStarts = true;
+        if (round == 0)
+            Tones().FailStarts = true;
+        if (round == 1) {
+            Form1->ThdWindows = RealThdWindows();
+            delete GenFun;
+            ASSERT_EQ(GenFun, nullptr);
+        }
         ScriptedDialogs().Clear();
         Setting->SpectrumAverage->SetItemIndex(2);
         Setting->ComboBox5->SetItemIndex(4);
@@ -218,9 +260,9 @@ TEST_F(ThdPage, InternalToneThatCannotStartGivesEverythingBack)
         EXPECT_EQ(f.Indicator->Caption(), "--");
         ASSERT_EQ(Boxes(), std::vector<std::string>{"Error. Check device settings."}) << round;
         EXPECT_EQ(ScriptedDialogs().Records()[0].caption, "Korvelle");
-        if (round == 1) {
-            EXPECT_EQ(GenFun->Stops, 1);
-            EXPECT_EQ(GenFun->BuffersReleased, 0);
+        if (round == 0) {
+            EXPECT_EQ(recorder_.Stops, 1);
+            EXPECT_EQ(recorder_.BuffersReleased, 0);
         }
     }
 }
@@ -260,7 +302,6 @@ TEST_F(ThdPage, InternalToneReadsTheSixteenBitFloor)
     // device volume 65535 of 65536 then cuts the samples down. numpy gives
     // THD+N 0.00128 % for the rounded samples, 0.00155 % for truncated ones.
     TForm1& f = *Form1;
-    MakeGenerator();
     PlayTone(100, 32767, 0);
     ClickMeasure();
     ASSERT_TRUE(f.MeasureS->Down());
@@ -334,7 +375,6 @@ TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
 TEST_F(ThdPage, AddReplacesARowAndStopsAtTheLimit)
 {
     TForm1& f = *Form1;
-    MakeGenerator();
     ClickMeasure();  // "Int" at 1000.00 Hz
     ASSERT_TRUE(f.MeasureS->Down());
     Fft* e = f.EngineA;
@@ -444,19 +484,25 @@ TEST_F(ThdPage, ViewHandsTheCurveWithTheChannelModesNameAndColour)
     for (const Case& c : cases) {
         f.ChannelMode = c.mode;
         f.THDnoise->SetChecked(c.mode == 4);
-        TGview::Calls().clear();
+        recorder_.Views.clear();
         f.ViewClick(f.View);
-        const String titles = c.mode == 4 ? "SetChartTitles %Thd+n|THD + noise|Frequency|Hz"
-                                          : "SetChartTitles %Thd|THD|Frequency|Hz";
-        const std::vector<String> expected{
-            "Create",
-            "SetBottomAxisRange 1000 5000",
-            "SetReadoutCaptions Thd|X(Hz):|Y(%):",
-            titles,
-            "SetCurveNameAndColor " + std::to_string(static_cast<int>(DisplayColors[c.colour])) + "|" + c.name,
-            "LoadCurve 2",
-            "ShowModal"};
-        EXPECT_EQ(TGview::Calls(), expected) << c.mode;
+        ASSERT_EQ(recorder_.Views.size(), 1u) << c.mode;
+        const ThdCurveView& v = recorder_.Views[0];
+        EXPECT_EQ(v.BottomMin, 1000.0);
+        EXPECT_EQ(v.BottomMax, 5000.0);
+        EXPECT_EQ(v.Group, "Thd");
+        EXPECT_EQ(v.XLabel, "X(Hz):");
+        EXPECT_EQ(v.YLabel, "Y(%):");
+        EXPECT_EQ(v.LeftTitle, c.mode == 4 ? "%Thd+n" : "%Thd") << c.mode;
+        EXPECT_EQ(v.ChartTitle, c.mode == 4 ? "THD + noise" : "THD") << c.mode;
+        EXPECT_EQ(v.BottomTitle, "Hz");
+        EXPECT_EQ(v.Foot, "Frequency");
+        EXPECT_TRUE(v.Named);
+        EXPECT_EQ(v.Colour, DisplayColors[c.colour]) << c.mode;
+        EXPECT_EQ(v.Name, c.name) << c.mode;
+        EXPECT_EQ(v.Curve.Count, 2);
+        EXPECT_EQ(v.Curve.X[0], 3000.0);
+        EXPECT_EQ(v.Curve.X[1], 2000.0);
         EXPECT_TRUE(f.View->Enabled());
     }
 }
@@ -471,7 +517,7 @@ TEST_F(ThdPage, MeasuringSweepFillsTheListAndGivesBackWhatItTook)
     };
     for (const Case& c : {Case{false, 10}, Case{true, 20}}) {
         TForm1& f = *Form1;
-        TGenFun& g = GenFun ? *GenFun : MakeGenerator();
+        ThdRecorder& g = Tones();
         SweepParameters(20, 10000, 1000);
         f.AutoTHD->SetChecked(true);
         f.THDmean->SetChecked(c.mean);
@@ -497,7 +543,7 @@ TEST_F(ThdPage, MeasuringSweepFillsTheListAndGivesBackWhatItTook)
         EXPECT_EQ(f.ThdList.Count, 10);
         EXPECT_EQ(f.ThdList.X[9], 9020.0);
         EXPECT_EQ(g.Starts.size(), startsBefore + 10);
-        EXPECT_EQ(g.Starts[startsBefore + 1].frequencyLeft, 1020.0L);
+        EXPECT_EQ(g.Starts[startsBefore + 1].frequencyLeft, 1020.0);
         EXPECT_EQ(g.BuffersHeld, 0);
         EXPECT_EQ(f.ThdCalibration.SlotOfBin[902], 10);
         EXPECT_FALSE(f.Capturing);
@@ -514,7 +560,6 @@ TEST_F(ThdPage, MeasuringSweepFillsTheListAndGivesBackWhatItTook)
 TEST_F(ThdPage, StoppedSweepGivesBackTheLocksAndChannelBReadsEngineB)
 {
     TForm1& f = *Form1;
-    MakeGenerator();
     SweepParameters(20, 10000, 1000);
     f.ChannelMode = 1;
     f.AutoTHD->SetChecked(true);
@@ -531,7 +576,7 @@ TEST_F(ThdPage, StoppedSweepGivesBackTheLocksAndChannelBReadsEngineB)
     ClickMeasure();  // stop
     EXPECT_FALSE(f.ThdSweepRunning);
     EXPECT_FALSE(f.ThdAutoRead->Enabled());
-    EXPECT_EQ(GenFun->BuffersHeld, 0);
+    EXPECT_EQ(recorder_.BuffersHeld, 0);
     EXPECT_FALSE(f.Capturing);
     EXPECT_EQ(Setting->ComboBox5->ItemIndex(), 2);
     for (bool e : LockedControls())
@@ -550,8 +595,6 @@ TEST_F(ThdPage, SweepEndsAtTheLastBinAndTheLastSlot)
     const Case cases[] = {{2047, 5000, 1, 50, 2}, {2, 4000, 1, 3, 2}};
     for (const Case& c : cases) {
         TForm1& f = *Form1;
-        if (!GenFun)
-            MakeGenerator();
         f.AutoTHD->SetChecked(true);
         const int heldSlots = f.ThdCalibration.CalibrationSlots;
         f.ThdCalibration.CalibrationSlots = c.slotCount;
@@ -574,7 +617,7 @@ TEST_F(ThdPage, SweepEndsAtTheLastBinAndTheLastSlot)
 TEST_F(ThdPage, CalibrationSweepUsesOneSlotPerFrequency)
 {
     TForm1& f = *Form1;
-    TGenFun& g = MakeGenerator();
+    ThdRecorder& g = Tones();
     SweepParameters(20, 40, 10);
     f.AutoTHD->SetChecked(true);
     Setting->ComboBox8->SetItemIndex(6);  // "20"
@@ -602,7 +645,7 @@ TEST_F(ThdPage, CalibrationSweepUsesOneSlotPerFrequency)
 TEST_F(ThdPage, SweepToneThatCannotStartEndsTheCalibrationAndHoldsTheMeasuringSweep)
 {
     TForm1& f = *Form1;
-    MakeGenerator().FailStarts = true;
+    Tones().FailStarts = true;
     SweepParameters(20, 40, 10);
     f.AutoTHD->SetChecked(true);
 
@@ -628,13 +671,13 @@ TEST_F(ThdPage, SweepToneThatCannotStartEndsTheCalibrationAndHoldsTheMeasuringSw
     EXPECT_FALSE(f.ThdSweepRunning);
     EXPECT_FALSE(f.ThdSettingsLocked);
     EXPECT_EQ(f.MeasureS->Caption(), "Measure");
-    EXPECT_EQ(GenFun->BuffersHeld, 0);
+    EXPECT_EQ(recorder_.BuffersHeld, 0);
 }
 
 TEST_F(ThdPage, SingleInternalCalibrationPressesMeasureAndEndsWithIt)
 {
     TForm1& f = *Form1;
-    TGenFun& g = MakeGenerator();
+    ThdRecorder& g = Tones();
     f.ThdCalibration.Row(0, 1)[300] = 5.0L;
     f.THDcalClick(f.THDcal);
     EXPECT_TRUE(f.MeasureS->Down());
@@ -685,7 +728,7 @@ TEST_F(ThdPage, CalResetAsksFirst)
 TEST_F(ThdPage, MasterLevelMovesEverySliderOnce)
 {
     TForm1& f = *Form1;
-    TGenFun& g = MakeGenerator();
+
     f.OsFamily = 2;
     ASSERT_NE(Impedance1, nullptr);
 
@@ -709,7 +752,8 @@ TEST_F(ThdPage, MasterLevelMovesEverySliderOnce)
     f.SetMasterOutputLevel(32767);
     EXPECT_EQ(f.OutVolume->Position(), 49);
     EXPECT_EQ(f.VolumeOut->Position(), 49);
-    EXPECT_EQ(g.TrackBar7->Position(), 33423);
+    ASSERT_NE(GenFun, nullptr);
+    EXPECT_EQ(GenFun->TrackBar7->Position(), 33423);
     EXPECT_EQ(Impedance1->TrackBar1->Position(), 51);
     EXPECT_EQ(f.OutLev->Text(), "150");
     EXPECT_EQ(f.GetOutputVolume(), 32767);

@@ -251,7 +251,7 @@ TEST_F(Voltmeter, WindowsGetTheShownUnitAndNothingWithoutALevel)
     EXPECT_EQ(left->Caption(), "A-uncertainty calculator -- VOLTMETER Left");
     EXPECT_EQ(right->Caption(), "A-uncertainty calculator -- VOLTMETER Right");
     VoltMeter->dB->SetChecked(true);
-    EXPECT_EQ(left->AxisTitle, "dB");
+    EXPECT_EQ(left->Chart1->BottomAxis()->Title()->Caption(), "dB");
     // 10 V is 20 dB; a TRMS of 0 has no level and is not pushed.
     VoltMeter->ShowBoth(0, 10, 0, 0);
     EXPECT_EQ(left->Count, 1);
