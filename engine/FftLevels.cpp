@@ -244,18 +244,21 @@ String Fft::ComputeThd(std::int32_t bin, bool useGivenBin, const extended* resid
 String Fft::ComputeThdN(std::int32_t bin, bool useGivenBin)
 {
     const std::int32_t b = ThdFundamentalBin(bin, useGivenBin);
-    const extended a1 = b <= HalfSize ? AveragedMagnitude(b) * WindowGain : 0.0L;
 
-    // Everything but the fundamental and the two bins on each side of it,
-    // which hold its own leakage through the window.
-    extended q = a1;
+    // The fundamental is the power of its bin and the two bins on each side,
+    // where a window spreads it; every other bin is noise. Taking the
+    // fundamental from its own bin alone would leave a windowed tone with
+    // less power than its harmonics, which are summed over all their bins.
+    extended p1 = 0.0L;
+    extended q = 0.0L;
     extended s = 0.0L;
     for (std::int32_t k = 1; k <= HalfSize; ++k) {
-        if (k >= b - 2 && k <= b + 2)
-            continue;
         const extended v = AveragedMagnitude(k) * WindowGain;
         q += v;
-        s += v * v;
+        if (k >= b - 2 && k <= b + 2)
+            p1 += v * v;
+        else
+            s += v * v;
     }
     if (!std::isfinite(q) || !std::isfinite(s))
         return "THD+N error (01)";
@@ -264,7 +267,7 @@ String Fft::ComputeThdN(std::int32_t bin, bool useGivenBin)
 
     // The amplitude ratio of everything else to the whole signal, comparable
     // with THD-R of the same signal.
-    const extended tn = 100.0L * std::sqrt(s / (a1 * a1 + s));
+    const extended tn = 100.0L * std::sqrt(s / (p1 + s));
     if (!std::isfinite(tn))
         return "THD+N error (02)";
 

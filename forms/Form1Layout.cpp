@@ -493,9 +493,9 @@ void TForm1Layout::BuildThdPage()
     THD_ = Page(this, PageControl1, "THD_", "THD");
     TTabSheet* p = THD_;
 
-    Source = RadioGroup(this, p, "Source", "Source", {"Int", "Ext"}, 0, 2, 4, 4, 90, 40);
-    Label17 = Label(this, p, "Label17", "Int. source frequency", 100, 4, 130);
-    FreqList = List(this, p, "FreqList", {}, -1, 100, 20, 110);
+    Source = RadioGroup(this, p, "Source", "Source", {"Int", "Ext"}, 0, 2, 4, 4, 110, 40);
+    Label17 = Label(this, p, "Label17", "Int. source frequency", 118, 4, 130);
+    FreqList = List(this, p, "FreqList", {}, -1, 118, 20, 110);
     FreqList->SetDropDownCount(20);
 
     MeasureS = Button<TSpeedButton>(this, p, "MeasureS", "Measure", 4, 48, 70);
@@ -504,13 +504,13 @@ void TForm1Layout::BuildThdPage()
     MeasureS->SetHint("Start/Stop measuring THD");
     THDcal = Button(this, p, "THDcal", "Calibrate", 78, 48, 70);
     THDcal->SetHint("Calibrate the selected  frequency or  a set if auto enabled ");
-    AutoTHD = Check(this, p, "AutoTHD", "Auto", false, 152, 50, 50);
+    AutoTHD = Check(this, p, "AutoTHD", "Auto", false, 151, 50, 55);
     CalReset = Button(this, p, "CalReset", "CalReset", 206, 48, 70);
     CalReset->SetHint("Reset ALL calibration parameters");
 
-    THDnoise = Check(this, p, "THDnoise", "+noise", false, 4, 76, 60);
-    THDmean = Check(this, p, "THDmean", "Mean", false, 66, 76, 56);
-    THDLevelSignal = Place<TProgressBar>(this, p, "THDLevelSignal", 126, 78, 150, 12);
+    THDnoise = Check(this, p, "THDnoise", "+noise", false, 4, 76, 70);
+    THDmean = Check(this, p, "THDmean", "Mean", false, 76, 76, 62);
+    THDLevelSignal = Place<TProgressBar>(this, p, "THDLevelSignal", 142, 78, 134, 12);
     THDLevelSignal->SetMax(65536);
 
     Panel7 = Place<TPanel>(this, p, "Panel7", 4, 96, 272, 26);
@@ -518,8 +518,8 @@ void TForm1Layout::BuildThdPage()
     Labthd = Label(this, Panel7, "Labthd", ".......", 4, 4, 200, 18);
     Indicator = Label(this, Panel7, "Indicator", "--", 210, 4, 56, 18);
 
-    Label18 = Label(this, p, "Label18", "Master output Level %", 4, 128, 130);
-    OutVolume = Track(this, p, "OutVolume", trHorizontal, 0, 100, 0, 136, 124, 90, 24);
+    Label18 = Label(this, p, "Label18", "Master output Level %", 4, 128, 144);
+    OutVolume = Track(this, p, "OutVolume", trHorizontal, 0, 100, 0, 150, 124, 76, 24);
     OutLev = Edit(this, p, "OutLev", "0", 230, 126, 46);
 
     ListTHD = Place<TListBox>(this, p, "ListTHD", 4, 152, 200, 130);

@@ -5,6 +5,9 @@ TImpedance1* Impedance1 = nullptr;
 TImpedance1::TImpedance1(TComponent* owner) : TForm(owner)
 {
     SetName("Impedance1");
+    TrackBar1 = new TTrackBar(this);
+    TrackBar1->SetOrientation(trVertical);
+    TrackBar1->SetMax(100);
     SetCaption("ZRLC meter");
     SetClientWidth(640);
     SetClientHeight(420);

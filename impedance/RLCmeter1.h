@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 
 class Fft;
@@ -30,6 +31,10 @@ public:
     // Sees the preparation ("PrepareBlock") and the evaluation
     // ("ProcessBlock") of every measured block; for tests.
     std::function<void(const char* operation)> OnBlock;
+
+    // The vertical level slider (0 .. 100, top is loud) that follows the
+    // master output level.
+    TTrackBar* TrackBar1 = nullptr;
 };
 
 extern TImpedance1* Impedance1;

@@ -453,24 +453,7 @@ void TForm1::ThdReadout(int slot, Fft* engine)
     const std::int32_t p = bar->Position();
     const std::int32_t w = bar->Max() / 1000;
     THDLevelSignal->SetPosition(p);
-    if (ThdStoreRequested) {
-        extended f = 0;
-        if (Source->ItemIndex() == 0)
-            f = StrToFloatDef(FreqList->Text(), 0);
-        else
-            f = engine->LastThdBin * engine->SampleRate * engine->InverseFftSize;
-        const extended v = THDnoise->Checked() ? engine->LastThdN : engine->LastThd;
-        // The THD list's own operations come with the instruments; until
-        // then the value goes into the next free entry.
-        if (ThdList.Count < 1000) {
-            ThdList.Y[ThdList.Count] = double(v);
-            ThdList.X[ThdList.Count] = double(f);
-            ThdList.Count += 1;
-        }
-        ThdStoreRequested = false;
-        View->SetEnabled(true);
-        Remove->SetEnabled(true);
-    }
+    TakePendingThdAdd(engine, THDnoise->Checked() ? n : t);
     if (binInTable && ThdCalibration.BinFlags[bin]) {
         const std::int32_t r = ThdReferenceLevel;
         if (p >= r - w && p <= r + w) {

@@ -96,12 +96,6 @@ void TForm1::InputChange(TObject* /*Sender*/)
     Setting->InputChange(Setting->Input);
 }
 
-void TForm1::VolumeOutChange(TObject* /*Sender*/)
-{
-    if (!OutputLevelBusy)
-        OutVolume->SetPosition(VolumeOut->Position());
-}
-
 void TForm1::InputGainClick(TObject* /*Sender*/)
 {
     if (Setting)

@@ -276,6 +276,9 @@ TForm1::~TForm1()
 {
     // The destroy handler runs while this window's part still exists.
     BeforeDestruction();
+    // A THD tone still playing ends with the window that started it.
+    StopThdTone(MeasureTone);
+    StopThdTone(SweepTone);
     ReleaseCaptureSet();
     ReleaseCaptureRings();
     delete PreTaskA;

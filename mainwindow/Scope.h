@@ -13,10 +13,12 @@
 #include "engine/Global_var.h"
 #include "engine/Levels.h"
 #include "forms/Form1Layout.h"
+#include "mainwindow/ThdWindows.h"
 #include "viewers/CurveRecord.h"
 #include "vcl/Color.h"
 #include "vcl/Graphics.h"
 #include "vcl/SysTypes.h"
+#include "win/MMSystem.h"
 
 class Recorder;
 class Fft;
@@ -287,6 +289,73 @@ public:
     // Refills every list of bin frequencies from SamplingRate and FftSize,
     // keeping the remembered choices, and sets BinWidth.
     void FillFrequencyLists();
+    // --- THD page: measure, list and sweep, calibration, master level -----
+    // A test tone of the generator's loop playback: the handle and buffer it
+    // was started with, which its one stop hands back.
+    struct ThdTone {
+        HWAVEOUT Handle = nullptr;
+        LoopBuffer* Buffer = nullptr;
+        bool Started = false;
+    };
+    ThdTone MeasureTone, SweepTone;
+    // The generator's tone and the curve viewer as the page reaches them.
+    ThdWindowHooks ThdWindows = RealThdWindows();
+    bool ThdCaptureWasRunning = false;
+    std::int32_t ThdSavedAveraging = 0, ThdSavedWindow = 0;
+    // Measure's locks and forced averaging and window are in place.
+    bool ThdSettingsLocked = false;
+    std::int32_t ThdCalStep = 0;
+    std::int32_t ThdSweepIndex = 0;
+    std::int32_t ThdMeanPhase = -1;
+    bool ThdSweepRunning = false;
+    bool ThdCalEnabledSaved = true;                         // "+noise"
+    bool ThdSavedSourceEnabled = true, ThdSavedViewEnabled = true,  // "Auto"
+        ThdSavedFreqListEnabled = true;
+    bool VolumeGuard = false;
+    bool GeneratorLevelGuard = false;
+    // The device volume last set, what a failed read returns.
+    std::int32_t LastOutputVolume = 0;
+    void SourceClick(TObject* Sender) override;
+    void FreqListChange(TObject* Sender) override;
+    void MeasureSClick(TObject* Sender) override;
+    void THDnoiseClick(TObject* Sender) override;
+    void THDmeanClick(TObject* Sender) override;
+    void THDcalClick(TObject* Sender) override;
+    void TimerTHDTimer(TObject* Sender) override;
+    void CalResetClick(TObject* Sender) override;
+    void AddClick(TObject* Sender) override;
+    void RemoveClick(TObject* Sender) override;
+    void ListTHDSelectCell(TObject* Sender) override;
+    void ViewClick(TObject* Sender) override;
+    void AutoTHDClick(TObject* Sender) override;
+    void ThdAutoTimer(TObject* Sender) override;
+    void ThdAutoReadTimer(TObject* Sender) override;
+    void OutVolumeChange(TObject* Sender) override;
+    void OutLevKeyPress(TObject* Sender, char& Key) override;
+    bool AddThdRow(extended frequency, extended value);
+    std::int32_t FindThdRow(extended frequency) const;
+    void SetOutputVolume(extended x);
+    std::int32_t GetOutputVolume();
+    void SetMasterOutputLevel(extended x);
+    // Helpers of the THD page.
+    void ClearThdRunningSums();
+    void LockThdSettings();
+    void ReleaseThdSettings();
+    bool StartThdTone(ThdTone& tone);
+    void StopThdTone(ThdTone& tone);
+    // A sweep tone would not start: the message, the tone's stop, and Measure,
+    // View, Del and "Auto" given back.
+    void SweepToneFailed();
+    extended ThdToneFrequency() const;
+    void StartMeasuringSweep();
+    void StopMeasuringSweep();
+    void EndMeasuringSweep();
+    // The pending Add of the THD list, taken by a THD step whose reading is
+    // the text given (an error text leaves it pending).
+    void TakePendingThdAdd(Fft* engine, const String& reading);
+    void SetThdBin(std::int32_t bin, std::int32_t slot);
+    void ClearThdSlot(std::int32_t slot);
+    void MoveMasterLevelCompanions();
     TaskAUC* SpectrumUncertaintyTask = nullptr;
     TaskAUC* ScopeUncertaintyTask = nullptr;
     std::int32_t SpectrumStopRetries = 0, ScopeStopRetries = 0;
@@ -301,7 +370,6 @@ public:
     std::int32_t* ScopeCaptureBufferB = nullptr;
     bool TimeSeriesQuestionOpen = false;
     bool FreqMeterShown = false;
-    bool OutputLevelBusy = false;
     bool StopRateScan = false;
 
     // --- operations -----------------------------------------------------------

@@ -289,12 +289,15 @@ TEST_F(Spectrum, ThdPlusNoiseCountsEverythingButTheFundamentalAndItsNeighbours)
 {
     Make(1024, 1024);
     DistortedSine(50);
-    // Leakage of the fundamental into the two bins on each side is not noise.
-    for (int k : {48, 49, 51, 52})
-        Set(k, 300.0L);
     EXPECT_EQ(engine->ComputeThdN(50, true), "THD+n 1.1180%");
     EXPECT_EQ(engine->LastThdNBin, 50);
     EXPECT_NEAR(engine->LastThdN, 100.0L * std::sqrt(1.25e-4L / (1.0L + 1.25e-4L)), 1e-15L);
+    // Leakage of the fundamental into the two bins on each side is not
+    // noise: it is the fundamental's own power (2000² + 4 × 300²).
+    for (int k : {48, 49, 51, 52})
+        Set(k, 300.0L);
+    EXPECT_EQ(engine->ComputeThdN(50, true), "THD+n 1.0708%");
+    EXPECT_NEAR(engine->LastThdN, 100.0L * std::sqrt(500.0L / (4.36e6L + 500.0L)), 1e-13L);
 
     // A 1 % floor spread over the other bins: the amplitude ratio stays
     // comparable with THD-R of the same signal (about 1 %, not 0.01 %).
@@ -308,6 +311,34 @@ TEST_F(Spectrum, ThdPlusNoiseCountsEverythingButTheFundamentalAndItsNeighbours)
     const String text = engine->ComputeThdN(0, false);
     EXPECT_NEAR(engine->LastThdN, 100.0L * std::sqrt(400.0L / (4e6L + 400.0L)), 1e-12L);
     EXPECT_EQ(text.substr(text.size() - 9), "(50.00Hz)");
+}
+
+TEST(ThdPlusNoise, WindowedToneKeepsItsPowerInTheFundamental)
+{
+    // A tone on bin 100 with a third harmonic at 1 %, through the transform.
+    // Without a window the tone sits in one bin; a Hanning window spreads it
+    // over three, and so the harmonic: the ratio of the powers stays 1 %.
+    // Values of the same sums over a double-precision transform (numpy):
+    // 0.999950 with no window and with the periodic Hanning window the engine
+    // builds; the fundamental's bin alone would read 1.2247 with the window.
+    struct Case {
+        int window;
+        extended expected;
+    };
+    const Case cases[] = {{0, 0.9999500037L}, {1, 0.9999500037L}};
+    for (const Case& c : cases) {
+        const int n = 4096;
+        Fft e(n, 40960, n, 0, 1, 0, 0.0f, 0.0f, nullptr);
+        e.SetFullScale(32767.0L, 0.0L);
+        e.BuildWindow(c.window);
+        for (int i = 0; i < n; ++i) {
+            const extended x = ConstantsTable::TwoPi * i / n;
+            e.PutSample(i, 16000.0L * std::sin(100 * x) + 160.0L * std::sin(300 * x));
+        }
+        e.Transform(false, false);
+        EXPECT_EQ(e.ComputeThdN(100, true), "THD+n 1.0000%") << c.window;
+        EXPECT_NEAR(e.LastThdN, c.expected, 2e-6L) << c.window;
+    }
 }
 
 // --- frequency helpers and the calibration store --------------------------------------

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/VirtualLoopback.h"
@@ -34,6 +35,9 @@ protected:
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         Form1->InputDevice = 1;  // wave-input device 0: the loopback
+        // The loopback plays at the device volume, which the master output
+        // level sets: full, so that what is played is what is captured.
+        Form1->OutVolume->SetPosition(100);
         ScriptedDialogs().Clear();
     }
 
@@ -73,6 +77,17 @@ protected:
     // Silence(); the input captures it bit-exact at the same rate.
     void PlayConstant(std::int16_t left, std::int16_t right, unsigned rate)
     {
+        std::vector<std::int16_t> frames(2 * 1024, 0);
+        for (std::size_t i = 0; i < frames.size(); i += 2) {
+            frames[i] = left;
+            frames[i + 1] = right;
+        }
+        PlayFrames(std::move(frames), rate);
+    }
+
+    // Plays interleaved stereo 16-bit frames as a loop until Silence().
+    void PlayFrames(std::vector<std::int16_t> frames, unsigned rate)
+    {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = 2;
@@ -81,11 +96,7 @@ protected:
         format.nBlockAlign = 4;
         format.nAvgBytesPerSec = rate * 4;
         ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-        tone_.assign(2 * 1024, 0);
-        for (std::size_t i = 0; i < tone_.size(); i += 2) {
-            tone_[i] = left;
-            tone_[i + 1] = right;
-        }
+        tone_ = std::move(frames);
         header_ = WAVEHDR{};
         header_.lpData = reinterpret_cast<char*>(tone_.data());
         header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
