@@ -361,7 +361,8 @@ TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
     f.OutLev->SetText("50");
     char enter = '\r';
     f.OutLevKeyPress(f.OutLev, enter);
-    Capture(2);
+    // The readings average 20 blocks: the new level has to fill the average.
+    Capture(25);
     EXPECT_EQ(f.Indicator->Caption(), "Lo");
     EXPECT_EQ(f.Labthd->FontColor(), clRed);
     ScriptedDialogs().QueueButton(IDYES);
