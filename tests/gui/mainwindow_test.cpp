@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forms/LayoutChecks.h"
 #include "mainwindow/ViewWave.h"
 #include "vcl/SysUtils.h"
 
@@ -281,4 +282,15 @@ TEST_F(GuiFixture, LogAxisCursorOnALabelReadsTheLabelsFrequency)
         ++checked;
     }
     EXPECT_GE(checked, 3);
+}
+
+// Every caption of the main and settings windows, on every page, fits its
+// control in the fonts the X server really draws with.
+TEST_F(GuiFixture, EveryCaptionFitsItsControl)
+{
+    ShowMainWindow();
+    for (TForm* form : {static_cast<TForm*>(Form1), static_cast<TForm*>(Setting)}) {
+        const auto clipped = layout_checks::CaptionsThatDoNotFitOnAnyPage(form);
+        EXPECT_TRUE(clipped.empty()) << form->Name() << ": " << ::testing::PrintToString(clipped);
+    }
 }
