@@ -20,6 +20,7 @@
 #include "engine/Get.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
+#include "support/LoopbackPlayer.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
@@ -139,43 +140,19 @@ protected:
     // Plays a sine on the loopback's output (stereo, 16 bits) until Silence().
     void PlaySine(double frequency, double amplitude, unsigned rate)
     {
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = rate;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = rate * 4;
-        ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
         // A whole number of periods, so the looped buffer joins without a step.
         const unsigned frames = rate;
-        tone_.assign(2 * frames, 0);
+        std::vector<std::int16_t> tone(2 * frames, 0);
         for (unsigned i = 0; i < frames; ++i) {
             const auto v = static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
-            tone_[2 * i] = v;
-            tone_[2 * i + 1] = v;
+            tone[2 * i] = v;
+            tone[2 * i + 1] = v;
         }
-        header_ = WAVEHDR{};
-        header_.lpData = reinterpret_cast<char*>(tone_.data());
-        header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
-        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
-        header_.dwLoops = 0xFFFFFFFFu;
-        ASSERT_EQ(waveOutPrepareHeader(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        player_.Play(std::move(tone), rate);
     }
 
-    void Silence()
-    {
-        if (!output_)
-            return;
-        waveOutReset(output_);
-        waveOutUnprepareHeader(output_, &header_, sizeof(WAVEHDR));
-        waveOutClose(output_);
-        output_ = nullptr;
-    }
+    void Silence() { player_.Silence(); }
 
     std::filesystem::path folder_;
-    HWAVEOUT output_ = nullptr;
-    WAVEHDR header_{};
-    std::vector<std::int16_t> tone_;
+    LoopbackPlayer player_;
 };

@@ -16,6 +16,7 @@
 #include "engine/Get.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
+#include "support/LoopbackPlayer.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
@@ -86,35 +87,8 @@ protected:
     }
 
     // Plays interleaved stereo 16-bit frames as a loop until Silence().
-    void PlayFrames(std::vector<std::int16_t> frames, unsigned rate)
-    {
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = rate;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = rate * 4;
-        ASSERT_EQ(waveOutOpen(&output_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-        tone_ = std::move(frames);
-        header_ = WAVEHDR{};
-        header_.lpData = reinterpret_cast<char*>(tone_.data());
-        header_.dwBufferLength = static_cast<DWORD>(tone_.size() * sizeof(std::int16_t));
-        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
-        header_.dwLoops = 0xFFFFFFFFu;
-        ASSERT_EQ(waveOutPrepareHeader(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(output_, &header_, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
-
-    void Silence()
-    {
-        if (!output_)
-            return;
-        waveOutReset(output_);
-        waveOutUnprepareHeader(output_, &header_, sizeof(WAVEHDR));
-        waveOutClose(output_);
-        output_ = nullptr;
-    }
+    void PlayFrames(std::vector<std::int16_t> frames, unsigned rate) { player_.Play(std::move(frames), rate); }
+    void Silence() { player_.Silence(); }
 
     // The simulated source as typed into the settings window's page: the
     // level in percent of full scale, the frequency in Hz and the deviation.
@@ -132,7 +106,5 @@ protected:
     }
 
     std::filesystem::path folder_;
-    HWAVEOUT output_ = nullptr;
-    WAVEHDR header_{};
-    std::vector<std::int16_t> tone_;
+    LoopbackPlayer player_;
 };
