@@ -741,7 +741,7 @@ TEST_F(ThdPage, MasterLevelMovesEverySliderOnce)
     EXPECT_EQ(f.OutLev->Text(), "37.5");
     EXPECT_EQ(f.GetOutputVolume(), 0x5FFF);
     DWORD volume = 0;
-    ASSERT_EQ(waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(static_cast<UINT>(-1))), &volume),
+    ASSERT_EQ(waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(static_cast<UINT>(f.OutputDevice - 1))), &volume),
               MMSYSERR_NOERROR);
     EXPECT_EQ(volume, 0x5FFF5FFFu);
 

@@ -35,7 +35,8 @@ protected:
         SetDefaultConfigurationPath((folder_ / "korvelle.INI").string());
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
-        Form1->InputDevice = 1;  // wave-input device 0: the loopback
+        Form1->InputDevice = 1;   // wave-input device 0: the loopback
+        Form1->OutputDevice = 1;  // wave-output device 0: the loopback, whatever the default is
         // The loopback plays at the device volume, which the master output
         // level sets: full, so that what is played is what is captured.
         Form1->OutVolume->SetPosition(100);
