@@ -6,6 +6,7 @@
 #include "settings/DisplayColors.h"
 #include "settings/HelpRequest.h"
 #include "settings/Settings.h"
+#include "vcl/SysUtils.h"
 
 void TForm1::CreateGeneratorWindow()
 {
@@ -52,6 +53,19 @@ void TForm1::CreateGeneratorWindow()
     // The "Wave Gen." box read from the configuration shows the window.
     CheckBox9Click(this);
     GeneratorRunning = [] { return GenFun != nullptr && GenFun->IsGenerating(); };
+    // The generator's own level slider has set the device volume; the master
+    // level's sliders follow it without setting it again.
+    GenHost.ShowOutputVolume = [this](int percent) {
+        if (OsFamily != 2 || VolumeGuard)
+            return;
+        GeneratorLevelGuard = true;
+        VolumeGuard = true;
+        OutVolume->SetPosition(percent);
+        VolumeOut->SetPosition(OutVolume->Position());
+        OutLev->SetText(IntToStr(OutVolume->Position()));
+        VolumeGuard = false;
+        GeneratorLevelGuard = false;
+    };
     GeneratorOnOff = [](TObject* sender) {
         if (GenFun)
             GenFun->OnOffClick(sender);

@@ -726,6 +726,26 @@ TEST_F(ThdPage, CalResetAsksFirst)
 
 // --- master output level ----------------------------------------------------------------
 
+// The generator window's own level slider carries the master level with it
+// and leaves the device volume it set alone.
+TEST_F(ThdPage, TheGeneratorsLevelSliderMovesTheMasterLevel)
+{
+    TForm1& f = *Form1;
+    f.OsFamily = 2;
+    ASSERT_NE(GenFun, nullptr);
+    GenFun->TrackBar7->SetPosition(GenFun->TrackBar7->Max() - 16384);  // 25 % of 65535
+    EXPECT_EQ(f.OutVolume->Position(), 25);
+    EXPECT_EQ(f.VolumeOut->Position(), 25);
+    EXPECT_EQ(f.OutLev->Text(), "25");
+    EXPECT_FALSE(f.VolumeGuard);
+    EXPECT_FALSE(f.GeneratorLevelGuard);
+    DWORD volume = 0;
+    ASSERT_EQ(waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(static_cast<UINT>(f.OutputDevice - 1))),
+                               &volume),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, DWORD(16384) * 0x10001u);
+}
+
 TEST_F(ThdPage, MasterLevelMovesEverySliderOnce)
 {
     TForm1& f = *Form1;
