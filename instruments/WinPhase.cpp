@@ -139,6 +139,14 @@ TColor Background()
     return DisplayColors[dcBackground];
 }
 
+// The sum trace's colour is the two channel colours added as numbers; any
+// values (a configuration file may hold the extremes) wrap rather than
+// overflow.
+TColor SumColour(TColor a, TColor b)
+{
+    return static_cast<TColor>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 }  // namespace
 
 // --- construction ----------------------------------------------------------------
@@ -147,7 +155,7 @@ TWPhase::TWPhase(TComponent* owner) : TWPhaseLayout(owner)
 {
     ColourA = DisplayColors[dcLeft];
     ColourB = DisplayColors[dcRight];
-    ColourSum = TColor(DisplayColors[dcLeft] + DisplayColors[dcRight]);
+    ColourSum = SumColour(DisplayColors[dcLeft], DisplayColors[dcRight]);
     ColourDifference = DisplayColors[dcDifference];
     GridColour = TColor(0x5A5A5A);
     CursorColour = TColor(0xFF0080);
@@ -223,7 +231,7 @@ void TWPhase::ApplyColours()
     if (const TForm1* f = Main())
         ColourA = f->ChannelColourA;
     ColourB = DisplayColors[dcRight];
-    ColourSum = TColor(DisplayColors[dcLeft] + DisplayColors[dcRight]);
+    ColourSum = SumColour(DisplayColors[dcLeft], DisplayColors[dcRight]);
 }
 
 void TWPhase::RestartAverage()

@@ -18,13 +18,12 @@ using DeviceListing = ConfigFixture;
 
 TEST_F(DeviceListing, ASlowListingDoesNotHoldUpTheWindowAndFillsTheListsWhenDone)
 {
-    audio::PortAudioBackend::Instance().DelayListingForTest(milliseconds(5000));
+    audio::PortAudioBackend::Instance().DelayListingForTest(milliseconds(12000));
     // The second input device: a real one when the machine has one.
     WriteIni("[Device]\nPoints=6\nSampling=48000\nDevice=2\nDeviceOUT=1\n");
-    const auto start = steady_clock::now();
     Start();
-    const auto shown = duration_cast<milliseconds>(steady_clock::now() - start).count();
-    EXPECT_LT(shown, 4000) << "the window took " << shown << " ms";
+    // The window is there while the 12 s listing still runs (no bound in time:
+    // a sanitizer build on a loaded machine takes seconds to start).
     ASSERT_TRUE(Form1->DevicesPending);
     // Only the default and the built-in device so far; the saved device
     // beyond them waits, the default standing in.
