@@ -123,7 +123,10 @@ TVoltMeter::TVoltMeter(TComponent* owner) : TVoltMeterLayout(owner)
 
     SkipFirstResize = true;
     RestoreLayout();
-    SetPosition(static_cast<TPosition>(DATIVOLT.VoltMeterPosition));
+    // A placement rule the form does not know (a file may hold any number)
+    // keeps the designed place.
+    if (DATIVOLT.VoltMeterPosition >= poDesigned && DATIVOLT.VoltMeterPosition <= poOwnerFormCenter)
+        SetPosition(static_cast<TPosition>(DATIVOLT.VoltMeterPosition));
     VClick(V);
     ResetUncertainty();
     ArrangeReadouts();
