@@ -503,7 +503,7 @@ void TWPhase::ClearPlot(TCanvas* canvas)
 {
     canvas->Brush()->SetColor(Background());
     canvas->Brush()->SetStyle(bsSolid);
-    canvas->FillRect(TRect(0, 0, Panel1->Width(), Panel1->Height()));
+    canvas->FillRect(Rect(0, 0, Panel1->Width(), Panel1->Height()));
 }
 
 int TWPhase::DrawTrace(TPolyLine& trace, TCanvas* canvas, int last, TColor colour)
@@ -609,7 +609,7 @@ void TWPhase::DrawDegreeScale()
     c->Font()->SetStyle(TFontStyles());
     c->Brush()->SetColor(TColor(0xF0CAA6));
     c->Brush()->SetStyle(bsSolid);
-    c->FillRect(TRect(0, 0, std::max(Panel1->Width(), ws), h));
+    c->FillRect(Rect(0, 0, std::max(Panel1->Width(), ws), h));
 
     const double centre = StartDegrees - 180;
     c->TextOut(2, Trunc(h / 2.0 + centre * PixelsPerDegree + o), Fixed(0, 2));
@@ -655,7 +655,7 @@ void TWPhase::DrawFrequencyScale()
     c->Font()->SetColor(clBlack);
     const TFontStyles plain = f && f->XAxisZoom > 0 ? TFontStyles() << fsItalic : TFontStyles();
     c->Font()->SetStyle(plain);
-    c->FillRect(TRect(0, 0, ws, PaintBox2->Height()));
+    c->FillRect(Rect(0, 0, ws, PaintBox2->Height()));
     c->Pen()->SetColor(clBlack);
     c->Pen()->SetStyle(psSolid);
     if (f) {

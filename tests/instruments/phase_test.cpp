@@ -134,7 +134,7 @@ TEST(PhasePlot, TracePaintsThePixelsOfTheFullPolyline)
         for (TBitmap* bitmap : {&full, &reduced}) {
             bitmap->SetSize(std::max(x + 4, 8), 100);
             bitmap->Canvas()->Brush()->SetColor(clBlack);
-            bitmap->Canvas()->FillRect(TRect(0, 0, bitmap->Width(), 100));
+            bitmap->Canvas()->FillRect(Rect(0, 0, bitmap->Width(), 100));
         }
         trace.Draw(full.Canvas(), last, TPolyLine::ModeFull, clLime);
         EXPECT_EQ(TWPhase::DrawTrace(trace, reduced.Canvas(), last, clLime), last);
