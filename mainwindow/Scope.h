@@ -380,6 +380,11 @@ public:
     // The full read and its application.
     void LoadConfiguration(const String& fileName);
     void ApplyLoadedSettings();
+    // Reads a ".cmp" compensation curve into frequency and level arrays from
+    // index 1 and returns the points read (0: none; a missing file gives the
+    // four flat default points).
+    int ReadCompensationFile(extended* frequencies, extended* levels, int channel,
+                             const String& fileName);
     // Creates the generator window, hidden, and ties it to this window.
     void CreateGeneratorWindow();
     // Reports one device's capabilities into the settings window.

@@ -117,6 +117,13 @@ public:
     void ComboBox3Change(TObject* Sender) override;
     void ComboBox4Change(TObject* Sender) override;
 
+    // --- devices and mixers ----------------------------------------------
+    // Fill the input source list and the output line list from the chosen
+    // devices' mixers; silent drops the warnings and questions (used while a
+    // configuration is applied).
+    void SetupInputMixer(bool silent);
+    void SetupOutputMixer(bool silent);
+
     // --- spectrum, scope, capture, THD, impedance and simulated-source pages --
     // The THD range in FFT bins and the harmonic count the measurement uses.
     void ComputeThdHarmonicRange();
@@ -391,6 +398,12 @@ public:
     void CheckBox11Click(TObject* Sender) override;
     void Button18Click(TObject* Sender) override;
     void Button19Click(TObject* Sender) override;
+
+    // --- calibration -------------------------------------------------------
+    // Loads a calibration file into the calibration state and its controls.
+    void LoadCalibrationFile(const String& path);
+
+    // --- configuration commands and input source ---------------------------
 
 private:
     // The colour buttons' shared behaviour for one entry.
