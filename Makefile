@@ -7,7 +7,7 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 
-.PHONY: deps build run test sanitize bench fuzz fuzz-richtext clean
+.PHONY: deps build run test sanitize bench fuzz fuzz-richtext package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -18,6 +18,11 @@ build: deps
 
 run: build
 	./$(BUILD)/korvelle
+
+# The Debian package (build/korvelle_<version>_<arch>.deb), checked.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	./scripts/check-package.sh $$(ls -t $(BUILD)/korvelle_*.deb | head -n 1)
 
 # The real-sound-server tests reach a PulseAudio daemon started for the run
 # (scripts/pulse-test-server.sh); where none can start they skip and say why.

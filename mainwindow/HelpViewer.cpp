@@ -1,5 +1,7 @@
 #include "mainwindow/HelpViewer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "settings/HelpRequest.h"
@@ -13,6 +15,10 @@ void TQuickHelp::LoadHelpFile(const String& name)
 {
     Help->Clear();
     const String path = HelpTopicPath(name);
+    // Which file a topic came from is the first question when a help text
+    // looks wrong on an installed system.
+    if (std::getenv("KORVELLE_TRACE_HELP"))
+        std::fprintf(stderr, "help: %s\n", path.c_str());
     if (!std::filesystem::is_regular_file(path) || !Help->LoadFromFile(path))
         Help->AddLine(MissingHelpText(name));
 }
@@ -21,18 +27,7 @@ void TQuickHelp::OkClick(TObject* /*Sender*/) { Close(); }
 
 void TQuickHelp::SotClick(TObject* /*Sender*/) { SetFormStyle(Sot->Checked() ? fsStayOnTop : fsNormal); }
 
-String HelpTopicPath(const String& name)
-{
-    namespace fs = std::filesystem;
-    const fs::path relative = ToFileSystemPath(name);
-    std::error_code error;
-    if (fs::is_regular_file(relative, error))
-        return relative.string();
-    const fs::path besideProgram = fs::path(ProgramFilePath()).parent_path() / relative;
-    if (fs::is_regular_file(besideProgram, error))
-        return besideProgram.string();
-    return relative.string();
-}
+String HelpTopicPath(const String& name) { return FindDataFile(name); }
 
 void ShowHelpTopic(TForm* requester, const String& name)
 {

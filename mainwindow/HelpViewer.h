@@ -20,7 +20,8 @@ public:
 extern TQuickHelp* QuickHelp;
 
 // The file a topic name stands for: under the working directory when it is
-// there, else beside the program, else the working directory's name.
+// there, else beside the program, else in the installed data folder, else
+// the working directory's name.
 String HelpTopicPath(const String& name);
 
 // Shows the topic in the shared viewer, made for the requester if needed.

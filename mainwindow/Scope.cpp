@@ -49,6 +49,7 @@ T* CreateOwned(TForm1* owner, T*& pointer)
 
 TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 {
+    Application->OnQuitSignal = [this] { EndOnQuitSignal(); };
     // Plain start values are the member initialisers; the steps with a
     // visible effect follow in their order.
     NarrowPanelA();
@@ -276,6 +277,8 @@ TForm1::~TForm1()
 {
     // The destroy handler runs while this window's part still exists.
     BeforeDestruction();
+    if (Application)
+        Application->OnQuitSignal = nullptr;
     // A THD tone still playing ends with the window that started it.
     StopThdTone(MeasureTone);
     StopThdTone(SweepTone);

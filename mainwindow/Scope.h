@@ -581,6 +581,9 @@ public:
     // The close sequence and the final release.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormDestroy(TObject* Sender) override;
+    // The end the system asks for (logout, shutdown, a kill): no questions,
+    // but the configuration is written as a close writes it.
+    void EndOnQuitSignal();
 
     // --- scope view: traces, triggering, D/A, controls, rulers --------------
     // Zero-crossing estimates of the scope traces (written by the drawings).

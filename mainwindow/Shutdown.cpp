@@ -4,6 +4,8 @@
 // stops in a fixed order: the instruments and the generator, then the
 // configuration is written, then the capture thread before the wave input it
 // reads, then the display workers, and only then the windows they use.
+#include <cstdio>
+
 #include "engine/Get.h"
 #include "engine/Recorder.h"
 #include "instruments/TaskAUC.h"
@@ -13,6 +15,7 @@
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigFile.h"
 #include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
 #include "viewers/TimeCapture.h"
@@ -187,6 +190,24 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
     FreeRing(CaptureRingA);
     FreeRing(CaptureRingB);
     FreeThdBuffers();
+}
+
+void TForm1::EndOnQuitSignal()
+{
+    if (GeneratorRunning && GeneratorRunning() && StopGenerator)
+        StopGenerator();
+    if (VoltMeter)
+        KeepVoltMeterPlacement(*VoltMeter);
+    // No box may wait for an answer here: the session is going away.
+    SetDecimalSeparator('.');
+    SetThousandSeparator(',');
+    try {
+        SaveConfiguration(ConfigFileName);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "Korvelle: the configuration could not be saved to \"%s\": %s\n",
+                     ConfigFileName.c_str(), e.Message().c_str());
+    }
+    Application->Terminate();
 }
 
 void TForm1::FormDestroy(TObject*)

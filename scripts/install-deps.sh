@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2
   libwmf-bin poppler-utils
   pulseaudio pulseaudio-utils libasound2-plugins
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -338,24 +338,6 @@ std::int32_t LowestListedRate(TComboBox* rates)
     return std::max<std::int32_t>(lowest, 1);
 }
 
-namespace {
-
-// Whether a new file can be made in a folder. Permission bits answer yes to
-// the superuser almost everywhere, also on read-only mounts and in /proc, so
-// only making (and removing) a file tells.
-bool FolderTakesNewFiles(const String& folder)
-{
-    String probe = folder + "/.korvelle-probe-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-}
-
-}  // namespace
-
 String ConfigurationFileFor(const String& programPath)
 {
     const String name = ChangeFileExt(programPath, ".INI");

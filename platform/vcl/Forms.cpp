@@ -443,7 +443,12 @@ void TApplication::Initialize(int& argc, char** argv)
     if (!QApplication::instance()) {
         process_setup::PrepareEnvironment();
         FOwnApp = std::make_unique<QApplication>(argc, argv);
-        process_setup::InstallQuitSignals([] { Application->Terminate(); });
+        process_setup::InstallQuitSignals([] {
+            if (Application->OnQuitSignal)
+                Application->OnQuitSignal();
+            else
+                Application->Terminate();
+        });
     }
     Initialize();
 }

@@ -240,6 +240,10 @@ public:
     // the main form terminates).
     void Run();
     void Terminate();
+    // Called instead of Terminate when the system asks the program to end
+    // (SIGTERM at logout or shutdown, SIGINT); the handler ends the program
+    // itself once it has kept what must survive.
+    std::function<void()> OnQuitSignal;
     bool Terminated() const { return FTerminated; }
     void ProcessMessages();
     TForm* MainForm() const { return FMainForm; }
