@@ -1235,6 +1235,7 @@ void TGenFun::StartStreaming()
 void TGenFun::StopStreaming()
 {
     const std::function<void()> restore = GenHost.PauseReconstruction ? GenHost.PauseReconstruction() : nullptr;
+    const std::function<void()> resumeCounter = GenHost.PauseCounter ? GenHost.PauseCounter() : nullptr;
     if (GenThread != nullptr) {
         // Off always joins and frees the thread; the next On makes a new one.
         GenThread->RequestStop();
@@ -1246,6 +1247,8 @@ void TGenFun::StopStreaming()
     Timer1->SetEnabled(false);
     LockForRun(false, false);
     ShowRunState(false);
+    if (resumeCounter)
+        resumeCounter();
     if (restore)
         restore();
 }

@@ -35,6 +35,9 @@ struct GeneratorHost {
     // Stops the D/A reconstruction around a stop of the output and gives
     // back what has to be restored.
     std::function<std::function<void()>()> PauseReconstruction;
+    // Parks the frequency counter's transform thread while the output
+    // thread ends and gives back what resumes it.
+    std::function<std::function<void()>()> PauseCounter;
     std::function<void(int percent)> ShowOutputVolume;   // the main window's output level
     std::function<void(const String& topic)> ShowHelp;
     std::function<TColor(bool right)> TraceColour;       // (lime, red)

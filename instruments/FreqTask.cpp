@@ -137,5 +137,7 @@ void FreqTask::Execute()
                 OnResult(bin, points);
         });
         gui::NotifyGuiWaiters();
+        // Where the generator's request to park is taken.
+        CheckSuspend();
     }
 }

@@ -2,6 +2,8 @@
 // the generator reaches the main and settings windows, the "Wave Gen." box
 // and the "WaveOn" button.
 #include "generator/GenFun.h"
+#include "instruments/Freq.h"
+#include "instruments/FreqTask.h"
 #include "mainwindow/Scope.h"
 #include "settings/DisplayColors.h"
 #include "settings/HelpRequest.h"
@@ -41,6 +43,26 @@ void TForm1::CreateGeneratorWindow()
                 DAchA->SetChecked(true);
             if (b)
                 DAchB->SetChecked(true);
+        };
+    };
+    // The counter's transform only asks to park at its next checkpoint, and
+    // is woken again only when it was working before. Its activity flash
+    // pauses too and comes back as it was (it switches itself off after a
+    // flash, so switching it on regardless would flash for nothing).
+    GenHost.PauseCounter = []() -> std::function<void()> {
+        if (FFTpad == nullptr)
+            return nullptr;
+        const bool wasRunning = !FFTpad->Suspended();
+        const bool flashing = PeakFreq && PeakFreq->Timer1->Enabled();
+        if (PeakFreq)
+            PeakFreq->Timer1->SetEnabled(false);
+        if (wasRunning)
+            FFTpad->Suspend();
+        return [wasRunning, flashing] {
+            if (FFTpad && wasRunning)
+                FFTpad->Resume();
+            if (PeakFreq && flashing)
+                PeakFreq->Timer1->SetEnabled(true);
         };
     };
     GenHost.ShowHelp = [](const String& topic) { ShowHelpFile(GenFun, topic); };

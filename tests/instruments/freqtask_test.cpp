@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "engine/MonteCarlo.h"
+#include "generator/GenFun.h"
 #include "instruments/Freq.h"
 #include "instruments/FreqTask.h"
 #include "mainwindow/CaptureFixture.h"
@@ -152,6 +154,52 @@ TEST_F(HighResolution, ReadsTheSineAtEachResolution)
     delete PeakFreq;
     EXPECT_EQ(FFTpad, nullptr);
     ServeUntil([] { return false; }, 1);  // a result still queued must not reach the freed window
+}
+
+TEST_F(HighResolution, TheGeneratorParksAWorkingTransformAndWakesItAfterItsStop)
+{
+    ASSERT_TRUE(GenHost.PauseCounter);
+    UseSimulatedSine("50", "1000", "0");
+    PeakFreq->FillResolutionList();
+    Press();
+    Select(9);
+    ASSERT_NO_FATAL_FAILURE(ReadUntilShown());
+    ASSERT_NE(FFTpad, nullptr);
+    ASSERT_TRUE(ServeUntil([] { return FFTpad->Suspended(); }, 60));
+
+    struct Case {
+        bool working;   // a job was handed over just before the stop
+        bool flashing;  // the activity square was flashing
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{true, true}}) {
+        PeakFreq->Timer1->SetEnabled(c.flashing);
+        const std::int64_t jobs = FFTpad->JobsDone();
+        if (c.working) {
+            std::vector<extended> block(std::size_t(FFTpad->PreparedPoints()), 0);
+            for (std::size_t j = 0; j < block.size(); ++j)
+                block[j] = 16383 * std::sin(2 * M_PI * 1000.0 * double(j) / Form1->SamplingRate);
+            FFTpad->HandOver(block.data(), std::int32_t(block.size()));
+        }
+        const std::function<void()> resume = GenHost.PauseCounter();
+        ASSERT_TRUE(resume);
+        EXPECT_FALSE(PeakFreq->Timer1->Enabled());
+        // A working transform finishes its job and then parks.
+        ASSERT_TRUE(ServeUntil([] { return FFTpad->Suspended(); }, 60));
+        if (c.working) {
+            EXPECT_GT(FFTpad->JobsDone(), jobs);
+        }
+        resume();
+        // The flash comes back as it was; a result shown meanwhile flashes
+        // of its own.
+        if (!c.working) {
+            EXPECT_EQ(PeakFreq->Timer1->Enabled(), c.flashing);
+        }
+        // After the stop the counter reads on.
+        PeakFreq->Label1->SetCaption("--.--");
+        ASSERT_NO_FATAL_FAILURE(ReadUntilShown()) << c.working;
+        ASSERT_TRUE(ServeUntil([] { return FFTpad->Suspended(); }, 60));
+    }
+    Press();
 }
 
 TEST_F(HighResolution, ARefusedSetUpFallsBackAndANewChoiceTriesAgain)
