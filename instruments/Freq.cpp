@@ -182,6 +182,7 @@ void TPeakFreq::HighResolutionBlock(const Fft& engine)
 {
     const std::int32_t n = Points();
     if (!FFTpad || PreparedIndex != ResolutionIndex || PreparedPoints != n) {
+        const bool changed = PreparedIndex != ResolutionIndex || PreparedPoints != n;
         StopFreqTask();
         PreparedIndex = ResolutionIndex;
         PreparedPoints = n;
@@ -189,11 +190,17 @@ void TPeakFreq::HighResolutionBlock(const Fft& engine)
         if (ResolutionIndex == 0 || PadDisabled)
             return;
         auto* task = new FreqTask;
-        if (!task->Prepare(n, std::int32_t(1) << ResolutionIndex)) {
+        const FreqTask::Preparation prepared = task->Prepare(n, std::int32_t(1) << ResolutionIndex);
+        if (prepared != FreqTask::Preparation::Ready) {
             delete task;
             PadDisabled = true;
+            // The number tells which step failed: the block in a changed
+            // set-up (1), the transform's work space in a changed set-up (2),
+            // either when the set-up had not changed (3).
+            const char* step = !changed ? "3" : prepared == FreqTask::Preparation::BlockRefused ? "1" : "2";
             MessageBoxW(nullptr,
-                        "Problems allocating memory (2). Try to close other programs (close and start KL again).",
+                        String("Problems allocating memory (") + step +
+                            "). Try to close other programs (close and start KL again).",
                         ApplicationTitle(), MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
             return;
         }

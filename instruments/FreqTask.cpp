@@ -93,20 +93,23 @@ FreqTask::~FreqTask()
     TerminateAndWait();
 }
 
-bool FreqTask::Prepare(std::int32_t n, std::int32_t factor)
+FreqTask::Preparation FreqTask::Prepare(std::int32_t n, std::int32_t factor)
 {
-    // The job's block and its turned copy (as a transform of n points).
-    const std::size_t bytes = std::size_t(n) * (sizeof(double) + sizeof(Complex) * 2 + sizeof(std::int32_t));
-    if (n < 2 || factor < 1 || !memory_budget::Allows(bytes))
-        return false;
+    // The job's block, then its turned copy (as a transform of n points)
+    // with the transform's index table.
+    if (n < 2 || factor < 1 || !memory_budget::Allows(std::size_t(n) * sizeof(double)))
+        return Preparation::BlockRefused;
     try {
         block_.assign(std::size_t(n), 0.0);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Preparation::BlockRefused;
     }
+    const std::size_t work = std::size_t(n) * (sizeof(double) + sizeof(Complex) * 2 + sizeof(std::int32_t));
+    if (!memory_budget::Allows(work))
+        return Preparation::WorkRefused;
     points_ = n;
     factor_ = factor;
-    return true;
+    return Preparation::Ready;
 }
 
 void FreqTask::HandOver(const extended* samples, std::int32_t count)

@@ -30,8 +30,10 @@ public:
     ~FreqTask() override;
 
     // Sizes the job buffers for n points and a padding factor through the
-    // memory budget; false when the budget refuses them.
-    bool Prepare(std::int32_t n, std::int32_t factor);
+    // memory budget: the block handed over first, then the transform's work
+    // space. Says which of the two the budget refused.
+    enum class Preparation { Ready, BlockRefused, WorkRefused };
+    Preparation Prepare(std::int32_t n, std::int32_t factor);
     std::int32_t PreparedPoints() const { return points_; }
     std::int32_t Factor() const { return factor_; }
 

@@ -206,21 +206,31 @@ TEST_F(HighResolution, ARefusedSetUpFallsBackAndANewChoiceTriesAgain)
 {
     UseSimulatedSine("50", "1000", "0");
     PeakFreq->FillResolutionList();
-    ScriptedDialogs().Clear();
     Press();
-    memory_budget::SetLimit(1000);
-    Select(4);
-    for (int i = 0; i < 3; ++i) {
-        const std::uint64_t seen = Blocks();
-        Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
-        ASSERT_TRUE(ServeUntil([seen] { return Blocks() > seen; }, 20));
+    // The block of 4096 samples takes 32 KiB; the work space about 150 KiB.
+    ASSERT_EQ(Form1->FftSize, 4096);
+    struct Case {
+        std::size_t limit;
+        int entry;
+        const char* box;
+    };
+    for (const Case& c : {Case{1000, 4, "Problems allocating memory (1). Try to close other programs (close and start KL again)."},
+                          Case{100000, 3, "Problems allocating memory (2). Try to close other programs (close and start KL again)."}}) {
+        ScriptedDialogs().Clear();
+        memory_budget::SetLimit(c.limit);
+        Select(c.entry);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint64_t seen = Blocks();
+            Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
+            ASSERT_TRUE(ServeUntil([seen] { return Blocks() > seen; }, 20));
+        }
+        memory_budget::SetLimit(0);
+        EXPECT_TRUE(PeakFreq->PadDisabled);
+        EXPECT_EQ(FFTpad, nullptr);
+        EXPECT_EQ(PeakFreq->Label1->Caption(), "--.--");
+        ASSERT_EQ(Boxes().size(), 1u) << c.limit;
+        EXPECT_EQ(Boxes()[0], c.box);
     }
-    memory_budget::SetLimit(0);
-    EXPECT_TRUE(PeakFreq->PadDisabled);
-    EXPECT_EQ(FFTpad, nullptr);
-    EXPECT_EQ(PeakFreq->Label1->Caption(), "--.--");
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Problems allocating memory (2). Try to close other programs (close and start KL again).");
     Select(2);
     EXPECT_FALSE(PeakFreq->PadDisabled);
     ASSERT_NO_FATAL_FAILURE(ReadUntilShown());
