@@ -28,8 +28,10 @@ void SelectInList(TComboBox* list, std::int32_t index)
 
 void TForm1::AllocThdBuffers()
 {
-    // Rows reach bin FftSize / 2, the highest harmonic a THD reads; refused
-    // rows shrink the slot count instead of failing.
+    // One calibration slot per frequency of the sweep the settings window
+    // sized; rows reach bin FftSize / 2, the highest harmonic a THD reads;
+    // refused rows shrink the slot count instead of failing.
+    ThdCalibration.CalibrationSlots = ThdHarmonicCount;
     ThdCalibration.Allocate(FftSize);
     // The reference level belongs to the calibrations just lost.
     ThdReferenceLevel = 0;

@@ -68,6 +68,17 @@ void TSetting::ComputeThdHarmonicRange()
     Label69->SetCaption("True step(Hz) : " + hz(ThdStepBin));
 }
 
+void TSetting::ApplyThdSweepRange()
+{
+    ComputeThdHarmonicRange();
+    // The calibration slots follow the sweep: the buffers are built anew
+    // (earlier calibrations are lost with them, as with a new rate).
+    if (Form1) {
+        Form1->FreeThdBuffers();
+        Form1->AllocThdBuffers();
+    }
+}
+
 void TSetting::Edit16Change(TObject*) { Button42->SetEnabled(true); }
 void TSetting::Edit17Change(TObject*) { Button43->SetEnabled(true); }
 void TSetting::Edit18Change(TObject*) { Button44->SetEnabled(true); }
@@ -76,8 +87,7 @@ void TSetting::Edit16KeyPress(TObject*, char& Key) { KeyFilterFloat(Key); }
 void TSetting::Edit17KeyPress(TObject*, char& Key) { KeyFilterFloat(Key); }
 void TSetting::Edit18KeyPress(TObject*, char& Key) { KeyFilterFloat(Key); }
 
-// Enter applies the field; the THD buffers are rebuilt around it by the
-// measurement itself when it next runs.
+// Enter applies the field.
 void TSetting::Edit16KeyDown(TObject*, WORD& Key, TShiftState)
 {
     if (Key == EnterKey)
@@ -99,21 +109,21 @@ void TSetting::Edit18KeyDown(TObject*, WORD& Key, TShiftState)
 void TSetting::Button42Click(TObject*)
 {
     ThdStart = ThdFrequency(Edit16, ThdStart);
-    ComputeThdHarmonicRange();
+    ApplyThdSweepRange();
     Button42->SetEnabled(false);
 }
 
 void TSetting::Button43Click(TObject*)
 {
     ThdStop = ThdFrequency(Edit17, ThdStop);
-    ComputeThdHarmonicRange();
+    ApplyThdSweepRange();
     Button43->SetEnabled(false);
 }
 
 void TSetting::Button44Click(TObject*)
 {
     ThdStep = ThdFrequency(Edit18, ThdStep);
-    ComputeThdHarmonicRange();
+    ApplyThdSweepRange();
     Button44->SetEnabled(false);
 }
 

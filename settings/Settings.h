@@ -127,6 +127,9 @@ public:
     // --- spectrum, scope, capture, THD, impedance and simulated-source pages --
     // The THD range in FFT bins and the harmonic count the measurement uses.
     void ComputeThdHarmonicRange();
+    // A sweep start, stop or step applied: the range, then the calibration
+    // slots sized for it.
+    void ApplyThdSweepRange();
     // Whether "Apply" of the threshold sample count was enabled at the first
     // scope-capture rule change (-1 until then).
     std::int8_t CaptureApplyAtStart = -1;

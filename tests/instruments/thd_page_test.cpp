@@ -107,7 +107,7 @@ protected:
         Setting->ThdStart = start;
         Setting->ThdStop = stop;
         Setting->ThdStep = step;
-        Setting->ComputeThdHarmonicRange();
+        Setting->ApplyThdSweepRange();
     }
 
     // Runs the measuring sweep's timers until it ends.

@@ -101,11 +101,14 @@ TEST_F(ThdBuffers, StartedWindowHoldsTheStoreAndTheListsOfItsRateAndPoints)
 
     EXPECT_EQ(f.BinWidth, 10.0L);
 
-    // Every slot of both channels holds a zeroed row up to bin N/2.
-    ASSERT_EQ(f.ThdCalibration.CalibrationSlots, 50);
+    // One slot per step of the configured sweep (the settings window sized
+    // it: (stop bin - start bin) / step bin + 5, at least 6), each a zeroed
+    // row up to bin N/2 in both channels.
+    const int slotCount = std::max(6, int((Setting->ThdStopBin - Setting->ThdStartBin) / Setting->ThdStepBin + 5));
+    ASSERT_EQ(f.ThdCalibration.CalibrationSlots, slotCount);
     EXPECT_EQ(f.ThdCalibration.BinCount, 2048);
     for (int channel = 0; channel < 2; ++channel)
-        for (int slot = 0; slot < 50; ++slot) {
+        for (int slot = 0; slot < slotCount; ++slot) {
             const extended* row = f.ThdCalibration.Row(channel, slot);
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row[0], 0.0L);
@@ -149,7 +152,9 @@ TEST_F(ThdBuffers, ChangeOfRateOrPointsRefillsEveryListAndLosesTheCalibrations)
         ZrlcData.SweepRes = c.sweepRes;
         // A calibration of the old set-up.
         f.ThdCalibration.BinFlags[f.ThdCalibration.CurrentBin] = 1;
-        f.ThdCalibration.ResidualsB[49][f.ThdCalibration.BinCount] = 5;
+        const int lastSlot = f.ThdCalibration.CalibrationSlots - 1;
+        ASSERT_GE(lastSlot, 1);
+        f.ThdCalibration.ResidualsB[lastSlot][f.ThdCalibration.BinCount] = 5;
         f.ThdReferenceLevel = 30000;
         Rebuild(c.rate, c.points);
 
@@ -174,7 +179,8 @@ TEST_F(ThdBuffers, ChangeOfRateOrPointsRefillsEveryListAndLosesTheCalibrations)
         // A rebuild starts every calibration afresh.
         const std::uint8_t* flags = f.ThdCalibration.BinFlags;
         EXPECT_TRUE(std::all_of(flags, flags + c.items + 1, [](std::uint8_t v) { return v == 0; }));
-        const extended* row = f.ThdCalibration.ResidualsB[49];
+        ASSERT_GT(f.ThdCalibration.CalibrationSlots, lastSlot);
+        const extended* row = f.ThdCalibration.ResidualsB[lastSlot];
         EXPECT_TRUE(std::all_of(row, row + c.items + 1, [](extended v) { return v == 0; }));
         EXPECT_EQ(f.ThdReferenceLevel, 0);
     }

@@ -343,6 +343,8 @@ TEST_F(SettingsPages, ThdRangeBecomesBinsAndAHarmonicCount)
         EXPECT_EQ(Setting->ThdStopBin, c.stopBin);
         EXPECT_EQ(Setting->ThdStepBin, c.stepBin);
         EXPECT_EQ(Form1->ThdHarmonicCount, c.count);
+        // The calibration holds a slot for every step of the sweep.
+        EXPECT_EQ(Form1->ThdCalibration.CalibrationSlots, c.count);
         EXPECT_EQ(Setting->Label54->Caption(), c.trueStop);
         EXPECT_FALSE(Setting->Button42->Enabled());
         ASSERT_EQ(Boxes().size(), c.warnings);
