@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 #include "vcl/ChartPainter.h"
@@ -858,13 +859,37 @@ void TChart::ZoomPercent(double percent)
 void TChart::ZoomRect(const TRect& r)
 {
     SaveZoomState();
+    struct Move {
+        TChartAxis* axis;
+        double fromLo, fromHi, toLo, toHi;
+    };
+    std::vector<Move> moves;
     for (TAxisKind k : {akBottomAxis, akLeftAxis, akRightAxis, akTopAxis}) {
         TChartAxis* a = Axis(k);
-        if (a->Horizontal())
-            a->SetMinMax(a->CalcPosPoint(r.Left), a->CalcPosPoint(r.Right));
-        else
-            a->SetMinMax(a->CalcPosPoint(r.Bottom), a->CalcPosPoint(r.Top));
+        const double lo = a->CalcPosPoint(a->Horizontal() ? r.Left : r.Bottom);
+        const double hi = a->CalcPosPoint(a->Horizontal() ? r.Right : r.Top);
+        moves.push_back({a, a->Minimum(), a->Maximum(), lo, hi});
     }
+    // An animated zoom shows the band growing to the chart in steps, each
+    // drawn at once; a logarithmic axis moves evenly in decades.
+    if (FAnimatedZoom && FAnimatedZoomSteps > 1) {
+        auto between = [](double a, double b, double t, bool log) {
+            if (log && a > 0 && b > 0)
+                return TenTo(std::log10(a) + (std::log10(b) - std::log10(a)) * t);
+            return a + (b - a) * t;
+        };
+        for (int step = 1; step < FAnimatedZoomSteps; ++step) {
+            const double t = double(step) / FAnimatedZoomSteps;
+            for (const Move& m : moves) {
+                const bool log = m.axis->Logarithmic();
+                m.axis->SetMinMax(between(m.fromLo, m.toLo, t, log), between(m.fromHi, m.toHi, t, log));
+            }
+            Draw();
+            Repaint();
+        }
+    }
+    for (const Move& m : moves)
+        m.axis->SetMinMax(m.toLo, m.toHi);
     DispatchEvent(OnZoom, this);
 }
 

@@ -14,6 +14,7 @@
 #include "vcl/Chart.h"
 #include "vcl/ChartPainter.h"
 #include "win/Clipboard.h"
+#include "win/Dialogs.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void TChart::PrintJob(bool landscape)
     if (!file.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(file));
+    } else if (const std::string chosen = ChosenPrinterName(); !chosen.empty()) {
+        printer.setPrinterName(QString::fromStdString(chosen));
     }
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);

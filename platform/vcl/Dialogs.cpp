@@ -77,4 +77,11 @@ bool TFontDialog::Execute(HWND owner)
     return true;
 }
 
-bool TPrintDialog::Execute(HWND owner) { return PrintDlgW(owner); }
+bool TPrintDialog::Execute(HWND owner)
+{
+    int copies = FCopies;
+    if (!PrintDlgW(owner, &copies))
+        return false;
+    SetCopies(copies);
+    return true;
+}

@@ -6,10 +6,13 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -22,6 +25,7 @@ namespace {
 std::mutex& g_mutex = *new std::mutex;  // lives as long as g_owners
 std::shared_ptr<DialogResponder> g_responder;  // null: the interactive one
 std::string g_title = "Korvelle";
+std::string g_printerName;  // the print dialog's last choice
 // Forms unregister themselves when they are destroyed, which can be during
 // the program's exit, after this unit's statics would be gone: the registry
 // lives until the process ends.
@@ -150,6 +154,29 @@ int RunMessageBox(const DialogRequest& r)
     return ids.back();
 }
 
+// The system's print dialog: the printer and the number of copies. The jobs
+// themselves are printed one per copy by the caller, so the dialog's own
+// copy count is read and not handed to the printer.
+DialogAnswer RunPrintDialog()
+{
+    DialogAnswer answer;
+    QPrinter printer;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_printerName.empty())
+            printer.setPrinterName(QString::fromStdString(g_printerName));
+    }
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    answer.accepted = dialog.exec() == QDialog::Accepted;
+    if (answer.accepted) {
+        answer.copies = std::max(1, printer.copyCount());
+        std::lock_guard lock(g_mutex);
+        g_printerName = printer.printerName().toStdString();
+    }
+    return answer;
+}
+
 class QtDialogResponder : public DialogResponder {
 public:
     DialogAnswer Respond(const DialogRequest& r) override
@@ -168,7 +195,7 @@ public:
         case DialogKind::MessageBox: answer.button = RunMessageBox(r); break;
         case DialogKind::OpenFile: answer.file = RunFileDialog(r.file, false); break;
         case DialogKind::SaveFile: answer.file = RunFileDialog(r.file, true); break;
-        case DialogKind::Print: answer.accepted = false; break;  // no printing yet
+        case DialogKind::Print: answer = RunPrintDialog(); break;
         }
         return answer;
     }
@@ -322,12 +349,21 @@ FileDialogResult GetSaveFileNameW(const FileDialogRequest& request)
     return Dispatch(r).file;
 }
 
-bool PrintDlgW(HWND owner)
+bool PrintDlgW(HWND owner, int* copies)
 {
     DialogRequest r;
     r.kind = DialogKind::Print;
     r.owner = owner;
-    return Dispatch(r).accepted;
+    const DialogAnswer answer = Dispatch(r);
+    if (answer.accepted && copies)
+        *copies = std::max(1, answer.copies);
+    return answer.accepted;
+}
+
+std::string ChosenPrinterName()
+{
+    std::lock_guard lock(g_mutex);
+    return g_printerName;
 }
 
 std::shared_ptr<DialogResponder> SetDialogResponder(std::shared_ptr<DialogResponder> responder)

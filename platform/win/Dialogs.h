@@ -88,7 +88,11 @@ FileDialogResult GetSaveFileNameW(const FileDialogRequest& request);
 
 // The printer set-up dialog. Printing is not available yet: the interactive
 // responder answers false (cancelled); a scripted responder can say otherwise.
-bool PrintDlgW(HWND owner);
+bool PrintDlgW(HWND owner, int* copies = nullptr);
+
+// The printer the user chose in the last confirmed print dialog; empty for
+// the system's default printer.
+std::string ChosenPrinterName();
 
 // --- colour and font choosers ----------------------------------------------
 
@@ -144,6 +148,7 @@ struct DialogAnswer {
     int button = IDOK;        // message boxes
     FileDialogResult file;    // file dialogs
     bool accepted = false;    // print dialog
+    int copies = 1;           // print dialog: copies asked for
 };
 
 // Receives every dialog request on the GUI thread and answers it.

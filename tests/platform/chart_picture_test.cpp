@@ -185,8 +185,8 @@ TEST_F(ChartPictureTest, APrintCommandPrintsOneJobPerCopyAndNothingWhenCancelled
     };
     print();
     EXPECT_EQ(jobs, 0) << "a cancelled dialog prints nothing";
-    ScriptedDialogs().QueuePrint(true);
-    dialog.SetCopies(3);
+    // The copies are what the user asked for in the dialog.
+    ScriptedDialogs().QueuePrint(true, 3);
     print();
     SetChartPrintFileHook(nullptr);
     EXPECT_EQ(jobs, 3);

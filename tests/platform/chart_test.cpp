@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "vcl/Chart.h"
@@ -231,6 +232,42 @@ TEST_F(ChartFixture, RubberBandZoomsAndAnUpLeftDragUndoesEachWithOneEvent)
     EXPECT_EQ(undos, 1);
     EXPECT_TRUE(chart->BottomAxis()->Automatic()) << "undo gives back the automatic axis";
     EXPECT_EQ(chart->BottomAxis()->Maximum(), 100);
+}
+
+TEST_F(ChartFixture, AnAnimatedZoomDrawsItsStepsOnTheWayToTheSameEnd)
+{
+    auto* s = new TFastLineSeries(&form);
+    s->SetParentChart(chart);
+    for (int i = 0; i <= 100; ++i)
+        s->AddXY(i, std::sin(i / 10.0));
+    chart->Draw();
+    const TRect r = chart->ChartRect();
+    const TPoint a{r.Left + r.Width() / 4, r.Top + 10}, b{r.Left + r.Width() / 2, r.Bottom - 10};
+    const double lo = chart->BottomAxis()->CalcPosPoint(a.x), hi = chart->BottomAxis()->CalcPosPoint(b.x);
+    const double fromLo = chart->BottomAxis()->Minimum(), fromHi = chart->BottomAxis()->Maximum();
+    chart->SetAnimatedZoom(true);
+    chart->SetAnimatedZoomSteps(4);
+    std::vector<std::pair<double, double>> drawn;
+    int zooms = 0;
+    chart->OnAfterDraw = [&](TObject*) {
+        if (zooms == 0)
+            drawn.emplace_back(chart->BottomAxis()->Minimum(), chart->BottomAxis()->Maximum());
+    };
+    chart->OnZoom = [&](TObject*) { ++zooms; };
+    Drag(Qt::LeftButton, a, b);
+    EXPECT_EQ(zooms, 1);
+    // Steps 1 to 3 of 4 go evenly from the whole view to the band.
+    std::vector<std::pair<double, double>> steps;
+    for (const auto& d : drawn)
+        if (d.first != fromLo || d.second != fromHi)
+            steps.push_back(d);
+    ASSERT_EQ(steps.size(), 3u);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_NEAR(steps[std::size_t(k - 1)].first, fromLo + (lo - fromLo) * k / 4, 1e-9) << k;
+        EXPECT_NEAR(steps[std::size_t(k - 1)].second, fromHi + (hi - fromHi) * k / 4, 1e-9) << k;
+    }
+    EXPECT_DOUBLE_EQ(chart->BottomAxis()->Minimum(), lo);
+    EXPECT_DOUBLE_EQ(chart->BottomAxis()->Maximum(), hi);
 }
 
 TEST_F(ChartFixture, RightDragScrollsByThePixelsMoved)

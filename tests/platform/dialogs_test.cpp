@@ -151,11 +151,26 @@ TEST(Dialogs, OpenAndSaveDialogsPassTheirSettingsAndTakeTheChoice)
     ScriptedDialogs().Clear();
 }
 
-TEST(Dialogs, PrintDialogCancelsUnlessScripted)
+TEST(Dialogs, PrintDialogCancelsUnlessScriptedAndGivesTheCopiesAskedFor)
 {
-    EXPECT_FALSE(PrintDlgW(nullptr));
-    ScriptedDialogs().QueuePrint(true);
-    EXPECT_TRUE(PrintDlgW(nullptr));
+    int copies = 7;
+    EXPECT_FALSE(PrintDlgW(nullptr, &copies));
+    EXPECT_EQ(copies, 7) << "a cancelled dialog leaves the count alone";
+    struct Case {
+        int asked, got;
+    };
+    for (const Case c : {Case{1, 1}, Case{4, 4}, Case{0, 1}}) {
+        ScriptedDialogs().QueuePrint(true, c.asked);
+        EXPECT_TRUE(PrintDlgW(nullptr, &copies));
+        EXPECT_EQ(copies, c.got) << c.asked;
+    }
+    TPrintDialog dialog(nullptr);
+    ScriptedDialogs().QueuePrint(true, 2);
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Copies(), 2);
+    ScriptedDialogs().QueuePrint(false, 5);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.Copies(), 2);
     ScriptedDialogs().Clear();
 }
 

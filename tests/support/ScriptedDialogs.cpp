@@ -29,10 +29,11 @@ void ScriptedDialogResponder::QueueCancel()
     queue_.push_back(a);
 }
 
-void ScriptedDialogResponder::QueuePrint(bool accepted)
+void ScriptedDialogResponder::QueuePrint(bool accepted, int copies)
 {
     DialogAnswer a;
     a.accepted = accepted;
+    a.copies = copies;
     std::lock_guard lock(mutex_);
     queue_.push_back(a);
 }

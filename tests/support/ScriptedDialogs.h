@@ -44,7 +44,7 @@ public:
     void QueueButton(int id);
     void QueueFile(const std::string& fileName, int filterIndex = 1);
     void QueueCancel();  // file or print dialog cancelled
-    void QueuePrint(bool accepted);
+    void QueuePrint(bool accepted, int copies = 1);
 
     DialogAnswer Respond(const DialogRequest& request) override;
 
