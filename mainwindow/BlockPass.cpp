@@ -539,4 +539,3 @@ void TForm1::AccumulateCapturedSpectra(Fft* /*a*/, Fft* /*b*/)
     Note("AccumulateCapturedSpectra");
 }
 
-void TForm1::CaptureScopeStep(std::int32_t /*firstSample*/, std::int32_t /*levelA*/, std::int32_t /*levelB*/) {}
