@@ -13,6 +13,7 @@
 
 #include "../support/ScriptedDialogs.h"
 #include "engine/Global_var.h"
+#include "forms/LayoutChecks.h"
 #include "vcl/VirtualKeys.h"
 #include "viewers/TimeCapture.h"
 #include "viewers/TimeCaptureText.h"
@@ -94,6 +95,19 @@ TEST_F(TimeViewer, SeriesAreBuiltInFileOrder)
     EXPECT_EQ(view->ClientHeight(), 646);
     EXPECT_FALSE(view->PanelSpectrum->Visible());
     EXPECT_TRUE(view->Time->Checked());
+}
+
+TEST_F(TimeViewer, ControlsFitTheirPlaces)
+{
+    FillA(64, [](int h) { return std::sin(h * 0.3); });
+    ShowSpectrumPanel();
+    view->ProgressBar1->SetVisible(true);
+    // The longest readout captions a loaded file gives.
+    view->Label1->SetCaption("Volt");
+    view->Label7->SetCaption("%FS");
+    EXPECT_EQ(layout_checks::OutsideParent(view), std::vector<std::string>{});
+    EXPECT_EQ(layout_checks::Overlaps(view), std::vector<std::string>{});
+    EXPECT_EQ(layout_checks::CaptionsThatDoNotFitOnAnyPage(view), std::vector<std::string>{});
 }
 
 TEST_F(TimeViewer, CaptureParamsKeepTenForNoLength)
