@@ -76,6 +76,8 @@ void TCaptureTime::ClearSeries()
     CGauge1->SetPosition(0);
     CGauge2->SetPosition(0);
     Chart1->UndoZoom();
+    // A new capture is shown whole.
+    Chart1->BottomAxis()->SetAutomatic(true);
     FULLDAChA1->SetEnabled(false);
     FULLDAChB1->SetEnabled(false);
     CaptureMarkTime = 0;

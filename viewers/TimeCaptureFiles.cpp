@@ -1,5 +1,6 @@
 // Chart files, text exports, clipboard and printing of the time-series
 // viewer.
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +20,13 @@ bool Exists(const String& name)
     return std::filesystem::exists(std::filesystem::path(name), ec);
 }
 
-// "%f" in the C locale whatever the process locale says.
+// "%f" (six decimals, correctly rounded) whatever the process locale says.
 void AppendFixed(std::string& text, double v)
 {
     char buffer[400];
-    const int n = std::snprintf(buffer, sizeof buffer, "%f", v);
-    if (n > 0)
-        text.append(buffer, std::size_t(std::min<int>(n, int(sizeof buffer) - 1)));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+    if (result.ec == std::errc())
+        text.append(buffer, result.ptr);
 }
 
 }  // namespace

@@ -247,6 +247,10 @@ TEST_F(ScopeCapture, OneSecondOfTheSimulatedSource)
     ASSERT_EQ(BodeD1->Series2->Count(), 44101);
     EXPECT_EQ(BodeD1->Series2->XValue(0), 0);
     EXPECT_NEAR(BodeD1->Series2->XValue(44100), 1000.0, 1e-9);
+    // The whole capture is in view.
+    BodeD1->Chart1->Draw();
+    EXPECT_EQ(BodeD1->Series2->FirstValueIndex(), 0);
+    EXPECT_EQ(BodeD1->Series2->LastValueIndex(), 44100);
     EXPECT_EQ(BodeD1->Smooth->Items()->Count(), Setting->ComboBox5->Items()->Count());
     BodeD1->Hide();
 }
