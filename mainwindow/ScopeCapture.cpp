@@ -31,9 +31,16 @@ const TCompensation* CompensationOf(int channel)
     return channel == 0 ? &Form1->CompensationA : &Form1->CompensationB;
 }
 
+void QuestionShown(bool shown)
+{
+    if (Form1)
+        Form1->TimeSeriesQuestionOpen = shown;
+}
+
 [[maybe_unused]] const bool HooksSet = [] {
     ShowTimeViewerHelp = ShowHelpForViewer;
     TimeViewerCompensation = CompensationOf;
+    TimeViewerQuestionShown = QuestionShown;
     return true;
 }();
 

@@ -225,3 +225,6 @@ extern TCaptureTime* BodeD1;
 // and give a record without compensation.
 extern void (*ShowTimeViewerHelp)(TForm* owner, const String& topic);
 extern const TCompensation* (*TimeViewerCompensation)(int channel);
+// Told while a reconstruction's question or refusal is on screen: the main
+// window does not close meanwhile.
+extern void (*TimeViewerQuestionShown)(bool shown);

@@ -75,7 +75,20 @@ TCaptureTime::~TCaptureTime()
     AbandonConversions();
 }
 
+void (*TimeViewerQuestionShown)(bool shown) = nullptr;
+
 namespace {
+
+// A box during which the main window refuses to close.
+int LockedBox(HWND owner, const char* text, UINT flags)
+{
+    if (TimeViewerQuestionShown)
+        TimeViewerQuestionShown(true);
+    const int answer = MessageBoxW(owner, text, TimeViewerText::BoxCaption, flags);
+    if (TimeViewerQuestionShown)
+        TimeViewerQuestionShown(false);
+    return answer;
+}
 
 // The first time goes through its 15-digit text and back, as shown.
 double ShownTime(double t)
@@ -139,7 +152,7 @@ bool TCaptureTime::StartConversion(int channel)
     TProgressBar* gauge = channel == 0 ? CGauge1 : CGauge2;
     item->SetEnabled(false);
     auto fail = [&](const char* text, UINT flags, bool keepMark) {
-        MessageBoxW(Handle(), text, TimeViewerText::BoxCaption, flags);
+        LockedBox(Handle(), text, flags);
         if (!keepMark)
             item->SetChecked(false);
         item->SetEnabled(true);
@@ -159,12 +172,12 @@ bool TCaptureTime::StartConversion(int channel)
     if (source->Count() == 0)
         return fail(empty, MB_ICONERROR | MB_SYSTEMMODAL, channel == 1);
     if (result->Active())
-        return fail(TimeViewerText::OriginalOnly, MB_ICONERROR | MB_SYSTEMMODAL, channel == 0);
+        return fail(TimeViewerText::OriginalOnly, MB_ICONERROR | (channel == 0 ? 0 : MB_SYSTEMMODAL), channel == 0);
     const int first = source->FirstValueIndex();
     const int last = source->LastValueIndex();
     const std::int32_t n = (first >= 0 && last >= first) ? last - first + 1 : 0;
-    if (n > 4096 && MessageBoxW(Handle(), channel == 0 ? TimeViewerText::LongWarningA : TimeViewerText::LongWarningB,
-                                TimeViewerText::BoxCaption, MB_ICONWARNING | MB_OKCANCEL | MB_SYSTEMMODAL) == IDCANCEL) {
+    if (n > 4096 && LockedBox(Handle(), channel == 0 ? TimeViewerText::LongWarningA : TimeViewerText::LongWarningB,
+                              MB_ICONWARNING | MB_OKCANCEL | (channel == 0 ? 0 : MB_SYSTEMMODAL)) == IDCANCEL) {
         item->SetChecked(false);
         item->SetEnabled(true);
         return false;
@@ -175,8 +188,10 @@ bool TCaptureTime::StartConversion(int channel)
             throw std::bad_alloc();
         conversion->values.resize(std::size_t(std::max(n, 0)));
     } catch (const std::bad_alloc&) {
-        return fail(channel == 0 ? TimeViewerText::NoRamA : TimeViewerText::NoRamB, MB_ICONERROR | MB_SYSTEMMODAL,
-                    true);
+        MessageBoxW(Handle(), channel == 0 ? TimeViewerText::NoRamA : TimeViewerText::NoRamB,
+                    TimeViewerText::BoxCaption, MB_ICONERROR | MB_SYSTEMMODAL);
+        item->SetEnabled(true);
+        return false;
     }
     for (std::int32_t h = 0; h < n; ++h)
         conversion->values[std::size_t(h)] = source->YValue(first + h);

@@ -256,3 +256,17 @@ TEST_F(ScopeCapture, OneSecondOfTheSimulatedSource)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScopeCapture, AReconstructionRefusalLeavesTheMainWindowClosable)
+{
+    StartCaptureAt(0, 0);
+    ScriptedDialogs().QueueButton(IDOK);
+    BodeD1->DaChannelACommand();  // channel A is empty
+    ASSERT_FALSE(ScriptedDialogs().Records().empty());
+    EXPECT_EQ(ScriptedDialogs().Records().back().text, "There are no points in channel A.");
+    EXPECT_FALSE(Form1->TimeSeriesQuestionOpen);
+}
+
+}  // namespace
