@@ -479,6 +479,9 @@ public:
     void FinishScopeCapture();
     // The viewer's window and sampling-rate lists from the settings window.
     void ReloadCaptureViewerLists();
+    // The capture's buttons and progress bars as they are between captures
+    // (the capture flags cleared).
+    void ScopeCaptureControlsIdle();
     // Channel-A samples at or above the level counted so far (the
     // consecutive-samples test of the start).
     std::int32_t ConsecutiveCount = 0;

@@ -66,15 +66,7 @@ void TForm1::Button12Click(TObject* /*Sender*/)
         if (BodeD1)
             BodeD1->Show();
         ScopeCaptureTriggered = false;
-        ScopeCaptureDrawing = false;
-        Button12->SetEnabled(true);
-        Button12->SetCaption("Capture Scope");
-        if (WScope)
-            WScope->Button2->SetCaption("Capture Scope");
-        Setting->Button14->SetCaption("Start capture scope");
-        Setting->Button14->SetEnabled(true);
-        ProgressBar4->SetVisible(false);
-        Setting->ProgressBar4->SetVisible(false);
+        ScopeCaptureControlsIdle();
         ResetScopeCapture();
         return;
     }
@@ -342,20 +334,26 @@ void TForm1::CopyBlockToCaptureWindow(std::int32_t firstSample, std::int32_t /*l
     }
 }
 
-void TForm1::FinishScopeCapture()
+void TForm1::ScopeCaptureControlsIdle()
 {
     Button12->SetEnabled(true);
     Button12->SetCaption("Capture Scope");
     ScopeCaptureRunning = false;
     ScopeCaptureDrawing = false;
-    if (WScope) {
-        WScope->SetCaption("Scope");
+    if (WScope)
         WScope->Button2->SetCaption("Capture Scope");
-    }
+    // The settings window's progress bar is its "capture runs" mark.
     Setting->Button14->SetCaption("Start capture scope");
     Setting->Button14->SetEnabled(true);
     ProgressBar4->SetVisible(false);
     Setting->ProgressBar4->SetVisible(false);
+}
+
+void TForm1::FinishScopeCapture()
+{
+    ScopeCaptureControlsIdle();
+    if (WScope)
+        WScope->SetCaption("Scope");
     TimerMemoTime->SetInterval(300);
     TimerMemoTime->SetEnabled(true);
     ResetScopeCapture();

@@ -197,6 +197,7 @@ private:
     void SetView(bool b, bool a, bool sum, int mode, bool enableA, int enableB);
     bool StartConversion(int channel);
     void FinishConversion(int channel);
+    void AskToStop(int channel, TMouseButton button);
     bool SpectrumChecks();
     void RecomputeIfAuto();
     void ZoomAxis(TChart* chart, bool horizontal, TChartSeries* series, double lowFactor, double highFactor);

@@ -314,20 +314,22 @@ void TCaptureTime::RestoreOriginal(const String& name)
     }
 }
 
+void TCaptureTime::AskToStop(int channel, TMouseButton button)
+{
+    TMenuItem* item = channel == 0 ? FULLDAChA1 : FULLDAChB1;
+    if (button != mbLeft || item->Enabled() || (channel == 0 ? IdleA : IdleB))
+        return;
+    if (MessageBoxW(Handle(), channel == 0 ? TimeViewerText::StopA : TimeViewerText::StopB, TimeViewerText::BoxCaption,
+                    MB_ICONWARNING | MB_YESNO | MB_SYSTEMMODAL) == IDYES)
+        (channel == 0 ? StopA : StopB) = true;
+}
+
 void TCaptureTime::CGauge1MouseDown(TObject*, TMouseButton button, TShiftState, int, int)
 {
-    if (button != mbLeft || FULLDAChA1->Enabled() || IdleA)
-        return;
-    if (MessageBoxW(Handle(), TimeViewerText::StopA, TimeViewerText::BoxCaption,
-                    MB_ICONWARNING | MB_YESNO | MB_SYSTEMMODAL) == IDYES)
-        StopA = true;
+    AskToStop(0, button);
 }
 
 void TCaptureTime::CGauge2MouseDown(TObject*, TMouseButton button, TShiftState, int, int)
 {
-    if (button != mbLeft || FULLDAChB1->Enabled() || IdleB)
-        return;
-    if (MessageBoxW(Handle(), TimeViewerText::StopB, TimeViewerText::BoxCaption,
-                    MB_ICONWARNING | MB_YESNO | MB_SYSTEMMODAL) == IDYES)
-        StopB = true;
+    AskToStop(1, button);
 }

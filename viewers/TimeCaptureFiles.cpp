@@ -7,7 +7,7 @@
 
 #include "viewers/TimeCapture.h"
 #include "viewers/TimeCaptureText.h"
-#include "win/Clipboard.h"
+#include "viewers/ViewerFiles.h"
 #include "win/Dialogs.h"
 
 using namespace TimeViewerText;
@@ -33,13 +33,9 @@ void AppendFixed(std::string& text, double v)
 
 void TCaptureTime::Save1Click(TObject*)
 {
-    SaveDialog1->SetInitialDir(std::filesystem::current_path().string());
-    SaveDialog1->SetFilter(TeeFilter);
-    SaveDialog1->SetDefaultExt("tee");
-    SaveDialog1->SetFileName("*.tee");
-    if (!SaveDialog1->Execute(Handle()))
+    String name;
+    if (!AskChartFileToSave(SaveDialog1, Handle(), name))
         return;
-    const String name = SaveDialog1->FileName();
     if (Exists(name) && MessageBoxW(nullptr, Overwrite, BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
         return;
     Chart1->RightAxis()->Title()->SetCaption(Marker);
@@ -58,15 +54,8 @@ void TCaptureTime::Open2Click(TObject*)
 bool TCaptureTime::LoadTeeFile(const String& fileName)
 {
     String name = fileName;
-    if (name.empty()) {
-        OpenDialog1->SetInitialDir(std::filesystem::current_path().string());
-        OpenDialog1->SetFilter(TeeFilter);
-        OpenDialog1->SetDefaultExt("tee");
-        OpenDialog1->SetFileName("*.tee");
-        if (!OpenDialog1->Execute(Handle()))
-            return false;
-        name = OpenDialog1->FileName();
-    }
+    if (name.empty() && !AskChartFileToOpen(OpenDialog1, Handle(), name))
+        return false;
     // Read aside first: a file this window cannot use leaves it as it was.
     try {
         TChart probe(nullptr);
@@ -194,20 +183,7 @@ void TCaptureTime::SavedataasTextinclipboard1Click(TObject*)
 
 void TCaptureTime::CopyTextToClipboard(const std::string& text)
 {
-    if (!OpenClipboard(nullptr)) {
-        MessageBoxW(nullptr, NoClipboard, BoxCaption, MB_ICONERROR);
-        return;
-    }
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, text.size() + 1)) {
-        if (void* p = GlobalLock(block)) {
-            std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char*>(p));
-            GlobalUnlock(block);
-            SetClipboardData(CF_TEXT, block);
-        }
-    }
-    CloseClipboard();
-    MessageBoxW(nullptr, TextInClipboard, BoxCaption, MB_OK);
+    PutTextOnClipboard(text, nullptr, BoxCaption);
 }
 
 void TCaptureTime::Savetoclip1Click(TObject*)

@@ -30,10 +30,7 @@ inline constexpr const char* NoSpectrumRam = "Problems allocating RAM. Try selec
 inline constexpr const char* NotScopeFile =
     "The .TEE file you are going to read seems not created with scope capture. Try another viewer windows.";
 inline constexpr const char* Overwrite = "File already exist. Overwrite?";
-inline constexpr const char* NoClipboard = "Could not open clipboard.";
-inline constexpr const char* TextInClipboard = "Text data saved in clipboard.";
 inline constexpr const char* PictureInClipboard = "Data saved in Windows Clipboard.";
-inline constexpr const char* TeeFilter = "Tee files (*.tee)|*.TEE";
 inline constexpr const char* TextFilter = "Text files (*.txt)|*.TXT";
 
 }  // namespace TimeViewerText

@@ -288,6 +288,23 @@ TEST_F(TimeViewer, AStopAtOutputJPlots15ToJMinus31)
     EXPECT_NEAR(view->Series3->XValue(view->Series3->Count() - 1), 69 * dt, 1e-12);
 }
 
+TEST_F(TimeViewer, ClickingTheBarAsksAndStops)
+{
+    FillA(2000, [](int h) { return std::sin(h * 0.2); });
+    view->DaChannelACommand();
+    ASSERT_FALSE(view->IdleA);
+    view->CGauge1->OnMouseDown(view->CGauge1, mbRight, TShiftState(), 0, 0);  // only the left button asks
+    EXPECT_TRUE(Texts().empty());
+    ScriptedDialogs().QueueButton(IDYES);
+    view->CGauge1->OnMouseDown(view->CGauge1, mbLeft, TShiftState(), 0, 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{TimeViewerText::StopA});
+    EXPECT_TRUE(view->StopA);
+    view->WaitForConversions();
+    EXPECT_TRUE(view->IdleA);
+    EXPECT_LT(view->Series3->Count(), 15 * 2000 - 45);
+    EXPECT_TRUE(view->Series3->Active());  // a stop is no failure
+}
+
 TEST_F(TimeViewer, LongSelectionsAskFirst)
 {
     for (int n : {4096, 4097}) {
@@ -596,7 +613,7 @@ TEST_F(TimeViewer, TextExportWritesPointsAndPicture)
     ScriptedDialogs().QueueButton(IDOK);
     view->SavedataasTextinclipboard1->Click();
     EXPECT_EQ(ClipboardText(), "0.000000\t0.500000\t0.000000\t3.000000\n1.000000\t-1.250000\t1.000000\t4.000000\n");
-    EXPECT_EQ(Texts(), std::vector<std::string>{TimeViewerText::TextInClipboard});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Text data saved in clipboard."});
 }
 
 TEST_F(TimeViewer, SumOnlyExportsNothing)
