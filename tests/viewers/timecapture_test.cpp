@@ -124,22 +124,22 @@ TEST_F(TimeViewer, CaptureParamsKeepTenForNoLength)
 TEST_F(TimeViewer, ViewsSetSeriesAndDaItems)
 {
     struct Case {
-        void (TCaptureTime::*op)();
+        void (*op)(TCaptureTime*);
         bool b, a, sum;
         int mode;
         bool daA, daB;
     };
     // After ClearSeries both D/A items are disabled; "unchanged" keeps that.
     const Case cases[] = {
-        {&TCaptureTime::ViewA, false, true, false, 0, true, false},
-        {&TCaptureTime::ViewB, true, false, false, 1, false, true},
-        {&TCaptureTime::ViewAB, true, true, false, 2, true, true},
-        {&TCaptureTime::ViewSum, false, false, true, 3, true, false},
-        {&TCaptureTime::ViewXY, true, true, false, 2, false, false},
+        {[](TCaptureTime* v) { v->ViewA(); }, false, true, false, 0, true, false},
+        {[](TCaptureTime* v) { v->ViewB(); }, true, false, false, 1, false, true},
+        {[](TCaptureTime* v) { v->ViewAB(); }, true, true, false, 2, true, true},
+        {[](TCaptureTime* v) { v->ViewSum(); }, false, false, true, 3, true, false},
+        {[](TCaptureTime* v) { v->ViewXY(); }, true, true, false, 2, false, false},
     };
     for (const Case& c : cases) {
         view->ClearSeries();
-        (view->*c.op)();
+        c.op(view);
         EXPECT_EQ(view->Series1->Active(), c.b) << c.mode;
         EXPECT_EQ(view->Series2->Active(), c.a) << c.mode;
         EXPECT_EQ(view->Series5->Active(), c.sum) << c.mode;
@@ -543,13 +543,13 @@ TEST_F(TimeViewer, CaptureLineIsDrawnAtTheMark)
 TEST_F(TimeViewer, SavedChartReloadsInTheSameView)
 {
     struct Case {
-        void (TCaptureTime::*view)();
+        void (*view)(TCaptureTime*);
         int mode;
     };
-    for (const Case c : {Case{&TCaptureTime::ViewA, 0}, Case{&TCaptureTime::ViewB, 1}, Case{&TCaptureTime::ViewAB, 2},
-                         Case{&TCaptureTime::ViewSum, 3}}) {
+    for (const Case c : {Case{[](TCaptureTime* v) { v->ViewA(); }, 0}, Case{[](TCaptureTime* v) { v->ViewB(); }, 1}, Case{[](TCaptureTime* v) { v->ViewAB(); }, 2},
+                         Case{[](TCaptureTime* v) { v->ViewSum(); }, 3}}) {
         view->ClearSeries();
-        (view->*c.view)();
+        c.view(view);
         for (int h = 0; h < 10; ++h) {
             view->AddPointA(h, h);
             view->AddPointB(-h, h);
