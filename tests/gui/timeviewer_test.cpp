@@ -78,6 +78,18 @@ TEST_F(TimeViewerOnX11, ACapturedToneIsShownWithItsSpectrum)
 
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         v.Widget()->window()->grab().save(QDir(dir).filePath("time-viewer.png"));
+
+    // The reconstruction of a visible millisecond replaces the samples.
+    v.Chart1->BottomAxis()->SetMinMax(0, 1);
+    v.Chart1->Draw();
+    v.DaChannelACommand();
+    v.WaitForConversions();
+    Settle();
+    EXPECT_TRUE(v.Series3->Active());
+    EXPECT_FALSE(v.Series2->Active());
+    EXPECT_GT(v.Series3->Count(), 300);
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        v.Widget()->window()->grab().save(QDir(dir).filePath("time-viewer-da.png"));
     v.Hide();
     Press();  // capture off
 }
