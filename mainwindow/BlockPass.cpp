@@ -372,17 +372,7 @@ void TForm1::ScopeCaptureStartRules(std::int32_t mode, std::int32_t levelA, std:
 
 void TForm1::EndScopeCaptureFromPass()
 {
-    Button12->SetEnabled(true);
-    Button12->SetCaption("Capture Scope");
-    ScopeCaptureRunning = false;
-    ScopeCaptureDrawing = false;
-    if (WScope)
-        WScope->Button2->SetCaption("Capture Scope");
-    // The settings window's progress bar is its "capture runs" mark.
-    Setting->Button14->SetCaption("Start capture scope");
-    Setting->ProgressBar4->SetVisible(false);
-    ProgressBar4->SetVisible(false);
-    Setting->Button14->SetEnabled(true);
+    ScopeCaptureControlsIdle();
     ResetScopeCapture();
 }
 
@@ -539,4 +529,3 @@ void TForm1::AccumulateCapturedSpectra(Fft* /*a*/, Fft* /*b*/)
     Note("AccumulateCapturedSpectra");
 }
 
-void TForm1::CaptureScopeStep(std::int32_t /*firstSample*/, std::int32_t /*levelA*/, std::int32_t /*levelB*/) {}

@@ -271,12 +271,6 @@ void TForm1::TimerMemoTimeTimer(TObject* /*Sender*/)
 
 // --- operations of the viewers, until they come -------------------------------------------
 
-void TForm1::Button12Click(TObject* /*Sender*/)
-{
-    ScopeCaptureRunning = !ScopeCaptureRunning;
-    ++ScopeCaptureRequests;
-}
-
 void TForm1::SaveScreenShot(const String& kind, TWinControl* area)
 {
     LastScreenShotKind = kind;

@@ -256,10 +256,10 @@ public:
     extended ValueDecimals(bool millivoltCheck, extended unit = 1);
     // The generator's on/off command while the generator window exists.
     std::function<void(TObject*)> GeneratorOnOff;
-    // Operations of the captured-data viewers, until they come: the scope
-    // capture command only toggles its flag, and a screen shot request is
-    // remembered.
+    // "Capture scope": start, or a second press that ends the capture.
     void Button12Click(TObject* Sender) override;
+    // Operations of the captured-data viewers, until they come: a screen
+    // shot request is remembered.
     void SaveScreenShot(const String& kind, TWinControl* area);
     std::int32_t ScopeCaptureRequests = 0;
     String LastScreenShotKind;
@@ -471,6 +471,20 @@ public:
                                 std::int32_t iB);
     // Ends a scope capture whose stop came while its rule still waited.
     void EndScopeCaptureFromPass();
+    // --- scope capture into the time-series viewer (ScopeCapture.cpp)
+    // Appends from the history ring (oldest block first, ending with the
+    // block that triggered) and sets the viewer's capture mark.
+    void CopyBlockToCaptureWindow(std::int32_t firstSample, std::int32_t levelA, std::int32_t levelB);
+    // The capture reached its length: buttons back, viewer shown by TimerMemoTime.
+    void FinishScopeCapture();
+    // The viewer's window and sampling-rate lists from the settings window.
+    void ReloadCaptureViewerLists();
+    // The capture's buttons and progress bars as they are between captures
+    // (the capture flags cleared).
+    void ScopeCaptureControlsIdle();
+    // Channel-A samples at or above the level counted so far (the
+    // consecutive-samples test of the start).
+    std::int32_t ConsecutiveCount = 0;
     // The level bar of slot 0 (A) or 1 (B).
     TProgressBar* SlotLevelBar(int slot) const;
     // The spectrum and scope boxes and the cursor label of the window mode:

@@ -101,6 +101,16 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         Action = caNone;
         return;
     }
+    // A reconstruction of the time-series viewer still runs: it is asked to
+    // stop, and the close is refused until it has.
+    if (BodeD1) {
+        BodeD1->StopConversions();
+        BodeD1->ServeConversions();
+        if (!BodeD1->IdleA || !BodeD1->IdleB) {
+            Action = caNone;
+            return;
+        }
+    }
 
     bool warned = false;
     if (Setting && Setting->Button32->Enabled()) {

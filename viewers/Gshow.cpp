@@ -11,6 +11,7 @@
 
 #include "engine/Fitting.h"
 #include "viewers/EditChart.h"
+#include "viewers/ViewerFiles.h"
 #include "win/Clipboard.h"
 #include "win/Dialogs.h"
 
@@ -19,7 +20,6 @@ TGview* Gview = nullptr;
 namespace {
 
 constexpr const char* BoxCaption = "Korvelle";
-constexpr const char* TeeFilter = "Tee files (*.tee)|*.TEE";
 constexpr const char* TextFilter = "Text files (*.txt)|*.TXT";
 constexpr int FitPoints = 1001;
 constexpr const char* NotCurveFileText =
@@ -350,13 +350,9 @@ void TGview::ShowFileError(const char* what, const String& fileName)
 
 void TGview::Save1Click(TObject* /*Sender*/)
 {
-    SaveDialog1->SetInitialDir(std::filesystem::current_path().string());
-    SaveDialog1->SetFilter(TeeFilter);
-    SaveDialog1->SetDefaultExt("tee");
-    SaveDialog1->SetFileName("*.tee");
-    if (!SaveDialog1->Execute(Handle()))
+    String name;
+    if (!AskChartFileToSave(SaveDialog1, Handle(), name))
         return;
-    const String name = SaveDialog1->FileName();
     if (std::filesystem::exists(name) &&
         MessageBoxW(Handle(), "File already exist. Overwrite?", BoxCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
@@ -376,15 +372,8 @@ void TGview::Open1Click(TObject* /*Sender*/)
 bool TGview::LoadTeeFile(const String& fileName)
 {
     String name = fileName;
-    if (name.empty()) {
-        OpenDialog1->SetInitialDir(std::filesystem::current_path().string());
-        OpenDialog1->SetFilter(TeeFilter);
-        OpenDialog1->SetDefaultExt("tee");
-        OpenDialog1->SetFileName("*.tee");
-        if (!OpenDialog1->Execute(Handle()))
-            return false;
-        name = OpenDialog1->FileName();
-    }
+    if (name.empty() && !AskChartFileToOpen(OpenDialog1, Handle(), name))
+        return false;
     // Read the file aside first: a file that cannot be read, or that has
     // too few series to bind, leaves the viewer as it was.
     try {
@@ -514,21 +503,7 @@ void TGview::SaveTextinclipboard1Click(TObject* /*Sender*/)
 
 void TGview::CopyTextToClipboard(const std::string& text)
 {
-    if (!OpenClipboard(nullptr)) {
-        MessageBoxW(Handle(), "Could not open clipboard.", BoxCaption, MB_ICONERROR);
-        return;
-    }
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, text.size() + 1);
-    if (block) {
-        if (void* p = GlobalLock(block)) {
-            std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char*>(p));
-            GlobalUnlock(block);
-            SetClipboardData(CF_TEXT, block);
-        }
-    }
-    CloseClipboard();
-    MessageBoxW(Handle(), "Text data saved in clipboard.", BoxCaption, MB_OK);
+    PutTextOnClipboard(text, Handle(), BoxCaption);
 }
 
 void TGview::Saveclipboard1Click(TObject* /*Sender*/)

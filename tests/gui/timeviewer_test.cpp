@@ -1,0 +1,97 @@
+// The time-series viewer on a real X server: a tone captured through the
+// loopback in "A and B" is shown as two traces, the spectrum panel opens
+// under it with its peak at the tone, and every caption of the bottom panel
+// fits its control.
+// With KORVELLE_SHOT_DIR set, the viewer's picture is saved there.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+
+#include <cmath>
+
+#include "gui/GuiFixture.h"
+#include "viewers/TimeCapture.h"
+
+namespace {
+
+class TimeViewerOnX11 : public GuiFixture {};
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+TEST_F(TimeViewerOnX11, ACapturedToneIsShownWithItsSpectrum)
+{
+    ShowMainWindow();
+    TForm1& f = *Form1;
+    PlaySine(1000, 16000, 40960);
+    Setting->ComboBox7->SetText("0");  // one input buffer
+    Setting->Capture->SetItemIndex(0);
+    f.ChannelMode = 2;
+    f.Button12Click(f.Button12);
+    ASSERT_TRUE(f.Capturing);
+    for (int i = 0; i < 4 && f.ScopeCaptureRunning; ++i)
+        Capture(1);
+    ASSERT_FALSE(f.ScopeCaptureRunning);
+    ASSERT_TRUE(ServeUntil([&f] { return !f.TimerMemoTime->Enabled(); }, 10));
+    ASSERT_NE(BodeD1, nullptr);
+    TCaptureTime& v = *BodeD1;
+    ASSERT_TRUE(ServeUntil([&v] { return v.Widget()->window()->windowHandle() &&
+                                         v.Widget()->window()->windowHandle()->isExposed(); }, 20));
+    Settle();
+    EXPECT_EQ(v.Series2->Count(), f.BufferPoints + 1);
+    EXPECT_EQ(v.Series1->Count(), f.BufferPoints + 1);
+
+    // Zoom to a few periods so that the traces are lines, then the spectrum.
+    v.Chart1->BottomAxis()->SetMinMax(0, 5);
+    v.ShowSpectrumCommand();
+    Settle();
+    ASSERT_TRUE(v.PanelSpectrum->Visible());
+    int peak = 0;
+    for (int k = 1; k < v.FastLineSeries2->Count(); ++k)
+        if (v.FastLineSeries2->YValue(k) > v.FastLineSeries2->YValue(peak))
+            peak = k;
+    EXPECT_NEAR(v.FastLineSeries2->XValue(peak), 1000.0, 1000.0 * 0.01 + v.FastLineSeries2->XValue(1));
+
+    const QImage chart = Grab(v.Chart1);
+    EXPECT_GT(CountColour(chart, qRgb(0, 255, 0)), 100);  // channel A: lime
+    EXPECT_GT(CountColour(chart, qRgb(255, 0, 0)), 100);  // channel B: red
+
+    const QWidget* panel = v.Panel1->Widget();
+    for (const QLabel* l : panel->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) {
+            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+        }
+    for (const QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        const bool box = qobject_cast<const QCheckBox*>(b) != nullptr;
+        const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
+        EXPECT_LE(needed, b->width()) << b->text().toStdString();
+    }
+
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        v.Widget()->window()->grab().save(QDir(dir).filePath("time-viewer.png"));
+
+    // The reconstruction of a visible millisecond replaces the samples.
+    v.Chart1->BottomAxis()->SetMinMax(0, 1);
+    v.Chart1->Draw();
+    v.DaChannelACommand();
+    v.WaitForConversions();
+    Settle();
+    EXPECT_TRUE(v.Series3->Active());
+    EXPECT_FALSE(v.Series2->Active());
+    EXPECT_GT(v.Series3->Count(), 300);
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        v.Widget()->window()->grab().save(QDir(dir).filePath("time-viewer-da.png"));
+    v.Hide();
+    Press();  // capture off
+}
+
+}  // namespace
