@@ -2,6 +2,7 @@
 // into the objects that act on them (renderer, engines' scales, mixers,
 // detached windows), and the generator and counter windows are made.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Global_var.h"
 #include "engine/Recorder.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigFile.h"
 #include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
 #include "viewers/TimeCapture.h"
@@ -35,6 +37,14 @@ bool CompensationFileExists(const String& name)
     return !name.empty() && FileExists(ToFileSystemPath(name));
 }
 
+// The sample-format values of a bit depth, set only when another depth is
+// in force.
+void SetBitDepth(int bits)
+{
+    if (QuantizationLevels != std::ldexp(1.0L, bits))
+        SetSampleFormatBits(bits);
+}
+
 // The bit depth of a checked sample-size button takes effect: the handler
 // and the sample-format values it stands for.
 void ApplyBitDepth(TSetting& s, TRadioButton* button, void (TSetting::*handler)(TObject*), int bits)
@@ -42,7 +52,7 @@ void ApplyBitDepth(TSetting& s, TRadioButton* button, void (TSetting::*handler)(
     if (!button->Checked())
         return;
     (s.*handler)(button);
-    SetSampleFormatBits(bits);
+    SetBitDepth(bits);
 }
 
 void CopyFont(const TForm1& from, TControl* to)
@@ -144,8 +154,7 @@ void TForm1::ApplyLoadedSettings()
     if (GenFun == nullptr) {
         CreateGeneratorWindow();
         if (GenFun && OsFamily == 2)
-            GenFun->TrackBar7->SetPosition(
-                GenFun->TrackBar7->Max() - TruncSat<int>(VolumeOut->Position() * 655.35L));
+            GenFun->TrackBar7->SetPosition(TruncSat<int>(GenFun->TrackBar7->Max() - VolumeOut->Position() * 655.35L));
     }
     s.SetupInputMixer(true);
     s.SetupOutputMixer(true);
@@ -189,14 +198,13 @@ void TForm1::ApplyLoadedSettings()
     }
     if (DATIFREQ.TypeOfPos <= poOwnerFormCenter)
         PeakFreq->SetPosition(static_cast<TPosition>(DATIFREQ.TypeOfPos));
-    PeakFreq->SetTop(DATIFREQ.PositionY);
-    PeakFreq->SetLeft(DATIFREQ.PositionX);
     if (PeakFreq->RadioGroup1->Items()->Count() > 0)
         PeakFreq->RadioGroup1->SetItemIndex(
             std::clamp(DATIFREQ.Resolution, 0, PeakFreq->RadioGroup1->Items()->Count() - 1));
-    PeakFreq->SetWidth(DATIFREQ.Width);
-    PeakFreq->SetHeight(DATIFREQ.Height);
     PeakFreq->SetVisible(CheckBox4->Checked());
+    // Placed once shown, so that the size saved (frame included) is the
+    // size read.
+    PlaceOnScreen(PeakFreq, {DATIFREQ.PositionX, DATIFREQ.PositionY, DATIFREQ.Width, DATIFREQ.Height});
     FreqMeterShown = CheckBox4->Checked();
     PeakFreq->Edit1->SetText(FloatToStrF(DATIFREQ.PercPow, ffFixed, 15, 2));
     {
@@ -266,6 +274,9 @@ void TForm1::ApplyLoadedSettings()
             SpectrumHighHz = StrToIntDef(s.Edit13->Text(), 0);
             SpectrumLowHz = StrToIntDef(s.Edit14->Text(), 0);
         }
+        // An empty range would divide by a zero span.
+        if (SpectrumLowHz == SpectrumHighHz)
+            SpectrumHighHz = SpectrumLowHz + 1;
         SpectrumSpanHz = SpectrumHighHz - SpectrumLowHz;
     }
 

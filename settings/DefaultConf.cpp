@@ -226,7 +226,8 @@ void TSetting::Button2Click(TObject*)
     otto->SetChecked(false);
     sedici->SetChecked(true);
     sediciClick(sedici);
-    SetSampleFormatBits(16);
+    if (QuantizationLevels != 65536.0L)
+        SetSampleFormatBits(16);
     ventiquattro->SetChecked(false);
     MonoStereo->SetItemIndex(1);
     Extensible->SetChecked(false);
