@@ -16,12 +16,12 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigFile.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
-#include "win/Paths.h"
 
 namespace {
 
@@ -39,8 +39,9 @@ void PlaceForm(TForm* form, int position, int top, int left)
 
 }  // namespace
 
-// The example custom function shipped beside the help files.
-String ExampleFunctionPath() { return CurrentDirectory() + "\\WaveForm\\Example.fun"; }
+// The example custom function shipped beside the help files; a name that
+// starts with '\' is under the current directory.
+String ExampleFunctionPath() { return "\\WaveForm\\Example.fun"; }
 
 void TSetting::Button2Click(TObject*)
 {
@@ -124,7 +125,7 @@ void TSetting::Button2Click(TObject*)
     g.ToFreq = 20000;
     g.TimeToSweep = 10;
     g.Direction = false;
-    g.CustomFunction = ExampleFunctionPath();
+    g.CustomFunction = ExampleFunction;
     g.BreakPointTriangleL = g.BreakPointTriangleR = 0;
     g.ActiveSheet = 1;
     g.PulseWidth = 500;
@@ -146,6 +147,9 @@ void TSetting::Button2Click(TObject*)
     DATIFREQ.Height = 180;
     DATIFREQ.PercPow = 10;
     PlaceForm(PeakFreq, DATIFREQ.TypeOfPos, DATIFREQ.PositionY, DATIFREQ.PositionX);
+    // The window takes the size too: a save reads the open counter's size.
+    if (PeakFreq)
+        PlaceOnScreen(PeakFreq, {DATIFREQ.PositionX, DATIFREQ.PositionY, DATIFREQ.Width, DATIFREQ.Height});
     if (PeakFreq && PeakFreq->RadioGroup1->Items()->Count() > 0)
         PeakFreq->RadioGroup1->SetItemIndex(0);
 
