@@ -37,11 +37,11 @@ void PlaceForm(TForm* form, int position, int top, int left)
     form->SetLeft(left);
 }
 
-}  // namespace
-
 // The example custom function shipped beside the help files; a name that
-// starts with '\' is under the current directory.
-String ExampleFunctionPath() { return "\\WaveForm\\Example.fun"; }
+// starts with '\\' is under the current directory.
+const char* const ExampleFunction = "\\WaveForm\\Example.fun";
+
+}  // namespace
 
 void TSetting::Button2Click(TObject*)
 {
