@@ -38,7 +38,7 @@ void PlaceForm(TForm* form, int position, int top, int left)
 }
 
 // The example custom function shipped beside the help files; a name that
-// starts with '\\' is under the current directory.
+// starts with '\' is under the current directory.
 const char* const ExampleFunction = "\\WaveForm\\Example.fun";
 
 }  // namespace
