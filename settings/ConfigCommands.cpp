@@ -136,18 +136,29 @@ bool TForm1::OpenConfiguration(const String& fileName)
     return true;
 }
 
+namespace {
+
+// The open or save dialog of a configuration file, in the current directory;
+// the chosen path, or "" when cancelled.
+String ChooseConfigFile(TOpenDialog& dialog, const char* filter, HWND owner)
+{
+    dialog.SetInitialDir(GetCurrentDir());
+    dialog.SetFilter(filter);
+    dialog.SetDefaultExt("ini");
+    dialog.SetFileName("*.ini");
+    return dialog.Execute(owner) ? dialog.FileName() : String();
+}
+
+}  // namespace
+
 void TSetting::Button4Click(TObject*)
 {
     if (!Form1)
         return;
     TOpenDialog dialog(nullptr);
-    dialog.SetInitialDir(GetCurrentDir());
-    dialog.SetFilter("INI files (*.ini)|*.INI");
-    dialog.SetDefaultExt("ini");
-    dialog.SetFileName("*.ini");
-    if (!dialog.Execute(Handle()))
-        return;
-    Form1->OpenConfiguration(dialog.FileName());
+    const String chosen = ChooseConfigFile(dialog, "INI files (*.ini)|*.INI", Handle());
+    if (!chosen.empty())
+        Form1->OpenConfiguration(chosen);
 }
 
 void TSetting::Button6Click(TObject*)
@@ -155,15 +166,9 @@ void TSetting::Button6Click(TObject*)
     if (!Form1)
         return;
     TSaveDialog dialog(nullptr);
-    dialog.SetInitialDir(GetCurrentDir());
-    dialog.SetFilter("Ini files (*.ini)|*.INI");
-    dialog.SetDefaultExt("ini");
-    dialog.SetFileName("*.ini");
-    if (!dialog.Execute(Handle()))
-        return;
+    const String chosen = ChooseConfigFile(dialog, "Ini files (*.ini)|*.INI", Handle());
     // The chosen file becomes current only once the save into it worked.
-    const String chosen = dialog.FileName();
-    if (!SaveConfigurationReporting(chosen))
+    if (chosen.empty() || !SaveConfigurationReporting(chosen))
         return;
     Form1->SetConfigFileName(chosen);
     Form1->ResetInfo();
