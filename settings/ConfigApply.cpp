@@ -339,8 +339,11 @@ void TForm1::ApplyLoadedSettings()
     }
     s.ComboBox10->SetItemIndex(OutputDevice);
     PlaceWithin(s.TrackBar16, s.TrackBar16->Max() - MixerInputLevel);
-    if (MixerInputSource >= 0 && MixerInputSource < s.Input->Items()->Count())
-        s.Input->SetItemIndex(MixerInputSource);
+    // Where the source list holds the input devices it shows the device;
+    // otherwise the recording source read.
+    const int source = OsFamily == 2 ? InputDevice : MixerInputSource;
+    if (source >= 0 && source < s.Input->Items()->Count())
+        s.Input->SetItemIndex(source);
     MixerInputShown = s.Input->ItemIndex();
 
     // 48.

@@ -215,6 +215,18 @@ TEST_F(ConfigCommands, AVolumeThatCannotBeReadDisablesItsControls)
     EXPECT_TRUE(Impedance1->TrackBar1->Enabled());
 }
 
+TEST_F(ConfigCommands, TheSourceListShowsTheInputDeviceAndTheSavedSourceStays)
+{
+    WriteIni("[Device]\nDevice=1\n[Mixer]\nINBoard=6\n");
+    Start();
+    ASSERT_EQ(Setting->ComboBox4->Items()->Strings(1), "Korvelle Loopback");
+    EXPECT_EQ(Setting->ComboBox4->ItemIndex(), 1);
+    EXPECT_EQ(Setting->Input->ItemIndex(), 1);
+    EXPECT_EQ(Form1->Input->ItemIndex(), 1);
+    SaveTo();
+    EXPECT_EQ(TIniFile(iniPath_).ReadInteger("Mixer", "INBoard", -1), 6);
+}
+
 // --- Open Config ---------------------------------------------------------------
 
 TEST_F(ConfigCommands, OpenConfigRefusesFilesThatAreNoConfigurationAndChangesNothing)
