@@ -244,12 +244,14 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
         Setting->Edit59->SetColor(clWindow);
     }
 
-    ApplyLoadedSettings();
-    // The generator window repairs what its own settings cannot use as it
-    // loads them; its notices join the one box of the start.
+    // The generator window (made by the applier) repairs what its own
+    // settings cannot use as it loads them, and the windows the applier
+    // fills report values they refuse: their notices join the one box of
+    // the start.
     std::vector<std::string> loadNotices;
     {
         MessageBoxCollector notices;
+        ApplyLoadedSettings();
         CreateGeneratorWindow();
         loadNotices = notices.Texts();
     }

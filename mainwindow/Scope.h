@@ -439,6 +439,18 @@ public:
     String WorkingSamplingText;
     bool SamplingRefused = false;
     String SamplingTextToSave() const;
+    // --- configuration applied as a whole ------------------------------------
+    // Raised while the applier runs the handlers that would otherwise
+    // overwrite the loaded scale positions.
+    bool LoadingSettings = false;
+    // The recording level as the settings window last showed it (0 .. 65535).
+    std::int32_t InputLevel = 0;
+    // "Open Config" of a chosen file: checked first (a file that cannot be
+    // read or holds no configuration section changes nothing and is
+    // reported), then capture stops, the file is read and applied, and one
+    // box reports refused values and missing or unknown settings. False
+    // when nothing was changed.
+    bool OpenConfiguration(const String& fileName);
     // Set when the last stop found a capture thread that would not end.
     bool CaptureThreadHung = false;
     // How long a stop waits for the capture thread beyond two buffer times

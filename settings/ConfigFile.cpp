@@ -797,23 +797,28 @@ void SaveConfiguration(const String& fileName)
     ini.EndUpdate();
 }
 
+bool SaveConfigurationReporting(const String& fileName)
+{
+    SetDecimalSeparator('.');
+    SetThousandSeparator(',');
+    try {
+        SaveConfiguration(fileName);
+    } catch (const Exception& e) {
+        MessageBoxW(Form1 ? Form1->Handle() : nullptr,
+                    "The configuration could not be saved to \"" + fileName + "\":\n" + e.Message() +
+                        "\nThe file keeps its previous contents.",
+                    "Korvelle", MB_ICONERROR | MB_SYSTEMMODAL);
+        return false;
+    }
+    return true;
+}
+
 void TSetting::Button3Click(TObject*)
 {
     if (!Form1)
         return;
-    SetDecimalSeparator('.');
-    SetThousandSeparator(',');
-    const String fileName = Form1->ConfigFileNameText();
-    try {
-        SaveConfiguration(fileName);
-    } catch (const Exception& e) {
-        MessageBoxW(Form1->Handle(),
-                    "The configuration could not be saved to \"" + fileName + "\":\n" + e.Message() +
-                        "\nThe file keeps its previous contents.",
-                    "Korvelle", MB_ICONERROR | MB_SYSTEMMODAL);
-        return;
-    }
-    Form1->ResetInfo();
+    if (SaveConfigurationReporting(Form1->ConfigFileNameText()))
+        Form1->ResetInfo();
 }
 
 String TForm1::SamplingTextToSave() const

@@ -74,3 +74,7 @@ void PlaceOnScreen(TForm* form, TWindowRect saved);
 // number, a file that cannot be written) the old file stays as it was and
 // the exception reaches the caller.
 void SaveConfiguration(const String& fileName);
+
+// SaveConfiguration with a failure reported in a box (the file keeps its
+// previous contents); false when it failed.
+bool SaveConfigurationReporting(const String& fileName);

@@ -407,6 +407,28 @@ public:
     void LoadCalibrationFile(const String& path);
 
     // --- configuration commands and input source ---------------------------
+    // "Open Config" (a file is checked before anything stops), "Save As"
+    // (current only once saved) and "Default Conf." (in memory only).
+    void Button4Click(TObject* Sender) override;
+    void Button6Click(TObject* Sender) override;
+    void Button2Click(TObject* Sender) override;
+    // The input source chosen here or in any other window's Input list:
+    // every list shows it, and in the change-source mode the calibration
+    // records it.
+    void InputChange(TObject* Sender) override;
+    void TrackBar16Change(TObject* Sender) override;
+    void Edit15Change(TObject* Sender) override;
+    void Edit15KeyPress(TObject* Sender, char& Key) override;
+    void Button35Click(TObject* Sender) override;  // "Refresh"
+    void CheckBox1Click(TObject* Sender) override; // "Auto refresh"
+    void Timer2Timer(TObject* Sender) override;
+    // Opens the system's recording-level control.
+    void Button7Click(TObject* Sender) override;
+    // Writes TrackBar16's level to the chosen input device's capture volume.
+    void ApplyInputLevel();
+    // Reads the chosen input device's capture volume onto TrackBar16 (with
+    // LevelEcho set, so that nothing is written back).
+    void ReadInputLevel();
 
 private:
     // The colour buttons' shared behaviour for one entry.

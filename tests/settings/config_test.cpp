@@ -636,6 +636,16 @@ const std::vector<KeyValue> NonDefaults = {
 const std::set<std::string> NotRestored = {"Feature/YzoomFreq", "System/Left panel scope float",
                                            "System/Right panel scope float"};
 
+// Keys that applying the configuration sets whatever the file said: the
+// transform is always on after a load, compensation files that do not exist
+// are forgotten, a zoomed frequency axis shows one point per pixel, and the
+// phase meter scrolls with the spectrum ("PosXfreq").
+const std::map<std::string, std::string> AppliedInstead = {{"Feature/FFTon", "1"},
+                                                           {"LCompensation/FileName", ""},
+                                                           {"RCompensation/FileName", ""},
+                                                           {"Spectrum/PixY", "0"},
+                                                           {"Phase/Xpos", "3"}};
+
 TEST_F(ConfigFile, SaveQuitAndStartAgainRestoresEverySetting)
 {
     // One header per section, as a save writes them: a second header of
@@ -683,6 +693,10 @@ TEST_F(ConfigFile, SaveQuitAndStartAgainRestoresEverySetting)
         const String saved = ini.ReadString(kv.section, kv.key, "(missing)");
         if (fitted.count(id)) {
             EXPECT_EQ(saved, fitted.at(id)) << id;
+            continue;
+        }
+        if (AppliedInstead.count(id)) {
+            EXPECT_EQ(saved, AppliedInstead.at(id)) << id;
             continue;
         }
         double a = 0, b = 0;
