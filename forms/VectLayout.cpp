@@ -26,6 +26,7 @@ TVectLayout::TVectLayout(TComponent* owner) : TForm(owner)
 
     Panel2 = PlainPanel(this, this, "Panel2", alBottom, 41);
     Panel2->SetCaption("");
+    Panel2->SetColor(clBtnFace);  // the controls' strip, not the black drawing
     Values = Check(this, Panel2, "Values", "Values", true, 8, 12, 64);
     XY = Check(this, Panel2, "XY", "XY", true, 76, 12, 40);
     XY->SetVisible(false);

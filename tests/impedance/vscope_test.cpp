@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QWidget>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -166,6 +170,11 @@ TEST_F(VscopeTest, PicturesForALook)
     w->PB->Image().save(QString(folder) + "/vscope_lowerleft.png");
     w->Draw(100.0L, 0.0L, 0.0L, 0.0L, 1000.0L, 1.0L, "Ohm", 1, false);
     w->PB->Image().save(QString(folder) + "/vscope_invalid.png");
+    // The whole window as shown.
+    w->Show();
+    w->Draw(100.0L, 60.0L, -80.0L, -53.13L, 1000.0L, 1.0L, "KOhm", 2, true);
+    QCoreApplication::processEvents();
+    w->Widget()->grab().save(QString(folder) + "/vscope_window.png");
 }
 
 }  // namespace
