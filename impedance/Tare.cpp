@@ -256,3 +256,13 @@ String CalClickCaption(const Range& record, bool checked, const String& caption,
     }
     return savedZeroCaption;
 }
+
+String BiasPreparationText(const BiasCalibration& bias, extended measuredBalance)
+{
+    return bias.BiasCalibrating ? "Calibrating..." : "Bal=" + FixedText(measuredBalance, 4) + ";";
+}
+
+String BiasEvaluationText(const BiasCalibration& bias, const String& preparationText, extended wrappedPhase)
+{
+    return bias.BiasCalibrating ? "Calibrating..." : preparationText + " Ph=" + FixedText(wrappedPhase, 4) + ";";
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "settings/ConfigRecords.h"
+#include "vcl/Color.h"
 #include "vcl/SysTypes.h"
 
 // The readings of the last evaluated block before any tare.
@@ -110,6 +111,19 @@ enum class BiasEnd { None, Sweep, Automatic, Manual };
 // calibration's end is left to the sweep; the automatic and manual ends run
 // the common end (balance stored, capped at 3.0, counters back to idle).
 BiasEnd BiasBalanceStep(Range& record, BiasCalibration& bias, ZrlcWorkingFlags& flags, extended measuredBalance);
+
+// Label10 during a manual calibration: "Calibrating..." while counting,
+// else the live comparison, "Bal=" + balance + ";" from the preparation, to
+// which the evaluation appends " Ph=" + wrapped phase + ";".
+String BiasPreparationText(const BiasCalibration& bias, extended measuredBalance);
+String BiasEvaluationText(const BiasCalibration& bias, const String& preparationText, extended wrappedPhase);
+
+// The message of the automatic calibration while it runs and at its end,
+// with their colours.
+constexpr const char* kCalibratingMessage = "Calibration, do NOT connect DUT yet.";
+constexpr TColor kCalibratingColour = TColor(0x0000FF);
+constexpr const char* kConnectMessage = "Connect DUT.";
+constexpr TColor kConnectColour = TColor(0xFF0000);
 
 // The "Bias" box: checked, the button's caption is saved and becomes "Reset"
 // when a calibration is stored, else "Zero"; cleared, the saved caption comes

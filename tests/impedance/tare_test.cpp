@@ -239,4 +239,20 @@ TEST(BiasCalibration, BalanceAndPhaseOfABlock)
     EXPECT_EQ(WrapPhaseOnce(-600.0L), -240.0L);  // wrapped once only
 }
 
+TEST(BiasCalibration, ManualCalibrationTexts)
+{
+    BiasCalibration bias;
+    bias.BiasCalibrating = true;
+    EXPECT_EQ(BiasPreparationText(bias, 1.02L), "Calibrating...");
+    EXPECT_EQ(BiasEvaluationText(bias, "Calibrating...", 0.5L), "Calibrating...");
+    bias.BiasCalibrating = false;
+    const String prepared = BiasPreparationText(bias, 1.02345L);
+    EXPECT_EQ(prepared, "Bal=1.0235;");
+    EXPECT_EQ(BiasEvaluationText(bias, prepared, -0.49999L), "Bal=1.0235; Ph=-0.5000;");
+    EXPECT_STREQ(kCalibratingMessage, "Calibration, do NOT connect DUT yet.");
+    EXPECT_EQ(kCalibratingColour, TColor(0x0000FF));
+    EXPECT_STREQ(kConnectMessage, "Connect DUT.");
+    EXPECT_EQ(kConnectColour, TColor(0xFF0000));
+}
+
 }  // namespace
