@@ -22,6 +22,9 @@ TCircuitoLayout::TCircuitoLayout(TComponent* owner) : TForm(owner)
     MainMenu1->SetForm(this);
     PrintDialog1 = Named<TPrintDialog>(this, "PrintDialog1");
 
+    // The menu bar lies over the top strip of the client area.
+    MenuStrip = PlainPanel(this, this, "MenuStrip", alTop, 24);
+
     Image1 = Aligned<TPaintBox>(this, this, "Image1", alClient, 575);
     Image1->SetColor(clWhite);
 

@@ -11,7 +11,8 @@ public:
     explicit TCircuitoLayout(TComponent* owner);
     ~TCircuitoLayout() override;
 
-    TPaintBox* Image1 = nullptr;  // the schematic, stretched to the client area
+    TPanel* MenuStrip = nullptr;  // under the menu bar
+    TPaintBox* Image1 = nullptr;  // the schematic, stretched to the rest of the client area
     TMainMenu* MainMenu1 = nullptr;
     TMenuItem* F1 = nullptr;  // "File"
     TMenuItem* Print1 = nullptr;

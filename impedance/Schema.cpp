@@ -87,6 +87,19 @@ public:
         return {left + 80, top + 40};
     }
 
+    // The follower whose triangle starts at `top`, its feedback and the
+    // input box it feeds.
+    void BufferedInput(int top, const char* input)
+    {
+        const TPoint tip = Follower(560, top);
+        Wire({{tip.x, tip.y}, {700, tip.y}});
+        Dot(660, tip.y);
+        Wire({{660, tip.y}, {660, top - 20}, {545, top - 20}, {545, top + 25}, {560, top + 25}});
+        Box(700, tip.y - 25, 785, tip.y + 25);
+        Text(742, tip.y - 20, input, true);
+        Text(742, tip.y + 2, "input", true);
+    }
+
     TCanvas& c;
 
 private:
@@ -150,25 +163,12 @@ void DrawSchematic(TCanvas& canvas, int width, int height)
     s.Text(300, 222, "Zx = Rx + jX", false, true);
     s.Ground(460, 330);
 
-    // Follower of the line-output node into the right line input.
+    // One follower per input: the line-output node into the right line
+    // input, the junction of Rm and Zx into the left one.
     s.Wire({{240, 120}, {240, 50}, {520, 50}, {520, 425}, {560, 425}});
-    TPoint tip = s.Follower(560, 370);
-    s.Wire({{tip.x, tip.y}, {700, tip.y}});
-    s.Dot(660, tip.y);
-    s.Wire({{660, tip.y}, {660, 350}, {545, 350}, {545, 395}, {560, 395}});
-    s.Box(700, tip.y - 25, 785, tip.y + 25);
-    s.Text(742, tip.y - 20, "Right line", true);
-    s.Text(742, tip.y + 2, "input", true);
-
-    // Follower of the junction of Rm and Zx into the left line input.
+    s.BufferedInput(370, "Right line");
     s.Wire({{460, 120}, {500, 120}, {500, 525}, {560, 525}});
-    tip = s.Follower(560, 470);
-    s.Wire({{tip.x, tip.y}, {700, tip.y}});
-    s.Dot(660, tip.y);
-    s.Wire({{660, tip.y}, {660, 460}, {545, 460}, {545, 495}, {560, 495}});
-    s.Box(700, tip.y - 25, 785, tip.y + 25);
-    s.Text(742, tip.y - 20, "Left line", true);
-    s.Text(742, tip.y + 2, "input", true);
+    s.BufferedInput(470, "Left line");
 
     s.Text(20, 400, "Right input: the source voltage", false);
     s.Text(20, 420, "Left input: the voltage across Zx", false);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,19 +14,11 @@
 
 #include "forms/LayoutChecks.h"
 #include "settings/Settings.h"
+#include "support/EventWait.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 class SchemaTest : public testing::Test {
 protected:
