@@ -3,6 +3,7 @@
 // control writes the meter's settings record directly.
 #include <algorithm>
 
+#include "impedance/Schema.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigRecords.h"
 #include "settings/PagesEntry.h"
@@ -157,6 +158,8 @@ void TSetting::MeanSweepChange(TObject*) { ZrlcData.Avg = MeanSweep->Value(); }
 void TSetting::AutoBiasClick(TObject*) { ZrlcData.AutoBias = AutoBias->Checked(); }
 void TSetting::SwapClick(TObject*) { ZrlcData.Swap = Swap->Checked(); }
 void TSetting::LOOPsingenClick(TObject*) { ZrlcData.LOOPsingen = LOOPsingen->Checked(); }
-// The schematic window comes with the impedance meter; until then the box
-// has nothing to open.
-void TSetting::CheckBox20Click(TObject*) {}
+// "Sch.": opens the example schematic, or closes it; its own close clears the box.
+void TSetting::CheckBox20Click(TObject*)
+{
+    ShowSchematic(CheckBox20->Checked(), this, [this] { CheckBox20->SetChecked(false); });
+}

@@ -447,6 +447,7 @@ void TFont::Assign(const TFont& other)
     height_ = other.height_;
     color_ = other.color_;
     style_ = other.style_;
+    orientation_ = other.orientation_;
     ++revision_;
 }
 
@@ -750,6 +751,45 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     Changed();
 }
 
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    QImage* img = Surface();
+    const int limit = 1 << 20;
+    if (img && x2 - x1 > 1 && y2 - y1 > 1 && pen_.Style() != psClear && x1 > -limit && x2 < limit &&
+        y1 > -limit && y2 < limit) {
+        // Angles on the screen, counter-clockwise from the positive x axis
+        // (y grows downwards), as Qt measures its arcs.
+        const double cx = (x1 + x2) / 2.0;
+        const double cy = (y1 + y2) / 2.0;
+        const double degrees = 180.0 / 3.14159265358979323846;
+        const double start = std::atan2(-(y3 - cy), x3 - cx) * degrees;
+        const double end = std::atan2(-(y4 - cy), x4 - cx) * degrees;
+        double span = end - start;
+        const TArcDirection direction = redirect_ ? redirect_->arcDirection_ : arcDirection_;
+        if (direction == adCounterClockwise) {
+            while (span <= 0.0)
+                span += 360.0;
+        } else {
+            while (span >= 0.0)
+                span -= 360.0;
+        }
+        QPainter p(img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen qpen(ToQColor(pen_.Color()));
+        qpen.setWidth(pen_.Width() <= 1 ? 0 : pen_.Width());
+        p.setPen(qpen);
+        p.setBrush(Qt::NoBrush);
+        p.setCompositionMode(CompositionOf(pen_.Mode()));
+        p.drawArc(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), static_cast<int>(std::lround(start * 16.0)),
+                  static_cast<int>(std::lround(span * 16.0)));
+    }
+    Changed();
+}
+
 TColor TCanvas::Pixels(int x, int y) const
 {
     QImage* img = Surface();
@@ -801,6 +841,11 @@ void TCanvas::DrawText(const TRect* clip, int x, int y, const String& text)
     const int width = fm.horizontalAdvance(s);
     if (img) {
         const bool opaque = brush_.Style() == bsSolid;
+        if (font_.Orientation() != 0 && !clip) {
+            DrawTurnedText(*img, x, y, s, font, width, fm.height(), fm.ascent(), opaque);
+            penPos_ = TPoint{x + width, y};
+            return;
+        }
         if (opaque) {
             TRect cell = clip ? *clip : TRect{x, y, x + width, y + fm.height()};
             if (clip) {
@@ -822,6 +867,24 @@ void TCanvas::DrawText(const TRect* clip, int x, int y, const String& text)
         }
     }
     penPos_ = TPoint{x + width, y};
+}
+
+void TCanvas::DrawTurnedText(QImage& img, int x, int y, const QString& s, const QFont& font, int width, int height,
+                             int ascent, bool opaque)
+{
+    const int limit = 1 << 20;
+    if (x <= -limit || x >= limit || y <= -limit || y >= limit)
+        return;
+    QPainter p(&img);
+    p.translate(x, y);
+    p.rotate(-font_.Orientation() / 10.0);
+    if (opaque)
+        p.fillRect(QRect(0, 0, width, height), ToQColor(brush_.Color()));
+    if (!s.isEmpty()) {
+        p.setFont(font);
+        p.setPen(ToQColor(font_.Color()));
+        p.drawText(0, ascent, s);
+    }
 }
 
 void TCanvas::TextOut(int x, int y, const String& text)

@@ -67,6 +67,9 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 // How a pen's colour combines with the pixels under it.
 enum TPenMode { pmCopy, pmNot, pmXor, pmNotXor };
 enum TBrushStyle { bsSolid, bsClear };
+// The way TCanvas::Arc runs from its start radial to its end radial, as seen
+// on the screen.
+enum TArcDirection { adCounterClockwise, adClockwise };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 
@@ -158,6 +161,11 @@ public:
     TFontStyles Style() const { return style_; }
     void SetStyle(TFontStyles s);
     void Assign(const TFont& other);
+    // Angle of the text's base line in tenths of a degree, counter-clockwise
+    // (900: the text reads upwards); TextOut turns the text and its cell
+    // about the given point. Extents are measured unturned.
+    int Orientation() const { return orientation_; }
+    void SetOrientation(int tenths) { orientation_ = tenths; }
 
     // Changes whenever something that affects glyph shapes changes, so that
     // canvases rebuild their cached Qt font only then.
@@ -169,6 +177,7 @@ private:
     int height_ = -vcl_fonts::PointsToPixels(vcl_fonts::DefaultPointSize);
     TColor color_ = clWindowText;
     TFontStyles style_;
+    int orientation_ = 0;
     unsigned revision_ = 1;
 };
 
@@ -219,6 +228,12 @@ public:
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    // Part of the outline of the ellipse in the box (x1, y1, x2, y2), from the
+    // radial through (x3, y3) to the radial through (x4, y4), in the arc
+    // direction; equal radials draw the whole ellipse. Not filled.
+    void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    TArcDirection ArcDirection() const { return arcDirection_; }
+    void SetArcDirection(TArcDirection direction) { arcDirection_ = direction; }
 
     TColor Pixels(int x, int y) const;
     void SetPixels(int x, int y, TColor color);
@@ -251,6 +266,8 @@ private:
     void FillPolygonNoNotify(const TPoint* points, int count, int fillMode, TColor color);
     const QFont& CurrentFont();
     void DrawText(const TRect* clip, int x, int y, const String& text);
+    void DrawTurnedText(QImage& img, int x, int y, const QString& s, const QFont& font, int width, int height,
+                        int ascent, bool opaque);
     void Blit(const TRect& dest, const QImage& src, const TRect& source);
 
     QImage* target_ = nullptr;
@@ -259,6 +276,7 @@ private:
     TBrush brush_;
     TFont font_;
     int copyMode_ = cmSrcCopy;
+    TArcDirection arcDirection_ = adCounterClockwise;
     TPoint penPos_;
     // Position inside the pen's dash pattern; carries over from segment to
     // segment so that a styled polyline keeps its rhythm, reset by MoveTo.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "support/EventWait.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -18,15 +19,6 @@
 namespace {
 
 // Serves events until the condition holds (or a generous time-out passes).
-bool WaitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 void Later(const std::function<void()>& f)
 {
     QTimer::singleShot(0, qApp, f);
