@@ -61,7 +61,11 @@ bool TSetting::WriteCalibrationFile(const String& path, String& error)
         ini.EndUpdate();
     } catch (const std::exception& e) {
         std::remove(temporary.c_str());
+        // The reason without the temporary file's name.
         error = e.what();
+        const std::size_t cut = error.rfind("\": ");
+        if (cut != String::npos)
+            error.erase(0, cut + 3);
         return false;
     }
     std::error_code ec;
