@@ -433,6 +433,8 @@ public:
     void Button33Click(TObject* Sender) override;
     void ChangeNameClick(TObject* Sender) override;
     void NoCheckClick(TObject* Sender) override;
+    // The compensation editor, modal (Compensation.cpp).
+    void SpeedButton1Click(TObject* Sender) override;
     // Mean extremes of the last measurement (sample units).
     extended LeftMeanHighest = 0, LeftMeanLowest = 0, RightMeanHighest = 0, RightMeanLowest = 0;
     // Set while code changes the units or measure type: no invalidation.
