@@ -229,7 +229,7 @@ extended TSComp::BinFrequency(int channel, int i) const
     return HalfPoints > 0 ? extended(HalfSampleRate) * i / HalfPoints : 0;
 }
 
-bool TSComp::ParseEditorPoints(int channel)
+int TSComp::ParseRows(int channel)
 {
     Channel c = Side(channel);
     const int n = std::min(c.editor->RowCount() - 1, PointArraySize - 1);
@@ -238,6 +238,13 @@ bool TSComp::ParseEditorPoints(int channel)
         (*c.level)[static_cast<std::size_t>(i)] = Number(c.editor->Value(i), level) ? level : 0.0L;
         (*c.freq)[static_cast<std::size_t>(i)] = Number(c.editor->Key(i), frequency) ? frequency : 1000.0L;
     }
+    return n;
+}
+
+bool TSComp::ParseEditorPoints(int channel)
+{
+    Channel c = Side(channel);
+    const int n = ParseRows(channel);
     if (*c.curveType == 1)
         return true;
     std::unique_ptr<extended[]> moments(SplineSetup(n, c.freq->data(), c.level->data(), SplineEndMoment,
@@ -247,29 +254,45 @@ bool TSComp::ParseEditorPoints(int channel)
 
 bool TSComp::UpdatePreview(int channel)
 {
-    if (!ParseEditorPoints(channel))
-        return false;
     Channel c = Side(channel);
-    const int n = std::min(c.editor->RowCount() - 1, PointArraySize - 1);
+    const int n = ParseRows(channel);
     const extended* x = c.freq->data();
     const extended* y = c.level->data();
-    extended* preview = c.preview->data();
-    if (*c.curveType == 1) {
-        for (int i = 1; i <= HalfPoints; ++i) {
-            extended value = 0, slope = 0;
-            LinearValue(n, x, y, BinFrequency(channel, i), value, slope);
-            preview[i] = value;
-        }
-        return true;
-    }
+    const bool linear = *c.curveType == 1;
     // The spline lives only while the preview is computed.
-    std::unique_ptr<extended[]> moments(
-        SplineSetup(n, x, y, SplineEndMoment, SplineStartValue, SplineEndMoment, SplineEndValue));
-    if (!moments)
-        return false;
-    for (int i = 1; i <= HalfPoints; ++i) {
-        extended slope = 0, second = 0;
-        preview[i] = SplineValue(n, x, BinFrequency(channel, i), y, moments.get(), slope, second);
+    std::unique_ptr<extended[]> moments;
+    if (!linear) {
+        moments.reset(SplineSetup(n, x, y, SplineEndMoment, SplineStartValue, SplineEndMoment, SplineEndValue));
+        if (!moments)
+            return false;
+    }
+    extended* preview = c.preview->data();
+    const int last = std::min(HalfPoints, static_cast<int>(c.preview->size()) - 1);
+    // The bins rise, so the segment that holds each one is found by walking
+    // on from the last one (the first knot above the frequency, as the
+    // interpolation routines choose it); each value is then the routine's
+    // own on that one segment.
+    int knot = 2;
+    for (int i = 1; i <= last; ++i) {
+        const extended f = BinFrequency(channel, i);
+        extended slope = 0;
+        if (n < 2) {
+            extended value = 0;
+            LinearValue(n, x, y, f, value, slope);
+            preview[i] = value;
+            continue;
+        }
+        while (knot <= n - 1 && !(f < x[knot]))
+            ++knot;
+        const int lo = knot - 1;
+        if (linear) {
+            extended value = 0;
+            LinearValue(2, x + (lo - 1), y + (lo - 1), f, value, slope);
+            preview[i] = value;
+        } else {
+            extended second = 0;
+            preview[i] = SplineValue(2, x + (lo - 1), f, y + (lo - 1), moments.get() + (lo - 1), slope, second);
+        }
     }
     return true;
 }

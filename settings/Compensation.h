@@ -88,6 +88,8 @@ private:
         Fft* engine;
     };
     Channel Side(int channel);
+    // The editor's rows into the channel's arrays; the number of points.
+    int ParseRows(int channel);
     void EnableClick(int channel);
     void SelectFile(int channel);
     void ClearChannel(int channel);
