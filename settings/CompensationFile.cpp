@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/Compensation.h"
 #include "mainwindow/Scope.h"
 #include "vcl/SysUtils.h"
 #include "win/Paths.h"
@@ -259,6 +260,15 @@ int ReadCompensationPoints(extended* frequencies, extended* levels, const String
         frequencies[i + 1] = curve.Points[static_cast<std::size_t>(i)].Frequency;
         levels[i + 1] = curve.Points[static_cast<std::size_t>(i)].Level;
     }
+    return n;
+}
+
+int LoadCompensationRecord(TCompensation& record)
+{
+    if (record.FileName.empty() || !record.Frequencies || !record.Levels)
+        return 0;
+    const int n = ReadCompensationPoints(record.Frequencies, record.Levels, record.FileName);
+    record.PointCount = (n > 0 ? n : 4) + 1;
     return n;
 }
 

@@ -63,6 +63,13 @@ bool WriteCompensationFile(const String& fileName, const extended* frequencies, 
 // a file without a usable point gives the four default points and 0.
 int ReadCompensationPoints(extended* frequencies, extended* levels, const String& fileName);
 
+struct TCompensation;
+// What the configuration applier does for a channel's record: reads the file
+// it names (if any) into its arrays, quietly, and makes the point count
+// follow the file (points + 1, the editor's convention; the four default
+// points when the file gives none). Returns the points read.
+int LoadCompensationRecord(TCompensation& record);
+
 // The four flat points a channel has without a usable curve: 10, 100, 1000
 // and 10000 Hz at 0 dB, into entries 1 .. 4.
 void SetDefaultCompensationPoints(extended* frequencies, extended* levels);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Compensation.h"
 #include "settings/CompensationFile.h"
 #include "vcl/SysUtils.h"
 
@@ -234,4 +235,25 @@ TEST_F(CompensationFileTest, AFailedWriteSaysWhyAndLeavesTheOldFileWhole)
     error.clear();
     EXPECT_FALSE(WriteCompensationFile(folder_ + "/no/such/folder.cmp", f, l, 1, error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(CompensationFileTest, AConfiguredRecordCountsWhatItsFileGives)
+{
+    std::vector<extended> f(10001, 0), l(10001, 0);
+    TCompensation record;
+    record.Frequencies = f.data();
+    record.Levels = l.data();
+    record.PointCount = 200;  // stale
+    record.FileName = Write("three.cmp", "10 1\n20 2\n30 3\n");
+    EXPECT_EQ(LoadCompensationRecord(record), 3);
+    EXPECT_EQ(record.PointCount, 4);
+    EXPECT_EQ(double(l[3]), 3);
+    record.FileName = folder_ + "/gone.cmp";
+    EXPECT_EQ(LoadCompensationRecord(record), 0);
+    EXPECT_EQ(record.PointCount, 5);
+    EXPECT_EQ(double(f[4]), 10000);
+    record.FileName.clear();
+    record.PointCount = 7;
+    EXPECT_EQ(LoadCompensationRecord(record), 0);
+    EXPECT_EQ(record.PointCount, 7);
 }
