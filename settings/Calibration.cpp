@@ -267,12 +267,8 @@ void TSetting::ComboBox2Change(TObject*)
         ComboBox9->SetEnabled(true);
         ComboBox9->SetItemIndex(mtPeakToPeak);
     }
-    if (!ReadReferenceValue())
-        return;
-    if (Form1)
-        Form1->DrawSpectrumScale();
-    if (!CalibrationBoxesByCode)
-        InvalidateCalibration();
+    // The rest is what a change of the measure type does.
+    ComboBox9Change(ComboBox9);
 }
 
 void TSetting::ComboBox9Change(TObject*)

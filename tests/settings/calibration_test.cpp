@@ -45,16 +45,6 @@ struct FactorCase {
     double measured, percent, voltsPerUnit;
 };
 
-// The texts of the message boxes shown (file dialogs left out).
-std::vector<std::string> Messages()
-{
-    std::vector<std::string> texts;
-    for (const auto& r : ScriptedDialogs().Records())
-        if (r.kind == DialogKind::MessageBox)
-            texts.push_back(r.text);
-    return texts;
-}
-
 class Calibration : public ConfigFixture {
 protected:
     void SetUp() override
@@ -140,8 +130,8 @@ TEST_F(Calibration, UnitsAndTypeChangesInvalidateAndDbClearsTheType)
     Setting->Button5Click(Setting->Button5);
     EXPECT_EQ(Setting->Edit1->Text(), "1");
     EXPECT_FALSE(Setting->Timer1->Enabled());
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "-- Wrong floating point --");
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0], "-- Wrong floating point --");
 }
 
 TEST_F(Calibration, ApplyingWithoutACalibrationKeepsPercent)
@@ -186,8 +176,8 @@ TEST_F(Calibration, SaturationIsWarnedAndAppliedAnyway)
     EXPECT_DOUBLE_EQ(double(Setting->LeftPercent), 65535.0 * 100 / 65536);
     Setting->LeftPercent = 100;
     Setting->Cal->SetChecked(true);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].find("Possible SATURATION"), std::string::npos);
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_NE(MessageBoxTexts()[0].find("Possible SATURATION"), std::string::npos);
     EXPECT_EQ(Form1->ReadoutUnit, "Vpp");
 }
 
@@ -257,7 +247,7 @@ TEST_F(Calibration, UncertaintyTakesZeroToHundred)
     EXPECT_EQ(Setting->CalibrationUncertainty, 0);
     type("150");
     EXPECT_EQ(Setting->CalibrationUncertainty, 0);
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts().size(), 1u);
     EXPECT_EQ(Setting->Edit52->Color(), TColor(12632256));
 }
 
@@ -327,7 +317,7 @@ TEST_F(Calibration, MissingCheckAndLevelTakeTheirDefaults)
     EXPECT_EQ(Setting->SourceLevel, 32767);
     EXPECT_EQ(Setting->SourceName, "NameOff");
     EXPECT_EQ(Setting->Label65->Caption(), "Level of selected source:50.00%");
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(MessageBoxTexts().empty());
 }
 
 TEST_F(Calibration, UnusableFilesAreRefusedAndChangeNothing)
@@ -354,8 +344,8 @@ TEST_F(Calibration, UnusableFilesAreRefusedAndChangeNothing)
         Setting->Button32->SetEnabled(false);
         ScriptedDialogs().QueueFile(path);
         Setting->Button31Click(Setting->Button31);
-        ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_EQ(Messages()[0], path + " is not a usable calibration file (" + body[1] +
+        ASSERT_EQ(MessageBoxTexts().size(), 1u);
+        EXPECT_EQ(MessageBoxTexts()[0], path + " is not a usable calibration file (" + body[1] +
                                   "). The calibration was not changed.");
         EXPECT_EQ(Setting->CalibrationFileName, name);
         EXPECT_EQ(Setting->LeftMeasured, 200);
@@ -366,7 +356,7 @@ TEST_F(Calibration, UnusableFilesAreRefusedAndChangeNothing)
     std::ofstream(db) << "[Calibrate]\nTypeUnits=-1\nUnits=2\ndBCal=-6.5\nLval=0\n";
     ScriptedDialogs().Clear();
     Setting->LoadCalibrationFile(db);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(MessageBoxTexts().empty());
     EXPECT_EQ(Setting->DecibelValue, -6.5);
     EXPECT_EQ(Setting->Edit1->Text(), "-6.5");
 }
@@ -388,8 +378,8 @@ TEST_F(Calibration, SaveRefusedOrFailedKeepsThePreviousName)
     ScriptedDialogs().QueueFile(nowhere);
     Setting->Button32Click(Setting->Button32);
     EXPECT_EQ(Setting->CalibrationFileName, "Untitled");
-    ASSERT_EQ(Messages().size(), 2u);
-    EXPECT_EQ(Messages()[1].rfind("Cannot write " + nowhere + ": ", 0), 0u);
+    ASSERT_EQ(MessageBoxTexts().size(), 2u);
+    EXPECT_EQ(MessageBoxTexts()[1].rfind("Cannot write " + nowhere + ": ", 0), 0u);
     EXPECT_TRUE(Setting->Button32->Enabled());
 }
 
@@ -558,8 +548,8 @@ TEST_F(CalibrationMeasure, NoBlockChangesNothing)
     EXPECT_NE(Setting->CalibrationFileName, "Untitled");
     EXPECT_FALSE(Form1->Capturing);
     EXPECT_TRUE(Setting->Button5->Enabled());
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0],
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0],
               "No signal was measured (no block in 20 buffer times). The calibration was not changed.");
 }
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-std::vector<std::string> Messages()
-{
-    std::vector<std::string> texts;
-    for (const auto& r : ScriptedDialogs().Records())
-        if (r.kind == DialogKind::MessageBox)
-            texts.push_back(r.text);
-    return texts;
-}
-
 std::vector<std::string> Keys(const TValueListEditor* e)
 {
     std::vector<std::string> keys;
@@ -117,13 +108,13 @@ TEST_F(CompensationEditor, AddReplacesInsertsAppendsAndRefusesBadEntries)
     EXPECT_EQ(e.ValueListEditor1->Row(), 7);  // an appended point is selected
     EXPECT_FALSE(e.Saved);
     EXPECT_TRUE(e.Button4->Enabled());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(MessageBoxTexts().empty());
 
     for (const auto& bad : {std::pair<const char*, const char*>{"abc", "1"}, {"0", "1"}, {"-5", "1"}, {"100", "x"}}) {
         ScriptedDialogs().Clear();
         Type(e, bad.first, bad.second);
-        ASSERT_EQ(Messages().size(), 1u) << bad.first;
-        EXPECT_EQ(Messages()[0], "Wrong floating point.");
+        ASSERT_EQ(MessageBoxTexts().size(), 1u) << bad.first;
+        EXPECT_EQ(MessageBoxTexts()[0], "Wrong floating point.");
         EXPECT_EQ(e.ValueListEditor1->RowCount(), 8);
     }
 
@@ -149,12 +140,12 @@ TEST_F(CompensationEditor, AtMost9999PointsYetReplacingStillWorks)
     }
     e.ValueListEditor1->Assign(keys, values);
     Type(e, "20000", "1");
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "A compensation curve holds at most 9999 points.");
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0], "A compensation curve holds at most 9999 points.");
     EXPECT_EQ(e.ValueListEditor1->RowCount(), 10000);
     Type(e, "9999", "4");
     EXPECT_EQ(e.ValueListEditor1->Value(9999), "4");
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts().size(), 1u);
 
     // Applied, the record counts the title row: 10000, its last entry.
     e.Button4Click(e.Button4);
@@ -233,7 +224,7 @@ TEST_F(CompensationEditor, WeightingIsWrittenAtOnceAndCancelKeepsIt)
     EXPECT_TRUE(e.Button4->Enabled());
     e.Button5Click(e.Button5);  // nothing unsaved: no question
     EXPECT_EQ(e.ModalResult(), mrCancel);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(MessageBoxTexts().empty());
     EXPECT_EQ(Form1->CompensationA.Weighting, 2);
     EXPECT_EQ(Form1->SpeedButton1->Hint(), "Spectrum / mic compensation (ENABLED)");
 }
@@ -244,16 +235,16 @@ TEST_F(CompensationEditor, CloseQuestionsFollowSavedAndApplied)
     Type(e, "2000", "1");
     ScriptedDialogs().QueueButton(IDCANCEL);
     e.Button5Click(e.Button5);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Compensation modified NOT saved and NOT applied. Cancel anyway?");
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0], "Compensation modified NOT saved and NOT applied. Cancel anyway?");
     EXPECT_EQ(e.ModalResult(), mrNone);
     e.Button4Click(e.Button4);
     ScriptedDialogs().QueueButton(IDCANCEL);
     e.Button5Click(e.Button5);
-    EXPECT_EQ(Messages()[1], "Compensation modified and NOT saved. Cancel anyway?");
+    EXPECT_EQ(MessageBoxTexts()[1], "Compensation modified and NOT saved. Cancel anyway?");
     ScriptedDialogs().QueueButton(IDOK);
     e.Button3Click(e.Button3);
-    EXPECT_EQ(Messages()[2], "Compensation modified and NOT saved. Close anyway?");
+    EXPECT_EQ(MessageBoxTexts()[2], "Compensation modified and NOT saved. Close anyway?");
     EXPECT_EQ(e.ModalResult(), mrOk);
 }
 
@@ -282,15 +273,15 @@ TEST_F(CompensationEditor, FilesLoadWithNotesAndSaveWhatTheEditorShows)
     EXPECT_EQ(e.ValueListEditor1->Value(2), "0.5");
     EXPECT_EQ(e.Edit1->Text(), mic);
     EXPECT_TRUE(e.Button4->Enabled());
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].find("Line 4 of mic.cmp cannot be read: abc"), std::string::npos) << Messages()[0];
-    EXPECT_NE(Messages()[0].find("Line 5 of mic.cmp repeats the frequency of line 3"), std::string::npos);
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_NE(MessageBoxTexts()[0].find("Line 4 of mic.cmp cannot be read: abc"), std::string::npos) << MessageBoxTexts()[0];
+    EXPECT_NE(MessageBoxTexts()[0].find("Line 5 of mic.cmp repeats the frequency of line 3"), std::string::npos);
 
     ScriptedDialogs().Clear();
     ScriptedDialogs().QueueFile(Path("missing.cmp"));
     e.Button1Click(e.Button1);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Problem reading compensation file. Default value loaded.");
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0], "Problem reading compensation file. Default value loaded.");
     EXPECT_EQ(e.ValueListEditor1->RowCount(), 1);
 
     // Save writes one line per row, four decimals, and reads back the same.
@@ -311,7 +302,7 @@ TEST_F(CompensationEditor, FilesLoadWithNotesAndSaveWhatTheEditorShows)
     ScriptedDialogs().QueueFile(out);
     ScriptedDialogs().QueueButton(IDCANCEL);
     e.Button8Click(e.Button8);
-    EXPECT_EQ(Messages().back(), "File already exist. Overwrite?");
+    EXPECT_EQ(MessageBoxTexts().back(), "File already exist. Overwrite?");
     EXPECT_EQ(ReadAll(out), "31.5000\t-1.1250\n123.4560\t2.0000\n");
     EXPECT_FALSE(e.Saved);
 }
