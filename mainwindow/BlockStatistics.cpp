@@ -147,6 +147,10 @@ void TForm1::LevelStep()
             CalRmsSumB += std::sqrt(StatisticsSquaresB / StatisticsCountB);
         if (StatisticsCountA != 0)
             CalRmsSumA += std::sqrt(StatisticsSquaresA / StatisticsCountA);
+        if (StatisticsCountA != 0)
+            CalMeanSumA += StatisticsSumA / StatisticsCountA;
+        if (StatisticsCountB != 0)
+            CalMeanSumB += StatisticsSumB / StatisticsCountB;
         CalBlockCount += 1;
     }
 

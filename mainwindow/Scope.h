@@ -523,6 +523,13 @@ public:
     extended CalHighestSumA = 0, CalHighestSumB = 0, CalLowestSumA = 0, CalLowestSumB = 0;
     extended CalRmsSumA = 0, CalRmsSumB = 0;
     std::int32_t CalBlockCount = 0;
+    // Calibration: the block means' sum (a "DC" reference), the peak-to-peak
+    // full scale in volts, the reference of the last factor and the unit of
+    // the readouts ("Vpp" calibrated, "%fs" not).
+    extended CalMeanSumA = 0, CalMeanSumB = 0;
+    extended FullScaleVolts = 0;
+    double CalibrationReference = 0;
+    String ReadoutUnit = "%fs";
     std::int32_t ThdReferenceLevel = 0;
     // Uncertainty feeds of the spectrum.
     void FeedSpectrumUncertainty(Fft* engine);

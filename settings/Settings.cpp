@@ -88,6 +88,8 @@ TSetting::TSetting(TComponent* owner) : TSettingLayout(owner)
 
     CalibrationFileName.clear();
     CalibrationReady = 0;
+    // Applying needs a measured or loaded calibration.
+    Cal->SetEnabled(false);
 
     int samples = 0;
     if (TryStrToInt(Edit7->Text(), samples)) {

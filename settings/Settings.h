@@ -405,6 +405,45 @@ public:
     // --- calibration -------------------------------------------------------
     // Loads a calibration file into the calibration state and its controls.
     void LoadCalibrationFile(const String& path);
+    // The measurement of a known signal and its application (Calibration.cpp)
+    // and the calibration files (CalibrationFile.cpp).
+    // Reads Edit1 into the reference fields; false (with a message, the box
+    // reset) when it is not a number.
+    bool ReadReferenceValue();
+    void ComputeCalibrationPercent();
+    void ApplyVoltCalibration();
+    void ApplyDecibelCalibration();
+    void UpdateVoltScale();
+    void ReapplyCalibration();
+    // Back to "no calibration" after a change of reference, units or type.
+    void InvalidateCalibration();
+    // The caption and hint of the calibration group for a file name.
+    void ShowCalibrationFileName(const String& caption, const String& hint);
+    // Writes the calibration into a .cal file; false with the reason.
+    bool WriteCalibrationFile(const String& path, String& error);
+    // Why a .cal file cannot be used (the key at fault), empty when it can.
+    String UnusableCalibrationKey(const String& path);
+    void Button5Click(TObject* Sender) override;
+    void Timer1Timer(TObject* Sender) override;
+    void ComboBox2Change(TObject* Sender) override;
+    void ComboBox9Change(TObject* Sender) override;
+    void Edit1Change(TObject* Sender) override;
+    void Edit52Change(TObject* Sender) override;
+    void Edit52KeyPress(TObject* Sender, char& Key) override;
+    void CalClick(TObject* Sender) override;
+    void Button31Click(TObject* Sender) override;
+    void Button32Click(TObject* Sender) override;
+    void Button33Click(TObject* Sender) override;
+    void ChangeNameClick(TObject* Sender) override;
+    void NoCheckClick(TObject* Sender) override;
+    // The compensation editor, modal (Compensation.cpp).
+    void SpeedButton1Click(TObject* Sender) override;
+    // Mean extremes of the last measurement (sample units).
+    extended LeftMeanHighest = 0, LeftMeanLowest = 0, RightMeanHighest = 0, RightMeanLowest = 0;
+    // Set while code changes the units or measure type: no invalidation.
+    bool CalibrationBoxesByCode = false;
+    // "Save"'s state before a measurement, kept when nothing was measured.
+    bool SaveEnabledBeforeMeasure = false;
 
     // --- configuration commands and input source ---------------------------
     // "Open Config" (a file is checked before anything stops), "Save As"

@@ -155,9 +155,11 @@ TEST_F(LevelReadouts, LevelTextsFollowModeScaleAndPeakHold)
     r->spectrumTraceA.SetValue(40, 7.25);
     r->spectrumTraceB.SetValue(40, -3.5);
     r->transferOffset = 1.5;
+    // Ticking the box without a calibration sets the factor to 1: the
+    // factor of the case comes after it.
+    Setting->Cal->SetChecked(true);
     f->VoltsPerUnit = 0.5L;
     f->VoltDecimals = 3;
-    Setting->Cal->SetChecked(true);
 
     struct Case {
         int mode;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/ValEdit.h"
 #include "vcl/VirtualKeys.h"
 
 namespace {
@@ -257,6 +259,23 @@ const EventRow kEventRows[] = {
          l->SetItemIndex(1);
          runs += 1;
          Child<QListWidget>(l)->setCurrentRow(0);  // what a click on the row does
+     },
+     11},
+    {"value list editor rows from code run nothing; a click on a row selects it and runs OnClick",
+     [](TForm& f, int& runs) {
+         auto* e = new TValueListEditor(&f);
+         e->SetParent(&f);
+         e->SetBounds(0, 0, 200, 120);
+         e->OnClick = [&runs, e](TObject*) { runs += e->Row() == 2 ? 10 : 1000; };
+         e->Assign({"10", "100"}, {"0", "1"});
+         e->InsertRow(2, "50", "2");
+         e->SetRow(1);
+         e->DeleteRow(3);
+         e->SetValue(1, "5");
+         runs += 1;
+         f.Show();
+         auto* view = static_cast<QTableView*>(e->Widget());
+         SendClick(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
      },
      11},
     {"up-down Position from code runs nothing; an arrow click steps and runs OnClick",

@@ -18,6 +18,17 @@
 #include "support/ScriptedDialogs.h"
 #include "vcl/IniFiles.h"
 
+// The texts of the message boxes shown since the last clear (file dialogs
+// left out).
+inline std::vector<std::string> MessageBoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& r : ScriptedDialogs().Records())
+        if (r.kind == DialogKind::MessageBox)
+            texts.push_back(r.text);
+    return texts;
+}
+
 class ConfigFixture : public ::testing::Test {
 protected:
     void SetUp() override
