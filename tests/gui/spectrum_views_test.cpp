@@ -107,6 +107,36 @@ TEST_F(SpectrumViews, ThirdOctaveBarsStandOnTheirBands)
     }
 }
 
+TEST_F(SpectrumViews, ZoomedBarsStandOnEveryFourthColumn)
+{
+    Start();
+    Form1->Xaxis->SetItemIndex(3);  // "x4"
+    Form1->XaxisClick(Form1->Xaxis);
+    ASSERT_EQ(Form1->ColumnsPerBin, 4);
+    Form1->CheckBox3->SetChecked(false);  // bars
+    Press();
+    Capture(3);
+    const QImage picture = Grab(Form1->SpectrumBox);
+    Save(picture, "bars-x4.png");
+    const QRgb pen = Rgb(Form1->Renderer->penColour2);
+    const int h = picture.height();
+    // Bars rise from the bottom edge at x = 4 i only; the tone at bin
+    // 1000 / (44100 / 4096) = 92.9 stands among the highest.
+    int risers = 0;
+    for (int x = 0; x < Form1->SpectrumWidth; ++x) {
+        const bool lit = picture.pixel(x, h - 2) == pen;
+        if (x % 4 != 0) {
+            EXPECT_FALSE(lit) << x;
+        }
+        risers += lit;
+    }
+    EXPECT_GT(risers, 0);
+    int top = h;
+    for (int y = h - 1; y >= 0 && picture.pixel(4 * 93, y) == pen; --y)
+        top = y;
+    EXPECT_LT(top, h / 2);
+}
+
 TEST_F(SpectrumViews, WaterfallLayersDriftBesideTheNarrowerDrawing)
 {
     Start();
