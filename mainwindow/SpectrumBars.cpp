@@ -388,14 +388,29 @@ void ViewWave::DrawOctaveBands(Fft* e1, Fft* e2, const extended* lower, const ex
         if (spectrumCursorX >= 0 && spectrumCursorX < s)
             cursorW = bandTops[0];
     } else {
-        // Filled bars centred on their bands, a pixel apart.
+        // Filled bars centred on their bands, a pixel apart. They are filled
+        // strip by strip down the picture: a bar is a few pixels wide and
+        // hundreds of rows tall, and a strip's rows stay in the cache while
+        // every bar is filled into it.
         const int o = (s - 1) / 2;
         const int t = o == 0 ? 1 : o;
+        constexpr int Strip = 16;
+        for (int y0 = 0; y0 < h; y0 += Strip) {
+            const int y1 = std::min(y0 + Strip, h);
+            for (int j = 0; j < n; ++j) {
+                const int c = (2 * j * s + s) / 2;
+                const int top1 = std::max(-bandTops[std::size_t(j)], y0);
+                if (top1 < y1)
+                    FillCanvasRect(canvas, Rect(c - o, top1, c + t, y1), colour1);
+                if (!two)
+                    continue;
+                const int top2 = std::max(-bandTopsB[std::size_t(j)], y0);
+                if (top2 < y1)
+                    FillCanvasRect(canvas, Rect(c - o, top2, c + t, y1), colour2);
+            }
+        }
         for (int j = 0; j < n; ++j) {
             const int c = (2 * j * s + s) / 2;
-            FillCanvasRect(canvas, Rect(c - o, -bandTops[std::size_t(j)], c + t, h), colour1);
-            if (two)
-                FillCanvasRect(canvas, Rect(c - o, -bandTopsB[std::size_t(j)], c + t, h), colour2);
             if (c - o <= spectrumCursorX && spectrumCursorX < c + t)
                 cursorW = bandTops[std::size_t(j)];
         }
