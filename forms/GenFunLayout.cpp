@@ -239,17 +239,48 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button15 = Button(this, GroupBox15, "Button15", "Apply", 220, 51, 60, 23);
     Button15->SetEnabled(false);
 
-    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 620, 330);
-    Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 8, 22, 300);
-    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 8, 42, 400, 278);
-    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 422, 42, 150, 25);
-    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 422, 72, 150, 25);
+    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 668, 330);
+    // The harmonic being edited.
+    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 8, 20, 100);
+    Amplitude_ = Edit(this, GroupBox11, "Amplitude_", "-999", 8, 36, 70);
+    Amplitude_->SetMaxLength(6);
+    UpDown1 = UpDown(this, GroupBox11, "UpDown1", 0, 100, 0, 78, 36);
+    Label39 = Label(this, GroupBox11, "Label39", "Phase (deg)", 112, 20, 100);
+    Phase_ = Edit(this, GroupBox11, "Phase_", "0", 112, 36, 60);
+    Phase_->SetMaxLength(6);
+    UpDown2 = UpDown(this, GroupBox11, "UpDown2", 0, 360, 0, 172, 36);
+    Label40 = Label(this, GroupBox11, "Label40", "Frequency (Hz)", 8, 62, 100);
+    Frequency_ = Edit(this, GroupBox11, "Frequency_", "1000", 8, 78, 70);
+    UpDown3 = UpDown(this, GroupBox11, "UpDown3", 0, 20000, 1000, 78, 78);
+    Label41 = Label(this, GroupBox11, "Label41", "Modulation", 112, 62, 100);
+    TypeOfAmp_ = List(this, GroupBox11, "TypeOfAmp_", {"Constant", "Sinus", "Square", "Triangle"}, 0, 112, 78, 96);
+    Label51 = Label(this, GroupBox11, "Label51", "Mod. phase (deg)", 8, 106, 100);
+    Phase_Amp = Edit(this, GroupBox11, "Phase_Amp", "0", 8, 122, 70);
+    Phase_Amp->SetMaxLength(6);
+    UpDown5 = UpDown(this, GroupBox11, "UpDown5", 0, 360, 0, 78, 122);
+    Label52 = Label(this, GroupBox11, "Label52", "Mod. freq. (Hz)", 112, 106, 100);
+    Frequency_Amp = Edit(this, GroupBox11, "Frequency_Amp", "100", 112, 122, 70);
+    UpDown6 = UpDown(this, GroupBox11, "UpDown6", 1, 20000, 100, 182, 122);
+    Label69 = Label(this, GroupBox11, "Label69", "Mod. depth (%)", 8, 150, 100);
+    PercMod = Edit(this, GroupBox11, "PercMod", "100", 8, 166, 70);
+    PercMod->SetMaxLength(6);
+    UpDown7 = UpDown(this, GroupBox11, "UpDown7", 1, 100, 100, 78, 166);
+    NameHarm = Label(this, GroupBox11, "NameHarm", "", 8, 196, 240, 28);
+    NameHarm->SetWordWrap(true);
+    Button21 = Button(this, GroupBox11, "Button21", "Add New >>", 8, 230, 150, 25);
+    Button26 = Button(this, GroupBox11, "Button26", "Update selected >>", 8, 260, 150, 25);
+    Button26->SetEnabled(false);
+    Button24 = Button(this, GroupBox11, "Button24", "Delete selected >>", 8, 290, 150, 25);
+
+    Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 252, 20, 250);
+    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 252, 36, 250, 284);
+    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 510, 36, 150, 25);
+    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 510, 66, 150, 25);
     Button22->SetEnabled(false);
-    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 422, 102, 150, 25);
-    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 422, 142, 150, 25);
-    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 422, 176, 150, 76);
-    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 422, 258, 150);
-    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 422, 292, 150, 25);
+    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 510, 96, 150, 25);
+    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 510, 136, 150, 25);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 510, 170, 150, 76);
+    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 510, 292, 150, 25);
     Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
     Label4->SetVisible(false);
 
@@ -319,6 +350,19 @@ void TGenFunLayout::BindEvents()
     Button25->OnClick = [this](TObject* s) { Button25Click(s); };
     Button13->OnClick = [this](TObject* s) { Button13Click(s); };
     scale->OnClick = [this](TObject* s) { scaleClick(s); };
+    Button21->OnClick = [this](TObject* s) { Button21Click(s); };
+    Button26->OnClick = [this](TObject* s) { Button26Click(s); };
+    Button24->OnClick = [this](TObject* s) { Button24Click(s); };
+    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    ListBox1->OnClick = [this](TObject* s) { ListBox1Click(s); };
+    TypeOfAmp_->OnChange = [this](TObject* s) { TypeOfAmp_Change(s); };
+    for (TEdit* box : {Amplitude_, Phase_, Frequency_, Phase_Amp, Frequency_Amp, PercMod}) {
+        box->OnChange = [this](TObject* s) { HarmonicBoxChange(s); };
+        box->OnExit = [this](TObject* s) { HarmonicBoxExit(s); };
+        box->OnKeyPress = [this](TObject* s, char& k) { HarmonicBoxKeyPress(s, k); };
+    }
+    for (TUpDown* updown : {UpDown1, UpDown2, UpDown3, UpDown5, UpDown6, UpDown7})
+        updown->OnClick = [this](TObject* s, TUDBtnType b) { HarmonicUpDownClick(s, b); };
     Button17->OnClick = [this](TObject* s) { Button17Click(s); };
     Button63->OnClick = [this](TObject* s) { Button63Click(s); };
     Edit45->OnChange = [this](TObject* s) { Edit45Change(s); };

@@ -310,43 +310,65 @@ extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi,
         const extended frequency = row.Frequency + shift;
         const extended W = frequency * AngularStep;
 
+        if (frequency == 0) {
+            sum += H;  // a constant term, whatever its modulation
+            continue;
+        }
         const extended m = row.PercModulation * 0.005L;
         const extended K1 = TruncSat<std::int32_t>(m * H);
         const extended K2 = TruncSat<std::int32_t>((1 - m) * H);
-        const extended envelopeAngle =
-            n * AngularStep * row.FrequencyAmp + row.PhaseAmp * TwoPi / 360;
         extended E = H;
         switch (row.TypeOfAmplitude) {
         case 1:
-            E = K1 * std::sin(envelopeAngle) + K2;
+            E = K1 * std::sin(n * AngularStep * row.FrequencyAmp + row.PhaseAmp * TwoPi / 360) + K2;
             break;
         case 2:
-        {
-            // The rotation estimate: within a few units of the last place of
-            // the direct sum, and hundreds of times cheaper for the slow
-            // envelopes that carry a thousand harmonics.
-            extended bound = 0;
-            E = K1 * OddHarmonicEstimate(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle, &bound) + K2;
-        }
-            break;
         case 3:
-            // Each row keeps its own coefficients: rows of different
-            // envelope frequencies sharing one table would recompute it at
-            // every sample.
-            E = K1 * DutyWaveSample(EnvelopeCoefficients[i], n, row.FrequencyAmp,
-                                    DatiGeneratore.BreakPointTriangleL, row.PhaseAmp / 360) +
-                K2;
+            E = K1 * EnvelopeShape(i, row, n, fs) + K2;
             break;
         default:
             break;
         }
-
-        if (frequency != 0)
-            sum += E * std::sin(n * W + row.Phase * TwoPi / 360 + Phi);
-        else
-            sum += H;  // a constant term, whatever its modulation
+        sum += E * std::sin(n * W + row.Phase * TwoPi / 360 + Phi);
     }
     return sum;
+}
+
+extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int samplingRate)
+{
+    EnvelopeBlocks& e = Envelopes[i];
+    const bool square = row.TypeOfAmplitude == 2;
+    const extended offset = row.PhaseAmp / 360;
+    if (square) {
+        // sin((2j+1) x) / (2j+1) at x = n AngularStep FrequencyAmp + phase.
+        const extended dp = AngularStep * row.FrequencyAmp / TwoPi;
+        const int harmonics = std::min(SquareHarmonicCount(samplingRate, row.FrequencyAmp), HarmonicLimit);
+        if (e.Type != 2 || e.Harmonics != harmonics || !e.Shape.Matches(2, dp, offset)) {
+            std::vector<extended> b(static_cast<std::size_t>(std::max(harmonics, 0)));
+            for (std::size_t j = 0; j < b.size(); ++j)
+                b[j] = 1.0L / static_cast<extended>(2 * j + 1);
+            e.Shape.Configure(b, 2, dp, offset);
+            e.Type = 2;
+            e.Harmonics = harmonics;
+        }
+    } else {
+        // The duty wave sum c_i sin(2 pi i r) with r = frac(t) - 0.5 equals
+        // (-1)^i c_i sin(2 pi i t): a shape of every harmonic from the first.
+        const extended dp = row.FrequencyAmp * SamplePeriod;
+        const extended a = DatiGeneratore.BreakPointTriangleL;
+        DutyCoefficientTable& table = EnvelopeCoefficients[i];
+        if (e.Type != 3 || e.FrequencyAmp != row.FrequencyAmp || e.BreakPoint != a || !e.Shape.Matches(1, dp, offset)) {
+            DutyWaveCoefficients(table, row.FrequencyAmp, a);
+            std::vector<extended> b(static_cast<std::size_t>(table.Count()));
+            for (std::size_t j = 0; j < b.size(); ++j)
+                b[j] = (j % 2 == 0 ? -1 : 1) * table.Entries[j + 1];
+            e.Shape.Configure(b, 1, dp, offset);
+            e.Type = 3;
+            e.FrequencyAmp = row.FrequencyAmp;
+            e.BreakPoint = a;
+        }
+    }
+    return e.Shape.At(n);
 }
 
 extended WaveSynth::CustomSample(std::int32_t n, extended Phi, extended DeltaF)

@@ -3,6 +3,7 @@
 // from odd harmonics, the triangle/sawtooth with a movable break point from a
 // table of Fourier coefficients, and the custom function's harmonic sum.
 #include "generator/Custom.h"
+#include "generator/HarmonicBlock.h"
 #include "generator/Noise.h"
 #include "vcl/SysTypes.h"
 
@@ -104,6 +105,17 @@ public:
     DutyCoefficientTable RightCoefficients;
     // The triangle envelopes of the custom function, one table per row.
     DutyCoefficientTable EnvelopeCoefficients[SoundingHarmonics];
+    // The square and triangle envelopes of the custom function, one per
+    // row, evaluated a block of samples at a time: each envelope carries up
+    // to a thousand harmonics, too many to sum at every sample.
+    struct EnvelopeBlocks {
+        int Type = -1;
+        int Harmonics = -1;
+        extended FrequencyAmp = 0;
+        extended BreakPoint = 0;
+        ShapeBlocks Shape;
+    };
+    EnvelopeBlocks Envelopes[SoundingHarmonics];
     extended AngularStep = 0;  // radians per sample of a 1 Hz tone
     extended SamplePeriodCopy = 0;
     std::int32_t FullScale = 0;  // 2^bits of the output depth
@@ -115,6 +127,10 @@ public:
     extended PulseTrainSamples = 0;
 
 protected:
+    // The unit square (amplitude pi/4) or triangle envelope of row i at
+    // sample n, the tables brought up to the row's values first.
+    extended EnvelopeShape(int i, const TWave& row, std::int32_t n, int samplingRate);
+
     // The position within the period (-0.5 .. 0.5) of sample n, with the
     // table brought up to the frequency and break point asked for.
     extended DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi);

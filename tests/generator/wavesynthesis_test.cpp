@@ -320,6 +320,39 @@ TEST_F(Synth44k, CustomSampleEnvelopes)
     }
 }
 
+TEST_F(Synth44k, CustomSampleSquareAndTriangleEnvelopesAtAnySampleIndex)
+{
+    // A 1000 Hz carrier of peak 1000 under band-limited envelopes, far from
+    // the start too. Expected values summed term by term outside the
+    // program, with the phases reduced exactly (n f mod 44100).
+    const int indices[] = {0, 777, 44105, 1000003, (1 << 30) + 17};
+    // Square envelope at 50 Hz (220 odd harmonics), phase 30 degrees, full
+    // depth: E = 500 s(x) + 500.
+    const double square[] = {0.0, -72.579926580472, 583.126983776147, -100.424190148304, -281.111344867401};
+    // Triangle envelope at 30 Hz (735 harmonics), break point 0.25, phase
+    // 45 degrees, depth 50 %: E = 250 t(r) + 750.
+    const double triangle[] = {0.0, -614.584611592546, 406.299420865626, -610.788310153675, -314.628871909596};
+    SetHarmonic(WAVE[0], "env", 2000, 1000);
+    for (int type : {2, 3}) {
+        WAVE[0].TypeOfAmplitude = type;
+        WAVE[0].FrequencyAmp = type == 2 ? 50 : 30;
+        WAVE[0].PhaseAmp = type == 2 ? 30 : 45;
+        WAVE[0].PercModulation = type == 2 ? 100 : 50;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(static_cast<double>(synth->CustomSample(indices[k], 0, 0)),
+                        type == 2 ? square[k] : triangle[k], 1e-7)
+                << "type " << type << " n " << indices[k];
+        // Asked again in another order, the same values.
+        for (int k = 4; k >= 0; --k)
+            EXPECT_NEAR(static_cast<double>(synth->CustomSample(indices[k], 0, 0)),
+                        type == 2 ? square[k] : triangle[k], 1e-7);
+    }
+    // A changed envelope frequency is heard at once.
+    WAVE[0].FrequencyAmp = 0;
+    EXPECT_NEAR(static_cast<double>(synth->CustomSample(777, 0, 0)),
+                750 * std::sin(777 * 1000 * 2 * Pi / 44100), 1e-7);
+}
+
 TEST_F(Synth44k, PreviewStretchesTimeByTheDivision)
 {
     TWave rows[SoundingHarmonics];
