@@ -1204,6 +1204,12 @@ void TGenFun::SwitchOff()
         OnOffClick(nullptr);
 }
 
+void TGenFun::PassThroughCapture(const std::int32_t* left, const std::int32_t* right, int frames)
+{
+    if (const std::shared_ptr<PassThroughRing> ring = ActivePassThrough())
+        ring->Append(left, right, frames);
+}
+
 bool TGenFun::IsGeneratorSuspended() const { return GenThread != nullptr && GenThread->Suspended(); }
 
 CustomScaling TGenFun::CurrentCustomScaling() const
@@ -1225,6 +1231,7 @@ void TGenFun::StartStreaming()
     d.OldFreqA = d.FreqA;
     EndFrequencyChange(d, GeneratorChannel::A);
     GenThread->SetupSweep(true);
+    SetActivePassThrough(GenThread->PassThroughInput());
     Loop->SetEnabled(false);
     LastLoopCount = -1;
     GenThread->Resume();
@@ -1239,6 +1246,7 @@ void TGenFun::StopStreaming()
     const std::function<void()> resumeCounter = GenHost.PauseCounter ? GenHost.PauseCounter() : nullptr;
     if (GenThread != nullptr) {
         // Off always joins and frees the thread; the next On makes a new one.
+        SetActivePassThrough(nullptr);
         GenThread->RequestStop();
         GenThread->WaitFor();
         delete GenThread;

@@ -59,6 +59,11 @@ public:
     void SwitchOff();
     bool IsGenerating() const { return GeneratorOn || LoopRunning; }
     bool IsGeneratorSuspended() const;
+    // Capture thread, after each captured block: the block (channel A
+    // left, B right) goes to the streaming generator, whose pass-through
+    // channels play it one buffer later. Never waits; nothing when the
+    // generator is not streaming.
+    static void PassThroughCapture(const std::int32_t* left, const std::int32_t* right, int frames);
     // A loop tone: type 0 a constant b on the left and a sine (d, a) on the
     // right; 1 a sine (c, b) on the left and (d, a) on the right; 2 and any
     // other a sine of d and amplitude a on both, the right shifted by the

@@ -20,6 +20,8 @@ constexpr extended Pi = 3.141592653589793238462643383279502884L;
 constexpr extended TwoPi = 2 * Pi;
 constexpr unsigned PinkNoiseRate = 44100;
 constexpr int FailuresBeforeGivingUp = 4;
+// Room for two of the largest capture blocks in the pass-through ring.
+constexpr int PassThroughCaptureRoom = 2 * 65536;
 
 const char* const UnexpectedEnd = "Unexpected end of generation";
 const char* const MemoryMessage =
@@ -115,6 +117,11 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     try {
         SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(NumBuffers) * BufferBytes));
         WaveHeaders.assign(static_cast<std::size_t>(NumBuffers), WAVEHDR{});
+        // A few buffers and a few capture blocks of room: the capture never
+        // waits, and a lagging generator loses the oldest frames.
+        passThrough_ = std::make_shared<PassThroughRing>(4 * BufferSamples + PassThroughCaptureRoom);
+        capturedL_.assign(static_cast<std::size_t>(BufferSamples), 0);
+        capturedR_.assign(static_cast<std::size_t>(BufferSamples), 0);
     } catch (const std::bad_alloc&) {
         ShowGeneratorError(MemoryMessage);
         OpenFailed = true;
@@ -172,6 +179,8 @@ std::int32_t FuncGen::PlayedCode(int channel)
 void FuncGen::RequestStop()
 {
     Terminate();
+    if (passThrough_)
+        passThrough_->Stop();
     if (DoneEvent != nullptr)
         SetEvent(DoneEvent);
 }
@@ -384,6 +393,13 @@ void FuncGen::FillBuffer(std::int32_t codeL, std::int32_t codeR)
         NextSweepUp.store(false);
         SetupSweep(true);
     }
+    if (codeL == WavePassThrough || codeR == WavePassThrough) {
+        // Stopped while waiting: the buffer is silence on that channel.
+        if (!passThrough_ || !passThrough_->Take(capturedL_.data(), capturedR_.data(), BufferSamples)) {
+            std::fill(capturedL_.begin(), capturedL_.end(), 0);
+            std::fill(capturedR_.begin(), capturedR_.end(), 0);
+        }
+    }
     SavedSamplePosition = SamplePosition;
     const std::int64_t sweepPosition = SweepPosition;
     BothChannelsSweep = codeL == WaveSweep && codeR == WaveSweep;
@@ -421,6 +437,9 @@ void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
     case WavePulse:
         FillPulse(channel, s);
         break;
+    case WavePassThrough:
+        FillCaptured(channel);
+        break;
     case WaveDcPositive:
         FillConstant(channel, s.amplitude[channel]);
         break;
@@ -428,8 +447,7 @@ void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
         FillConstant(channel, -s.amplitude[channel]);
         break;
     default:
-        // Silence: disabled channels, unknown codes, and pass-through while
-        // nothing is copied.
+        // Silence: disabled channels and unknown codes.
         FillConstant(channel, 0);
         break;
     }
@@ -545,6 +563,14 @@ void FuncGen::FillSquareAliased(int channel, const Snapshot& s)
         WriteSample(channel, n - p, TruncSat<std::int32_t>(WaveSynth::AliasedSquare(periods) * A));
     }
     SamplePosition = p + BufferSamples;
+}
+
+void FuncGen::FillCaptured(int channel)
+{
+    const std::vector<std::int32_t>& from = channel == 0 ? capturedL_ : capturedR_;
+    for (std::int64_t i = 0; i < BufferSamples && i < static_cast<std::int64_t>(from.size()); ++i)
+        WriteSample(channel, i, from[static_cast<std::size_t>(i)]);
+    SamplePosition += BufferSamples;
 }
 
 void FuncGen::FillWhiteNoise(int channel)

@@ -33,6 +33,13 @@ extended floorPeriods(extended t)
     return m;
 }
 
+// The fraction of n x cycles-per-sample: a position within one period.
+extended PeriodsAt(std::int32_t n, extended cycles)
+{
+    const extended t = static_cast<extended>(n) * cycles;
+    return t - floorPeriods(t);
+}
+
 }  // namespace
 
 WaveSynth::WaveSynth()
@@ -308,7 +315,9 @@ extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi,
         const extended H = row.AmplitudeInt * 0.5L;
         const extended shift = followFrequency ? DeltaF * row.Frequency * S : 0.0L;
         const extended frequency = row.Frequency + shift;
-        const extended W = frequency * AngularStep;
+        // Periods per sample: the carrier's position is reduced to one
+        // period before its sine, which stays exact and cheap at any n.
+        const extended cycles = frequency * AngularStep / TwoPi;
 
         if (frequency == 0) {
             sum += H;  // a constant term, whatever its modulation
@@ -320,7 +329,7 @@ extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi,
         extended E = H;
         switch (row.TypeOfAmplitude) {
         case 1:
-            E = K1 * std::sin(n * AngularStep * row.FrequencyAmp + row.PhaseAmp * TwoPi / 360) + K2;
+            E = K1 * SinePeriods(PeriodsAt(n, AngularStep * row.FrequencyAmp / TwoPi) + row.PhaseAmp / 360) + K2;
             break;
         case 2:
         case 3:
@@ -329,7 +338,7 @@ extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi,
         default:
             break;
         }
-        sum += E * std::sin(n * W + row.Phase * TwoPi / 360 + Phi);
+        sum += E * SinePeriods(PeriodsAt(n, cycles) + row.Phase / 360 + Phi / TwoPi);
     }
     return sum;
 }
@@ -342,14 +351,17 @@ extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int s
     if (square) {
         // sin((2j+1) x) / (2j+1) at x = n AngularStep FrequencyAmp + phase.
         const extended dp = AngularStep * row.FrequencyAmp / TwoPi;
-        const int harmonics = std::min(SquareHarmonicCount(samplingRate, row.FrequencyAmp), HarmonicLimit);
-        if (e.Type != 2 || e.Harmonics != harmonics || !e.Shape.Matches(2, dp, offset)) {
+        if (e.Type != 2 || e.FrequencyAmp != row.FrequencyAmp || e.Rate != samplingRate || e.Limit != HarmonicLimit ||
+            !e.Shape.Matches(2, dp, offset)) {
+            const int harmonics = std::min(SquareHarmonicCount(samplingRate, row.FrequencyAmp), HarmonicLimit);
             std::vector<extended> b(static_cast<std::size_t>(std::max(harmonics, 0)));
             for (std::size_t j = 0; j < b.size(); ++j)
                 b[j] = 1.0L / static_cast<extended>(2 * j + 1);
             e.Shape.Configure(b, 2, dp, offset);
             e.Type = 2;
-            e.Harmonics = harmonics;
+            e.FrequencyAmp = row.FrequencyAmp;
+            e.Rate = samplingRate;
+            e.Limit = HarmonicLimit;
         }
     } else {
         // The duty wave sum c_i sin(2 pi i r) with r = frac(t) - 0.5 equals
@@ -357,7 +369,8 @@ extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int s
         const extended dp = row.FrequencyAmp * SamplePeriod;
         const extended a = DatiGeneratore.BreakPointTriangleL;
         DutyCoefficientTable& table = EnvelopeCoefficients[i];
-        if (e.Type != 3 || e.FrequencyAmp != row.FrequencyAmp || e.BreakPoint != a || !e.Shape.Matches(1, dp, offset)) {
+        if (e.Type != 3 || e.FrequencyAmp != row.FrequencyAmp || e.BreakPoint != a || e.Rate != samplingRate ||
+            e.Limit != CoefficientLimit || !e.Shape.Matches(1, dp, offset)) {
             DutyWaveCoefficients(table, row.FrequencyAmp, a);
             std::vector<extended> b(static_cast<std::size_t>(table.Count()));
             for (std::size_t j = 0; j < b.size(); ++j)
@@ -366,6 +379,8 @@ extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int s
             e.Type = 3;
             e.FrequencyAmp = row.FrequencyAmp;
             e.BreakPoint = a;
+            e.Rate = samplingRate;
+            e.Limit = CoefficientLimit;
         }
     }
     return e.Shape.At(n);

@@ -110,7 +110,8 @@ public:
     // to a thousand harmonics, too many to sum at every sample.
     struct EnvelopeBlocks {
         int Type = -1;
-        int Harmonics = -1;
+        int Rate = 0;
+        int Limit = 0;
         extended FrequencyAmp = 0;
         extended BreakPoint = 0;
         ShapeBlocks Shape;
