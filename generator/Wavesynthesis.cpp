@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 WaveSynth* Synthesis = nullptr;
@@ -299,48 +300,123 @@ std::int32_t WaveSynth::TruncatedDutyWave(DutyCoefficientTable& table, extended 
 
 // ------------------------------------------------------------ custom function
 
-extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
-                                bool followFrequency)
+const WaveSynth::CustomBlock& WaveSynth::FindCustomBlock(const TWave* rows, std::int32_t n, extended Phi,
+                                                         extended DeltaF, bool followFrequency)
 {
-    if (rows == nullptr)
-        return 0;
+    constexpr int L = ShapeBlocks::BlockLength;
+    std::int64_t block = n / L;
+    if (n < 0 && block * L != n)
+        --block;
+    CustomBlock::RowKey key[SoundingHarmonics];
+    int count = 0;
+    for (; count < SoundingHarmonics && !rows[count].Name.empty(); ++count) {
+        const TWave& r = rows[count];
+        key[count] = {r.AmplitudeInt, r.TypeOfAmplitude, r.Frequency, r.Phase, r.PhaseAmp, r.FrequencyAmp,
+                      r.PercModulation};
+    }
     const int fs = DatiGeneratore.FreqCampGen;
+    const extended breakPoint = DatiGeneratore.BreakPointTriangleL;
+    ++CustomUses;
+    for (CustomBlock& c : CustomBlocks) {
+        if (c.Valid && c.Block == block && c.Count == count && c.Phi == Phi && c.DeltaF == DeltaF &&
+            c.Follow == followFrequency && c.Step == AngularStep && c.Period == SamplePeriod && c.Rate == fs &&
+            c.BreakPoint == breakPoint && std::equal(key, key + count, c.Rows)) {
+            c.LastUse = CustomUses;
+            return c;
+        }
+    }
+    CustomBlock& c = CustomBlocks[0].LastUse <= CustomBlocks[1].LastUse ? CustomBlocks[0] : CustomBlocks[1];
+    c.Valid = true;
+    c.Block = block;
+    c.Count = count;
+    std::copy(key, key + count, c.Rows);
+    c.Phi = Phi;
+    c.DeltaF = DeltaF;
+    c.Follow = followFrequency;
+    c.Step = AngularStep;
+    c.Period = SamplePeriod;
+    c.Rate = fs;
+    c.BreakPoint = breakPoint;
+    c.LastUse = CustomUses;
+    ComputeCustomBlock(c, rows);
+    return c;
+}
+
+void WaveSynth::ComputeCustomBlock(CustomBlock& c, const TWave* rows)
+{
+    constexpr int L = ShapeBlocks::BlockLength;
+    c.Values.assign(L, 0.0L);
+    extended* out = c.Values.data();
+    const std::int64_t n0 = c.Block * L;
+    const auto first = static_cast<std::int32_t>(n0);
     const extended F0 = rows[0].Frequency;
     const extended S = F0 == 0 ? 1.0L : 1 / F0;
-    extended sum = 0;
-    for (int i = 0; i < SoundingHarmonics; ++i) {
+    for (int i = 0; i < c.Count; ++i) {
         const TWave& row = rows[i];
-        if (row.Name.empty())
-            break;
         const extended H = row.AmplitudeInt * 0.5L;
-        const extended shift = followFrequency ? DeltaF * row.Frequency * S : 0.0L;
+        const extended shift = c.Follow ? c.DeltaF * row.Frequency * S : 0.0L;
         const extended frequency = row.Frequency + shift;
-        // Periods per sample: the carrier's position is reduced to one
-        // period before its sine, which stays exact and cheap at any n.
-        const extended cycles = frequency * AngularStep / TwoPi;
-
         if (frequency == 0) {
-            sum += H;  // a constant term, whatever its modulation
+            for (int k = 0; k < L; ++k)
+                out[k] += H;  // a constant term, whatever its modulation
             continue;
         }
         const extended m = row.PercModulation * 0.005L;
         const extended K1 = TruncSat<std::int32_t>(m * H);
         const extended K2 = TruncSat<std::int32_t>((1 - m) * H);
-        extended E = H;
+        // The carrier turns by one sample's angle per step, from its exact
+        // position at the block's start: a few units of the last place
+        // after a block, instead of a sine per sample.
+        const extended cycles = frequency * AngularStep / TwoPi;
+        const std::complex<extended> turn = UnitPhasor(cycles);
+        const std::complex<extended> start = UnitPhasor(PeriodsAt(first, cycles) + row.Phase / 360 + c.Phi / TwoPi);
+        extended zc = start.real(), zs = start.imag();
+        const extended tc = turn.real(), ts = turn.imag();
+        auto rotate = [](extended& cr, extended& sr, extended wc, extended ws) {
+            const extended nc = cr * wc - sr * ws;
+            sr = sr * wc + cr * ws;
+            cr = nc;
+        };
         switch (row.TypeOfAmplitude) {
-        case 1:
-            E = K1 * SinePeriods(PeriodsAt(n, AngularStep * row.FrequencyAmp / TwoPi) + row.PhaseAmp / 360) + K2;
-            break;
-        case 2:
-        case 3:
-            E = K1 * EnvelopeShape(i, row, n, fs) + K2;
-            break;
-        default:
+        case 1: {
+            const extended envelopeCycles = AngularStep * row.FrequencyAmp / TwoPi;
+            const std::complex<extended> eTurn = UnitPhasor(envelopeCycles);
+            const std::complex<extended> eStart = UnitPhasor(PeriodsAt(first, envelopeCycles) + row.PhaseAmp / 360);
+            extended ec = eStart.real(), es = eStart.imag();
+            for (int k = 0; k < L; ++k) {
+                out[k] += (K1 * es + K2) * zs;
+                rotate(zc, zs, tc, ts);
+                rotate(ec, es, eTurn.real(), eTurn.imag());
+            }
             break;
         }
-        sum += E * SinePeriods(PeriodsAt(n, cycles) + row.Phase / 360 + Phi / TwoPi);
+        case 2:
+        case 3: {
+            EnvelopeShape(i, row, first, c.Rate);
+            ShapeBlocks& shape = Envelopes[i].Shape;
+            for (int k = 0; k < L; ++k) {
+                out[k] += (K1 * shape.At(n0 + k) + K2) * zs;
+                rotate(zc, zs, tc, ts);
+            }
+            break;
+        }
+        default:
+            for (int k = 0; k < L; ++k) {
+                out[k] += H * zs;
+                rotate(zc, zs, tc, ts);
+            }
+            break;
+        }
     }
-    return sum;
+}
+
+extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
+                                bool followFrequency)
+{
+    if (rows == nullptr)
+        return 0;
+    const CustomBlock& c = FindCustomBlock(rows, n, Phi, DeltaF, followFrequency);
+    return c.Values[static_cast<std::size_t>(static_cast<std::int64_t>(n) - c.Block * ShapeBlocks::BlockLength)];
 }
 
 extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int samplingRate)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Coefficients of one channel's triangle/sawtooth: entry 0 holds the count N
 // (as a number), entries 1..N the sine-series coefficients. The table is
@@ -117,6 +118,32 @@ public:
         ShapeBlocks Shape;
     };
     EnvelopeBlocks Envelopes[SoundingHarmonics];
+
+    // The custom function summed a block of samples at a time, for the two
+    // channels' phases and offsets; a sample's value is the same whichever
+    // call asks for it first. Blocks start at multiples of ShapeBlocks'
+    // BlockLength.
+    struct CustomBlock {
+        // What the block was computed from: the sounding rows' values, the
+        // channel's phase and offset, the rate and the preview's stretch.
+        struct RowKey {
+            std::int32_t AmplitudeInt;
+            std::int32_t TypeOfAmplitude;
+            double Frequency, Phase, PhaseAmp, FrequencyAmp, PercModulation;
+            bool operator==(const RowKey&) const = default;
+        };
+        bool Valid = false;
+        std::int64_t Block = 0;
+        int Count = 0;
+        RowKey Rows[SoundingHarmonics];
+        extended Phi = 0, DeltaF = 0, Step = 0, Period = 0, BreakPoint = 0;
+        int Rate = 0;
+        bool Follow = true;
+        std::vector<extended> Values;
+        unsigned LastUse = 0;
+    };
+    CustomBlock CustomBlocks[2];
+    unsigned CustomUses = 0;
     extended AngularStep = 0;  // radians per sample of a 1 Hz tone
     extended SamplePeriodCopy = 0;
     std::int32_t FullScale = 0;  // 2^bits of the output depth
@@ -135,6 +162,12 @@ protected:
     // The position within the period (-0.5 .. 0.5) of sample n, with the
     // table brought up to the frequency and break point asked for.
     extended DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi);
+
+    // The block of the custom function holding sample n, computed when
+    // none of the two kept matches.
+    const CustomBlock& FindCustomBlock(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
+                                       bool followFrequency);
+    void ComputeCustomBlock(CustomBlock& c, const TWave* rows);
 
     // The harmonic sum shared by the generator and the tool's preview.
     extended HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
