@@ -168,3 +168,29 @@ TEST_F(LoopTest, RefusedFormatShowsTheDeviceTextInAWaveErrorBox)
     EXPECT_FALSE(ScriptedDialogs().Records()[0].text.empty());
     EXPECT_FALSE(StopLoopDevice(handle, nullptr));
 }
+
+TEST_F(LoopTest, TwoWaySweepFollowsItsPhaseOverBothPasses)
+{
+    DatiGeneratore.FreqCampGen = 40960;
+    DatiGeneratore.FromFreq = 100;
+    DatiGeneratore.ToFreq = 15000;
+    DatiGeneratore.TimeToSweep = 1;
+    DatiGeneratore.Direction = true;
+    DatiGeneratore.Phase = 90;
+    auto b = Build(WaveSweep);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Frames, 81920);
+    // Computed outside with exact phases: theta = f0 i/fs + (f1 - f0) i^2 /
+    // (2 s fs^2) periods, the downward pass from frame 40960 with f0 and f1
+    // exchanged; the right channel a quarter period ahead.
+    struct Frame {
+        std::int64_t index;
+        int left, right;
+    };
+    for (const Frame f : {Frame{0, 0, 20000}, Frame{1, 307, 19997}, Frame{5000, 19661, 3663},
+                          Frame{40959, -14901, -13339}, Frame{40960, 0, 20000}, Frame{53305, 15340, 12831},
+                          Frame{81919, -307, 19997}}) {
+        EXPECT_NEAR(At16(*b, f.index, 0), f.left, 1) << f.index;
+        EXPECT_NEAR(At16(*b, f.index, 1), f.right, 1) << f.index;
+    }
+}
