@@ -134,9 +134,18 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
         break;
     case WaveSquare: {
         const int n = WaveSynth::SquareHarmonicCount(d.FreqCampGen, r.F);
+        // Runs of the square from the chirp transform; a frame whose integer
+        // the estimate leaves open is summed on its own.
+        PeriodicShapeRun left, right;
+        const int terms = std::min(n, synth.HarmonicLimit);
+        left.SetSquare(terms, cycles, 0);
+        right.SetSquare(terms, cycles, phi / TwoPi);
         for (std::int64_t i = 0; i < frames; ++i) {
-            generator_samples::Write(out, bits, i, 0, synth.TruncatedOddHarmonic(n, w * i, r.AL));
-            generator_samples::Write(out, bits, i, 1, synth.TruncatedOddHarmonic(n, w * i + phi, r.AR));
+            bool decided = false;
+            std::int32_t v = left.Truncated(i, r.AL, &decided);
+            generator_samples::Write(out, bits, i, 0, decided ? v : synth.TruncatedOddHarmonic(n, w * i, r.AL));
+            v = right.Truncated(i, r.AR, &decided);
+            generator_samples::Write(out, bits, i, 1, decided ? v : synth.TruncatedOddHarmonic(n, w * i + phi, r.AR));
         }
         break;
     }

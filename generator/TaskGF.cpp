@@ -494,7 +494,33 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
 
     const std::int64_t p = SamplePosition;
     const std::int64_t B = BufferSamples;
-    if (!s.changed[channel]) {
+    if (!s.changed[channel] && (code == WaveSquare || code == WaveTriangle) && p >= 0) {
+        // The whole buffer from the run's estimate; a sample whose integer
+        // the estimate leaves open is summed on its own.
+        PeriodicShapeRun& run = shapeRun_[channel];
+        if (code == WaveSquare) {
+            const extended dp = SamplePeriod * newFreq;
+            const int terms = std::min(harmonics, synth.HarmonicLimit);  // as the per-sample sum stops
+            if (!run.IsSquare(terms, dp, phasePeriods))
+                run.SetSquare(terms, dp, phasePeriods);
+        } else {
+            const extended a = s.breakPoint[channel];
+            const extended dp = newFreq * synth.SamplePeriod * dutyScale;
+            if (!run.IsDutyWave(newFreq, a, dp, phasePeriods)) {
+                DutyCoefficientTable& t = dutyTable_[channel];
+                if (!t.Entries)
+                    t.Entries = std::make_unique<extended[]>(static_cast<std::size_t>(synth.CoefficientLimit) + 1);
+                synth.DutyWaveCoefficients(t, newFreq, a);
+                run.SetDutyWave(t, dp, phasePeriods);
+                run.SetDutyKey(newFreq, a);
+            }
+        }
+        for (std::int64_t n = p; n < p + B; ++n) {
+            bool decided = false;
+            const std::int32_t v = run.Truncated(n, A, &decided);
+            WriteSample(channel, n - p, decided ? v : sample(newFreq, n, A));
+        }
+    } else if (!s.changed[channel]) {
         for (std::int64_t n = p; n < p + B; ++n)
             WriteSample(channel, n - p, sample(newFreq, n, A));
     } else {

@@ -8,6 +8,7 @@
 // ends it resets and closes the device and frees the ring.
 #include "generator/Noise.h"
 #include "generator/PassThrough.h"
+#include "generator/Wavesynthesis.h"
 #include "vcl/SysTypes.h"
 #include "vcl/Thread.h"
 #include "win/MMSystem.h"
@@ -147,6 +148,9 @@ private:
     std::atomic<std::int32_t> AmplitudeL{0}, AmplitudeR{0};
     std::atomic<bool> sweepRestart_{false};
     std::shared_ptr<PassThroughRing> passThrough_;
+    // Each channel's square or triangle over the buffer's run of samples.
+    PeriodicShapeRun shapeRun_[2];
+    DutyCoefficientTable dutyTable_[2];
     std::vector<std::int32_t> capturedL_, capturedR_;
     std::atomic<double> levelFraction_[2] = {1.0, 1.0};
     std::atomic<double> customOffset_[2] = {0.0, 0.0};

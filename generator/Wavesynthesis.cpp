@@ -298,6 +298,67 @@ std::int32_t WaveSynth::TruncatedDutyWave(DutyCoefficientTable& table, extended 
     return TruncSat<std::int32_t>(multiplier * DutyWaveSample(table, n, f, a, phi));
 }
 
+// ------------------------------------------------------- shapes over runs
+
+namespace {
+
+// The chirp transform's error against the exact sum, per unit of the
+// coefficients' absolute sum: a few roundings of double precision per level
+// of a transform of up to 2^13 points, times a wide margin.
+constexpr extended TransformErrorPerUnit = 64 * 13 * 1.2e-16L;
+
+}  // namespace
+
+void PeriodicShapeRun::SetSquare(int harmonics, extended dp, extended offset)
+{
+    kind_ = 1;
+    harmonics_ = harmonics;
+    dp_ = dp;
+    offset_ = offset;
+    std::vector<extended> b(static_cast<std::size_t>(std::max(harmonics, 0)));
+    extended sum = 0;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        b[j] = 1.0L / static_cast<extended>(2 * j + 1);
+        sum += b[j];
+    }
+    shape_.Configure(b, 2, dp, offset);
+    fixedBound_ = TransformErrorPerUnit * (sum + 1);
+    // A position off by e periods moves each term by at most 2 pi e: the
+    // per-sample path rounds its position by a few units of extended's last
+    // place of the position itself.
+    slope_ = 16 * 2 * Pi * UnitRoundoff * (harmonics + 1);
+}
+
+void PeriodicShapeRun::SetDutyWave(const DutyCoefficientTable& table, extended dp, extended offset)
+{
+    kind_ = 2;
+    dp_ = dp;
+    offset_ = offset;
+    const int N = table.Count();
+    std::vector<extended> b(static_cast<std::size_t>(std::max(N, 0)));
+    extended sum = 0, weight = 0;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        // c_i sin(2 pi i (t - 1/2)) = (-1)^i c_i sin(2 pi i t).
+        b[j] = (j % 2 == 0 ? -1 : 1) * table.Entries[j + 1];
+        sum += std::fabs(b[j]);
+        weight += std::fabs(b[j]) * static_cast<extended>(j + 1);
+    }
+    shape_.Configure(b, 1, dp, offset);
+    fixedBound_ = TransformErrorPerUnit * (sum + 1);
+    slope_ = 16 * 2 * Pi * UnitRoundoff * (weight + 1);
+}
+
+std::int32_t PeriodicShapeRun::Truncated(std::int64_t n, extended multiplier, bool* decided)
+{
+    const extended estimate = shape_.At(n);
+    const extended position = std::fabs(dp_ * static_cast<extended>(n)) + std::fabs(offset_) + 2;
+    const extended bound = fixedBound_ + slope_ * position;
+    const std::int32_t low = TruncSat<std::int32_t>(multiplier * (estimate - bound));
+    const std::int32_t high = TruncSat<std::int32_t>(multiplier * (estimate + bound));
+    *decided = low == high;
+    return low;
+}
+
 // ------------------------------------------------------------ custom function
 
 const WaveSynth::CustomBlock& WaveSynth::FindCustomBlock(const TWave* rows, std::int32_t n, extended Phi,

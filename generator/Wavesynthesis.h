@@ -187,6 +187,43 @@ public:
     extended PreviewSample(std::int32_t n, std::int32_t D);
 };
 
+// The band-limited square or triangle/sawtooth over runs of consecutive
+// samples, from the chirp transform instead of a thousand terms per sample,
+// with a bound on the distance to the per-sample sum at the same sample. A
+// caller that truncates keeps the estimate wherever the bound decides the
+// integer and asks the per-sample sum otherwise, so the integers are the
+// same as the per-sample path gives.
+class PeriodicShapeRun {
+public:
+    // The square sum over k < harmonics of sin((2k+1) x)/(2k+1) at
+    // x = 2 pi (dp n + offset).
+    void SetSquare(int harmonics, extended dp, extended offset);
+    // The duty wave of coefficients c (c[0] the count) at position
+    // r = frac(dp n + offset) - 0.5.
+    void SetDutyWave(const DutyCoefficientTable& table, extended dp, extended offset);
+    bool IsSquare(int harmonics, extended dp, extended offset) const
+    {
+        return kind_ == 1 && harmonics_ == harmonics && dp_ == dp && offset_ == offset;
+    }
+    bool IsDutyWave(extended f, extended a, extended dp, extended offset) const
+    {
+        return kind_ == 2 && f_ == f && a_ == a && dp_ == dp && offset_ == offset;
+    }
+    void SetDutyKey(extended f, extended a) { f_ = f; a_ = a; }
+
+    // trunc(multiplier x shape(n)) when the estimate decides it; otherwise
+    // *decided is false and the caller computes the sample itself.
+    std::int32_t Truncated(std::int64_t n, extended multiplier, bool* decided);
+
+private:
+    int kind_ = 0;  // 1 square, 2 duty wave
+    int harmonics_ = 0;
+    extended f_ = 0, a_ = 0, dp_ = 0, offset_ = 0;
+    extended fixedBound_ = 0;  // the transform's share of the bound
+    extended slope_ = 0;       // the bound's growth per period of position
+    ShapeBlocks shape_;
+};
+
 // The generator's synthesis object: null until the generator window exists.
 extern WaveSynth* Synthesis;
 // The custom waveform tool's preview object: null while the tool is closed.

@@ -4,6 +4,7 @@
 
 #include "GeneratorTestSupport.h"
 #include "generator/GenData.h"
+#include "generator/Wavesynthesis.h"
 
 #include <gtest/gtest.h>
 
@@ -192,5 +193,27 @@ TEST_F(LoopTest, TwoWaySweepFollowsItsPhaseOverBothPasses)
                           Frame{81919, -307, 19997}}) {
         EXPECT_NEAR(At16(*b, f.index, 0), f.left, 1) << f.index;
         EXPECT_NEAR(At16(*b, f.index, 1), f.right, 1) << f.index;
+    }
+}
+
+TEST_F(LoopTest, SquareLoopHoldsThePerSampleIntegers)
+{
+    // 10 Hz at 96000 Hz, 24 bits near full scale: 1000 harmonics a frame.
+    DatiGeneratore.FreqCampGen = 96000;
+    DatiGeneratore.Phase = 90;
+    auto b = Build(WaveSquare, 24, 10, 8000000, 7000000);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Frames, 96000);
+    WaveSynth reference;
+    const extended twoPi = 2 * 3.141592653589793238462643383279502884L;
+    const extended w = twoPi * reference.SamplePeriod * 10;
+    const extended phi = static_cast<extended>(90) * twoPi / 360;
+    const int n = WaveSynth::SquareHarmonicCount(96000, 10);
+    for (std::int64_t i = 0; i < 96000; i += 7) {
+        std::int32_t left, right;
+        std::memcpy(&left, b->Data.get() + 8 * i, 4);
+        std::memcpy(&right, b->Data.get() + 8 * i + 4, 4);
+        ASSERT_EQ(left >> 8, reference.TruncatedOddHarmonic(n, w * i, 8000000)) << i;
+        ASSERT_EQ(right >> 8, reference.TruncatedOddHarmonic(n, w * i + phi, 7000000)) << i;
     }
 }
