@@ -2,6 +2,7 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Global_var.h"
+#include "generator/CustomDef.h"
 #include "generator/FunFile.h"
 #include "generator/GenData.h"
 #include "generator/HarmonicNames.h"
@@ -1935,4 +1936,12 @@ void TGenFun::ListBox1Click(TObject*)
     TypeOfAmp_Change(nullptr);
 }
 
-void TGenFun::Button1Click(TObject*) {}
+void TGenFun::Button1Click(TObject*)
+{
+    Hide();
+    CustomDef = NewForm<TCustomDef>(this);
+    CustomDef->ShowModal();
+    delete CustomDef;
+    CustomDef = nullptr;
+    Show();
+}

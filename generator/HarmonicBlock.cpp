@@ -84,8 +84,12 @@ void ChirpSum::Evaluate(const std::complex<double>* a, std::complex<double>* out
     for (int j = 0; j < terms_; ++j)
         work_[static_cast<std::size_t>(j)] = a[j] * chirp_[static_cast<std::size_t>(j)];
     Transform(work_.data(), false);
-    for (int k = 0; k < size_; ++k)
-        work_[static_cast<std::size_t>(k)] *= kernel_[static_cast<std::size_t>(k)];
+    for (int k = 0; k < size_; ++k) {
+        const std::complex<double> a = work_[static_cast<std::size_t>(k)];
+        const std::complex<double> b = kernel_[static_cast<std::size_t>(k)];
+        work_[static_cast<std::size_t>(k)] = {a.real() * b.real() - a.imag() * b.imag(),
+                                              a.real() * b.imag() + a.imag() * b.real()};
+    }
     Transform(work_.data(), true);
     const double scale = 1.0 / size_;
     for (int n = 0; n < length_; ++n)
@@ -100,17 +104,24 @@ void ChirpSum::Transform(std::complex<double>* data, bool inverse) const
         if (r > i)
             std::swap(data[i], data[r]);
     }
+    // Plain arithmetic on the parts: the library's complex product guards
+    // against infinities this transform never meets.
+    auto* d = reinterpret_cast<double*>(data);
+    const auto* tw = reinterpret_cast<const double*>(twiddle_.data());
+    const double sign = inverse ? -1.0 : 1.0;
     for (int half = 1; half < size; half <<= 1) {
         const int stride = size / (2 * half);
         for (int start = 0; start < size; start += 2 * half) {
             for (int k = 0; k < half; ++k) {
-                std::complex<double> w = twiddle_[static_cast<std::size_t>(k * stride)];
-                if (inverse)
-                    w = std::conj(w);
-                const std::complex<double> u = data[start + k];
-                const std::complex<double> v = data[start + k + half] * w;
-                data[start + k] = u + v;
-                data[start + k + half] = u - v;
+                const double wr = tw[2 * k * stride], wi = sign * tw[2 * k * stride + 1];
+                double* u = d + 2 * (start + k);
+                double* v = d + 2 * (start + k + half);
+                const double vr = v[0] * wr - v[1] * wi;
+                const double vi = v[0] * wi + v[1] * wr;
+                v[0] = u[0] - vr;
+                v[1] = u[1] - vi;
+                u[0] += vr;
+                u[1] += vi;
             }
         }
     }
