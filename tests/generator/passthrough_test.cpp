@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -137,4 +139,92 @@ TEST_F(GeneratorWindowFixture, CaptureReachesOnlyARunningGenerator)
     window->OnOffClick(nullptr);
     EXPECT_EQ(ActivePassThrough(), nullptr);
     TGenFun::PassThroughCapture(block.data(), block.data(), 64);
+}
+
+namespace {
+
+// The generator window streaming to the loopback, pass-through on the left
+// and a 500 Hz sine on the right, with the loopback's input recording.
+class PassThroughEndToEnd : public GeneratorFixture {
+protected:
+    static constexpr int Rate = 48000;
+    static constexpr int Frames = 2048;
+    static constexpr int Ring = 3;
+    static constexpr int Blocks = 6;
+
+    void SetUp() override
+    {
+        GeneratorFixture::SetUp();
+        DatiGeneratore.LevelL = DatiGeneratore.LevelR = 20000;
+        DatiGeneratore.FreqB = 500;
+        DatiGeneratore.Buff = 5;       // 2048 frames
+        DatiGeneratore.NumOfBuff = 2;  // 3 buffers
+        DatiGeneratore.Phase = 0;
+        window.reset(NewLoopbackGenerator(Rate));
+        window->WaveLEFT->SetItemIndex(WavePassThrough);
+        window->WaveLEFTChange(window->WaveLEFT);
+        window->WaveRIGHT->SetItemIndex(WaveSine);
+        window->WaveRIGHTChange(window->WaveRIGHT);
+        ASSERT_EQ(OpenLoopbackInput(&input, Rate), MMSYSERR_NOERROR);
+        recorded.assign(static_cast<std::size_t>((Ring + Blocks) * Frames * 4), 0);
+        ASSERT_TRUE(AddInputBuffer(input, &header, &recorded));
+        ASSERT_EQ(waveInStart(input), MMSYSERR_NOERROR);
+    }
+    void TearDown() override
+    {
+        waveInReset(input);
+        waveInUnprepareHeader(input, &header, sizeof(WAVEHDR));
+        waveInClose(input);
+        window.reset();
+        GenHost = GeneratorHost{};
+        GeneratorFixture::TearDown();
+    }
+    int Recorded(int frame, int channel) const
+    {
+        std::int16_t v;
+        std::memcpy(&v, recorded.data() + 4 * frame + 2 * channel, 2);
+        return v;
+    }
+
+    std::unique_ptr<TGenFun> window;
+    HWAVEIN input = nullptr;
+    WAVEHDR header{};
+    std::vector<BYTE> recorded;
+};
+
+}  // namespace
+
+TEST_F(PassThroughEndToEnd, CapturedBlocksPlayOnTheLeftSampleForSampleAndTheSineOnTheRight)
+{
+    TGenFun& g = *window;
+    g.OnOffClick(nullptr);
+    ASSERT_NE(g.GenThread, nullptr);
+    ASSERT_FALSE(g.GenThread->OpenFailed);
+    // One block more than is checked: a filled buffer goes to the device
+    // when the next one is filled.
+    std::vector<std::int32_t> captured(static_cast<std::size_t>((Blocks + 1) * Frames));
+    for (std::size_t i = 0; i < captured.size(); ++i)
+        captured[i] = static_cast<std::int32_t>((i * 397) % 60000) - 30000;
+    // Each captured block arrives, then the device plays one more buffer;
+    // the generator refills that buffer with the block.
+    for (int b = 0; b <= Blocks; ++b) {
+        TGenFun::PassThroughCapture(captured.data() + b * Frames, nullptr, Frames);
+        audio::VirtualLoopback::Instance().AdvanceFrames(Frames, Rate);
+        ASSERT_TRUE(ServeUntil([&] { return g.GenThread->BuffersRefilled.load() >= b + 1; })) << b;
+    }
+    audio::VirtualLoopback::Instance().AdvanceFrames((Ring - 1) * Frames, Rate);
+    ASSERT_TRUE(ServeUntil([&] { return WaveHeaderIsDone(header); }));
+    // The pre-filled ring is silent on the left; then the blocks follow.
+    for (int i = 0; i < Ring * Frames; ++i)
+        ASSERT_EQ(Recorded(i, 0), 0) << i;
+    for (int i = 0; i < Blocks * Frames; ++i)
+        ASSERT_EQ(Recorded(Ring * Frames + i, 0), captured[static_cast<std::size_t>(i)]) << i;
+    // The right channel: the sine, continuous across all of it (after the
+    // first buffer's ramp).
+    for (int n = Frames; n < (Ring + Blocks) * Frames; ++n)
+        ASSERT_NEAR(Recorded(n, 1), std::trunc(20000 * std::sin(2 * 3.14159265358979323846 * 500 * (n % 96) / 48000.0)),
+                    1)
+            << n;
+    g.OnOffClick(nullptr);
+    EXPECT_EQ(g.GenThread, nullptr);
 }
