@@ -10,7 +10,7 @@ namespace {
 
 const char* const PageCaptions[7] = {"Harm. 1 - 2 - 3",    "Harm. 4 - 5 - 6",  "Harm. 7 - 8 - 9", "Harm. 10 -11-12",
                                      "Harm. 13 - 14 - 15", "Harm. 16 -17 -18", "Harm. 19 -20"};
-constexpr int RowWidth = 252;
+constexpr int RowWidth = 292;
 constexpr int RowHeight = 268;
 
 std::string NameOf(const char* stem, int row) { return stem + std::to_string(row); }
@@ -21,12 +21,12 @@ TCustomDefLayout::TCustomDefLayout(TComponent* owner) : TForm(owner)
 {
     SetName("CustomDef");
     SetCaption("Custom functions professional tool 1.3 ");
-    SetClientWidth(780);
+    SetClientWidth(900);
     SetClientHeight(560);
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
 
-    PageControl1 = Place<TPageControl>(this, this, "PageControl1", 4, 4, 772, 300);
+    PageControl1 = Place<TPageControl>(this, this, "PageControl1", 4, 4, 892, 300);
     for (int p = 0; p < 7; ++p)
         Pages[p] = Page(this, PageControl1, NameOf("TabSheet", p + 1).c_str(), PageCaptions[p]);
     for (int i = 0; i < Rows; ++i) {
@@ -45,12 +45,12 @@ TCustomDefLayout::TCustomDefLayout(TComponent* owner) : TForm(owner)
         FrequencyBar[i] = Track(this, panel, NameOf("FrequencyBar", row).c_str(), trVertical, 1, 22050, 22050,
                                 104, 40, 36, 150);
         FrequencyEdit[i] = Edit(this, panel, NameOf("FrequencyEdit", row).c_str(), "100", 90, 194, 74);
-        Modulation[i] = Group(this, panel, NameOf("GroupBox", row).c_str(), "Modulation", 172, 24, 74, 50);
+        Modulation[i] = Group(this, panel, NameOf("GroupBox", row).c_str(), "Modulation", 176, 24, 110, 50);
         ComboBox[i] = List(this, Modulation[i], NameOf("ComboBox", row).c_str(),
-                           {"Constant", "Sinus", "Square", "Triangle"}, 0, 4, 20, 66);
-        Phase[i] = Label(this, panel, NameOf("Phase", row).c_str(), "Phase(Degree)", 172, 80, 76);
-        PhaseEdit[i] = Edit(this, panel, NameOf("PhaseEdit", row).c_str(), "0", 172, 96, 74);
-        PhaseBar[i] = Track(this, panel, NameOf("PhaseBar", row).c_str(), trHorizontal, 0, 360, 0, 6, 224, 240, 30,
+                           {"Constant", "Sinus", "Square", "Triangle"}, 0, 4, 20, 100);
+        Phase[i] = Label(this, panel, NameOf("Phase", row).c_str(), "Phase(Degree)", 176, 80, 100);
+        PhaseEdit[i] = Edit(this, panel, NameOf("PhaseEdit", row).c_str(), "0", 176, 96, 100);
+        PhaseBar[i] = Track(this, panel, NameOf("PhaseBar", row).c_str(), trHorizontal, 0, 360, 0, 6, 224, 280, 30,
                             36);
         for (TComponent* c : std::initializer_list<TComponent*>{Enable[i], AmplitudeBar[i], AmplitudeEdit[i],
                                                                 Amplitude[i], FrequencyBar[i], FrequencyEdit[i],
@@ -63,24 +63,24 @@ TCustomDefLayout::TCustomDefLayout(TComponent* owner) : TForm(owner)
             c->SetEnabled(false);
     }
 
-    WavePaint = Place<TPaintBox>(this, this, "WavePaint", 4, 310, 520, 200);
-    Clip = Label(this, this, "Clip", "Clipping", 440, 314, 80);
+    WavePaint = Place<TPaintBox>(this, this, "WavePaint", 4, 310, 640, 200);
+    Clip = Label(this, this, "Clip", "Clipping", 560, 314, 80);
     Clip->SetFontColor(static_cast<TColor>(0x0000FF));
     Clip->SetVisible(false);
-    Zoom = Track(this, this, "Zoom", trVertical, 1, 255, 255, 528, 310, 30, 200, 16);
+    Zoom = Track(this, this, "Zoom", trVertical, 1, 255, 255, 648, 310, 30, 200, 16);
     Zoom->SetHint("Y axis ZOOM x1..x256");
     Zoom->SetShowHint(true);
     Label1 = Label(this, this, "Label1", "Time division", 8, 516, 90);
-    TIMED = Track(this, this, "TIMED", trHorizontal, 1, 100, 1, 100, 512, 424, 30, 10);
+    TIMED = Track(this, this, "TIMED", trHorizontal, 1, 100, 1, 100, 512, 544, 30, 10);
     TIMED->SetHint("X-axis zoom (time division)");
     TIMED->SetShowHint(true);
-    Ampli = RadioGroup(this, this, "Ampli", "Amplitude", {"dB", "Percent full scale"}, 0, 1, 566, 310, 206, 64);
-    DegRad = RadioGroup(this, this, "DegRad", "Phase", {"degree", "rad"}, 0, 1, 566, 380, 206, 64);
-    Button1 = Button(this, this, "Button1", "OK", 566, 520, 64, 28);
+    Ampli = RadioGroup(this, this, "Ampli", "Amplitude", {"dB", "Percent full scale"}, 0, 1, 686, 310, 206, 64);
+    DegRad = RadioGroup(this, this, "DegRad", "Phase", {"degree", "rad"}, 0, 1, 686, 380, 206, 64);
+    Button1 = Button(this, this, "Button1", "OK", 686, 520, 64, 28);
     Button1->SetDefault(true);
-    Button2 = Button(this, this, "Button2", "Cancel", 637, 520, 64, 28);
+    Button2 = Button(this, this, "Button2", "Cancel", 757, 520, 64, 28);
     Button2->SetCancel(true);
-    Button3 = Button(this, this, "Button3", "Apply", 708, 520, 64, 28);
+    Button3 = Button(this, this, "Button3", "Apply", 828, 520, 64, 28);
     Button3->SetEnabled(false);
     BindEvents();
 }
