@@ -239,7 +239,7 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button15 = Button(this, GroupBox15, "Button15", "Apply", 220, 51, 60, 23);
     Button15->SetEnabled(false);
 
-    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 668, 330);
+    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 628, 330);
     // The harmonic being edited.
     Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 8, 20, 100);
     Amplitude_ = Edit(this, GroupBox11, "Amplitude_", "-999", 8, 36, 70);
@@ -272,15 +272,15 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button26->SetEnabled(false);
     Button24 = Button(this, GroupBox11, "Button24", "Delete selected >>", 8, 290, 150, 25);
 
-    Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 252, 20, 250);
-    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 252, 36, 250, 284);
-    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 510, 36, 150, 25);
-    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 510, 66, 150, 25);
+    Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 252, 20, 214);
+    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 252, 36, 214, 284);
+    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 474, 36, 146, 25);
+    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 474, 66, 146, 25);
     Button22->SetEnabled(false);
-    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 510, 96, 150, 25);
-    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 510, 136, 150, 25);
-    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 510, 170, 150, 76);
-    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 510, 292, 150, 25);
+    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 474, 96, 146, 25);
+    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 474, 136, 146, 25);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 474, 170, 146, 76);
+    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 474, 292, 146, 25);
     Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
     Label4->SetVisible(false);
 

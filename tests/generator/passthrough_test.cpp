@@ -210,7 +210,10 @@ TEST_F(PassThroughEndToEnd, CapturedBlocksPlayOnTheLeftSampleForSampleAndTheSine
     for (int b = 0; b <= Blocks; ++b) {
         TGenFun::PassThroughCapture(captured.data() + b * Frames, nullptr, Frames);
         audio::VirtualLoopback::Instance().AdvanceFrames(Frames, Rate);
-        ASSERT_TRUE(ServeUntil([&] { return g.GenThread->BuffersRefilled.load() >= b + 1; })) << b;
+        // Refilled, and the buffer filled before it handed to the device.
+        ASSERT_TRUE(ServeUntil([&] {
+            return g.GenThread->BuffersRefilled.load() >= b + 1 && g.GenThread->BuffersQueued.load() >= Ring + b;
+        })) << b;
     }
     audio::VirtualLoopback::Instance().AdvanceFrames((Ring - 1) * Frames, Rate);
     ASSERT_TRUE(ServeUntil([&] { return WaveHeaderIsDone(header); }));
