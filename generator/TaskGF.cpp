@@ -1,6 +1,7 @@
 #include "generator/TaskGF.h"
 
 #include "generator/GenData.h"
+#include "generator/HarmonicBlock.h"
 #include "generator/SampleWriters.h"
 #include "generator/Wavesynthesis.h"
 #include "vcl/Math.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,6 +22,8 @@ constexpr extended Pi = 3.141592653589793238462643383279502884L;
 constexpr extended TwoPi = 2 * Pi;
 constexpr unsigned PinkNoiseRate = 44100;
 constexpr int FailuresBeforeGivingUp = 4;
+// Samples of a sine between two exact positions.
+constexpr std::int64_t SineRun = 256;
 // Room for two of the largest capture blocks in the pass-through ring.
 constexpr int PassThroughCaptureRoom = 2 * 65536;
 
@@ -494,7 +498,35 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
 
     const std::int64_t p = SamplePosition;
     const std::int64_t B = BufferSamples;
-    if (!s.changed[channel] && (code == WaveSquare || code == WaveTriangle) && p >= 0) {
+    if (!s.changed[channel] && code == WaveSine && p >= 0) {
+        // A phasor turned by one sample's angle, from its exact position
+        // every SineRun samples; where its estimate leaves the integer
+        // open, the sample's own sine decides.
+        const extended dp = SamplePeriod * newFreq;
+        const std::complex<extended> turnL = UnitPhasor(dp);
+        const double tc = static_cast<double>(turnL.real()), ts = static_cast<double>(turnL.imag());
+        const auto amplitude = static_cast<double>(A);
+        for (std::int64_t run = p; run < p + B; run += SineRun) {
+            extended start = dp * static_cast<extended>(run);
+            start -= std::floor(start);
+            const std::complex<extended> z0 = UnitPhasor(start + phasePeriods);
+            double zc = static_cast<double>(z0.real()), zs = static_cast<double>(z0.imag());
+            // The turning's rounding over a run, and the per-sample path's
+            // rounding of a position that grows with the sample index.
+            const double bound =
+                1e-12 + static_cast<double>(64 * TwoPi * std::numeric_limits<extended>::epsilon() *
+                                             (dp * static_cast<extended>(run + SineRun) + 2));
+            const std::int64_t end = std::min(p + B, run + SineRun);
+            for (std::int64_t n = run; n < end; ++n) {
+                const std::int32_t low = TruncSat<std::int32_t>(amplitude * (zs - bound));
+                const std::int32_t high = TruncSat<std::int32_t>(amplitude * (zs + bound));
+                WriteSample(channel, n - p, low == high ? low : sample(newFreq, n, A));
+                const double nc = zc * tc - zs * ts;
+                zs = zs * tc + zc * ts;
+                zc = nc;
+            }
+        }
+    } else if (!s.changed[channel] && (code == WaveSquare || code == WaveTriangle) && p >= 0) {
         // The whole buffer from the run's estimate; a sample whose integer
         // the estimate leaves open is summed on its own.
         PeriodicShapeRun& run = shapeRun_[channel];

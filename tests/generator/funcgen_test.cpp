@@ -340,7 +340,7 @@ TEST_F(FuncGenTest, FastDutyWaveGivesTheDirectSumsIntegers)
     }
 }
 
-TEST_F(FuncGenTest, SquareAndTriangleRunsGiveTheIntegersOfThePerSampleSums)
+TEST_F(FuncGenTest, SineSquareAndTriangleRunsGiveTheIntegersOfThePerSampleSums)
 {
     // 10 Hz at 192000 Hz, 32-bit samples near full scale: a thousand
     // harmonics per sample, where the run's estimate and the per-sample sum
@@ -355,7 +355,7 @@ TEST_F(FuncGenTest, SquareAndTriangleRunsGiveTheIntegersOfThePerSampleSums)
     DatiGeneratore.Phase = 90;
     DatiGeneratore.Left = DatiGeneratore.Right = true;
     const std::int32_t level = 2000000000;
-    for (int code : {WaveSquare, WaveTriangle}) {
+    for (int code : {WaveSquare, WaveTriangle, WaveSine}) {
         DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = code;
         FuncGen g(true, level, level, LoopbackOutput);
         ASSERT_FALSE(g.OpenFailed);
@@ -378,7 +378,8 @@ TEST_F(FuncGenTest, SquareAndTriangleRunsGiveTheIntegersOfThePerSampleSums)
                     extended periods = g.SamplePeriod * 10 * static_cast<extended>(n);
                     periods -= std::floor(periods);
                     const std::int32_t expected =
-                        code == WaveSquare
+                        code == WaveSine ? TruncSat<std::int32_t>(level * WaveSynth::SinePeriods(periods + phasePeriods))
+                        : code == WaveSquare
                             ? reference.TruncatedOddHarmonic(harmonics, twoPi * periods + phaseRadians, level)
                             : reference.TruncatedDutyWave(table, static_cast<extended>(n) * dutyScale, 10, 0.25L,
                                                           phasePeriods, level);
