@@ -241,30 +241,29 @@ void TGenFunLayout::BuildNoiseCustomFile()
 
     GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 628, 330);
     // The harmonic being edited.
-    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 8, 20, 100);
-    Amplitude_ = Edit(this, GroupBox11, "Amplitude_", "-999", 8, 36, 70);
-    Amplitude_->SetMaxLength(6);
-    UpDown1 = UpDown(this, GroupBox11, "UpDown1", 0, 100, 0, 78, 36);
-    Label39 = Label(this, GroupBox11, "Label39", "Phase (deg)", 112, 20, 100);
-    Phase_ = Edit(this, GroupBox11, "Phase_", "0", 112, 36, 60);
-    Phase_->SetMaxLength(6);
-    UpDown2 = UpDown(this, GroupBox11, "UpDown2", 0, 360, 0, 172, 36);
-    Label40 = Label(this, GroupBox11, "Label40", "Frequency (Hz)", 8, 62, 100);
-    Frequency_ = Edit(this, GroupBox11, "Frequency_", "1000", 8, 78, 70);
-    UpDown3 = UpDown(this, GroupBox11, "UpDown3", 0, 20000, 1000, 78, 78);
+    // Each box of the edited harmonic: its caption above, its up-down beside.
+    auto box = [this](TLabel*& label, const char* labelName, const char* caption, TEdit*& edit, const char* editName,
+                      const char* text, bool shortText, TUpDown*& updown, const char* updownName, int min, int max,
+                      int position, int left, int top, int width) {
+        label = Label(this, GroupBox11, labelName, caption, left, top, 100);
+        edit = Edit(this, GroupBox11, editName, text, left, top + 16, width);
+        if (shortText)
+            edit->SetMaxLength(6);
+        updown = UpDown(this, GroupBox11, updownName, min, max, position, left + width, top + 16);
+    };
+    box(Label38, "Label38", "Amplitude (dB)", Amplitude_, "Amplitude_", "-999", true, UpDown1, "UpDown1", 0, 100, 0,
+        8, 20, 70);
+    box(Label39, "Label39", "Phase (deg)", Phase_, "Phase_", "0", true, UpDown2, "UpDown2", 0, 360, 0, 112, 20, 60);
+    box(Label40, "Label40", "Frequency (Hz)", Frequency_, "Frequency_", "1000", false, UpDown3, "UpDown3", 0, 20000,
+        1000, 8, 62, 70);
     Label41 = Label(this, GroupBox11, "Label41", "Modulation", 112, 62, 100);
     TypeOfAmp_ = List(this, GroupBox11, "TypeOfAmp_", {"Constant", "Sinus", "Square", "Triangle"}, 0, 112, 78, 96);
-    Label51 = Label(this, GroupBox11, "Label51", "Mod. phase (deg)", 8, 106, 100);
-    Phase_Amp = Edit(this, GroupBox11, "Phase_Amp", "0", 8, 122, 70);
-    Phase_Amp->SetMaxLength(6);
-    UpDown5 = UpDown(this, GroupBox11, "UpDown5", 0, 360, 0, 78, 122);
-    Label52 = Label(this, GroupBox11, "Label52", "Mod. freq. (Hz)", 112, 106, 100);
-    Frequency_Amp = Edit(this, GroupBox11, "Frequency_Amp", "100", 112, 122, 70);
-    UpDown6 = UpDown(this, GroupBox11, "UpDown6", 1, 20000, 100, 182, 122);
-    Label69 = Label(this, GroupBox11, "Label69", "Mod. depth (%)", 8, 150, 100);
-    PercMod = Edit(this, GroupBox11, "PercMod", "100", 8, 166, 70);
-    PercMod->SetMaxLength(6);
-    UpDown7 = UpDown(this, GroupBox11, "UpDown7", 1, 100, 100, 78, 166);
+    box(Label51, "Label51", "Mod. phase (deg)", Phase_Amp, "Phase_Amp", "0", true, UpDown5, "UpDown5", 0, 360, 0, 8,
+        106, 70);
+    box(Label52, "Label52", "Mod. freq. (Hz)", Frequency_Amp, "Frequency_Amp", "100", false, UpDown6, "UpDown6", 1,
+        20000, 100, 112, 106, 70);
+    box(Label69, "Label69", "Mod. depth (%)", PercMod, "PercMod", "100", true, UpDown7, "UpDown7", 1, 100, 100, 8, 150,
+        70);
     NameHarm = Label(this, GroupBox11, "NameHarm", "", 8, 196, 240, 28);
     NameHarm->SetWordWrap(true);
     Button21 = Button(this, GroupBox11, "Button21", "Add New >>", 8, 230, 150, 25);
