@@ -139,7 +139,7 @@ bool ShapeBlocks::Configure(const std::vector<extended>& coefficients, int spaci
     dp_ = dp;
     offset_ = offset;
     valid_ = true;
-    block_ = -1;
+    Forget();
     const int terms = std::max<int>(static_cast<int>(Coefficients.size()), 1);
     chirp_.Prepare(terms, BlockLength, spacing_ * dp_);
     post_.resize(BlockLength);
@@ -156,9 +156,35 @@ extended ShapeBlocks::At(std::int64_t n)
     std::int64_t block = n / BlockLength;
     if (n < 0 && block * BlockLength != n)
         --block;
-    if (block != block_)
-        Compute(block);
+    if (block != block_) {
+        if (block_ >= 0 && keep_ > 1) {
+            // Keep the block left, dropping the least recently used.
+            if (kept_.size() >= keep_)
+                kept_.erase(kept_.begin());
+            kept_.push_back({block_, values_});
+        }
+        const auto found = std::find_if(kept_.begin(), kept_.end(), [block](const Kept& k) { return k.block == block; });
+        if (found != kept_.end()) {
+            values_.swap(found->values);
+            kept_.erase(found);
+            block_ = block;
+        } else {
+            Compute(block);
+        }
+    }
     return values_[static_cast<std::size_t>(n - block * BlockLength)];
+}
+
+void ShapeBlocks::Forget()
+{
+    block_ = -1;
+    kept_.clear();
+}
+
+void ShapeBlocks::SetKeptBlocks(int count)
+{
+    keep_ = static_cast<std::size_t>(std::max(count, 1));
+    kept_.clear();
 }
 
 void ShapeBlocks::Compute(std::int64_t block)

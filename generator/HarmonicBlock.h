@@ -60,7 +60,10 @@ public:
     }
     // The value at sample n (n >= 0).
     extended At(std::int64_t n);
-    void Forget() { block_ = -1; }
+    void Forget();
+    // How many computed blocks are kept (1 unless set): a preview that
+    // draws the same stretch again and again keeps them all.
+    void SetKeptBlocks(int count);
 
     std::vector<extended> Coefficients;
 
@@ -72,6 +75,13 @@ private:
     extended dp_ = 0;
     extended offset_ = 0;
     std::int64_t block_ = -1;
+    // Blocks computed before, the least recently used first.
+    struct Kept {
+        std::int64_t block;
+        std::vector<double> values;
+    };
+    std::vector<Kept> kept_;
+    std::size_t keep_ = 1;
     ChirpSum chirp_;
     std::vector<std::complex<double>> post_;  // exp(i 2 pi n dp)
     std::vector<std::complex<double>> a_;

@@ -528,6 +528,14 @@ extended WaveSynth::CustomSample(std::int32_t n, extended Phi, extended DeltaF)
     return HarmonicSum(WAVE, n, Phi, DeltaF, true);
 }
 
+WaveSynthVisual::WaveSynthVisual()
+{
+    // A second at the highest rate the generator offers, in blocks.
+    constexpr int PreviewBlocks = 192000 / ShapeBlocks::BlockLength + 2;
+    for (EnvelopeBlocks& e : Envelopes)
+        e.Shape.SetKeptBlocks(PreviewBlocks);
+}
+
 extended WaveSynthVisual::PreviewSample(std::int32_t n, std::int32_t D)
 {
     const extended stretchedRate = static_cast<extended>(DatiGeneratore.FreqCampGen) * D;

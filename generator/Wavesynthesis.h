@@ -178,6 +178,10 @@ protected:
 // rows, stretched in time by a division factor.
 class WaveSynthVisual : public WaveSynth {
 public:
+    // The preview draws the same second again after every change: its
+    // envelopes keep the blocks of that second.
+    WaveSynthVisual();
+
     // The tool's SoundingHarmonics rows; owned by the tool.
     TWave* Rows = nullptr;
 

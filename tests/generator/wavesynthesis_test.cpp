@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -371,6 +372,36 @@ TEST_F(Synth44k, PreviewStretchesTimeByTheDivision)
     }
     EXPECT_EQ(visual.AngularStep, 2 * Pi / (44100 * 8));
     EXPECT_EQ(visual.PreviewSample(0, 0), 50);  // no division by zero
+}
+
+TEST_F(Synth44k, PreviewKeepsItsEnvelopeBlocksValueForValue)
+{
+    // Square and triangle envelopes over several blocks of the preview:
+    // asked again in another order, and by a fresh preview object, each
+    // sample is the same to the last bit.
+    TWave rows[SoundingHarmonics];
+    for (TWave& row : rows)
+        row.Clear();
+    SetHarmonic(rows[0], "sq", 2000, 1000);
+    rows[0].TypeOfAmplitude = 2;
+    rows[0].FrequencyAmp = 7;
+    SetHarmonic(rows[1], "tri", 1000, 3000);
+    rows[1].TypeOfAmplitude = 3;
+    rows[1].FrequencyAmp = 11;
+    WaveSynthVisual kept;
+    kept.Rows = rows;
+    const int indices[] = {5, 2100, 4500, 9000, 30000, 44099};
+    std::vector<extended> first;
+    for (int n : indices)
+        first.push_back(kept.PreviewSample(n, 8));
+    rows[1].Phase = 10;  // a moved bar: the carriers change, the envelopes stay
+    rows[1].Phase = 0;
+    for (int k = 5; k >= 0; --k)
+        EXPECT_EQ(kept.PreviewSample(indices[k], 8), first[static_cast<std::size_t>(k)]) << indices[k];
+    WaveSynthVisual fresh;
+    fresh.Rows = rows;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(fresh.PreviewSample(indices[k], 8), first[static_cast<std::size_t>(k)]) << indices[k];
 }
 
 TEST_F(Synth44k, PrecomputedBlockHoldsExactlyTheDirectValues)
