@@ -496,6 +496,36 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
         }
     };
 
+    // Square and triangle from the channel's run of the chirp transform; a
+    // sample whose integer the run's estimate leaves open is summed on its
+    // own, so the samples are those of sample() above.
+    const bool runs = (code == WaveSquare || code == WaveTriangle) && SamplePosition >= 0;
+    PeriodicShapeRun& run = shapeRun_[channel];
+    auto prepareRun = [&](extended f) {
+        if (code == WaveSquare) {
+            const extended dp = SamplePeriod * f;
+            const int terms = std::min(harmonics, synth.HarmonicLimit);  // as the per-sample sum stops
+            if (!run.IsSquare(terms, dp, phasePeriods))
+                run.SetSquare(terms, dp, phasePeriods);
+            return;
+        }
+        const extended a = s.breakPoint[channel];
+        const extended dp = f * synth.SamplePeriod * dutyScale;
+        if (!run.IsDutyWave(f, a, dp, phasePeriods)) {
+            DutyCoefficientTable& t = dutyTable_[channel];
+            if (!t.Entries)
+                t.Entries = std::make_unique<extended[]>(static_cast<std::size_t>(synth.CoefficientLimit) + 1);
+            synth.DutyWaveCoefficients(t, f, a);
+            run.SetDutyWave(t, dp, phasePeriods);
+            run.SetDutyKey(f, a);
+        }
+    };
+    auto runSample = [&](extended f, std::int64_t n, extended multiplier) -> std::int32_t {
+        bool decided = false;
+        const std::int32_t v = run.Truncated(n, multiplier, &decided);
+        return decided ? v : sample(f, n, multiplier);
+    };
+
     const std::int64_t p = SamplePosition;
     const std::int64_t B = BufferSamples;
     if (!s.changed[channel] && code == WaveSine && p >= 0) {
@@ -526,32 +556,10 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
                 zc = nc;
             }
         }
-    } else if (!s.changed[channel] && (code == WaveSquare || code == WaveTriangle) && p >= 0) {
-        // The whole buffer from the run's estimate; a sample whose integer
-        // the estimate leaves open is summed on its own.
-        PeriodicShapeRun& run = shapeRun_[channel];
-        if (code == WaveSquare) {
-            const extended dp = SamplePeriod * newFreq;
-            const int terms = std::min(harmonics, synth.HarmonicLimit);  // as the per-sample sum stops
-            if (!run.IsSquare(terms, dp, phasePeriods))
-                run.SetSquare(terms, dp, phasePeriods);
-        } else {
-            const extended a = s.breakPoint[channel];
-            const extended dp = newFreq * synth.SamplePeriod * dutyScale;
-            if (!run.IsDutyWave(newFreq, a, dp, phasePeriods)) {
-                DutyCoefficientTable& t = dutyTable_[channel];
-                if (!t.Entries)
-                    t.Entries = std::make_unique<extended[]>(static_cast<std::size_t>(synth.CoefficientLimit) + 1);
-                synth.DutyWaveCoefficients(t, newFreq, a);
-                run.SetDutyWave(t, dp, phasePeriods);
-                run.SetDutyKey(newFreq, a);
-            }
-        }
-        for (std::int64_t n = p; n < p + B; ++n) {
-            bool decided = false;
-            const std::int32_t v = run.Truncated(n, A, &decided);
-            WriteSample(channel, n - p, decided ? v : sample(newFreq, n, A));
-        }
+    } else if (!s.changed[channel] && runs) {
+        prepareRun(newFreq);
+        for (std::int64_t n = p; n < p + B; ++n)
+            WriteSample(channel, n - p, runSample(newFreq, n, A));
     } else if (!s.changed[channel]) {
         for (std::int64_t n = p; n < p + B; ++n)
             WriteSample(channel, n - p, sample(newFreq, n, A));
@@ -570,10 +578,20 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
             step = static_cast<double>(A) / static_cast<double>(B);
             last = false;
         }
-        for (std::int64_t n = p; n < p + half; ++n)
-            WriteSample(channel, n - p, sample(s.oldFreq[channel], n, RampDown(n - p + 1, A, step)));
-        for (std::int64_t n = p + half; n < p + B; ++n)
-            WriteSample(channel, n - p, sample(newFreq, n, RampUp(n - p - half + 1, step)));
+        // The old frequency fades out, the new one fades in.
+        const extended oldFreq = s.oldFreq[channel];
+        if (runs && half > 0)
+            prepareRun(oldFreq);
+        for (std::int64_t n = p; n < p + half; ++n) {
+            const extended m = RampDown(n - p + 1, A, step);
+            WriteSample(channel, n - p, runs ? runSample(oldFreq, n, m) : sample(oldFreq, n, m));
+        }
+        if (runs && half < B)
+            prepareRun(newFreq);
+        for (std::int64_t n = p + half; n < p + B; ++n) {
+            const extended m = RampUp(n - p - half + 1, step);
+            WriteSample(channel, n - p, runs ? runSample(newFreq, n, m) : sample(newFreq, n, m));
+        }
         EndFrequencyChange(DatiGeneratore, channel == 0 ? GeneratorChannel::A : GeneratorChannel::B);
     }
     SamplePosition = p + B;
