@@ -2,13 +2,17 @@
 // one 2048-frame stereo buffer at 192000 Hz with 20 harmonics whose
 // envelopes are sines, squares and triangles of different frequencies, as a
 // share of the buffer's 10.67 ms ("BudgetShare"; goal under 0.5).
+// The custom waveform tool's preview at 48000 Hz with 20 rows: the 48000
+// samples one redraw computes ("Milliseconds"; goal under 50).
 #include "audio/VirtualLoopback.h"
 #include "generator/Custom.h"
 #include "generator/GenData.h"
 #include "generator/TaskGF.h"
+#include "generator/Wavesynthesis.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -56,5 +60,35 @@ void BM_FillCustom(benchmark::State& state)
     ClearWaveTable();
 }
 BENCHMARK(BM_FillCustom)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewRedraw(benchmark::State& state)
+{
+    SetGeneratorDefaults(DatiGeneratore);
+    DatiGeneratore.FreqCampGen = 48000;
+    DatiGeneratore.OutDepth16 = true;
+    TWave rows[SoundingHarmonics];
+    for (int i = 0; i < SoundingHarmonics; ++i) {
+        rows[i].Clear();
+        rows[i].Name = "h" + std::to_string(i);
+        rows[i].Frequency = 500.0 * (i + 1);
+        rows[i].AmplitudeInt = 60000 / (i + 1);
+        rows[i].TypeOfAmplitude = i % 4;
+        rows[i].FrequencyAmp = 2.0 + 5.0 * i;
+        rows[i].PercModulation = 50;
+    }
+    WaveSynthVisual visual;
+    visual.Rows = rows;
+    for (auto _ : state) {
+        // A changed row between redraws, as a moved bar gives.
+        rows[0].Phase = rows[0].Phase + 1;
+        extended peak = 0;
+        for (int n = 0; n < 48000; ++n)
+            peak = std::max(peak, visual.PreviewSample(n, 8));
+        benchmark::DoNotOptimize(peak);
+    }
+    state.counters["Milliseconds"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PreviewRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -239,17 +239,47 @@ void TGenFunLayout::BuildNoiseCustomFile()
     Button15 = Button(this, GroupBox15, "Button15", "Apply", 220, 51, 60, 23);
     Button15->SetEnabled(false);
 
-    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 620, 330);
-    Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 8, 22, 300);
-    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 8, 42, 400, 278);
-    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 422, 42, 150, 25);
-    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 422, 72, 150, 25);
+    GroupBox11 = Group(this, TabCustom, "GroupBox11", "Custom Function: NONAME", 6, 6, 628, 330);
+    // The harmonic being edited.
+    // Each box of the edited harmonic: its caption above, its up-down beside.
+    auto box = [this](TLabel*& label, const char* labelName, const char* caption, TEdit*& edit, const char* editName,
+                      const char* text, bool shortText, TUpDown*& updown, const char* updownName, int min, int max,
+                      int position, int left, int top, int width) {
+        label = Label(this, GroupBox11, labelName, caption, left, top, 100);
+        edit = Edit(this, GroupBox11, editName, text, left, top + 16, width);
+        if (shortText)
+            edit->SetMaxLength(6);
+        updown = UpDown(this, GroupBox11, updownName, min, max, position, left + width, top + 16);
+    };
+    box(Label38, "Label38", "Amplitude (dB)", Amplitude_, "Amplitude_", "-999", true, UpDown1, "UpDown1", 0, 100, 0,
+        8, 20, 70);
+    box(Label39, "Label39", "Phase (deg)", Phase_, "Phase_", "0", true, UpDown2, "UpDown2", 0, 360, 0, 112, 20, 60);
+    box(Label40, "Label40", "Frequency (Hz)", Frequency_, "Frequency_", "1000", false, UpDown3, "UpDown3", 0, 20000,
+        1000, 8, 62, 70);
+    Label41 = Label(this, GroupBox11, "Label41", "Modulation", 112, 62, 100);
+    TypeOfAmp_ = List(this, GroupBox11, "TypeOfAmp_", {"Constant", "Sinus", "Square", "Triangle"}, 0, 112, 78, 96);
+    box(Label51, "Label51", "Mod. phase (deg)", Phase_Amp, "Phase_Amp", "0", true, UpDown5, "UpDown5", 0, 360, 0, 8,
+        106, 70);
+    box(Label52, "Label52", "Mod. freq. (Hz)", Frequency_Amp, "Frequency_Amp", "100", false, UpDown6, "UpDown6", 1,
+        20000, 100, 112, 106, 70);
+    box(Label69, "Label69", "Mod. depth (%)", PercMod, "PercMod", "100", true, UpDown7, "UpDown7", 1, 100, 100, 8, 150,
+        70);
+    NameHarm = Label(this, GroupBox11, "NameHarm", "", 8, 196, 240, 28);
+    NameHarm->SetWordWrap(true);
+    Button21 = Button(this, GroupBox11, "Button21", "Add New >>", 8, 230, 150, 25);
+    Button26 = Button(this, GroupBox11, "Button26", "Update selected >>", 8, 260, 150, 25);
+    Button26->SetEnabled(false);
+    Button24 = Button(this, GroupBox11, "Button24", "Delete selected >>", 8, 290, 150, 25);
+
+    Label5 = Label(this, GroupBox11, "Label5", "Harmonics of the custom function", 252, 20, 214);
+    ListBox1 = Place<TListBox>(this, GroupBox11, "ListBox1", 252, 36, 214, 284);
+    Button23 = Button(this, GroupBox11, "Button23", "Open Function", 474, 36, 146, 25);
+    Button22 = Button(this, GroupBox11, "Button22", "Save Function", 474, 66, 146, 25);
     Button22->SetEnabled(false);
-    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 422, 102, 150, 25);
-    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 422, 142, 150, 25);
-    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 422, 176, 150, 76);
-    Label38 = Label(this, GroupBox11, "Label38", "Amplitude (dB)", 422, 258, 150);
-    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 422, 292, 150, 25);
+    Button25 = Button(this, GroupBox11, "Button25", "Save Function As", 474, 96, 146, 25);
+    Button13 = Button(this, GroupBox11, "Button13", "Delete ALL", 474, 136, 146, 25);
+    scale = RadioGroup(this, GroupBox11, "scale", "Amplitude scale", {"dB", "%fullscale"}, 0, 1, 474, 170, 146, 76);
+    Button1 = Button(this, GroupBox11, "Button1", "Visual tool", 474, 292, 146, 25);
     Label4 = Label(this, TabCustom, "Label4", "Edit not available if in loop mode", 6, 340, 300);
     Label4->SetVisible(false);
 
@@ -319,6 +349,19 @@ void TGenFunLayout::BindEvents()
     Button25->OnClick = [this](TObject* s) { Button25Click(s); };
     Button13->OnClick = [this](TObject* s) { Button13Click(s); };
     scale->OnClick = [this](TObject* s) { scaleClick(s); };
+    Button21->OnClick = [this](TObject* s) { Button21Click(s); };
+    Button26->OnClick = [this](TObject* s) { Button26Click(s); };
+    Button24->OnClick = [this](TObject* s) { Button24Click(s); };
+    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    ListBox1->OnClick = [this](TObject* s) { ListBox1Click(s); };
+    TypeOfAmp_->OnChange = [this](TObject* s) { TypeOfAmp_Change(s); };
+    for (TEdit* box : {Amplitude_, Phase_, Frequency_, Phase_Amp, Frequency_Amp, PercMod}) {
+        box->OnChange = [this](TObject* s) { HarmonicBoxChange(s); };
+        box->OnExit = [this](TObject* s) { HarmonicBoxExit(s); };
+        box->OnKeyPress = [this](TObject* s, char& k) { HarmonicBoxKeyPress(s, k); };
+    }
+    for (TUpDown* updown : {UpDown1, UpDown2, UpDown3, UpDown5, UpDown6, UpDown7})
+        updown->OnClick = [this](TObject* s, TUDBtnType b) { HarmonicUpDownClick(s, b); };
     Button17->OnClick = [this](TObject* s) { Button17Click(s); };
     Button63->OnClick = [this](TObject* s) { Button63Click(s); };
     Edit45->OnChange = [this](TObject* s) { Edit45Change(s); };

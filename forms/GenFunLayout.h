@@ -83,6 +83,30 @@ public:
     TButton* Button13 = nullptr;     // "Delete ALL"
     TRadioGroup* scale = nullptr;    // "dB", "%fullscale"
     TLabel* Label38 = nullptr;       // "Amplitude (dB)" / "Amplitude (%)"
+    // The harmonic being edited and its up-down partners.
+    TEdit* Amplitude_ = nullptr;
+    TUpDown* UpDown1 = nullptr;      // amplitude in percent, 0 .. 100
+    TEdit* Phase_ = nullptr;
+    TUpDown* UpDown2 = nullptr;      // 0 .. 360
+    TEdit* Frequency_ = nullptr;
+    TUpDown* UpDown3 = nullptr;      // 0 .. 20000
+    TComboBox* TypeOfAmp_ = nullptr; // "Constant", "Sinus", "Square", "Triangle"
+    TEdit* Phase_Amp = nullptr;
+    TUpDown* UpDown5 = nullptr;      // 0 .. 360
+    TEdit* Frequency_Amp = nullptr;
+    TUpDown* UpDown6 = nullptr;      // 1 .. 20000
+    TEdit* PercMod = nullptr;
+    TUpDown* UpDown7 = nullptr;      // 1 .. 100
+    TLabel* NameHarm = nullptr;      // the composed name
+    TLabel* Label39 = nullptr;
+    TLabel* Label40 = nullptr;
+    TLabel* Label41 = nullptr;
+    TLabel* Label51 = nullptr;
+    TLabel* Label52 = nullptr;
+    TLabel* Label69 = nullptr;
+    TButton* Button21 = nullptr;     // "Add New >>"
+    TButton* Button26 = nullptr;     // "Update selected >>"
+    TButton* Button24 = nullptr;     // "Delete selected >>"
 
     // "General setup".
     TGroupBox* GroupBox10 = nullptr;
@@ -241,6 +265,17 @@ protected:
     virtual void Button23Click(TObject* /*Sender*/) {}
     virtual void Button25Click(TObject* /*Sender*/) {}
     virtual void Button13Click(TObject* /*Sender*/) {}
+    virtual void Button21Click(TObject* /*Sender*/) {}
+    virtual void Button26Click(TObject* /*Sender*/) {}
+    virtual void Button24Click(TObject* /*Sender*/) {}
+    virtual void Button1Click(TObject* /*Sender*/) {}
+    virtual void ListBox1Click(TObject* /*Sender*/) {}
+    virtual void TypeOfAmp_Change(TObject* /*Sender*/) {}
+    // The six boxes of the edited harmonic share their handlers.
+    virtual void HarmonicBoxChange(TObject* /*Sender*/) {}
+    virtual void HarmonicBoxExit(TObject* /*Sender*/) {}
+    virtual void HarmonicBoxKeyPress(TObject* /*Sender*/, char& /*Key*/) {}
+    virtual void HarmonicUpDownClick(TObject* /*Sender*/, TUDBtnType /*Button*/) {}
     virtual void scaleClick(TObject* /*Sender*/) {}
     virtual void Button17Click(TObject* /*Sender*/) {}
     virtual void Button63Click(TObject* /*Sender*/) {}

@@ -2,6 +2,7 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Global_var.h"
+#include "generator/CustomDef.h"
 #include "generator/FunFile.h"
 #include "generator/GenData.h"
 #include "generator/HarmonicNames.h"
@@ -69,6 +70,7 @@ TGenFun::TGenFun(TComponent* owner) : TGenFunLayout(owner)
     SaveDialog1 = new TSaveDialog(this);
     LoadSettings();
     ReadSamplingRate();
+    EnableEnvelopeBoxes(TypeOfAmp_->ItemIndex() > 0);
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::A);
     EndFrequencyChange(DatiGeneratore, GeneratorChannel::B);
     RegisterWindowMessageHandler(Handle(), [this](UINT msg, WPARAM, LPARAM) { Dispatch(msg); });
@@ -1203,6 +1205,12 @@ void TGenFun::SwitchOff()
         OnOffClick(nullptr);
 }
 
+void TGenFun::PassThroughCapture(const std::int32_t* left, const std::int32_t* right, int frames)
+{
+    if (const std::shared_ptr<PassThroughRing> ring = ActivePassThrough())
+        ring->Append(left, right, frames);
+}
+
 bool TGenFun::IsGeneratorSuspended() const { return GenThread != nullptr && GenThread->Suspended(); }
 
 CustomScaling TGenFun::CurrentCustomScaling() const
@@ -1224,6 +1232,7 @@ void TGenFun::StartStreaming()
     d.OldFreqA = d.FreqA;
     EndFrequencyChange(d, GeneratorChannel::A);
     GenThread->SetupSweep(true);
+    SetActivePassThrough(GenThread->PassThroughInput());
     Loop->SetEnabled(false);
     LastLoopCount = -1;
     GenThread->Resume();
@@ -1238,6 +1247,7 @@ void TGenFun::StopStreaming()
     const std::function<void()> resumeCounter = GenHost.PauseCounter ? GenHost.PauseCounter() : nullptr;
     if (GenThread != nullptr) {
         // Off always joins and frees the thread; the next On makes a new one.
+        SetActivePassThrough(nullptr);
         GenThread->RequestStop();
         GenThread->WaitFor();
         delete GenThread;
@@ -1499,6 +1509,16 @@ String FunctionFolder()
     return DirectoryExists(folder) ? folder : here;
 }
 
+// The amplitude box's text for an amplitude in sample steps: the number of
+// the harmonic's name without its "%".
+String AmplitudeBoxText(double steps, int scale, double fullScale)
+{
+    String text = harmonic_names::AmplitudeText(steps, scale, fullScale);
+    if (!text.empty() && text.back() == '%')
+        text.pop_back();
+    return text;
+}
+
 void PrepareFunctionDialog(TOpenDialog* dialog)
 {
     dialog->SetInitialDir(FunctionFolder());
@@ -1582,10 +1602,11 @@ bool TGenFun::LoadFunctionFile(const String& path)
     PreviewZoom = r.Function.Amp;
     GroupBox11->SetCaption("Custom Function: " + path);
     Button22->SetEnabled(false);
-    if (ListBox1->Items()->Count() > 0)
-        ListBox1->SetItemIndex(0);
+    ListBox1->SetItemIndex(ListBox1->Items()->Count() > 0 ? 0 : -1);
+    ListBox1Click(nullptr);
     DatiGeneratore.CustomFunction = path;
     PublishCustomFunction();
+    Button26->SetEnabled(false);
     return true;
 }
 
@@ -1600,6 +1621,7 @@ void TGenFun::Button13Click(TObject*)
     Label38->SetCaption("Amplitude (dB)");
     GroupBox11->SetCaption("Custom Function: NONAME");
     ListBox1->Clear();
+    ListBox1Click(nullptr);
     DatiGeneratore.CustomFunction.clear();
 }
 
@@ -1610,6 +1632,9 @@ void TGenFun::scaleClick(TObject*)
     const int chosen = scale->ItemIndex() == harmonic_names::ScalePercent ? harmonic_names::ScalePercent
                                                                           : harmonic_names::ScaleDb;
     Label38->SetCaption(chosen == harmonic_names::ScalePercent ? "Amplitude (%)" : "Amplitude (dB)");
+    EditGuard = true;
+    Amplitude_->SetText(AmplitudeBoxText(CustomAmplitude, chosen, FullScaleSteps));
+    EditGuard = false;
     // Every entry is renamed from its own stored values; the stored
     // amplitudes keep the scale they were entered in.
     int last = 0;
@@ -1619,6 +1644,304 @@ void TGenFun::scaleClick(TObject*)
     }
     RefreshHarmonicList();
     PublishCustomFunction();
-    if (ListBox1->Items()->Count() > 0)
-        ListBox1->SetItemIndex(last);
+    ListBox1->SetItemIndex(ListBox1->Items()->Count() > 0 ? last : -1);
+    ListBox1Click(nullptr);
+    if (Visible())
+        ListBox1->SetFocus();
+}
+
+// ------------------------------------------------------- the edited harmonic
+
+int TGenFun::AmplitudeScale() const
+{
+    return scale->ItemIndex() == harmonic_names::ScalePercent ? harmonic_names::ScalePercent
+                                                               : harmonic_names::ScaleDb;
+}
+
+double TGenFun::CaptureHalfRate() const
+{
+    int rate = 0;
+    if (GenHost.CaptureRateText)
+        rate = StrToIntDef(GenHost.CaptureRateText(), 0);
+    if (rate <= 0)
+        rate = DatiGeneratore.FreqCampGen;
+    return rate / 2.0;
+}
+
+TUpDown* TGenFun::PartnerOf(TObject* box) const
+{
+    if (box == Amplitude_)
+        return UpDown1;
+    if (box == Phase_)
+        return UpDown2;
+    if (box == Frequency_)
+        return UpDown3;
+    if (box == Phase_Amp)
+        return UpDown5;
+    if (box == Frequency_Amp)
+        return UpDown6;
+    if (box == PercMod)
+        return UpDown7;
+    return nullptr;
+}
+
+namespace {
+
+void SetPartner(TUpDown* updown, extended value)
+{
+    const extended clamped = std::clamp<extended>(std::trunc(value), updown->Min(), updown->Max());
+    updown->SetPosition(static_cast<int>(clamped));
+}
+
+}  // namespace
+
+void TGenFun::ComposeHarmonicName()
+{
+    const String name = harmonic_names::ComposeName(
+        std::max(0, TypeOfAmp_->ItemIndex()), harmonic_names::AmplitudeText(CustomAmplitude, AmplitudeScale(), FullScaleSteps),
+        Phase_->Text(), Frequency_->Text(), Phase_Amp->Text(), Frequency_Amp->Text(), PercMod->Text());
+    NameHarm->SetCaption(name);
+    Button26->SetEnabled(true);
+}
+
+void TGenFun::HarmonicBoxChange(TObject* Sender)
+{
+    auto* box = dynamic_cast<TEdit*>(Sender);
+    TUpDown* partner = PartnerOf(Sender);
+    if (box == nullptr || partner == nullptr)
+        return;
+    const double G = FullScaleSteps;
+    if (box == Amplitude_) {
+        if (EditGuard)
+            return;
+        const bool percent = AmplitudeScale() == harmonic_names::ScalePercent;
+        const extended v = percent ? TextToFloatChecked(box->Text(), 20, 0, 100, true, Handle())
+                                   : TextToFloatChecked(box->Text(), -9, -1000, 0, true, Handle());
+        CustomAmplitude = static_cast<double>(percent ? G * v / 100 : std::pow(10.0L, v / 20) * G);
+        SetPartner(UpDown1, G > 0 ? CustomAmplitude / G * 100 : 0);
+        ComposeHarmonicName();
+        return;
+    }
+    extended v = 0;
+    if (box == Phase_ || box == Phase_Amp)
+        v = TextToFloatChecked(box->Text(), 0, 0, 360, true, Handle());
+    else if (box == Frequency_ || box == Frequency_Amp)
+        v = TextToFloatChecked(box->Text(), 1000, 0, CaptureHalfRate(), true, Handle());
+    else
+        v = TextToFloatChecked(box->Text(), 100, 0, 100, true, Handle());
+    SetPartner(partner, v);
+    // Only the carrier's phase renames as it is typed; the others when
+    // their box is left.
+    if (box == Phase_)
+        ComposeHarmonicName();
+}
+
+void TGenFun::HarmonicBoxExit(TObject* Sender)
+{
+    auto* box = dynamic_cast<TEdit*>(Sender);
+    TUpDown* partner = PartnerOf(Sender);
+    if (box == nullptr || partner == nullptr)
+        return;
+    if (box == Amplitude_) {
+        // The typed amplitude stays as typed; only a guarded re-reading.
+        EditGuard = false;
+        HarmonicBoxChange(Sender);
+        return;
+    }
+    // What is left in the box becomes a whole number within the partner's
+    // range.
+    box->SetText(IntToStr(partner->Position()));
+    ComposeHarmonicName();
+}
+
+void TGenFun::HarmonicBoxKeyPress(TObject*, char& Key) { KeyFilterFloat(Key); }
+
+void TGenFun::HarmonicUpDownClick(TObject* Sender, TUDBtnType)
+{
+    auto* updown = dynamic_cast<TUpDown*>(Sender);
+    if (updown == nullptr)
+        return;
+    if (updown == UpDown1) {
+        EditGuard = true;
+        CustomAmplitude = FullScaleSteps * updown->Position() * 0.01;
+        Amplitude_->SetText(AmplitudeBoxText(CustomAmplitude, AmplitudeScale(), FullScaleSteps));
+        EditGuard = false;
+    } else {
+        TEdit* box = updown == UpDown2 ? Phase_
+                     : updown == UpDown3 ? Frequency_
+                     : updown == UpDown5 ? Phase_Amp
+                     : updown == UpDown6 ? Frequency_Amp
+                                         : PercMod;
+        box->SetText(IntToStr(updown->Position()));
+    }
+    ComposeHarmonicName();
+}
+
+void TGenFun::EnableEnvelopeBoxes(bool modulated)
+{
+    for (TControl* c : std::initializer_list<TControl*>{Label51, Label52, Label69, Phase_Amp, Frequency_Amp, PercMod,
+                                                        UpDown5, UpDown6, UpDown7})
+        c->SetEnabled(modulated);
+}
+
+void TGenFun::TypeOfAmp_Change(TObject*)
+{
+    EnableEnvelopeBoxes(TypeOfAmp_->ItemIndex() > 0);
+    ComposeHarmonicName();
+}
+
+bool TGenFun::ReadHarmonicBoxes(TWave& into)
+{
+    // Every box is read before anything changes: a box that holds no
+    // number stops the command with the table as it was.
+    struct Field {
+        TEdit* box;
+        double* target;
+    };
+    const Field fields[] = {{Phase_, &into.Phase},          {Frequency_, &into.Frequency},
+                            {Phase_Amp, &into.PhaseAmp},    {Frequency_Amp, &into.FrequencyAmp},
+                            {PercMod, &into.PercModulation}};
+    for (const Field& f : fields) {
+        double v = 0;
+        if (!TryStrToFloat(f.box->Text(), v)) {
+            MessageBoxW(Handle(), "'" + f.box->Text() + "' is not a valid floating point value", "Korvelle",
+                        MB_OK | MB_ICONERROR);
+            return false;
+        }
+        *f.target = v;
+    }
+    const int chosen = AmplitudeScale();
+    const double G = FullScaleSteps;
+    if (chosen == harmonic_names::ScalePercent)
+        into.Amplitude = G > 0 ? CustomAmplitude / G * 100 : 0;
+    else
+        into.Amplitude = CustomAmplitude <= 0 || G <= 0 ? -999 : 20 * std::log10(CustomAmplitude / G);
+    into.AmplitudeInt = TruncSat<std::int32_t>(CustomAmplitude);
+    into.TypeOfAmplitude = std::max(0, TypeOfAmp_->ItemIndex());
+    into.Name = NameHarm->Caption();
+    return true;
+}
+
+void TGenFun::Button21Click(TObject*)
+{
+    if (WAVE == nullptr)
+        return;
+    const String typed = NameHarm->Caption();
+    for (int i = 0; !typed.empty() && i < WaveTableSize; ++i)
+        if (WAVE[i].Name == typed) {
+            MessageBoxW(Handle(), "Harmonic " + typed + " already exist!", "Korvelle", MB_OK);
+            return;
+        }
+    ComposeHarmonicName();
+    int free = 0;
+    while (free < WaveTableSize && !WAVE[free].Name.empty())
+        ++free;
+    if (free == WaveTableSize) {
+        MessageBoxW(Handle(), "The MAXimum number of harmonics has been reached!", "Korvelle", MB_OK);
+        return;
+    }
+    TWave entry = WAVE[free];
+    if (!ReadHarmonicBoxes(entry))
+        return;
+    WAVE[free] = entry;
+    ListBox1->Items()->Add(entry.Name);
+    Button22->SetEnabled(true);
+    PublishCustomFunction();
+}
+
+void TGenFun::Button26Click(TObject*)
+{
+    if (WAVE == nullptr)
+        return;
+    ComposeHarmonicName();
+    const int k = ListBox1->ItemIndex();
+    if (k < 0 || k >= ListBox1->Items()->Count() || k >= WaveTableSize) {
+        MessageBoxW(Handle(), "Select an item to modify!", "Korvelle", MB_OK);
+        return;
+    }
+    TWave entry = WAVE[k];
+    if (!ReadHarmonicBoxes(entry))
+        return;
+    WAVE[k] = entry;
+    ListBox1->Items()->Delete(k);
+    ListBox1->Items()->Insert(k, entry.Name);
+    ListBox1->SetItemIndex(k);
+    if (Visible())
+        ListBox1->SetFocus();
+    Button22->SetEnabled(true);
+    Button26->SetEnabled(false);
+    PublishCustomFunction();
+}
+
+void TGenFun::Button24Click(TObject*)
+{
+    const int s = ListBox1->ItemIndex();
+    // Nothing to delete, or no row chosen.
+    if (WAVE == nullptr || ListBox1->Items()->Count() == 0 || s < 0 || s >= ListBox1->Items()->Count())
+        return;
+    // The list mirrors the table, so the selected row is the entry to
+    // remove; the later entries move up and the table stays gap-free even
+    // when two entries carry the same name.
+    harmonic_names::DeleteRow(WAVE, s);
+    ListBox1->Items()->Delete(s);
+    if (Visible())
+        ListBox1->SetFocus();
+    Button22->SetEnabled(true);
+    PublishCustomFunction();
+    ListBox1->SetItemIndex(ListBox1->Items()->Count() > 0 ? std::max(0, s - 1) : -1);
+    ListBox1Click(nullptr);
+}
+
+void TGenFun::ResetHarmonicBoxes()
+{
+    Amplitude_->SetText(AmplitudeScale() == harmonic_names::ScalePercent ? "0.0" : "-999");
+    Phase_->SetText("0.0");
+    Frequency_->SetText("1000.0");
+    Frequency_Amp->SetText("0.");
+    Phase_Amp->SetText("0.0");
+    TypeOfAmp_->SetItemIndex(0);
+    PercMod->SetText("100");
+    NameHarm->SetCaption("");
+}
+
+void TGenFun::ListBox1Click(TObject*)
+{
+    const int row = ListBox1->ItemIndex();
+    if (ListBox1->Items()->Count() == 0 || WAVE == nullptr) {
+        ResetHarmonicBoxes();
+        return;
+    }
+    if (row < 0 || row >= WaveTableSize)
+        return;
+    const TWave& e = WAVE[row];
+    const double G = FullScaleSteps;
+    // The box shows two decimals; the harmonic keeps its exact amplitude.
+    EditGuard = true;
+    CustomAmplitude = e.AmplitudeInt;
+    Amplitude_->SetText(AmplitudeBoxText(CustomAmplitude, AmplitudeScale(), G));
+    EditGuard = false;
+    Phase_->SetText(FloatToStr(e.Phase));
+    Frequency_->SetText(FloatToStr(e.Frequency));
+    Frequency_Amp->SetText(FloatToStr(e.FrequencyAmp));
+    Phase_Amp->SetText(FloatToStr(e.PhaseAmp));
+    TypeOfAmp_->SetItemIndex(std::clamp(e.TypeOfAmplitude, 0, 3));
+    PercMod->SetText(FloatToStr(e.PercModulation));
+    SetPartner(UpDown1, G > 0 ? e.AmplitudeInt / G * 100 : 0);
+    SetPartner(UpDown2, e.Phase);
+    SetPartner(UpDown3, e.Frequency);
+    SetPartner(UpDown5, e.PhaseAmp);
+    SetPartner(UpDown6, e.FrequencyAmp);
+    SetPartner(UpDown7, e.PercModulation);
+    NameHarm->SetCaption(e.Name);
+    TypeOfAmp_Change(nullptr);
+}
+
+void TGenFun::Button1Click(TObject*)
+{
+    Hide();
+    CustomDef = NewForm<TCustomDef>(this);
+    CustomDef->ShowModal();
+    delete CustomDef;
+    CustomDef = nullptr;
+    Show();
 }

@@ -4,6 +4,7 @@
 // loop tones other instruments ask for, and the watchdog. Every control is
 // mirrored into DatiGeneratore the moment it changes.
 #include "forms/GenFunLayout.h"
+#include "generator/Custom.h"
 #include "generator/LoopPlayback.h"
 #include "vcl/Color.h"
 #include "vcl/Dialogs.h"
@@ -58,6 +59,11 @@ public:
     void SwitchOff();
     bool IsGenerating() const { return GeneratorOn || LoopRunning; }
     bool IsGeneratorSuspended() const;
+    // Capture thread, after each captured block: the block (channel A
+    // left, B right) goes to the streaming generator, whose pass-through
+    // channels play it one buffer later. Never waits; nothing when the
+    // generator is not streaming.
+    static void PassThroughCapture(const std::int32_t* left, const std::int32_t* right, int frames);
     // A loop tone: type 0 a constant b on the left and a sine (d, a) on the
     // right; 1 a sine (c, b) on the left and (d, a) on the right; 2 and any
     // other a sine of d and amplitude a on both, the right shifted by the
@@ -144,6 +150,21 @@ public:
     bool SaveFunctionTo(const String& path);
     // Rebuilds ListBox1 from the table.
     void RefreshHarmonicList();
+    // The Custom Function tab's edited harmonic: its amplitude in sample
+    // steps, peak to peak.
+    double CustomAmplitude = 0;
+    // The name of the harmonic in the boxes, shown in NameHarm.
+    void ComposeHarmonicName();
+    void Button21Click(TObject* Sender) override;
+    void Button26Click(TObject* Sender) override;
+    void Button24Click(TObject* Sender) override;
+    void Button1Click(TObject* Sender) override;
+    void ListBox1Click(TObject* Sender) override;
+    void TypeOfAmp_Change(TObject* Sender) override;
+    void HarmonicBoxChange(TObject* Sender) override;
+    void HarmonicBoxExit(TObject* Sender) override;
+    void HarmonicBoxKeyPress(TObject* Sender, char& Key) override;
+    void HarmonicUpDownClick(TObject* Sender, TUDBtnType Button) override;
     // Reads a text waveform into new arrays; the loaded one stays when the
     // file is refused.
     void ReadWaveformFile(const String& fileName);
@@ -232,6 +253,14 @@ public:
     void RadioButton3Click(TObject* Sender) override;
 
 private:
+    // The boxes' values as Add and Update store them; false (and the
+    // conversion error shown) when a box does not hold a number.
+    bool ReadHarmonicBoxes(TWave& into);
+    void ResetHarmonicBoxes();
+    void EnableEnvelopeBoxes(bool modulated);
+    int AmplitudeScale() const;
+    double CaptureHalfRate() const;
+    TUpDown* PartnerOf(TObject* box) const;
     void RepairWarning(const char* what);
     LoopBuffer* OpenLoopPlayback(const LoopRequest& request, HWAVEOUT* handle);
     void StartStreaming();

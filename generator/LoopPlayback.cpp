@@ -1,6 +1,7 @@
 #include "generator/LoopPlayback.h"
 
 #include "generator/GenData.h"
+#include "generator/HarmonicBlock.h"
 #include "generator/Noise.h"
 #include "generator/SampleWriters.h"
 #include "generator/Wavesynthesis.h"
@@ -8,7 +9,10 @@
 #include "win/Dialogs.h"
 #include "win/MemoryBudget.h"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -18,6 +22,21 @@ constexpr extended TwoPi = 2 * Pi;
 constexpr int PinkNoiseFrames = 44100;
 // Code 8 and unknown codes: a few frames of the depth's silence.
 constexpr int SilentFrames = 5;
+// Frames of a sweep between two exact positions.
+constexpr std::int64_t SweepRun = 256;
+
+// TruncSat for a double: the SSE conversion, without the extended
+// conversion's change of rounding mode, for loops of millions of frames.
+std::int32_t TruncSatFast(double value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
 
 WaveSynth& LoopSynthesis()
 {
@@ -115,9 +134,18 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
         break;
     case WaveSquare: {
         const int n = WaveSynth::SquareHarmonicCount(d.FreqCampGen, r.F);
+        // Runs of the square from the chirp transform; a frame whose integer
+        // the estimate leaves open is summed on its own.
+        PeriodicShapeRun left, right;
+        const int terms = std::min(n, synth.HarmonicLimit);
+        left.SetSquare(terms, cycles, 0);
+        right.SetSquare(terms, cycles, phi / TwoPi);
         for (std::int64_t i = 0; i < frames; ++i) {
-            generator_samples::Write(out, bits, i, 0, synth.TruncatedOddHarmonic(n, w * i, r.AL));
-            generator_samples::Write(out, bits, i, 1, synth.TruncatedOddHarmonic(n, w * i + phi, r.AR));
+            bool decided = false;
+            std::int32_t v = left.Truncated(i, r.AL, &decided);
+            generator_samples::Write(out, bits, i, 0, decided ? v : synth.TruncatedOddHarmonic(n, w * i, r.AL));
+            v = right.Truncated(i, r.AR, &decided);
+            generator_samples::Write(out, bits, i, 1, decided ? v : synth.TruncatedOddHarmonic(n, w * i + phi, r.AR));
         }
         break;
     }
@@ -129,11 +157,40 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
             const extended end = TwoPi * (up ? d.ToFreq : d.FromFreq);
             const extended seconds = d.TimeToSweep >= 1 ? d.TimeToSweep : 1;
             const extended rate = (end - start) / (seconds * 2);
-            for (std::int64_t i = 0; i < m; ++i) {
+            // theta(i) = (rate (iT)^2 + start iT) / 2 pi periods. Within a
+            // run of frames the phasor turns by a step that itself turns by
+            // a constant; each run starts again from the exact position, so
+            // rounding never piles up over a long sweep.
+            auto theta = [&](extended i) {
                 const extended t = i * T;
-                const extended theta = (rate * t * t + start * t) / TwoPi;  // in periods
-                put(pass * m + i, r.AL * WaveSynth::SinePeriods(theta),
-                    r.AR * WaveSynth::SinePeriods(theta + phiPeriods));
+                return (rate * t * t + start * t) / TwoPi;
+            };
+            const extended curve = rate * T * T / Pi;  // second difference of theta, periods
+            // Within a run the turning is done in double precision: a few
+            // units of its last place after a run, far below one step of the
+            // deepest sample.
+            const std::complex<extended> rightTurn = UnitPhasor(phiPeriods);
+            const double pc = static_cast<double>(rightTurn.real()), ps = static_cast<double>(rightTurn.imag());
+            const std::complex<extended> bendTurn = UnitPhasor(curve);
+            const double bc = static_cast<double>(bendTurn.real()), bs = static_cast<double>(bendTurn.imag());
+            const auto al = static_cast<double>(r.AL), ar = static_cast<double>(r.AR);
+            for (std::int64_t run = 0; run < m; run += SweepRun) {
+                const std::complex<extended> z0 = UnitPhasor(theta(static_cast<extended>(run)));
+                const std::complex<extended> s0 =
+                    UnitPhasor(theta(static_cast<extended>(run + 1)) - theta(static_cast<extended>(run)));
+                double zr = static_cast<double>(z0.real()), zi = static_cast<double>(z0.imag());
+                double sr = static_cast<double>(s0.real()), si = static_cast<double>(s0.imag());
+                const std::int64_t end = std::min<std::int64_t>(m, run + SweepRun);
+                for (std::int64_t i = run; i < end; ++i) {
+                    generator_samples::Write(out, bits, pass * m + i, 0, TruncSatFast(al * zi));
+                    generator_samples::Write(out, bits, pass * m + i, 1, TruncSatFast(ar * (zi * pc + zr * ps)));
+                    const double nr = zr * sr - zi * si;
+                    zi = zi * sr + zr * si;
+                    zr = nr;
+                    const double nsr = sr * bc - si * bs;
+                    si = si * bc + sr * bs;
+                    sr = nsr;
+                }
             }
         }
         break;

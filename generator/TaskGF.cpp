@@ -1,6 +1,7 @@
 #include "generator/TaskGF.h"
 
 #include "generator/GenData.h"
+#include "generator/HarmonicBlock.h"
 #include "generator/SampleWriters.h"
 #include "generator/Wavesynthesis.h"
 #include "vcl/Math.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,6 +22,10 @@ constexpr extended Pi = 3.141592653589793238462643383279502884L;
 constexpr extended TwoPi = 2 * Pi;
 constexpr unsigned PinkNoiseRate = 44100;
 constexpr int FailuresBeforeGivingUp = 4;
+// Samples of a sine between two exact positions.
+constexpr std::int64_t SineRun = 256;
+// Room for two of the largest capture blocks in the pass-through ring.
+constexpr int PassThroughCaptureRoom = 2 * 65536;
 
 const char* const UnexpectedEnd = "Unexpected end of generation";
 const char* const MemoryMessage =
@@ -115,6 +121,11 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     try {
         SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(NumBuffers) * BufferBytes));
         WaveHeaders.assign(static_cast<std::size_t>(NumBuffers), WAVEHDR{});
+        // A few buffers and a few capture blocks of room: the capture never
+        // waits, and a lagging generator loses the oldest frames.
+        passThrough_ = std::make_shared<PassThroughRing>(4 * BufferSamples + PassThroughCaptureRoom);
+        capturedL_.assign(static_cast<std::size_t>(BufferSamples), 0);
+        capturedR_.assign(static_cast<std::size_t>(BufferSamples), 0);
     } catch (const std::bad_alloc&) {
         ShowGeneratorError(MemoryMessage);
         OpenFailed = true;
@@ -172,6 +183,8 @@ std::int32_t FuncGen::PlayedCode(int channel)
 void FuncGen::RequestStop()
 {
     Terminate();
+    if (passThrough_)
+        passThrough_->Stop();
     if (DoneEvent != nullptr)
         SetEvent(DoneEvent);
 }
@@ -384,6 +397,13 @@ void FuncGen::FillBuffer(std::int32_t codeL, std::int32_t codeR)
         NextSweepUp.store(false);
         SetupSweep(true);
     }
+    if (codeL == WavePassThrough || codeR == WavePassThrough) {
+        // Stopped while waiting: the buffer is silence on that channel.
+        if (!passThrough_ || !passThrough_->Take(capturedL_.data(), capturedR_.data(), BufferSamples)) {
+            std::fill(capturedL_.begin(), capturedL_.end(), 0);
+            std::fill(capturedR_.begin(), capturedR_.end(), 0);
+        }
+    }
     SavedSamplePosition = SamplePosition;
     const std::int64_t sweepPosition = SweepPosition;
     BothChannelsSweep = codeL == WaveSweep && codeR == WaveSweep;
@@ -421,6 +441,9 @@ void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
     case WavePulse:
         FillPulse(channel, s);
         break;
+    case WavePassThrough:
+        FillCaptured(channel);
+        break;
     case WaveDcPositive:
         FillConstant(channel, s.amplitude[channel]);
         break;
@@ -428,8 +451,7 @@ void FuncGen::FillChannel(int channel, std::int32_t code, const Snapshot& s)
         FillConstant(channel, -s.amplitude[channel]);
         break;
     default:
-        // Silence: disabled channels, unknown codes, and pass-through while
-        // nothing is copied.
+        // Silence: disabled channels and unknown codes.
         FillConstant(channel, 0);
         break;
     }
@@ -474,9 +496,71 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
         }
     };
 
+    // Square and triangle from the channel's run of the chirp transform; a
+    // sample whose integer the run's estimate leaves open is summed on its
+    // own, so the samples are those of sample() above.
+    const bool runs = (code == WaveSquare || code == WaveTriangle) && SamplePosition >= 0;
+    PeriodicShapeRun& run = shapeRun_[channel];
+    auto prepareRun = [&](extended f) {
+        if (code == WaveSquare) {
+            const extended dp = SamplePeriod * f;
+            const int terms = std::min(harmonics, synth.HarmonicLimit);  // as the per-sample sum stops
+            if (!run.IsSquare(terms, dp, phasePeriods))
+                run.SetSquare(terms, dp, phasePeriods);
+            return;
+        }
+        const extended a = s.breakPoint[channel];
+        const extended dp = f * synth.SamplePeriod * dutyScale;
+        if (!run.IsDutyWave(f, a, dp, phasePeriods)) {
+            DutyCoefficientTable& t = dutyTable_[channel];
+            if (!t.Entries)
+                t.Entries = std::make_unique<extended[]>(static_cast<std::size_t>(synth.CoefficientLimit) + 1);
+            synth.DutyWaveCoefficients(t, f, a);
+            run.SetDutyWave(t, dp, phasePeriods);
+            run.SetDutyKey(f, a);
+        }
+    };
+    auto runSample = [&](extended f, std::int64_t n, extended multiplier) -> std::int32_t {
+        bool decided = false;
+        const std::int32_t v = run.Truncated(n, multiplier, &decided);
+        return decided ? v : sample(f, n, multiplier);
+    };
+
     const std::int64_t p = SamplePosition;
     const std::int64_t B = BufferSamples;
-    if (!s.changed[channel]) {
+    if (!s.changed[channel] && code == WaveSine && p >= 0) {
+        // A phasor turned by one sample's angle, from its exact position
+        // every SineRun samples; where its estimate leaves the integer
+        // open, the sample's own sine decides.
+        const extended dp = SamplePeriod * newFreq;
+        const std::complex<extended> turnL = UnitPhasor(dp);
+        const double tc = static_cast<double>(turnL.real()), ts = static_cast<double>(turnL.imag());
+        const auto amplitude = static_cast<double>(A);
+        for (std::int64_t run = p; run < p + B; run += SineRun) {
+            extended start = dp * static_cast<extended>(run);
+            start -= std::floor(start);
+            const std::complex<extended> z0 = UnitPhasor(start + phasePeriods);
+            double zc = static_cast<double>(z0.real()), zs = static_cast<double>(z0.imag());
+            // The turning's rounding over a run, and the per-sample path's
+            // rounding of a position that grows with the sample index.
+            const double bound =
+                1e-12 + static_cast<double>(64 * TwoPi * std::numeric_limits<extended>::epsilon() *
+                                             (dp * static_cast<extended>(run + SineRun) + 2));
+            const std::int64_t end = std::min(p + B, run + SineRun);
+            for (std::int64_t n = run; n < end; ++n) {
+                const std::int32_t low = TruncSat<std::int32_t>(amplitude * (zs - bound));
+                const std::int32_t high = TruncSat<std::int32_t>(amplitude * (zs + bound));
+                WriteSample(channel, n - p, low == high ? low : sample(newFreq, n, A));
+                const double nc = zc * tc - zs * ts;
+                zs = zs * tc + zc * ts;
+                zc = nc;
+            }
+        }
+    } else if (!s.changed[channel] && runs) {
+        prepareRun(newFreq);
+        for (std::int64_t n = p; n < p + B; ++n)
+            WriteSample(channel, n - p, runSample(newFreq, n, A));
+    } else if (!s.changed[channel]) {
         for (std::int64_t n = p; n < p + B; ++n)
             WriteSample(channel, n - p, sample(newFreq, n, A));
     } else {
@@ -494,10 +578,20 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
             step = static_cast<double>(A) / static_cast<double>(B);
             last = false;
         }
-        for (std::int64_t n = p; n < p + half; ++n)
-            WriteSample(channel, n - p, sample(s.oldFreq[channel], n, RampDown(n - p + 1, A, step)));
-        for (std::int64_t n = p + half; n < p + B; ++n)
-            WriteSample(channel, n - p, sample(newFreq, n, RampUp(n - p - half + 1, step)));
+        // The old frequency fades out, the new one fades in.
+        const extended oldFreq = s.oldFreq[channel];
+        if (runs && half > 0)
+            prepareRun(oldFreq);
+        for (std::int64_t n = p; n < p + half; ++n) {
+            const extended m = RampDown(n - p + 1, A, step);
+            WriteSample(channel, n - p, runs ? runSample(oldFreq, n, m) : sample(oldFreq, n, m));
+        }
+        if (runs && half < B)
+            prepareRun(newFreq);
+        for (std::int64_t n = p + half; n < p + B; ++n) {
+            const extended m = RampUp(n - p - half + 1, step);
+            WriteSample(channel, n - p, runs ? runSample(newFreq, n, m) : sample(newFreq, n, m));
+        }
         EndFrequencyChange(DatiGeneratore, channel == 0 ? GeneratorChannel::A : GeneratorChannel::B);
     }
     SamplePosition = p + B;
@@ -545,6 +639,14 @@ void FuncGen::FillSquareAliased(int channel, const Snapshot& s)
         WriteSample(channel, n - p, TruncSat<std::int32_t>(WaveSynth::AliasedSquare(periods) * A));
     }
     SamplePosition = p + BufferSamples;
+}
+
+void FuncGen::FillCaptured(int channel)
+{
+    const std::vector<std::int32_t>& from = channel == 0 ? capturedL_ : capturedR_;
+    for (std::int64_t i = 0; i < BufferSamples && i < static_cast<std::int64_t>(from.size()); ++i)
+        WriteSample(channel, i, from[static_cast<std::size_t>(i)]);
+    SamplePosition += BufferSamples;
 }
 
 void FuncGen::FillWhiteNoise(int channel)

@@ -7,6 +7,8 @@
 // short time-out, never spins; RequestStop wakes it at once. Every path that
 // ends it resets and closes the device and frees the ring.
 #include "generator/Noise.h"
+#include "generator/PassThrough.h"
+#include "generator/Wavesynthesis.h"
 #include "vcl/SysTypes.h"
 #include "vcl/Thread.h"
 #include "win/MMSystem.h"
@@ -70,6 +72,10 @@ public:
     static std::int32_t RampDown(std::int64_t k, std::int32_t amplitude, double step);
     static std::int32_t RampUp(std::int64_t k, double step);
 
+    // The captured input a pass-through channel plays, one buffer after it
+    // was appended.
+    const std::shared_ptr<PassThroughRing>& PassThroughInput() const { return passThrough_; }
+
     // Bytes of buffer i (for tests and the pass-through copy).
     BYTE* BufferData(int i) { return SampleData.get() + static_cast<std::size_t>(i) * BufferBytes; }
 
@@ -126,6 +132,8 @@ private:
     void FillPinkNoise(int channel);
     void FillCustom(int channel, const Snapshot& s);
     void FillPulse(int channel, const Snapshot& s);
+    // The captured frames taken for this buffer, saturated at the depth.
+    void FillCaptured(int channel);
     // The whole-sample end of a limited pulse train, or -1 when it plays
     // without end.
     static std::int64_t PulseTrainEnd();
@@ -139,6 +147,11 @@ private:
     DWORD WaitMilliseconds = 1;
     std::atomic<std::int32_t> AmplitudeL{0}, AmplitudeR{0};
     std::atomic<bool> sweepRestart_{false};
+    std::shared_ptr<PassThroughRing> passThrough_;
+    // Each channel's square or triangle over the buffer's run of samples.
+    PeriodicShapeRun shapeRun_[2];
+    DutyCoefficientTable dutyTable_[2];
+    std::vector<std::int32_t> capturedL_, capturedR_;
     std::atomic<double> levelFraction_[2] = {1.0, 1.0};
     std::atomic<double> customOffset_[2] = {0.0, 0.0};
     // Where each channel's aliased square restarted its phase, and at what

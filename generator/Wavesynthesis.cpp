@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 WaveSynth* Synthesis = nullptr;
@@ -31,6 +32,13 @@ extended floorPeriods(extended t)
     if (t < m)
         m -= 1;
     return m;
+}
+
+// The fraction of n x cycles-per-sample: a position within one period.
+extended PeriodsAt(std::int32_t n, extended cycles)
+{
+    const extended t = static_cast<extended>(n) * cycles;
+    return t - floorPeriods(t);
 }
 
 }  // namespace
@@ -290,68 +298,242 @@ std::int32_t WaveSynth::TruncatedDutyWave(DutyCoefficientTable& table, extended 
     return TruncSat<std::int32_t>(multiplier * DutyWaveSample(table, n, f, a, phi));
 }
 
+// ------------------------------------------------------- shapes over runs
+
+namespace {
+
+// The chirp transform's error against the exact sum, per unit of the
+// coefficients' absolute sum: a few roundings of double precision per level
+// of a transform of up to 2^13 points, times a wide margin.
+constexpr extended TransformErrorPerUnit = 64 * 13 * 1.2e-16L;
+
+}  // namespace
+
+void PeriodicShapeRun::SetSquare(int harmonics, extended dp, extended offset)
+{
+    kind_ = 1;
+    harmonics_ = harmonics;
+    dp_ = dp;
+    offset_ = offset;
+    std::vector<extended> b(static_cast<std::size_t>(std::max(harmonics, 0)));
+    extended sum = 0;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        b[j] = 1.0L / static_cast<extended>(2 * j + 1);
+        sum += b[j];
+    }
+    shape_.Configure(b, 2, dp, offset);
+    fixedBound_ = TransformErrorPerUnit * (sum + 1);
+    // A position off by e periods moves each term by at most 2 pi e: the
+    // per-sample path rounds its position by a few units of extended's last
+    // place of the position itself.
+    slope_ = 16 * 2 * Pi * UnitRoundoff * (harmonics + 1);
+}
+
+void PeriodicShapeRun::SetDutyWave(const DutyCoefficientTable& table, extended dp, extended offset)
+{
+    kind_ = 2;
+    dp_ = dp;
+    offset_ = offset;
+    const int N = table.Count();
+    std::vector<extended> b(static_cast<std::size_t>(std::max(N, 0)));
+    extended sum = 0, weight = 0;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        // c_i sin(2 pi i (t - 1/2)) = (-1)^i c_i sin(2 pi i t).
+        b[j] = (j % 2 == 0 ? -1 : 1) * table.Entries[j + 1];
+        sum += std::fabs(b[j]);
+        weight += std::fabs(b[j]) * static_cast<extended>(j + 1);
+    }
+    shape_.Configure(b, 1, dp, offset);
+    fixedBound_ = TransformErrorPerUnit * (sum + 1);
+    slope_ = 16 * 2 * Pi * UnitRoundoff * (weight + 1);
+}
+
+std::int32_t PeriodicShapeRun::Truncated(std::int64_t n, extended multiplier, bool* decided)
+{
+    const extended estimate = shape_.At(n);
+    const extended position = std::fabs(dp_ * static_cast<extended>(n)) + std::fabs(offset_) + 2;
+    const extended bound = fixedBound_ + slope_ * position;
+    const std::int32_t low = TruncSat<std::int32_t>(multiplier * (estimate - bound));
+    const std::int32_t high = TruncSat<std::int32_t>(multiplier * (estimate + bound));
+    *decided = low == high;
+    return low;
+}
+
 // ------------------------------------------------------------ custom function
+
+const WaveSynth::CustomBlock& WaveSynth::FindCustomBlock(const TWave* rows, std::int32_t n, extended Phi,
+                                                         extended DeltaF, bool followFrequency)
+{
+    constexpr int L = ShapeBlocks::BlockLength;
+    std::int64_t block = n / L;
+    if (n < 0 && block * L != n)
+        --block;
+    CustomBlock::RowKey key[SoundingHarmonics];
+    int count = 0;
+    for (; count < SoundingHarmonics && !rows[count].Name.empty(); ++count) {
+        const TWave& r = rows[count];
+        key[count] = {r.AmplitudeInt, r.TypeOfAmplitude, r.Frequency, r.Phase, r.PhaseAmp, r.FrequencyAmp,
+                      r.PercModulation};
+    }
+    const int fs = DatiGeneratore.FreqCampGen;
+    const extended breakPoint = DatiGeneratore.BreakPointTriangleL;
+    ++CustomUses;
+    for (CustomBlock& c : CustomBlocks) {
+        if (c.Valid && c.Block == block && c.Count == count && c.Phi == Phi && c.DeltaF == DeltaF &&
+            c.Follow == followFrequency && c.Step == AngularStep && c.Period == SamplePeriod && c.Rate == fs &&
+            c.BreakPoint == breakPoint && std::equal(key, key + count, c.Rows)) {
+            c.LastUse = CustomUses;
+            return c;
+        }
+    }
+    CustomBlock& c = CustomBlocks[0].LastUse <= CustomBlocks[1].LastUse ? CustomBlocks[0] : CustomBlocks[1];
+    c.Valid = true;
+    c.Block = block;
+    c.Count = count;
+    std::copy(key, key + count, c.Rows);
+    c.Phi = Phi;
+    c.DeltaF = DeltaF;
+    c.Follow = followFrequency;
+    c.Step = AngularStep;
+    c.Period = SamplePeriod;
+    c.Rate = fs;
+    c.BreakPoint = breakPoint;
+    c.LastUse = CustomUses;
+    ComputeCustomBlock(c, rows);
+    return c;
+}
+
+void WaveSynth::ComputeCustomBlock(CustomBlock& c, const TWave* rows)
+{
+    constexpr int L = ShapeBlocks::BlockLength;
+    c.Values.assign(L, 0.0L);
+    extended* out = c.Values.data();
+    const std::int64_t n0 = c.Block * L;
+    const auto first = static_cast<std::int32_t>(n0);
+    const extended F0 = rows[0].Frequency;
+    const extended S = F0 == 0 ? 1.0L : 1 / F0;
+    for (int i = 0; i < c.Count; ++i) {
+        const TWave& row = rows[i];
+        const extended H = row.AmplitudeInt * 0.5L;
+        const extended shift = c.Follow ? c.DeltaF * row.Frequency * S : 0.0L;
+        const extended frequency = row.Frequency + shift;
+        if (frequency == 0) {
+            for (int k = 0; k < L; ++k)
+                out[k] += H;  // a constant term, whatever its modulation
+            continue;
+        }
+        const extended m = row.PercModulation * 0.005L;
+        const extended K1 = TruncSat<std::int32_t>(m * H);
+        const extended K2 = TruncSat<std::int32_t>((1 - m) * H);
+        // The carrier turns by one sample's angle per step, from its exact
+        // position at the block's start: a few units of the last place
+        // after a block, instead of a sine per sample.
+        const extended cycles = frequency * AngularStep / TwoPi;
+        const std::complex<extended> turn = UnitPhasor(cycles);
+        const std::complex<extended> start = UnitPhasor(PeriodsAt(first, cycles) + row.Phase / 360 + c.Phi / TwoPi);
+        extended zc = start.real(), zs = start.imag();
+        const extended tc = turn.real(), ts = turn.imag();
+        auto rotate = [](extended& cr, extended& sr, extended wc, extended ws) {
+            const extended nc = cr * wc - sr * ws;
+            sr = sr * wc + cr * ws;
+            cr = nc;
+        };
+        switch (row.TypeOfAmplitude) {
+        case 1: {
+            const extended envelopeCycles = AngularStep * row.FrequencyAmp / TwoPi;
+            const std::complex<extended> eTurn = UnitPhasor(envelopeCycles);
+            const std::complex<extended> eStart = UnitPhasor(PeriodsAt(first, envelopeCycles) + row.PhaseAmp / 360);
+            extended ec = eStart.real(), es = eStart.imag();
+            for (int k = 0; k < L; ++k) {
+                out[k] += (K1 * es + K2) * zs;
+                rotate(zc, zs, tc, ts);
+                rotate(ec, es, eTurn.real(), eTurn.imag());
+            }
+            break;
+        }
+        case 2:
+        case 3: {
+            EnvelopeShape(i, row, first, c.Rate);
+            ShapeBlocks& shape = Envelopes[i].Shape;
+            for (int k = 0; k < L; ++k) {
+                out[k] += (K1 * shape.At(n0 + k) + K2) * zs;
+                rotate(zc, zs, tc, ts);
+            }
+            break;
+        }
+        default:
+            for (int k = 0; k < L; ++k) {
+                out[k] += H * zs;
+                rotate(zc, zs, tc, ts);
+            }
+            break;
+        }
+    }
+}
 
 extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
                                 bool followFrequency)
 {
     if (rows == nullptr)
         return 0;
-    const int fs = DatiGeneratore.FreqCampGen;
-    const extended F0 = rows[0].Frequency;
-    const extended S = F0 == 0 ? 1.0L : 1 / F0;
-    extended sum = 0;
-    for (int i = 0; i < SoundingHarmonics; ++i) {
-        const TWave& row = rows[i];
-        if (row.Name.empty())
-            break;
-        const extended H = row.AmplitudeInt * 0.5L;
-        const extended shift = followFrequency ? DeltaF * row.Frequency * S : 0.0L;
-        const extended frequency = row.Frequency + shift;
-        const extended W = frequency * AngularStep;
+    const CustomBlock& c = FindCustomBlock(rows, n, Phi, DeltaF, followFrequency);
+    return c.Values[static_cast<std::size_t>(static_cast<std::int64_t>(n) - c.Block * ShapeBlocks::BlockLength)];
+}
 
-        const extended m = row.PercModulation * 0.005L;
-        const extended K1 = TruncSat<std::int32_t>(m * H);
-        const extended K2 = TruncSat<std::int32_t>((1 - m) * H);
-        const extended envelopeAngle =
-            n * AngularStep * row.FrequencyAmp + row.PhaseAmp * TwoPi / 360;
-        extended E = H;
-        switch (row.TypeOfAmplitude) {
-        case 1:
-            E = K1 * std::sin(envelopeAngle) + K2;
-            break;
-        case 2:
-        {
-            // The rotation estimate: within a few units of the last place of
-            // the direct sum, and hundreds of times cheaper for the slow
-            // envelopes that carry a thousand harmonics.
-            extended bound = 0;
-            E = K1 * OddHarmonicEstimate(SquareHarmonicCount(fs, row.FrequencyAmp), envelopeAngle, &bound) + K2;
+extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int samplingRate)
+{
+    EnvelopeBlocks& e = Envelopes[i];
+    const bool square = row.TypeOfAmplitude == 2;
+    const extended offset = row.PhaseAmp / 360;
+    if (square) {
+        // sin((2j+1) x) / (2j+1) at x = n AngularStep FrequencyAmp + phase.
+        const extended dp = AngularStep * row.FrequencyAmp / TwoPi;
+        if (e.Type != 2 || e.FrequencyAmp != row.FrequencyAmp || e.Rate != samplingRate || e.Limit != HarmonicLimit ||
+            !e.Shape.Matches(2, dp, offset)) {
+            const int harmonics = std::min(SquareHarmonicCount(samplingRate, row.FrequencyAmp), HarmonicLimit);
+            std::vector<extended> b(static_cast<std::size_t>(std::max(harmonics, 0)));
+            for (std::size_t j = 0; j < b.size(); ++j)
+                b[j] = 1.0L / static_cast<extended>(2 * j + 1);
+            e.Shape.Configure(b, 2, dp, offset);
+            e.Type = 2;
+            e.FrequencyAmp = row.FrequencyAmp;
+            e.Rate = samplingRate;
+            e.Limit = HarmonicLimit;
         }
-            break;
-        case 3:
-            // Each row keeps its own coefficients: rows of different
-            // envelope frequencies sharing one table would recompute it at
-            // every sample.
-            E = K1 * DutyWaveSample(EnvelopeCoefficients[i], n, row.FrequencyAmp,
-                                    DatiGeneratore.BreakPointTriangleL, row.PhaseAmp / 360) +
-                K2;
-            break;
-        default:
-            break;
+    } else {
+        // The duty wave sum c_i sin(2 pi i r) with r = frac(t) - 0.5 equals
+        // (-1)^i c_i sin(2 pi i t): a shape of every harmonic from the first.
+        const extended dp = row.FrequencyAmp * SamplePeriod;
+        const extended a = DatiGeneratore.BreakPointTriangleL;
+        DutyCoefficientTable& table = EnvelopeCoefficients[i];
+        if (e.Type != 3 || e.FrequencyAmp != row.FrequencyAmp || e.BreakPoint != a || e.Rate != samplingRate ||
+            e.Limit != CoefficientLimit || !e.Shape.Matches(1, dp, offset)) {
+            DutyWaveCoefficients(table, row.FrequencyAmp, a);
+            std::vector<extended> b(static_cast<std::size_t>(table.Count()));
+            for (std::size_t j = 0; j < b.size(); ++j)
+                b[j] = (j % 2 == 0 ? -1 : 1) * table.Entries[j + 1];
+            e.Shape.Configure(b, 1, dp, offset);
+            e.Type = 3;
+            e.FrequencyAmp = row.FrequencyAmp;
+            e.BreakPoint = a;
+            e.Rate = samplingRate;
+            e.Limit = CoefficientLimit;
         }
-
-        if (frequency != 0)
-            sum += E * std::sin(n * W + row.Phase * TwoPi / 360 + Phi);
-        else
-            sum += H;  // a constant term, whatever its modulation
     }
-    return sum;
+    return e.Shape.At(n);
 }
 
 extended WaveSynth::CustomSample(std::int32_t n, extended Phi, extended DeltaF)
 {
     return HarmonicSum(WAVE, n, Phi, DeltaF, true);
+}
+
+WaveSynthVisual::WaveSynthVisual()
+{
+    // A second at the highest rate the generator offers, in blocks.
+    constexpr int PreviewBlocks = 192000 / ShapeBlocks::BlockLength + 2;
+    for (EnvelopeBlocks& e : Envelopes)
+        e.Shape.SetKeptBlocks(PreviewBlocks);
 }
 
 extended WaveSynthVisual::PreviewSample(std::int32_t n, std::int32_t D)

@@ -3,11 +3,13 @@
 // from odd harmonics, the triangle/sawtooth with a movable break point from a
 // table of Fourier coefficients, and the custom function's harmonic sum.
 #include "generator/Custom.h"
+#include "generator/HarmonicBlock.h"
 #include "generator/Noise.h"
 #include "vcl/SysTypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Coefficients of one channel's triangle/sawtooth: entry 0 holds the count N
 // (as a number), entries 1..N the sine-series coefficients. The table is
@@ -104,6 +106,44 @@ public:
     DutyCoefficientTable RightCoefficients;
     // The triangle envelopes of the custom function, one table per row.
     DutyCoefficientTable EnvelopeCoefficients[SoundingHarmonics];
+    // The square and triangle envelopes of the custom function, one per
+    // row, evaluated a block of samples at a time: each envelope carries up
+    // to a thousand harmonics, too many to sum at every sample.
+    struct EnvelopeBlocks {
+        int Type = -1;
+        int Rate = 0;
+        int Limit = 0;
+        extended FrequencyAmp = 0;
+        extended BreakPoint = 0;
+        ShapeBlocks Shape;
+    };
+    EnvelopeBlocks Envelopes[SoundingHarmonics];
+
+    // The custom function summed a block of samples at a time, for the two
+    // channels' phases and offsets; a sample's value is the same whichever
+    // call asks for it first. Blocks start at multiples of ShapeBlocks'
+    // BlockLength.
+    struct CustomBlock {
+        // What the block was computed from: the sounding rows' values, the
+        // channel's phase and offset, the rate and the preview's stretch.
+        struct RowKey {
+            std::int32_t AmplitudeInt;
+            std::int32_t TypeOfAmplitude;
+            double Frequency, Phase, PhaseAmp, FrequencyAmp, PercModulation;
+            bool operator==(const RowKey&) const = default;
+        };
+        bool Valid = false;
+        std::int64_t Block = 0;
+        int Count = 0;
+        RowKey Rows[SoundingHarmonics];
+        extended Phi = 0, DeltaF = 0, Step = 0, Period = 0, BreakPoint = 0;
+        int Rate = 0;
+        bool Follow = true;
+        std::vector<extended> Values;
+        unsigned LastUse = 0;
+    };
+    CustomBlock CustomBlocks[2];
+    unsigned CustomUses = 0;
     extended AngularStep = 0;  // radians per sample of a 1 Hz tone
     extended SamplePeriodCopy = 0;
     std::int32_t FullScale = 0;  // 2^bits of the output depth
@@ -115,9 +155,19 @@ public:
     extended PulseTrainSamples = 0;
 
 protected:
+    // The unit square (amplitude pi/4) or triangle envelope of row i at
+    // sample n, the tables brought up to the row's values first.
+    extended EnvelopeShape(int i, const TWave& row, std::int32_t n, int samplingRate);
+
     // The position within the period (-0.5 .. 0.5) of sample n, with the
     // table brought up to the frequency and break point asked for.
     extended DutyPosition(DutyCoefficientTable& table, extended n, extended f, extended a, extended phi);
+
+    // The block of the custom function holding sample n, computed when
+    // none of the two kept matches.
+    const CustomBlock& FindCustomBlock(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
+                                       bool followFrequency);
+    void ComputeCustomBlock(CustomBlock& c, const TWave* rows);
 
     // The harmonic sum shared by the generator and the tool's preview.
     extended HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
@@ -128,6 +178,10 @@ protected:
 // rows, stretched in time by a division factor.
 class WaveSynthVisual : public WaveSynth {
 public:
+    // The preview draws the same second again after every change: its
+    // envelopes keep the blocks of that second.
+    WaveSynthVisual();
+
     // The tool's SoundingHarmonics rows; owned by the tool.
     TWave* Rows = nullptr;
 
@@ -135,6 +189,43 @@ public:
     // carriers and the sine and square envelopes run D times slower; the
     // triangle envelope keeps real time.
     extended PreviewSample(std::int32_t n, std::int32_t D);
+};
+
+// The band-limited square or triangle/sawtooth over runs of consecutive
+// samples, from the chirp transform instead of a thousand terms per sample,
+// with a bound on the distance to the per-sample sum at the same sample. A
+// caller that truncates keeps the estimate wherever the bound decides the
+// integer and asks the per-sample sum otherwise, so the integers are the
+// same as the per-sample path gives.
+class PeriodicShapeRun {
+public:
+    // The square sum over k < harmonics of sin((2k+1) x)/(2k+1) at
+    // x = 2 pi (dp n + offset).
+    void SetSquare(int harmonics, extended dp, extended offset);
+    // The duty wave of coefficients c (c[0] the count) at position
+    // r = frac(dp n + offset) - 0.5.
+    void SetDutyWave(const DutyCoefficientTable& table, extended dp, extended offset);
+    bool IsSquare(int harmonics, extended dp, extended offset) const
+    {
+        return kind_ == 1 && harmonics_ == harmonics && dp_ == dp && offset_ == offset;
+    }
+    bool IsDutyWave(extended f, extended a, extended dp, extended offset) const
+    {
+        return kind_ == 2 && f_ == f && a_ == a && dp_ == dp && offset_ == offset;
+    }
+    void SetDutyKey(extended f, extended a) { f_ = f; a_ = a; }
+
+    // trunc(multiplier x shape(n)) when the estimate decides it; otherwise
+    // *decided is false and the caller computes the sample itself.
+    std::int32_t Truncated(std::int64_t n, extended multiplier, bool* decided);
+
+private:
+    int kind_ = 0;  // 1 square, 2 duty wave
+    int harmonics_ = 0;
+    extended f_ = 0, a_ = 0, dp_ = 0, offset_ = 0;
+    extended fixedBound_ = 0;  // the transform's share of the bound
+    extended slope_ = 0;       // the bound's growth per period of position
+    ShapeBlocks shape_;
 };
 
 // The generator's synthesis object: null until the generator window exists.

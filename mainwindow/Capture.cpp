@@ -11,6 +11,7 @@
 #include "engine/RecorderMono.h"
 #include "engine/RecorderSimulated.h"
 #include "engine/RecorderStereo.h"
+#include "generator/GenFun.h"
 #include "instruments/Freq.h"
 #include "mainwindow/CaptureSnapshot.h"
 #include "mainwindow/Scope.h"
@@ -379,6 +380,11 @@ bool TForm1::StartCapture(bool fromButton)
     links.Settings = &LiveCaptureSettings();
     links.Watchdog = &BlockWatchdog;
     links.AutoZeroState = &AutoZeroDbState;
+    // The captured block goes on to the generator's pass-through channels.
+    links.PassThrough = [this] {
+        const std::int32_t n = EngineA ? std::min<std::int32_t>(BufferPoints, EngineA->FftSize) : 0;
+        TGenFun::PassThroughCapture(EngineA ? EngineA->IntBlock : nullptr, EngineB ? EngineB->IntBlock : nullptr, n);
+    };
     links.BlockPass = [this](std::int32_t loadedMode) {
         LoadedChannelMode = loadedMode;
         ProcessBlock();

@@ -9,6 +9,8 @@
 #include "generator/GenData.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
+#include "win/MMSystem.h"
+#include "vcl/SysUtils.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -89,6 +91,45 @@ inline std::vector<int> Channel16(FuncGen& g, int buffer, int channel)
     for (int i = 0; i < g.BufferSamples; ++i)
         v.push_back(Sample16(g, buffer, i, channel));
     return v;
+}
+
+// Opens the loopback's input for stereo 16-bit frames at a rate: what the
+// generator plays, it hears.
+inline MMRESULT OpenLoopbackInput(HWAVEIN* input, int rate)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 2;
+    f.nSamplesPerSec = static_cast<DWORD>(rate);
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 4;
+    f.nAvgBytesPerSec = static_cast<DWORD>(rate) * 4;
+    return waveInOpen(input, 0, &f, 0, 0, CALLBACK_NULL);
+}
+
+// Hands a recording buffer to the input.
+inline bool AddInputBuffer(HWAVEIN input, WAVEHDR* header, std::vector<BYTE>* data)
+{
+    *header = WAVEHDR{};
+    header->lpData = reinterpret_cast<LPSTR>(data->data());
+    header->dwBufferLength = static_cast<DWORD>(data->size());
+    return waveInPrepareHeader(input, header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
+           waveInAddBuffer(input, header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+}
+
+// The generator window on the loopback at a rate, 16 bits, with the
+// record's levels and buffers as the caller set them.
+inline TGenFun* NewLoopbackGenerator(int rate)
+{
+    SetSampleFormatBits(16);
+    GenHost = GeneratorHost{};
+    GenHost.OutputDevice = [] { return LoopbackOutput; };
+    DatiGeneratore.FreqCampGen = rate;
+    DatiGeneratore.BitPerS = 16;
+    TGenFun* window = NewForm<TGenFun>(nullptr);
+    window->FreqCamp->SetText(IntToStr(rate));
+    window->FreqCampChange(nullptr);
+    return window;
 }
 
 // A folder of its own for each test's files, removed afterwards.

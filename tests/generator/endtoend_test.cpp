@@ -91,36 +91,16 @@ protected:
     void SetUp() override
     {
         GeneratorFixture::SetUp();
-        SetSampleFormatBits(16);
-        GenHost = GeneratorHost{};
-        GenHost.OutputDevice = [] { return LoopbackOutput; };
-        DatiGeneratore.FreqCampGen = Rate;
-        DatiGeneratore.BitPerS = 16;
         DatiGeneratore.LevelL = DatiGeneratore.LevelR = 32767;
         DatiGeneratore.FreqA = DatiGeneratore.FreqB = 997;
         DatiGeneratore.Buff = 5;        // 2048 frames
         DatiGeneratore.NumOfBuff = 7;   // 8 buffers
-        window.reset(NewForm<TGenFun>(nullptr));
-        window->FreqCamp->SetText("48000");
-        window->FreqCampChange(nullptr);
-
-        WAVEFORMATEX f{};
-        f.wFormatTag = WAVE_FORMAT_PCM;
-        f.nChannels = 2;
-        f.nSamplesPerSec = Rate;
-        f.wBitsPerSample = 16;
-        f.nBlockAlign = 4;
-        f.nAvgBytesPerSec = Rate * 4;
-        ASSERT_EQ(waveInOpen(&input, 0, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        window.reset(NewLoopbackGenerator(Rate));
+        ASSERT_EQ(OpenLoopbackInput(&input, Rate), MMSYSERR_NOERROR);
         skip.assign(RingFrames * 4, 0);
         second.assign(Rate * 4, 0);
-        for (auto [h, data] : {std::pair{&skipHeader, &skip}, std::pair{&secondHeader, &second}}) {
-            *h = WAVEHDR{};
-            h->lpData = reinterpret_cast<LPSTR>(data->data());
-            h->dwBufferLength = static_cast<DWORD>(data->size());
-            ASSERT_EQ(waveInPrepareHeader(input, h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-            ASSERT_EQ(waveInAddBuffer(input, h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        }
+        ASSERT_TRUE(AddInputBuffer(input, &skipHeader, &skip));
+        ASSERT_TRUE(AddInputBuffer(input, &secondHeader, &second));
         ASSERT_EQ(waveInStart(input), MMSYSERR_NOERROR);
     }
     void TearDown() override

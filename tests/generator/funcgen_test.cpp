@@ -339,3 +339,79 @@ TEST_F(FuncGenTest, FastDutyWaveGivesTheDirectSumsIntegers)
         }
     }
 }
+
+TEST_F(FuncGenTest, SineSquareAndTriangleRunsGiveTheIntegersOfThePerSampleSums)
+{
+    // 10 Hz at 192000 Hz, 32-bit samples near full scale: a thousand
+    // harmonics per sample, where the run's estimate and the per-sample sum
+    // must agree on every integer, early and far into the run.
+    DatiGeneratore.FreqCampGen = 192000;
+    DatiGeneratore.BitPerS = 32;
+    DatiGeneratore.BuffSamples = 2048;
+    DatiGeneratore.NumOfBuff = 0;
+    DatiGeneratore.FreqA = DatiGeneratore.OldFreqA = 10;
+    DatiGeneratore.FreqB = DatiGeneratore.OldFreqB = 10;
+    DatiGeneratore.BreakPointTriangleL = DatiGeneratore.BreakPointTriangleR = 0.25L;
+    DatiGeneratore.Phase = 90;
+    DatiGeneratore.Left = DatiGeneratore.Right = true;
+    const std::int32_t level = 2000000000;
+    for (int code : {WaveSquare, WaveTriangle, WaveSine}) {
+        DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = code;
+        FuncGen g(true, level, level, LoopbackOutput);
+        ASSERT_FALSE(g.OpenFailed);
+        WaveSynth reference;
+        reference.UpdateRateConstants();
+        const int harmonics = WaveSynth::SquareHarmonicCount(192000, 10);
+        // The constructor's first buffer ramps up over all of its frames:
+        // the multiplier k A / 2048 at frame k - 1.
+        if (code != WaveSine) {
+            const extended twoPi = 2 * 3.141592653589793238462643383279502884L;
+            const double step = static_cast<double>(level) / 2048;
+            const extended dutyScale = 192000 * g.SamplePeriod;
+            for (int channel = 0; channel < 2; ++channel) {
+                DutyCoefficientTable& table = channel == 0 ? reference.LeftCoefficients : reference.RightCoefficients;
+                const extended phaseRadians = channel == 0 ? 0 : static_cast<extended>(90) * twoPi / 360;
+                const extended phasePeriods = channel == 0 ? 0 : static_cast<extended>(90) / 360;
+                for (int n = 0; n < 2048; ++n) {
+                    const extended m = FuncGen::RampUp(n + 1, step);
+                    extended periods = g.SamplePeriod * 10 * static_cast<extended>(n);
+                    periods -= std::floor(periods);
+                    const std::int32_t expected =
+                        code == WaveSquare ? reference.TruncatedOddHarmonic(harmonics, twoPi * periods + phaseRadians, m)
+                                           : reference.TruncatedDutyWave(table, static_cast<extended>(n) * dutyScale,
+                                                                         10, 0.25L, phasePeriods, m);
+                    std::int32_t got;
+                    std::memcpy(&got, g.BufferData(0) + 8 * n + 4 * channel, 4);
+                    ASSERT_EQ(got, expected) << "first buffer, code " << code << " n " << n << " channel " << channel;
+                }
+            }
+        }
+        for (std::int64_t start : {std::int64_t{2048}, std::int64_t{19200 * 1000 + 77}, std::int64_t{3000000011}}) {
+            g.SamplePosition = start;
+            g.CurrentBuffer = 0;
+            g.FillBuffer(code, code);
+            for (int channel = 0; channel < 2; ++channel) {
+                // The per-sample path's own expressions.
+                const extended twoPi = 2 * 3.141592653589793238462643383279502884L;
+                const extended phaseRadians = channel == 0 ? 0 : static_cast<extended>(90) * twoPi / 360;
+                const extended phasePeriods = channel == 0 ? 0 : static_cast<extended>(90) / 360;
+                const extended dutyScale = 192000 * g.SamplePeriod;
+                DutyCoefficientTable& table = channel == 0 ? reference.LeftCoefficients : reference.RightCoefficients;
+                for (int i = 0; i < 2048; ++i) {
+                    const std::int64_t n = start + i;
+                    extended periods = g.SamplePeriod * 10 * static_cast<extended>(n);
+                    periods -= std::floor(periods);
+                    const std::int32_t expected =
+                        code == WaveSine ? TruncSat<std::int32_t>(level * WaveSynth::SinePeriods(periods + phasePeriods))
+                        : code == WaveSquare
+                            ? reference.TruncatedOddHarmonic(harmonics, twoPi * periods + phaseRadians, level)
+                            : reference.TruncatedDutyWave(table, static_cast<extended>(n) * dutyScale, 10, 0.25L,
+                                                          phasePeriods, level);
+                    std::int32_t got;
+                    std::memcpy(&got, g.BufferData(0) + 8 * i + 4 * channel, 4);
+                    ASSERT_EQ(got, expected) << "code " << code << " n " << n << " channel " << channel;
+                }
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "GeneratorTestSupport.h"
 #include "generator/GenData.h"
+#include "generator/Wavesynthesis.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,52 @@ TEST_F(LoopTest, RefusedFormatShowsTheDeviceTextInAWaveErrorBox)
     EXPECT_EQ(ScriptedDialogs().Records()[0].caption, "Wave Error");
     EXPECT_FALSE(ScriptedDialogs().Records()[0].text.empty());
     EXPECT_FALSE(StopLoopDevice(handle, nullptr));
+}
+
+TEST_F(LoopTest, TwoWaySweepFollowsItsPhaseOverBothPasses)
+{
+    DatiGeneratore.FreqCampGen = 40960;
+    DatiGeneratore.FromFreq = 100;
+    DatiGeneratore.ToFreq = 15000;
+    DatiGeneratore.TimeToSweep = 1;
+    DatiGeneratore.Direction = true;
+    DatiGeneratore.Phase = 90;
+    auto b = Build(WaveSweep);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Frames, 81920);
+    // Computed outside with exact phases: theta = f0 i/fs + (f1 - f0) i^2 /
+    // (2 s fs^2) periods, the downward pass from frame 40960 with f0 and f1
+    // exchanged; the right channel a quarter period ahead.
+    struct Frame {
+        std::int64_t index;
+        int left, right;
+    };
+    for (const Frame f : {Frame{0, 0, 20000}, Frame{1, 307, 19997}, Frame{5000, 19661, 3663},
+                          Frame{40959, -14901, -13339}, Frame{40960, 0, 20000}, Frame{53305, 15340, 12831},
+                          Frame{81919, -307, 19997}}) {
+        EXPECT_NEAR(At16(*b, f.index, 0), f.left, 1) << f.index;
+        EXPECT_NEAR(At16(*b, f.index, 1), f.right, 1) << f.index;
+    }
+}
+
+TEST_F(LoopTest, SquareLoopHoldsThePerSampleIntegers)
+{
+    // 10 Hz at 96000 Hz, 24 bits near full scale: 1000 harmonics a frame.
+    DatiGeneratore.FreqCampGen = 96000;
+    DatiGeneratore.Phase = 90;
+    auto b = Build(WaveSquare, 24, 10, 8000000, 7000000);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Frames, 96000);
+    WaveSynth reference;
+    const extended twoPi = 2 * 3.141592653589793238462643383279502884L;
+    const extended w = twoPi * reference.SamplePeriod * 10;
+    const extended phi = static_cast<extended>(90) * twoPi / 360;
+    const int n = WaveSynth::SquareHarmonicCount(96000, 10);
+    for (std::int64_t i = 0; i < 96000; i += 7) {
+        std::int32_t left, right;
+        std::memcpy(&left, b->Data.get() + 8 * i, 4);
+        std::memcpy(&right, b->Data.get() + 8 * i + 4, 4);
+        ASSERT_EQ(left >> 8, reference.TruncatedOddHarmonic(n, w * i, 8000000)) << i;
+        ASSERT_EQ(right >> 8, reference.TruncatedOddHarmonic(n, w * i + phi, 7000000)) << i;
+    }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -320,6 +321,39 @@ TEST_F(Synth44k, CustomSampleEnvelopes)
     }
 }
 
+TEST_F(Synth44k, CustomSampleSquareAndTriangleEnvelopesAtAnySampleIndex)
+{
+    // A 1000 Hz carrier of peak 1000 under band-limited envelopes, far from
+    // the start too. Expected values summed term by term outside the
+    // program, with the phases reduced exactly (n f mod 44100).
+    const int indices[] = {0, 777, 44105, 1000003, (1 << 30) + 17};
+    // Square envelope at 50 Hz (220 odd harmonics), phase 30 degrees, full
+    // depth: E = 500 s(x) + 500.
+    const double square[] = {0.0, -72.579926580472, 583.126983776147, -100.424190148304, -281.111344867401};
+    // Triangle envelope at 30 Hz (735 harmonics), break point 0.25, phase
+    // 45 degrees, depth 50 %: E = 250 t(r) + 750.
+    const double triangle[] = {0.0, -614.584611592546, 406.299420865626, -610.788310153675, -314.628871909596};
+    SetHarmonic(WAVE[0], "env", 2000, 1000);
+    for (int type : {2, 3}) {
+        WAVE[0].TypeOfAmplitude = type;
+        WAVE[0].FrequencyAmp = type == 2 ? 50 : 30;
+        WAVE[0].PhaseAmp = type == 2 ? 30 : 45;
+        WAVE[0].PercModulation = type == 2 ? 100 : 50;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(static_cast<double>(synth->CustomSample(indices[k], 0, 0)),
+                        type == 2 ? square[k] : triangle[k], 1e-7)
+                << "type " << type << " n " << indices[k];
+        // Asked again in another order, the same values.
+        for (int k = 4; k >= 0; --k)
+            EXPECT_NEAR(static_cast<double>(synth->CustomSample(indices[k], 0, 0)),
+                        type == 2 ? square[k] : triangle[k], 1e-7);
+    }
+    // A changed envelope frequency is heard at once.
+    WAVE[0].FrequencyAmp = 0;
+    EXPECT_NEAR(static_cast<double>(synth->CustomSample(777, 0, 0)),
+                750 * std::sin(777 * 1000 * 2 * Pi / 44100), 1e-7);
+}
+
 TEST_F(Synth44k, PreviewStretchesTimeByTheDivision)
 {
     TWave rows[SoundingHarmonics];
@@ -338,6 +372,36 @@ TEST_F(Synth44k, PreviewStretchesTimeByTheDivision)
     }
     EXPECT_EQ(visual.AngularStep, 2 * Pi / (44100 * 8));
     EXPECT_EQ(visual.PreviewSample(0, 0), 50);  // no division by zero
+}
+
+TEST_F(Synth44k, PreviewKeepsItsEnvelopeBlocksValueForValue)
+{
+    // Square and triangle envelopes over several blocks of the preview:
+    // asked again in another order, and by a fresh preview object, each
+    // sample is the same to the last bit.
+    TWave rows[SoundingHarmonics];
+    for (TWave& row : rows)
+        row.Clear();
+    SetHarmonic(rows[0], "sq", 2000, 1000);
+    rows[0].TypeOfAmplitude = 2;
+    rows[0].FrequencyAmp = 7;
+    SetHarmonic(rows[1], "tri", 1000, 3000);
+    rows[1].TypeOfAmplitude = 3;
+    rows[1].FrequencyAmp = 11;
+    WaveSynthVisual kept;
+    kept.Rows = rows;
+    const int indices[] = {5, 2100, 4500, 9000, 30000, 44099};
+    std::vector<extended> first;
+    for (int n : indices)
+        first.push_back(kept.PreviewSample(n, 8));
+    rows[1].Phase = 10;  // a moved bar: the carriers change, the envelopes stay
+    rows[1].Phase = 0;
+    for (int k = 5; k >= 0; --k)
+        EXPECT_EQ(kept.PreviewSample(indices[k], 8), first[static_cast<std::size_t>(k)]) << indices[k];
+    WaveSynthVisual fresh;
+    fresh.Rows = rows;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(fresh.PreviewSample(indices[k], 8), first[static_cast<std::size_t>(k)]) << indices[k];
 }
 
 TEST_F(Synth44k, PrecomputedBlockHoldsExactlyTheDirectValues)

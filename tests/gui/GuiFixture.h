@@ -4,7 +4,11 @@
 // manual clock. Pixels are read back from the window itself.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -129,6 +133,26 @@ protected:
     }
 
     static std::uint64_t Blocks() { return Form1->CaptureThread ? Form1->CaptureThread->BlocksHandled() : 0; }
+
+    // Every visible caption of a page fits its control; a word-wrapped label
+    // may take more lines instead.
+    static void ExpectCaptionsWhole(const QWidget* page)
+    {
+        for (const QLabel* l : page->findChildren<QLabel*>()) {
+            if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap()) {
+                EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+            }
+        }
+        for (const QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->text().isEmpty())
+                continue;
+            // Push buttons hint at a minimum width of their own; the text's
+            // width is what must fit.
+            const bool box = qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b);
+            const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
+            EXPECT_LE(needed, b->width()) << b->text().toStdString();
+        }
+    }
 
     // What the screen shows of a control: the window's pixels under it.
     static QImage Grab(TControl* control)

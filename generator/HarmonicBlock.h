@@ -1,0 +1,90 @@
+#pragma once
+// Harmonic sums over a run of consecutive samples. A band-limited shape of
+// N harmonics costs N sines per sample when each sample is summed on its
+// own; over a run of L samples the same values are one chirp transform
+// (three transforms of a size above N + L), a few hundred times cheaper for
+// the thousand-harmonic shapes of slow tones and envelopes.
+#include "vcl/SysTypes.h"
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+// Y[n] = sum over j < N of a[j] exp(i 2 pi D j n), for n = 0 .. L-1, with D
+// in periods. The tables that follow from (N, L, D) are kept while those
+// stay the same.
+class ChirpSum {
+public:
+    void Prepare(int terms, int length, extended step);
+    // a holds Terms() values; out receives Length() values.
+    void Evaluate(const std::complex<double>* a, std::complex<double>* out);
+
+    int Terms() const { return terms_; }
+    int Length() const { return length_; }
+    extended Step() const { return step_; }
+
+private:
+    void Transform(std::complex<double>* data, bool inverse) const;
+
+    int terms_ = -1;
+    int length_ = -1;
+    extended step_ = 0;
+    int size_ = 0;  // transform size, a power of two
+    std::vector<std::complex<double>> chirp_;     // exp(i pi D m^2), m < max(N, L)
+    std::vector<std::complex<double>> kernel_;    // transform of exp(-i pi D m^2)
+    std::vector<std::complex<double>> twiddle_;   // exp(-i 2 pi k / size), k < size/2
+    std::vector<std::uint32_t> reversed_;         // bit-reversed indices
+    std::vector<std::complex<double>> work_;
+};
+
+// exp(i 2 pi t) for a position t in periods, from the position's fraction.
+std::complex<extended> UnitPhasor(extended t);
+
+// One band-limited periodic shape over blocks of BlockLength samples:
+//   value(n) = Im sum_j b[j] exp(i 2 pi ((g j + 1) x(n))),  x(n) = start + n dp,
+// with the coefficients b and the harmonic spacing g (1: every harmonic
+// from the first; 2: the odd ones) set by the owner. Blocks start at
+// multiples of BlockLength, so a sample's value does not depend on which
+// call asked for it first.
+class ShapeBlocks {
+public:
+    static constexpr int BlockLength = 2048;
+
+    // Sets the shape: coefficients, spacing, step dp and offset (periods).
+    // Returns true when anything differs from the shape held, which then
+    // forgets its block.
+    bool Configure(const std::vector<extended>& coefficients, int spacing, extended dp, extended offset);
+    bool Matches(int spacing, extended dp, extended offset) const
+    {
+        return valid_ && spacing == spacing_ && dp == dp_ && offset == offset_;
+    }
+    // The value at sample n (n >= 0).
+    extended At(std::int64_t n);
+    void Forget();
+    // How many computed blocks are kept (1 unless set): a preview that
+    // draws the same stretch again and again keeps them all.
+    void SetKeptBlocks(int count);
+
+    std::vector<extended> Coefficients;
+
+private:
+    void Compute(std::int64_t block);
+
+    bool valid_ = false;
+    int spacing_ = 1;
+    extended dp_ = 0;
+    extended offset_ = 0;
+    std::int64_t block_ = -1;
+    // Blocks computed before, the least recently used first.
+    struct Kept {
+        std::int64_t block;
+        std::vector<double> values;
+    };
+    std::vector<Kept> kept_;
+    std::size_t keep_ = 1;
+    ChirpSum chirp_;
+    std::vector<std::complex<double>> post_;  // exp(i 2 pi n dp)
+    std::vector<std::complex<double>> a_;
+    std::vector<std::complex<double>> y_;
+    std::vector<double> values_;
+};
