@@ -258,10 +258,35 @@ public:
     std::function<void(TObject*)> GeneratorOnOff;
     // "Capture scope": start, or a second press that ends the capture.
     void Button12Click(TObject* Sender) override;
+    std::int32_t ScopeCaptureRequests = 0;
+
+    // --- captured spectrum, log viewers and screen shots (SpectrumCapture.cpp,
+    // LogViewers.cpp) ---------------------------------------------------------
+    // "Capture spectrum": start, or a second click that ends the capture.
+    void Button9Click(TObject* Sender) override;
+    // The capture's end step: controls back, an early end divided, the fill.
+    void Timer2Timer(TObject* Sender) override;
+    // The viewer BodeD filled from the two analysers and shown.
+    void FillCapturedSpectrum();
+    // Accumulator entry k of the engine in dB, or -999 when not above 0.
+    extended CapturedLevelDb(const Fft* engine, std::int32_t k) const;
+    // One block into the running capture: the one engine, or both (first
+    // the progress engine, whose accumulation ends the capture).
+    void AddCapturedBlock(Fft* first, Fft* second);
+    // The viewer the running capture created (by its serial): a file
+    // command that replaced it leaves the capture nothing to fill.
+    std::uint64_t SpectrumCaptureViewer = 0;
+    // The three log viewers, "Manual" and "Open graph".
+    void Button3Click(TObject* Sender) override;
+    void Button4Click(TObject* Sender) override;
+    void GviewerClick(TObject* Sender) override;
+    void CheckBox1Click(TObject* Sender) override;
+    void ViewGraphClick(TObject* Sender) override;
+    // Opens a chosen chart file in the viewer its marker names.
+    void OpenGraphFile(const String& fileName);
     // Operations of the captured-data viewers, until they come: a screen
     // shot request is remembered.
     void SaveScreenShot(const String& kind, TWinControl* area);
-    std::int32_t ScopeCaptureRequests = 0;
     String LastScreenShotKind;
     TWinControl* LastScreenShotArea = nullptr;
 
