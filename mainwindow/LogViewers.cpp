@@ -1,11 +1,12 @@
 // The main window's group "Log viewers": a saved chart file opened in the
 // viewer that the user names ("Manual") or that the file's marker names
-// ("Open graph").
+// ("Open graph"); and the group "Screenshot".
 #include "mainwindow/Scope.h"
 #include "mainwindow/SpectrumViewers.h"
 #include "settings/Settings.h"
 #include "viewers/DataShow.h"
 #include "viewers/Gshow.h"
+#include "viewers/SCview.h"
 #include "viewers/TimeCapture.h"
 #include "viewers/TimeSeriesRoute.h"
 #include "viewers/ViewerFiles.h"
@@ -97,4 +98,21 @@ void TForm1::OpenGraphFile(const String& fileName)
         break;
     default: MessageBoxW(nullptr, NotRecognised, "Korvelle", MB_ICONERROR); break;
     }
+}
+
+void TForm1::SaveScreenShot(const String& kind, TControl* area)
+{
+    TakeScreenShot(this, kind, area);
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/) { SaveScreenShot("Spectrum", PanelSpectrum); }
+void TForm1::Button2Click(TObject* /*Sender*/) { SaveScreenShot("Scope", PanelScope); }
+
+void TForm1::SSviewClick(TObject* /*Sender*/)
+{
+    auto* viewer = NewForm<TSCviewer>(this);
+    if (viewer->OpenBitmap())
+        viewer->Show();
+    else
+        delete viewer;
 }

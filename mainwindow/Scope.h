@@ -273,6 +273,11 @@ public:
     // One block into the running capture: the one engine, or both (first
     // the progress engine, whose accumulation ends the capture).
     void AddCapturedBlock(Fft* first, Fft* second);
+    // Bins 0 .. N/2 of the last transform each engine (0 A, 1 B) gave the
+    // capture: between two blocks the capture thread already loads the next
+    // block's samples into the engine, so the fill takes its phases from
+    // here. Empty until the capture's first block.
+    std::vector<ComplexBin> CapturedBins[2];
     // The viewer the running capture created (by its serial): a file
     // command that replaced it leaves the capture nothing to fill.
     std::uint64_t SpectrumCaptureViewer = 0;
@@ -284,11 +289,13 @@ public:
     void ViewGraphClick(TObject* Sender) override;
     // Opens a chosen chart file in the viewer its marker names.
     void OpenGraphFile(const String& fileName);
-    // Operations of the captured-data viewers, until they come: a screen
-    // shot request is remembered.
-    void SaveScreenShot(const String& kind, TWinControl* area);
-    String LastScreenShotKind;
-    TWinControl* LastScreenShotArea = nullptr;
+    // A screen shot of the panel: shown in a new screen-shot viewer and
+    // saved in the folder "ScreenShot" (viewers/SCview.h).
+    void SaveScreenShot(const String& kind, TControl* area);
+    // The "Screenshot" group: "Spectrum", "Scope" and "View".
+    void Button1Click(TObject* Sender) override;
+    void Button2Click(TObject* Sender) override;
+    void SSviewClick(TObject* Sender) override;
 
     // --- configuration ------------------------------------------------------
     // The file the next save writes, kept whole whatever its length: a name

@@ -34,13 +34,13 @@ bool AboveThreshold(const Fft* e, std::int32_t k)
     return 20.0L * std::log10(avg) - e->ReferenceDb + e->WindowCorrectionDb > e->ThresholdDb;
 }
 
-// Phase of bin k of the last transform in degrees (-180 .. 180), 0 for a
-// bin at or below the threshold and outside the averaged half.
-extended PhaseOf(const Fft* e, std::int32_t k)
+// Phase of bin k of the last transform (bins) in degrees (-180 .. 180), 0
+// for a bin at or below the threshold and outside the averaged half.
+extended PhaseOf(const Fft* e, const ComplexBin* bins, std::int32_t k)
 {
     if (k <= 0 || k > e->HalfSize || !AboveThreshold(e, k))
         return 0;
-    const ComplexBin& x = e->Spectrum[k];
+    const ComplexBin& x = bins[k];
     if (x.re == 0 && x.im == 0)
         return 0;
     return std::atan2(x.im, x.re) * 360.0L / (2 * std::numbers::pi_v<extended>);
@@ -48,12 +48,13 @@ extended PhaseOf(const Fft* e, std::int32_t k)
 
 // The phase difference first - second of the transfer modes, wrapped into
 // -180 .. 180; 0 unless both bins are above the threshold.
-extended PhaseDifference(const Fft* first, const Fft* second, std::int32_t k)
+extended PhaseDifference(const Fft* first, const ComplexBin* firstBins, const Fft* second,
+                         const ComplexBin* secondBins, std::int32_t k)
 {
     if (k <= 0 || k > first->HalfSize || k > second->HalfSize || !AboveThreshold(first, k) ||
         !AboveThreshold(second, k))
         return 0;
-    extended d = PhaseOf(first, k) - PhaseOf(second, k);
+    extended d = PhaseOf(first, firstBins, k) - PhaseOf(second, secondBins, k);
     if (d > 180)
         d -= 360;
     else if (d < -180)
@@ -137,12 +138,18 @@ void TForm1::Button9Click(TObject* /*Sender*/)
     for (Fft* e : {EngineA, EngineB})
         if (e)
             e->ClearAccumulator();
+    for (auto& bins : CapturedBins)
+        bins.clear();
 }
 
 void TForm1::AddCapturedBlock(Fft* first, Fft* second)
 {
     if (!SpectrumCaptureRunning || !first)
         return;
+    // The same size every block: no allocation after the first.
+    for (Fft* e : {first, second})
+        if (e)
+            CapturedBins[e == EngineB ? 1 : 0].assign(e->Spectrum, e->Spectrum + e->HalfSize + 1);
     if (Peak->Checked()) {
         // A capture of the held traces takes them as they stand.
         SpectrumCaptureRunning = false;
@@ -233,6 +240,14 @@ void TForm1::FillCapturedSpectrum()
 
     Fft* a = EngineA;
     Fft* b = EngineB;
+    // A capture ended before its first block has no bins of its own: the
+    // phases follow the engines.
+    auto binsOf = [this](const Fft* e, int channel) {
+        const std::vector<ComplexBin>& kept = CapturedBins[channel];
+        return kept.size() > std::size_t(e->HalfSize) ? kept.data() : e->Spectrum;
+    };
+    const ComplexBin* binsA = binsOf(a, 0);
+    const ComplexBin* binsB = binsOf(b, 1);
     const double transferOffset = Renderer ? Renderer->transferOffset : 0.0;
     auto unit = [&](extended x) { return source == LevelSource::Volts ? ToVolts(x) : ToPercentFullScale(x); };
     auto held = [&](int channel, std::int32_t p) -> extended {
@@ -260,29 +275,29 @@ void TForm1::FillCapturedSpectrum()
     auto addPoint = [&](std::int32_t k, std::int32_t p) {
         switch (mode) {
         case 1:
-            v->AddPointB(double(level(b, 1, k, p)), double(Frequency(b, k)), double(PhaseOf(b, k)));
+            v->AddPointB(double(level(b, 1, k, p)), double(Frequency(b, k)), double(PhaseOf(b, binsB, k)));
             break;
         case 10:
-            v->AddPointA(double(level(b, 1, k, p)), double(Frequency(b, k)), double(PhaseOf(b, k)));
+            v->AddPointA(double(level(b, 1, k, p)), double(Frequency(b, k)), double(PhaseOf(b, binsB, k)));
             break;
         case 2:
         case 5:
-            v->AddPointA(double(level(a, 0, k, p)), double(Frequency(a, k)), double(PhaseOf(a, k)));
-            v->AddPointB(double(level(b, 1, k, p)), double(Frequency(b, k)), double(PhaseOf(b, k)));
+            v->AddPointA(double(level(a, 0, k, p)), double(Frequency(a, k)), double(PhaseOf(a, binsA, k)));
+            v->AddPointB(double(level(b, 1, k, p)), double(Frequency(b, k)), double(PhaseOf(b, binsB, k)));
             break;
         case 3:
             v->AddPointA(double(transfer(a, 0, b, 1, k, p)), double(Frequency(a, k)),
-                         double(PhaseDifference(a, b, k)));
+                         double(PhaseDifference(a, binsA, b, binsB, k)));
             break;
         case 4:
             v->AddPointA(double(transfer(b, 1, a, 0, k, p)), double(Frequency(a, k)),
-                         double(PhaseDifference(b, a, k)));
+                         double(PhaseDifference(b, binsB, a, binsA, k)));
             break;
         case 6:
-            v->AddPointSum(double(level(a, 0, k, p)), double(Frequency(a, k)), double(PhaseOf(a, k)));
+            v->AddPointSum(double(level(a, 0, k, p)), double(Frequency(a, k)), double(PhaseOf(a, binsA, k)));
             break;
         default:
-            v->AddPointA(double(level(a, 0, k, p)), double(Frequency(a, k)), double(PhaseOf(a, k)));
+            v->AddPointA(double(level(a, 0, k, p)), double(Frequency(a, k)), double(PhaseOf(a, binsA, k)));
             break;
         }
     };

@@ -16,6 +16,7 @@
 #include "mainwindow/ViewWave.h"
 #include "settings/DisplayColors.h"
 #include "viewers/DataShow.h"
+#include "viewers/SCview.h"
 #include "viewers/TimeCapture.h"
 #include "viewers/ViewerFiles.h"
 
@@ -177,6 +178,32 @@ TEST_F(SpectrumCapture, AnEarlyEndAveragesTheBlocksSoFar)
     EXPECT_EQ(Form1->CapturedLevelDb(a, 6), -999);
     ASSERT_NE(BodeD, nullptr);
     EXPECT_NEAR(BodeD->SpectrumA()->YValue(4), expected, 1e-9);  // bin 5
+    BodeD->Hide();
+}
+
+TEST_F(SpectrumCapture, PhasesComeFromTheLastTransformTheCaptureTook)
+{
+    Start("10");
+    SetBlock(1, 1);
+    Form1->EngineA->Spectrum[5] = {0, 2};   // 90 degrees
+    Form1->EngineB->Spectrum[5] = {-2, 0};  // 180 degrees
+    for (Fft* e : {Form1->EngineA, Form1->EngineB}) {
+        e->ReferenceDb = 0;
+        e->WindowCorrectionDb = 0;
+        e->ThresholdDb = -80;
+        e->InverseAverages = 1;
+        e->AverageSum[5] = 1;
+    }
+    Block();
+    // Between blocks the capture thread loads the next samples into the
+    // engines: the fill must not read them as bins.
+    Form1->EngineA->Spectrum[5] = {3, 0};
+    Form1->EngineB->Spectrum[5] = {0, -3};
+    Setting->Button17->Click();
+    Form1->Timer2Timer(Form1->Timer2);
+    ASSERT_NE(BodeD, nullptr);
+    EXPECT_NEAR(BodeD->PhaseA()->YValue(4), 90, 1e-9);
+    EXPECT_NEAR(BodeD->PhaseB()->YValue(4), 180, 1e-9);
     BodeD->Hide();
 }
 
@@ -474,6 +501,37 @@ TEST_F(SpectrumCapture, SpectrumLogViewerLeavesNoViewerWhenCancelled)
     Form1->Button4->Click();  // the dialog is cancelled
     EXPECT_EQ(BodeD, nullptr);
     EXPECT_EQ(ViewersShown, 0);
+}
+
+int ScreenShotViewers()
+{
+    int n = 0;
+    for (int i = 0; i < Form1->ComponentCount(); ++i)
+        if (dynamic_cast<TSCviewer*>(Form1->Components(i)))
+            ++n;
+    return n;
+}
+
+ScreenShotTime NineFiveSeven() { return {9, 5, 7}; }
+
+TEST_F(SpectrumCapture, ScreenshotButtonsShootTheirPanelsAndViewCancelledLeavesNone)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder_);
+    ScreenShotClock = NineFiveSeven;
+    Form1->Button2->Click();
+    EXPECT_EQ(LastScreenShot().kind, "Scope");
+    EXPECT_EQ(LastScreenShot().panel, Form1->PanelScope);
+    EXPECT_EQ(LastScreenShot().file, (folder_ / "ScreenShot" / "Scope__9.5.7.bmp").string());
+    EXPECT_TRUE(fs::exists(folder_ / "ScreenShot" / "Scope__9.5.7.bmp"));
+    Form1->Button1->Click();
+    EXPECT_EQ(LastScreenShot().panel, Form1->PanelSpectrum);
+    EXPECT_TRUE(fs::exists(folder_ / "ScreenShot" / "Spectrum__9.5.7.bmp"));
+    const int viewers = ScreenShotViewers();
+    EXPECT_EQ(viewers, 2);
+    Form1->SSview->Click();  // the dialog is cancelled
+    EXPECT_EQ(ScreenShotViewers(), viewers);
+    fs::current_path(previous);
 }
 
 // --- a whole capture --------------------------------------------------------------------------
