@@ -138,16 +138,11 @@ void TBodeDLayout::BindEvents()
     TrackBar2->OnChange = [this](TObject* s) { TrackBar2Change(s); };
     TrackBar3->OnChange = [this](TObject* s) { TrackBar3Change(s); };
     TrackBar4->OnChange = [this](TObject* s) { TrackBar4Change(s); };
-    Chart1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Chart1MouseMove(s, sh, x, y); };
-    Chart2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Chart2MouseMove(s, sh, x, y); };
-    Chart1->OnAfterDraw = [this](TObject* s) { Chart1AfterDraw(s); };
-    Chart2->OnAfterDraw = [this](TObject* s) { Chart2AfterDraw(s); };
-    Chart1->OnZoom = [this](TObject* s) { Chart1Zoom(s); };
-    Chart1->OnUndoZoom = [this](TObject* s) { Chart1UndoZoom(s); };
-    Chart1->OnScroll = [this](TObject* s) { Chart1Scroll(s); };
-    Chart2->OnZoom = [this](TObject* s) { Chart2Zoom(s); };
-    Chart2->OnUndoZoom = [this](TObject* s) { Chart2UndoZoom(s); };
-    Chart2->OnScroll = [this](TObject* s) { Chart2Scroll(s); };
+    using L = TBodeDLayout;
+    BindChart<L>(this, Chart1,
+                 {&L::Chart1MouseMove, &L::Chart1AfterDraw, &L::Chart1Zoom, &L::Chart1UndoZoom, &L::Chart1Scroll});
+    BindChart<L>(this, Chart2,
+                 {&L::Chart2MouseMove, &L::Chart2AfterDraw, &L::Chart2Zoom, &L::Chart2UndoZoom, &L::Chart2Scroll});
     OnKeyDown = [this](TObject* s, WORD& key, TShiftState sh) { FormKeyDown(s, key, sh); };
     OnShow = [this](TObject* s) { FormShow(s); };
     OnResize = [this](TObject* s) { FormResize(s); };

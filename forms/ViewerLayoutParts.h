@@ -36,4 +36,27 @@ struct ZoomRowControls {
 };
 void ZoomRow(TComponent* owner, TGroupBox* group, const ZoomRowNames& names, const ZoomRowControls& controls);
 
+// A chart's mouse move, after-draw, zoom, undo-zoom and scroll events to
+// the layout's handlers.
+template <class Layout>
+struct ChartHandlers {
+    void (Layout::*mouseMove)(TObject*, TShiftState, int, int);
+    void (Layout::*afterDraw)(TObject*);
+    void (Layout::*zoom)(TObject*);
+    void (Layout::*undoZoom)(TObject*);
+    void (Layout::*scroll)(TObject*);
+};
+
+template <class Layout>
+void BindChart(Layout* layout, TChart* chart, const ChartHandlers<Layout>& h)
+{
+    chart->OnMouseMove = [layout, h](TObject* s, TShiftState sh, int x, int y) {
+        (layout->*h.mouseMove)(s, sh, x, y);
+    };
+    chart->OnAfterDraw = [layout, h](TObject* s) { (layout->*h.afterDraw)(s); };
+    chart->OnZoom = [layout, h](TObject* s) { (layout->*h.zoom)(s); };
+    chart->OnUndoZoom = [layout, h](TObject* s) { (layout->*h.undoZoom)(s); };
+    chart->OnScroll = [layout, h](TObject* s) { (layout->*h.scroll)(s); };
+}
+
 }  // namespace viewer_layout
