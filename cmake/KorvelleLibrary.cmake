@@ -30,7 +30,9 @@ function(korvelle_tests)
     target_link_libraries(${_target} PRIVATE korvelle_test_support ${KT_LIBS})
     gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
-      TIMEOUT 300)
+      # A hung test fails after fifteen minutes (the slowest, under the
+      # sanitizers on two processors, take a few) instead of holding the run.
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1" TIMEOUT 900
+      DISCOVERY_TIMEOUT 300)
   endforeach()
 endfunction()

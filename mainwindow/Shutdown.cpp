@@ -212,7 +212,7 @@ void TForm1::EndOnQuitSignal()
     SetDecimalSeparator('.');
     SetThousandSeparator(',');
     try {
-        SaveConfiguration(ConfigFileName);
+        SaveConfiguration(ConfigFileName, false);
     } catch (const Exception& e) {
         std::fprintf(stderr, "Korvelle: the configuration could not be saved to \"%s\": %s\n",
                      ConfigFileName.c_str(), e.Message().c_str());

@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-multimedia-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   portaudio19-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
   fonts-liberation2
-  libwmf-bin poppler-utils
+  libwmf-bin fonts-urw-base35 poppler-utils
   pulseaudio pulseaudio-utils libasound2-plugins
   desktop-file-utils appstream dpkg-dev
 )

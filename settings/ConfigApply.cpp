@@ -16,6 +16,7 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/CompensationFile.h"
 #include "settings/ConfigFile.h"
 #include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
@@ -78,14 +79,15 @@ void TForm1::ApplyLoadedSettings()
     TrackBar4->SetMax(BufferPoints - Panel1->Width());
     TrackBar4->SetPosition(ScopeScrollPosition);
 
-    // 2, 3. Compensation curves: a name whose file is gone is forgotten; the
-    // point count stays the file's.
+    // 2, 3. Compensation curves: a name whose file is gone is forgotten. The
+    // point count follows what the file gives, not the stored "N-point": a
+    // count larger than the file would correct the spectrum with stale points.
     for (TCompensation* c : {&CompensationA, &CompensationB})
         if (!CompensationFileExists(c->FileName))
             c->FileName.clear();
     for (TCompensation* c : {&CompensationA, &CompensationB})
         if (CompensationFileExists(c->FileName))
-            ReadCompensationFile(c->Frequencies, c->Levels, c == &CompensationA ? 1 : 2, c->FileName);
+            LoadCompensationRecord(*c);
 
     // 4. Only channel A's flag decides the hint.
     SpeedButton1->SetHint(CompensationHint(CompensationA.Enabled));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "engine/Global_var.h"
@@ -773,27 +774,25 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
 
 }  // namespace
 
-void SaveConfiguration(const String& fileName)
+void SaveConfiguration(const String& fileName, bool showProgress)
 {
     if (!Form1 || !Setting)
         return;
     const CutOffs cut = ReadCutOffs();
     TIniFile ini(ToFileSystemPath(fileName));
-    TForm2* progress = NewForm<TForm2>(Setting);
-    struct Release {
-        TForm2* form;
-        ~Release()
-        {
-            form->SetVisible(false);
-            delete form;
-        }
-    } release{progress};
-    progress->SetCaptionText("Saving parameters...");
-    progress->Show();
-    progress->ProgressBar1->SetMax(6);
+    std::unique_ptr<TForm2, void (*)(TForm2*)> progress(nullptr, [](TForm2* form) {
+        form->SetVisible(false);
+        delete form;
+    });
+    if (showProgress) {
+        progress.reset(NewForm<TForm2>(Setting));
+        progress->SetCaptionText("Saving parameters...");
+        progress->Show();
+        progress->ProgressBar1->SetMax(6);
+    }
     // One batch: the file is replaced once, whole, at the end.
     ini.BeginUpdate();
-    WriteAll(ini, cut, progress);
+    WriteAll(ini, cut, progress.get());
     ini.EndUpdate();
 }
 

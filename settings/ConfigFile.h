@@ -72,8 +72,10 @@ void PlaceOnScreen(TForm* form, TWindowRect saved);
 // Writes every key to fileName from the live windows and records. The file
 // is replaced in one step: on failure (a cut-off frequency that is not a
 // number, a file that cannot be written) the old file stays as it was and
-// the exception reaches the caller.
-void SaveConfiguration(const String& fileName);
+// the exception reaches the caller. The progress window shows unless the
+// save is unattended (a quit signal: the session is going away and no window
+// should appear while it does).
+void SaveConfiguration(const String& fileName, bool showProgress = true);
 
 // SaveConfiguration with a failure reported in a box (the file keeps its
 // previous contents); false when it failed.

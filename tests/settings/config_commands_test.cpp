@@ -3,6 +3,7 @@
 #include "ConfigFixture.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "audio/VirtualLoopback.h"
 #include "audio/VirtualMixer.h"
@@ -125,6 +126,22 @@ TEST_F(ConfigCommands, AMissingCompensationFileIsForgottenAndTheHintFollowsChann
     EXPECT_EQ(Setting->SpeedButton1->Hint(), "Spectrum / mic compensation (ENABLED)");
     SaveTo();
     EXPECT_EQ(TIniFile(iniPath_).ReadString("LCompensation", "FileName", "x"), "");
+}
+
+TEST_F(ConfigCommands, ACompensationCurvesPointCountIsWhatItsFileHolds)
+{
+    // The stored count disagrees with the file both ways: more points than
+    // the file (stale points would take part) and fewer (points left out).
+    std::ofstream(Path("three.cmp")) << "100 1\n1000 2\n10000 3\n";
+    std::ofstream(Path("five.cmp")) << "10 -1\n20 -2\n30 -3\n40 -4\n50 -5\n";
+    WriteIni("[LCompensation]\nFileName=" + Path("three.cmp") + "\nN-point=40\n[RCompensation]\nFileName=" +
+             Path("five.cmp") + "\nN-point=2\n");
+    Start();
+    EXPECT_EQ(Form1->CompensationA.PointCount, 4);
+    EXPECT_EQ(Form1->CompensationB.PointCount, 6);
+    EXPECT_EQ(double(Form1->CompensationA.Levels[3]), 3);
+    EXPECT_EQ(double(Form1->CompensationB.Frequencies[5]), 50);
+    EXPECT_EQ(double(Form1->CompensationB.Levels[5]), -5);
 }
 
 TEST_F(ConfigCommands, TwentyFourBitsAfterSixteenGiveTheTwentyFourBitFullScale)
