@@ -16,6 +16,7 @@
 #include "mainwindow/ViewWave.h"
 #include "settings/DisplayColors.h"
 #include "viewers/DataShow.h"
+#include "viewers/Gshow.h"
 #include "viewers/SCview.h"
 #include "viewers/TimeCapture.h"
 #include "viewers/ViewerFiles.h"
@@ -494,6 +495,23 @@ TEST_F(SpectrumCapture, OpenGraphRoutesByMarkerOrSaysItCannot)
     EXPECT_TRUE(ScriptedDialogs().Records().empty());
     EXPECT_EQ(ViewersShown, 1);
     BodeD1->Hide();
+}
+
+TEST_F(SpectrumCapture, OpenGraphGivesCurveFilesToANewCurveViewer)
+{
+    const fs::path name = folder_ / "curve.tee";
+    {
+        TGview curve(nullptr);
+        curve.AddPoint(1, 2);
+        curve.AddPoint(3, 4);
+        ScriptedDialogs().QueueFile(name.string());
+        curve.Save1->Click();
+    }
+    ASSERT_EQ(ViewerMarkerKind(name.string()), 3);
+    Form1->OpenGraphFile(name.string());
+    ASSERT_NE(Gview, nullptr);
+    EXPECT_EQ(ViewersShown, 1);
+    EXPECT_EQ(Gview->GroupBox1->Caption(), "Xaxis");
 }
 
 TEST_F(SpectrumCapture, SpectrumLogViewerLeavesNoViewerWhenCancelled)
