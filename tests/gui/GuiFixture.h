@@ -4,8 +4,11 @@
 // manual clock. Pixels are read back from the window itself.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -156,3 +159,34 @@ protected:
     std::filesystem::path folder_;
     LoopbackPlayer player_;
 };
+
+// Checks of what a window shows, shared by the viewers' tests.
+namespace gui_checks {
+
+// Pixels of the colour (alpha ignored).
+inline int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// Every visible caption of the panel's labels, buttons and boxes fits.
+inline void ExpectCaptionsFit(const QWidget* panel)
+{
+    for (const QLabel* l : panel->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) {
+            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+        }
+    for (const QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        const bool box = qobject_cast<const QCheckBox*>(b) != nullptr;
+        const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
+        EXPECT_LE(needed, b->width()) << b->text().toStdString();
+    }
+}
+
+}  // namespace gui_checks

@@ -4,10 +4,7 @@
 // of the bottom panel fits its control; a screen shot of the main window's
 // spectrum opens in the screen-shot viewer and lies in "ScreenShot".
 // With KORVELLE_SHOT_DIR set, the windows' pictures are saved there.
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDir>
-#include <QLabel>
 
 #include <filesystem>
 
@@ -20,14 +17,7 @@ namespace {
 
 class SpectrumViewerOnX11 : public GuiFixture {};
 
-int CountColour(const QImage& image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-}
+using gui_checks::CountColour;
 
 bool Exposed(TForm& form)
 {
@@ -78,17 +68,7 @@ TEST_F(SpectrumViewerOnX11, ACapturedToneIsShownWithItsPhases)
     EXPECT_GT(CountColour(phase, qRgb(0, 255, 0)) + CountColour(phase, qRgb(255, 0, 0)), 20);
 
     const QWidget* panel = v.Panel1->Widget();
-    for (const QLabel* l : panel->findChildren<QLabel*>())
-        if (l->isVisible() && !l->text().isEmpty()) {
-            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
-        }
-    for (const QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || b->text().isEmpty())
-            continue;
-        const bool box = qobject_cast<const QCheckBox*>(b) != nullptr;
-        const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
-        EXPECT_LE(needed, b->width()) << b->text().toStdString();
-    }
+    gui_checks::ExpectCaptionsFit(panel);
 
     // The cross-hair: yellow on the black chart, gone again when the mouse
     // leaves the plotting area.
