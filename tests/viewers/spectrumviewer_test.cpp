@@ -602,6 +602,22 @@ TEST_F(SpectrumViewer, WhiteBackColourTogglesBothBackWalls)
     EXPECT_EQ(view->Chart2->BackWallColor(), clBlack);
 }
 
+TEST_F(SpectrumViewer, PrintsOneJobPerCopyOfTheChartAsked)
+{
+    FillAB(3);
+    int jobs = 0;
+    SetChartPrintFileHook([&] { return (dir / ("job" + std::to_string(++jobs) + ".pdf")).string(); });
+    ScriptedDialogs().QueueCancel();
+    view->Print1->Click();
+    EXPECT_EQ(jobs, 0);
+    ScriptedDialogs().QueuePrint(true, 2);
+    view->PrintPhase1->Click();
+    SetChartPrintFileHook(nullptr);
+    EXPECT_EQ(jobs, 2);
+    EXPECT_EQ(view->Chart2->PrintMargins(), (TRect{0, 0, 0, 0}));
+    EXPECT_TRUE(fs::exists(dir / "job2.pdf"));
+}
+
 TEST_F(SpectrumViewer, SaveClipboardSaysSo)
 {
     FillAB(2);
