@@ -91,7 +91,11 @@ ScreenShotTime NineFiveSeven() { return {9, 5, 7}; }
 TEST_F(SpectrumViewerOnX11, AScreenShotOpensInTheViewerAndLiesInItsFolder)
 {
     ShowMainWindow();
-    const std::filesystem::path previous = std::filesystem::current_path();
+    // Screen shots go to the working directory: the test's own folder.
+    struct InFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~InFolder() { std::filesystem::current_path(previous); }
+    } inFolder;
     std::filesystem::current_path(folder_);
     ScreenShotClock = NineFiveSeven;
     PlaySine(1000, 16000, 40960);
@@ -112,7 +116,6 @@ TEST_F(SpectrumViewerOnX11, AScreenShotOpensInTheViewerAndLiesInItsFolder)
     EXPECT_GT(CountColour(v.Image1->Picture()->Image(), qRgb(0x5A, 0x5A, 0x5A)), 100);
     SaveShot(v, "screenshot-viewer.png");
     Press();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -534,8 +534,12 @@ ScreenShotTime NineFiveSeven() { return {9, 5, 7}; }
 
 TEST_F(SpectrumCapture, ScreenshotButtonsShootTheirPanelsAndViewCancelledLeavesNone)
 {
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder_);
+    // Screen shots go to the working directory: the test's own folder.
+    struct InFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~InFolder() { std::filesystem::current_path(previous); }
+    } inFolder;
+    std::filesystem::current_path(folder_);
     ScreenShotClock = NineFiveSeven;
     Form1->Button2->Click();
     EXPECT_EQ(LastScreenShot().kind, "Scope");
@@ -549,7 +553,19 @@ TEST_F(SpectrumCapture, ScreenshotButtonsShootTheirPanelsAndViewCancelledLeavesN
     EXPECT_EQ(viewers, 2);
     Form1->SSview->Click();  // the dialog is cancelled
     EXPECT_EQ(ScreenShotViewers(), viewers);
-    fs::current_path(previous);
+    // "View" of a saved shot: one more viewer, shown with the file's name.
+    const String shot = (folder_ / "ScreenShot" / "Scope__9.5.7.bmp").string();
+    ScriptedDialogs().QueueFile(shot);
+    Form1->SSview->Click();
+    EXPECT_EQ(ScreenShotViewers(), viewers + 1);
+    TSCviewer* opened = nullptr;
+    for (int i = 0; i < Form1->ComponentCount(); ++i) {
+        auto* v = dynamic_cast<TSCviewer*>(Form1->Components(i));
+        if (v && v->Caption() == "Screen shot viewer 1.0 - " + shot)
+            opened = v;
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->Visible());
 }
 
 // --- a whole capture --------------------------------------------------------------------------
