@@ -454,6 +454,8 @@ void TForm1::StopCapture(bool fromButton)
     if (W3D->Checked()) {
         SpectrumWidth = SpectrumBox->Width();
         SpectrumClearPending = false;
+        if (Renderer)
+            Renderer->UseFullSpectrumWidth();
         ShowCursorText = true;
     }
 

@@ -249,7 +249,6 @@ public:
     void AdjustOUTPUTgainWindowsutility1Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
     void TimerMemoTimeTimer(TObject* Sender) override;
-    using TForm1Layout::TrackBar2Change;
     // The decimals of the volt and percent readouts; with the millivolt
     // check the unit (1 volts, 1000 millivolts) follows VoltRange, else it is
     // the given one. Returns the unit.
@@ -612,7 +611,6 @@ public:
     // read: a save writes the read source unless the user chose another.
     std::int32_t MixerInputShown = -1;
     extended BinWidth = 0;                   // Hz per spectrum bin
-    bool WaterfallPending = false;           // the waterfall restarts its drawing
     // Windows that come and go with other subsystems answer the close
     // handler through these; an empty hook means the window does not exist.
     std::function<bool()> UnsavedCustomFunction;   // the generator's "Save Function" is pending
@@ -757,6 +755,7 @@ public:
     double SavedDbTop = 0;
     bool SpectrumAutoscaleRunning = false;
     std::int32_t SpectrumZoomPosition = 0;  // last position read from TrackBar2
+    bool TriggerBoxSaved = false;           // "Trig" while "Trig left" holds it
     extended VoltRange = 0;                 // volt span of the spectrum's volt scale
     String PreviousFrequencyLabel;          // last rounded frequency label
     // The linear spectrum unit: volts when calibration applies and its unit is
@@ -768,8 +767,26 @@ public:
     void DrawSpectrumB();
     void DrawSpectrumAB();
     void DrawSpectrumPair(int sign);
+    // The octave view of two engines with its bar colours.
+    void DrawOctaveView(Fft* e1, Fft* e2, TColor colour1, TColor colour2);
     void RedrawSpectrum();
     void CheckBox3Click(TObject* Sender) override;
+    // Controls beside the spectrum (SpectrumOptions.cpp).
+    void TrackBar2Change(TObject* Sender) override;
+    void PeakClick(TObject* Sender) override;
+    void W3DClick(TObject* Sender) override;
+    void InfoSpectrumClick(TObject* Sender) override;
+    void SpectrumAverageChange(TObject* Sender) override;
+    void OctavesListChange(TObject* Sender) override;
+    void CheckBox2Click(TObject* Sender) override;
+    void Edit13Change(TObject* Sender) override;
+    void Edit14Change(TObject* Sender) override;
+    void Edit13KeyPress(TObject* Sender, char& Key) override;
+    void Edit14KeyPress(TObject* Sender, char& Key) override;
+    void VolumeChange(TObject* Sender) override;
+    void TrigLwRClick(TObject* Sender) override;
+    void Standarddim1Click(TObject* Sender) override;
+    void Button1Click(TObject* Sender) override;
     // Grid, axes and Y scales.
     void DrawFrequencyAxis();
     // The labels DrawFrequencyAxis draws, in drawing order, measured in the

@@ -524,6 +524,8 @@ void TForm1::DeltaThresholdKeyPress(TObject* Sender, char& Key)
     KeyFilterDigits(Key);
     if (Key == Enter)
         DeltaThresholdExit(Sender);
+    else
+        DeltaThreshold->SetColor(clBtnHighlight);  // typed but not applied yet
 }
 
 void TForm1::DeltaThresholdRKeyPress(TObject* Sender, char& Key)
@@ -531,6 +533,8 @@ void TForm1::DeltaThresholdRKeyPress(TObject* Sender, char& Key)
     KeyFilterDigits(Key);
     if (Key == Enter)
         DeltaThresholdRExit(Sender);
+    else
+        DeltaThresholdR->SetColor(clBtnHighlight);  // typed but not applied yet
 }
 
 void TForm1::DeltaThresholdExit(TObject* /*Sender*/)

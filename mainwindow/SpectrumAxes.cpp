@@ -433,9 +433,12 @@ void TForm1::CheckBox7Click(TObject* /*Sender*/)
             VoltZoom = TrackBar2->Position();
         else
             PercentZoom = TrackBar2->Position();
+        // The bar's new range may first clamp its old position, and its
+        // handler stores what it shows: the zoom to end with is read first.
+        const std::int32_t dbZoom = DbZoom;
         TrackBar2->SetMin(DbZoomMin);
         TrackBar2->SetMax(DbZoomMax);
-        TrackBar2->SetPosition(DbZoom);
+        TrackBar2->SetPosition(dbZoom);
         DbZoom = SpectrumZoomPosition = TrackBar2->Position();
         if (Setting) {
             Setting->Label25->SetCaption("DbZoom");
@@ -455,9 +458,10 @@ void TForm1::CheckBox7Click(TObject* /*Sender*/)
         VOLTstep->SetVisible(true);
         VOLTstep->SetEnabled(volts);
         std::int32_t& zoom = volts ? VoltZoom : PercentZoom;
+        const std::int32_t target = zoom;
         TrackBar2->SetMin(volts ? VoltZoomMin : PercentZoomMin);
         TrackBar2->SetMax(volts ? VoltZoomMax : PercentZoomMax);
-        TrackBar2->SetPosition(zoom);
+        TrackBar2->SetPosition(target);
         zoom = SpectrumZoomPosition = TrackBar2->Position();
         if (WSpectrum) {
             WSpectrum->UpDown1->SetMin(TrackBar2->Min());

@@ -42,35 +42,57 @@ bool SpectrumDetached()
 
 // --- dispatch ------------------------------------------------------------------
 
-// The bar graphs and the octave bands have no drawing of their own yet; until
-// they do, those choices show the line traces of the same engines rather
-// than an empty view.
+// Every dispatch hands the phase window its block first, then draws the
+// octave view in "Octaves", else the line traces ("Lines" checked) or the
+// bars, in dB or in the linear unit.
 namespace {
 
-void DrawSingleSpectrum(ViewWave& renderer, bool db, Fft* engine)
+void DrawSingleSpectrum(ViewWave& renderer, bool lines, bool db, Fft* engine)
 {
-    if (db)
+    if (lines && db)
         renderer.DrawSpectrumLinesDb(engine);
-    else
+    else if (lines)
         renderer.DrawSpectrumLinesLinear(engine, engine, 0);
+    else if (db)
+        renderer.DrawSpectrumBarsDb(engine);
+    else
+        renderer.DrawSpectrumBarsLinear(engine);
 }
 
 }  // namespace
+
+void TForm1::DrawOctaveView(Fft* e1, Fft* e2, TColor colour1, TColor colour2)
+{
+    if (!Setting) {
+        Renderer->DrawOctaveBands(e1, e2, nullptr, nullptr, 0, 0, colour1, colour2);
+        return;
+    }
+    Renderer->DrawOctaveBands(e1, e2, Setting->BandLower.data(), Setting->BandUpper.data(), Setting->BandCount,
+                              Setting->FirstBand, colour1, colour2);
+}
 
 void TForm1::DrawSpectrumA()
 {
     if (WPhase && Setting && Setting->CheckBox14->Checked())
         WPhase->ProcessBlock(EngineA, EngineA, 0);
-    if (Renderer)
-        DrawSingleSpectrum(*Renderer, CheckBox7->Checked(), EngineA);
+    if (!Renderer)
+        return;
+    if (XAxisMode == 7)
+        DrawOctaveView(EngineA, EngineB, ChannelColourA, TColor(0));
+    else
+        DrawSingleSpectrum(*Renderer, CheckBox3->Checked(), CheckBox7->Checked(), EngineA);
 }
 
 void TForm1::DrawSpectrumB()
 {
     if (TWPhase::Shown())
         WPhase->ProcessBlock(EngineB, EngineB, 0);
-    if (Renderer)
-        DrawSingleSpectrum(*Renderer, CheckBox7->Checked(), EngineB);
+    if (!Renderer)
+        return;
+    if (XAxisMode == 7)
+        DrawOctaveView(EngineB, EngineB, ChannelColourB, TColor(0));
+    else
+        DrawSingleSpectrum(*Renderer, CheckBox3->Checked(), CheckBox7->Checked(), EngineB);
 }
 
 void TForm1::DrawSpectrumAB()
@@ -79,12 +101,20 @@ void TForm1::DrawSpectrumAB()
         WPhase->ProcessBlock(EngineA, EngineB, 0);
     if (!Renderer)
         return;
-    if (!CheckBox7->Checked())
+    const bool lines = CheckBox3->Checked();
+    const bool db = CheckBox7->Checked();
+    if (XAxisMode == 7)
+        DrawOctaveView(EngineA, EngineB, ChannelColourA, ChannelColourB);
+    else if (lines && !db)
         Renderer->DrawSpectrumLinesLinear(EngineA, EngineB, 0);
-    else if (XAxisMode == 1)
+    else if (lines && XAxisMode == 1)
         Renderer->DrawSpectrumLinesDbAB(EngineA, EngineB);
-    else
+    else if (lines)
         Renderer->DrawSpectrumLinesDbABZoomed(EngineA, EngineB);
+    else if (db)
+        Renderer->DrawSpectrumBarsDbAB(EngineA, EngineB);
+    else
+        Renderer->DrawSpectrumBarsLinearAB(EngineA, EngineB);
 }
 
 void TForm1::DrawSpectrumPair(int sign)
@@ -93,12 +123,20 @@ void TForm1::DrawSpectrumPair(int sign)
         WPhase->ProcessBlock(EngineA, EngineB, sign);
     if (!Renderer)
         return;
-    if (!CheckBox7->Checked())
+    const bool lines = CheckBox3->Checked();
+    const bool db = CheckBox7->Checked();
+    if (XAxisMode == 7)
+        DrawOctaveView(EngineA, EngineB, DisplayColors[dcTransfer], ChannelColourB);
+    else if (lines && !db)
         Renderer->DrawSpectrumLinesLinear(EngineA, EngineB, sign);
-    else if (XAxisMode == 1)
+    else if (lines && XAxisMode == 1)
         Renderer->DrawTransferLinesDb(EngineA, EngineB, sign);
-    else
+    else if (lines)
         Renderer->DrawTransferLinesDbZoomed(EngineA, EngineB, sign);
+    else if (db)
+        Renderer->DrawTransferBarsDb(EngineA, EngineB, sign);
+    else
+        Renderer->DrawTransferBarsLinear(EngineA, EngineB, sign);
 }
 
 void TForm1::RedrawSpectrum()

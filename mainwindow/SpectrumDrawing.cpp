@@ -2,6 +2,7 @@
 // drawing, bins to points, the peak hold, the cursor point, the grid and the
 // cursor readout.
 #include "mainwindow/ViewWave.h"
+#include "mainwindow/SpectrumLevels.h"
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
@@ -16,6 +17,10 @@
 #include <algorithm>
 #include <cmath>
 
+using spectrum_levels::LevelReader;
+using spectrum_levels::Magnitude;
+using spectrum_levels::MagnitudeSum;
+
 namespace {
 
 int Trunc(extended v)
@@ -28,56 +33,6 @@ String Fixed(extended v, int decimals)
     return FloatToStrF(v, ffFixed, 15, decimals);
 }
 
-// Linear magnitude of bin k as the level readers see it; bins the averaged
-// spectrum does not hold read as silence, so a zoomed view scrolled past the
-// last bin never reads beyond it.
-extended Magnitude(const Fft* e, int k)
-{
-    if (!e || k < 0 || k > e->HalfSize)
-        return 0.0L;
-    return e->AveragedMagnitude(k) * e->WindowGain;
-}
-
-extended MagnitudeSum(const Fft* e, int first, int count)
-{
-    extended sum = 0.0L;
-    for (int k = first; k < first + count; ++k)
-        sum += Magnitude(e, k);
-    return sum;
-}
-
-// The levels of one engine's bins as Fft::LevelDb gives them, computed in
-// double precision: a frame takes the level of every bin of two channels,
-// and the display needs no more than a double's digits.
-class LevelReader {
-public:
-    explicit LevelReader(const Fft* e)
-        : sum_(e ? e->AverageSum : nullptr),
-          inverse_(e ? double(e->InverseAverages) : 0.0),
-          offset_(e ? double(e->ReferenceDb - e->WindowCorrectionDb) : 0.0),
-          half_(e ? e->HalfSize : -1)
-    {
-    }
-
-    double operator()(int bin) const
-    {
-        if (!sum_ || bin < 0 || bin > half_)
-            return -999.0;
-        const double v = double(sum_[bin]) * inverse_;
-        if (!(v > 0.0))
-            return -9999.0;
-        const double db = std::log(v) * DbPerNeper - offset_;
-        return std::isfinite(db) ? db : -99999.0;
-    }
-
-private:
-    static constexpr double DbPerNeper = 8.6858896380650365530;  // 20 / ln 10
-    const extended* sum_;
-    double inverse_;
-    double offset_;
-    int half_;
-};
-
 // The three readout groups of the channel modes.
 bool ChannelBMode(int mode)
 {
@@ -89,16 +44,6 @@ bool TwoChannelMode(int mode)
 }
 
 }  // namespace
-
-struct ViewWave::SpectrumFrame {
-    int width = 0;
-    int height = 0;
-    int cursorY = 0;
-    int cursorYB = 0;       // second channel's cursor row (zoomed two-channel drawing)
-    bool twoCursors = false;
-    bool captionsFirst = false;
-    int cursorPoint = 0;
-};
 
 // --- what the drawings read of the main window ----------------------------------
 
@@ -120,6 +65,8 @@ void ViewWave::RefreshSpectrumView()
     view.volts = Setting && Setting->Cal->Checked() && !Setting->UnitsAreDecibel();
     view.voltDecimals = f->VoltDecimals;
     view.captureRunning = f->CaptureThread != nullptr;
+    view.bufferPoints = f->BufferPoints;
+    view.samplingRate = f->SamplingRate;
     view.cursorBin = f->SpectrumCursorBin;
     view.binWidthHz = f->EngineA ? double(f->EngineA->SampleRate * f->EngineA->InverseFftSize) : 0.0;
     view.maxSampleValue = MaxSampleValue;
@@ -160,7 +107,7 @@ void ViewWave::FinishSpectrumFrame(const SpectrumFrame& frame, int lastA, TColor
         // lies below it so that older layers stay visible above.
         canvas->Pen()->SetColor(colourTraceA);
         canvas->Pen()->SetStyle(psSolid);
-        spectrumTraceA.DrawFilled(canvas, lastA, view.pointsPerPixel);
+        DrawLayeredTrace(spectrumTraceA, lastA);
     } else {
         ClearCanvas(canvas);
         DrawSpectrumGrid(canvas, view.xAxisMode == 1 && view.logX);
@@ -168,9 +115,28 @@ void ViewWave::FinishSpectrumFrame(const SpectrumFrame& frame, int lastA, TColor
         if (lastB >= 0)
             spectrumTraceB.Draw(canvas, lastB, view.pointsPerPixel, colourTraceB);
     }
+    ShowSpectrumPicture(frame);
+}
+
+void ViewWave::ShowSpectrumPicture(const SpectrumFrame& frame)
+{
     if (!spectrumBox)
         return;
     spectrumBox->Canvas()->Draw(0, 0, spectrumBitmap.get());
+    if (view.waterfall) {
+        if (frame.timeStep) {
+            TCanvas* box = spectrumBox->Canvas();
+            const TBrush savedBrush = *box->Brush();
+            const TColor savedFont = box->Font()->Color();
+            box->Brush()->SetStyle(bsClear);
+            box->Font()->SetColor(TColor(0xFFFFFF));
+            box->TextOut(spectrumWidth + 20, frame.height - 20, TimeStepText(view.bufferPoints, view.samplingRate));
+            *box->Brush() = savedBrush;
+            box->Font()->SetColor(savedFont);
+        }
+        if (!frame.readoutInWaterfall)
+            return;
+    }
     if (frame.captionsFirst)
         DrawSpectrumCaptions();
     DrawSpectrumCursor(frame.cursorY, frame.cursorPoint);
@@ -522,6 +488,8 @@ void ViewWave::DrawTransferLinesDbZoomed(Fft* a, Fft* b, int sign)
 void ViewWave::DrawSpectrumLinesLinear(Fft* a, Fft* b, int sign)
 {
     SpectrumFrame frame = BeginSpectrumFrame();
+    // Its waterfall layers carry neither the cursor readout nor the captions.
+    frame.readoutInWaterfall = false;
     const int h = frame.height;
     const bool transfer = channelMode == 3 || channelMode == 4;
     const bool both = TwoChannelMode(channelMode);

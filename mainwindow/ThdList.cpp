@@ -46,8 +46,11 @@ bool TForm1::AddThdRow(extended frequency, extended value)
 
 std::int32_t TForm1::FindThdRow(extended frequency) const
 {
+    // The list and its shown rows share one key, the frequency to 3
+    // decimals: the entry a replaced row stands for is found by that key.
+    const String key = FloatToStrF(frequency, ffFixed, 18, 3);
     for (std::int32_t i = 0; i < ThdList.Count; ++i)
-        if (ThdList.X[i] == double(frequency))
+        if (FloatToStrF(ThdList.X[i], ffFixed, 18, 3) == key)
             return i;
     return ThdList.Count;
 }

@@ -62,6 +62,8 @@ struct TSpectrumView {
     bool volts = false;         // linear unit: volts, else %fs
     int voltDecimals = 2;
     bool captureRunning = false;
+    int bufferPoints = 0;       // the waterfall's time step: one block
+    int samplingRate = 0;
     int cursorBin = 0;          // the main window's SpectrumCursorBin
     double binWidthHz = 0.0;    // fs / N of channel A
     extended maxSampleValue = 32767;
@@ -446,11 +448,58 @@ public:
     void TrackCursorY(int i, int x, int y, int prevX, int prevY, int& point, int& cursorY) const;
     void TrackCursorHeight(int i, int x, int h, int prevX, int prevH, int& point, int& height) const;
 
+    // Bar graphs of the zoomed modes ("Lines" cleared): dB bars from the
+    // bottom edge, and stepped outlines in volts or %fs.
+    void DrawSpectrumBarsDb(Fft* engine);
+    void DrawSpectrumBarsDbAB(Fft* a, Fft* b);
+    void DrawTransferBarsDb(Fft* a, Fft* b, int sign);
+    void DrawSpectrumBarsLinear(Fft* engine);
+    void DrawSpectrumBarsLinearAB(Fft* a, Fft* b);
+    void DrawTransferBarsLinear(Fft* a, Fft* b, int sign);
+    // The octave-band view of bands first .. first + n - 1 of the table;
+    // colour 1 and 2 fill the bars of engine 1 and 2.
+    void DrawOctaveBands(Fft* e1, Fft* e2, const extended* lower, const extended* upper, int n, int first,
+                         TColor colour1, TColor colour2);
+    // The octave view's grid for bands s pixels wide, a centre line through
+    // every (n div 14)-th of its n bands.
+    void DrawOctaveGrid(TCanvas* canvas, int s, int n);
+    // Leaves the waterfall geometry: the drawing takes the box's width again.
+    void UseFullSpectrumWidth();
+    // One waterfall layer of a line trace: the layer step, then the trace
+    // with the area below it blacked out.
+    void DrawLayeredTrace(TPolyLine& trace, int last);
+    // Moves the older waterfall layers layerShiftX right and layerShiftY
+    // down (up when negative) on spectrumBitmap.
+    void ShiftLayers();
+    // "Time step = ... mS": one block's duration, beside the waterfall.
+    static String TimeStepText(int bufferPoints, int samplingRate);
+
 private:
-    struct SpectrumFrame;
+    struct SpectrumFrame {
+        int width = 0;
+        int height = 0;
+        int cursorY = 0;
+        int cursorYB = 0;       // second channel's cursor row (zoomed two-channel drawing)
+        bool twoCursors = false;
+        bool captionsFirst = false;
+        bool timeStep = true;   // a waterfall layer says its time step
+        bool readoutInWaterfall = true;
+        int cursorPoint = 0;
+    };
     SpectrumFrame BeginSpectrumFrame();
     void FinishSpectrumFrame(const SpectrumFrame& frame, int lastA, TColor colourTraceA, int lastB,
                              TColor colourTraceB);
+    // The frame's picture step for drawings that paint straight on the
+    // bitmap: a layer step in the waterfall, else an empty picture with the
+    // linear grid.
+    void StartBarPicture();
+    // Copies the picture to the box and draws what stands over it.
+    void ShowSpectrumPicture(const SpectrumFrame& frame);
+    // Bars of one dB series (levels per bar) in the pen; returns the top of
+    // the bar under the cursor (0 when none).
+    int DrawDbBars(TCanvas* canvas, const std::vector<double>& levels, TColor pen, int h);
+    std::vector<double> barLevels, barLevelsB;
+    std::vector<int> bandTops, bandTopsB;
     int SpectrumLastPoint(const Fft* engine, bool linear) const;
     void StorePoint(TPolyLine& trace, int i, int x, int y, double v) const;
     int FitScreenX(double f);

@@ -74,6 +74,9 @@ static String CompensationHint(bool enabled)
 void TForm1::ApplyLoadedSettings()
 {
     TSetting& s = *Setting;
+    // The handlers run below (the calibration box among them) must not
+    // overwrite the loaded zoom positions before the bars show them.
+    LoadingSettings = true;
 
     // 1. The scope's horizontal position.
     TrackBar4->SetMax(BufferPoints - Panel1->Width());
@@ -131,7 +134,9 @@ void TForm1::ApplyLoadedSettings()
             high = VoltZoomMax;
             position = VoltZoom;
         }
-        for (TTrackBar* bar : {TrackBar2, s.TrackBar14}) {
+        // Each bar hands its changes to the other: the settings bar takes its
+        // range first, so that the main bar's last change is the position.
+        for (TTrackBar* bar : {s.TrackBar14, TrackBar2}) {
             bar->SetMin(low);
             bar->SetMax(high);
             bar->SetPosition(position);
@@ -145,7 +150,6 @@ void TForm1::ApplyLoadedSettings()
     }
 
     // 10 .. 17: the handlers run without overwriting the loaded positions.
-    LoadingSettings = true;
     if (Renderer) {
         Renderer->SetTriggerA(StrToIntDef(DeltaThreshold->Text(), 25), Positive->Checked());
         Renderer->SetTriggerB(StrToIntDef(DeltaThresholdR->Text(), 25), PositiveR->Checked());

@@ -262,7 +262,7 @@ void TSetting::Edit13Change(TObject*)
     if (Form1->W3D->Checked()) {
         if (Form1->Renderer)
             Form1->SpectrumWidth = Form1->Renderer->GetSpectrumWidth();
-        Form1->WaterfallPending = true;
+        Form1->SpectrumClearPending = true;
     }
     if (value == Form1->SpectrumLowHz)
         value = TruncSat<int>(Form1->SpectrumLowHz + 1);

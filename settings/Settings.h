@@ -342,7 +342,9 @@ public:
     using TSettingLayout::Edit27KeyPress;
     using TSettingLayout::Button34Click;
     using TSettingLayout::SpeedButton1Click;
-    using TSettingLayout::RadioGroup1Click;
+    // Rebuilds the octave band table for the chosen fraction, the sampling
+    // rate and the buffer length (settings/OctaveBands.cpp).
+    void RadioGroup1Click(TObject* Sender) override;
     using TSettingLayout::DeltaThresholdChange;
     using TSettingLayout::PercModChange;
     using TSettingLayout::NoiseChange;

@@ -661,8 +661,15 @@ void TCanvas::FillRectNoNotify(const TRect& r, TColor color)
         return;
     const std::uint32_t pixel = ToPixel(color);
     const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, img->height());
-    for (int y = top; y < bottom; ++y)
-        FillSpan(*img, y, r.Left, r.Right, pixel);
+    const int x0 = std::max(r.Left, 0), x1 = std::min(r.Right, img->width());
+    if (top >= bottom || x0 >= x1)
+        return;
+    // One look-up of the rows for the whole rectangle: a narrow bar is
+    // many short rows, and each look-up checks the image for sharing.
+    std::uint32_t* row = Row(*img, top);
+    const qsizetype stride = img->bytesPerLine() / qsizetype(sizeof(std::uint32_t));
+    for (int y = top; y < bottom; ++y, row += stride)
+        std::fill(row + x0, row + x1, pixel);
 }
 
 void TCanvas::FillRect(const TRect& r)

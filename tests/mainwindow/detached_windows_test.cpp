@@ -3,6 +3,7 @@
 // band statistics of the transfer views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -100,7 +101,11 @@ TEST_F(DetachedWindows, AutoscaleFitsTheHighestAndLowestLevelInDecibels)
     const double h = double(a->LevelDb(40));
     EXPECT_NEAR(double(a->LevelDb(41)), h - 20, 1e-9);
     EXPECT_DOUBLE_EQ(Form1->DbTop, std::clamp(h, Form1->DbTopMinimum, 400.0));
-    EXPECT_NEAR(double(Form1->DbPixelScale), Form1->SpectrumBox->Height() / 20.0, 1e-9);
+    // The fitted scale, 20 dB over the height, goes through the zoom bar:
+    // tenths of a pixel per dB within the bar's range.
+    const int position = std::min(int(Form1->SpectrumBox->Height() / 20.0 * 10), Form1->TrackBar2->Max());
+    EXPECT_EQ(Form1->TrackBar2->Position(), position);
+    EXPECT_NEAR(double(Form1->DbPixelScale), position * 0.1, 1e-9);
     EXPECT_EQ(WSpectrum->UpDown2->Position(), std::trunc(Form1->DbTop));
     EXPECT_FALSE(WSpectrum->AutoscaleBusy);
 
