@@ -105,7 +105,6 @@ void TForm1::SaveScreenShot(const String& kind, TControl* area)
     TakeScreenShot(this, kind, area);
 }
 
-void TForm1::Button1Click(TObject* /*Sender*/) { SaveScreenShot("Spectrum", PanelSpectrum); }
 void TForm1::Button2Click(TObject* /*Sender*/) { SaveScreenShot("Scope", PanelScope); }
 
 void TForm1::SSviewClick(TObject* /*Sender*/)

@@ -291,8 +291,8 @@ public:
     // A screen shot of the panel: shown in a new screen-shot viewer and
     // saved in the folder "ScreenShot" (viewers/SCview.h).
     void SaveScreenShot(const String& kind, TControl* area);
-    // The "Screenshot" group: "Spectrum", "Scope" and "View".
-    void Button1Click(TObject* Sender) override;
+    // The "Screenshot" group: "Scope" and "View" ("Spectrum" is with the
+    // spectrum's options).
     void Button2Click(TObject* Sender) override;
     void SSviewClick(TObject* Sender) override;
 
