@@ -1,80 +1,10 @@
 #include "forms/CaptureTimeLayout.h"
 
 #include "forms/LayoutBuilder.h"
+#include "forms/ViewerLayoutParts.h"
 
 using namespace layout_builder;
-
-namespace {
-
-TFastLineSeries* NewSeries(TComponent* owner, TChart* chart, const char* name, const String& title, TColor colour,
-                           bool active)
-{
-    auto* series = Named<TFastLineSeries>(owner, name);
-    series->SetTitle(title);
-    series->SetSeriesColor(colour);
-    series->SetParentChart(chart);
-    series->Marks()->SetVisible(false);
-    series->SetFastPen(true);
-    series->SetDrawAllPoints(false);
-    series->SetActive(active);
-    return series;
-}
-
-TChart* NewChart(TComponent* owner, TWinControl* parent, const char* name, const String& title, const String& foot,
-                 const String& bottom, const String& left)
-{
-    auto* chart = Aligned<TChart>(owner, parent, name, alClient, 300);
-    chart->SetColor(clBlack);
-    chart->SetCursor(crCross);
-    chart->SetView3D(false);
-    chart->SetFastAxes(true);
-    chart->Title()->SetCaption(title);
-    chart->Title()->Font()->SetColor(clWhite);
-    chart->Foot()->SetCaption(foot);
-    chart->SetAnimatedZoom(true);
-    chart->SetLegendVisible(true);
-    for (TChartAxis* axis : {chart->BottomAxis(), chart->LeftAxis(), chart->RightAxis()}) {
-        axis->LabelsFont()->SetColor(clSilver);
-        axis->Title()->Font()->SetColor(clRed);
-        axis->Title()->Font()->SetStyle(TFontStyles() << fsBold);
-    }
-    chart->BottomAxis()->Title()->SetCaption(bottom);
-    chart->LeftAxis()->Title()->SetCaption(left);
-    chart->RightAxis()->Title()->SetVisible(false);
-    return chart;
-}
-
-TTrackBar* ChartBar(TComponent* owner, TWinControl* parent, const char* name, bool horizontal)
-{
-    auto* bar = Aligned<TTrackBar>(owner, parent, name, horizontal ? alBottom : alRight, 24);
-    bar->SetOrientation(horizontal ? trHorizontal : trVertical);
-    bar->SetMin(0);
-    bar->SetMax(100);
-    bar->SetFrequency(100);
-    return bar;
-}
-
-// One row of zoom buttons with the X and Y readouts after them.
-void ZoomRow(TComponent* owner, TGroupBox* g, const char* names[5], TButton** buttons[5], const char* xName,
-             const String& xCaption, TLabel** xLabel, const char* xValue, TLabel** xValueLabel, const char* yName,
-             const String& yCaption, TLabel** yLabel, const char* yValue, TLabel** yValueLabel)
-{
-    static const char* captions[5] = {"Zoom out", "-15% x", "+15% x", "-15% y", "+15% y"};
-    int x = 8;
-    for (int i = 0; i < 5; ++i) {
-        const int w = i == 0 ? 64 : 52;
-        *buttons[i] = Button<TButton>(owner, g, names[i], captions[i], x, 18, w, 24);
-        x += w + 2;
-    }
-    *xLabel = Label(owner, g, xName, xCaption, 290, 23, 40, 16);
-    (*xLabel)->SetAlignment(taRightJustify);
-    *xValueLabel = Label(owner, g, xValue, "0", 334, 23, 60, 16);
-    *yLabel = Label(owner, g, yName, yCaption, 396, 23, 36, 16);
-    (*yLabel)->SetAlignment(taRightJustify);
-    *yValueLabel = Label(owner, g, yValue, "0", 434, 23, 60, 16);
-}
-
-}  // namespace
+using namespace viewer_layout;
 
 TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
 {
@@ -117,19 +47,15 @@ TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
 
     Panel1 = PlainPanel(this, this, "Panel1", alBottom, 106);
     GroupBox4 = Group(this, Panel1, "GroupBox4", "Time", 4, 2, 500, 50);
-    {
-        const char* names[5] = {"Button3", "Button11", "Button12", "Button6", "Button7"};
-        TButton** buttons[5] = {&Button3, &Button11, &Button12, &Button6, &Button7};
-        ZoomRow(this, GroupBox4, names, buttons, "Label1", "X: ", &Label1, "Label3", &Label3, "Label7", "Y: ", &Label7,
-                "Label8", &Label8);
-    }
+    ZoomRow(this, GroupBox4,
+            {{"Button3", "Button11", "Button12", "Button6", "Button7"}, "Label1", "X: ", "Label3", "Label7", "Y: ",
+             "Label8"},
+            {{&Button3, &Button11, &Button12, &Button6, &Button7}, &Label1, &Label3, &Label7, &Label8});
     GroupBox5 = Group(this, Panel1, "GroupBox5", "Spectrum", 4, 54, 500, 50);
-    {
-        const char* names[5] = {"Button1", "Button4", "Button5", "Button8", "Button9"};
-        TButton** buttons[5] = {&Button1, &Button4, &Button5, &Button8, &Button9};
-        ZoomRow(this, GroupBox5, names, buttons, "Label2", "X :", &Label2, "Label4", &Label4, "Label9", "Y :", &Label9,
-                "Label10", &Label10);
-    }
+    ZoomRow(this, GroupBox5,
+            {{"Button1", "Button4", "Button5", "Button8", "Button9"}, "Label2", "X :", "Label4", "Label9", "Y :",
+             "Label10"},
+            {{&Button1, &Button4, &Button5, &Button8, &Button9}, &Label2, &Label4, &Label9, &Label10});
     GroupBox6 = Group(this, Panel1, "GroupBox6", "", 508, 2, 176, 50);
     AS = Check(this, GroupBox6, "AS", "Auto", false, 8, 14, 50);
     Button2 = Button<TButton>(this, GroupBox6, "Button2", "Compute spectrum", 60, 10, 110, 24);
@@ -234,16 +160,11 @@ void TCaptureTimeLayout::BindEvents()
     TrackBar2->OnChange = [this](TObject* s) { TrackBar2Change(s); };
     TrackBar3->OnChange = [this](TObject* s) { TrackBar3Change(s); };
     TrackBar4->OnChange = [this](TObject* s) { TrackBar4Change(s); };
-    Chart1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Chart1MouseMove(s, sh, x, y); };
-    Chart2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Chart2MouseMove(s, sh, x, y); };
-    Chart1->OnAfterDraw = [this](TObject* s) { Chart1AfterDraw(s); };
-    Chart2->OnAfterDraw = [this](TObject* s) { Chart2AfterDraw(s); };
-    Chart1->OnZoom = [this](TObject* s) { Chart1Zoom(s); };
-    Chart1->OnUndoZoom = [this](TObject* s) { Chart1UndoZoom(s); };
-    Chart1->OnScroll = [this](TObject* s) { Chart1Scroll(s); };
-    Chart2->OnZoom = [this](TObject* s) { Chart2Zoom(s); };
-    Chart2->OnUndoZoom = [this](TObject* s) { Chart2UndoZoom(s); };
-    Chart2->OnScroll = [this](TObject* s) { Chart2Scroll(s); };
+    using L = TCaptureTimeLayout;
+    BindChart<L>(this, Chart1,
+                 {&L::Chart1MouseMove, &L::Chart1AfterDraw, &L::Chart1Zoom, &L::Chart1UndoZoom, &L::Chart1Scroll});
+    BindChart<L>(this, Chart2,
+                 {&L::Chart2MouseMove, &L::Chart2AfterDraw, &L::Chart2Zoom, &L::Chart2UndoZoom, &L::Chart2Scroll});
     OnKeyDown = [this](TObject* s, WORD& key, TShiftState sh) { FormKeyDown(s, key, sh); };
     OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };

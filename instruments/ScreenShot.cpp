@@ -1,19 +1,9 @@
 #include "instruments/ScreenShot.h"
 
-namespace {
-
-ScreenShotRequest LastRequest;
-
-}  // namespace
+#include "mainwindow/Scope.h"
 
 void SaveScreenShot(const String& kind, TControl* panel)
 {
-    LastRequest.kind = kind;
-    LastRequest.panel = panel;
-    ++LastRequest.count;
-}
-
-const ScreenShotRequest& LastScreenShotRequest()
-{
-    return LastRequest;
+    if (Form1)
+        Form1->SaveScreenShot(kind, panel);
 }

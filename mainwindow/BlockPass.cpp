@@ -518,14 +518,16 @@ void TForm1::FeedTransferUncertainty(Fft* numerator, Fft* denominator)
         SpectrumUncertaintyTask->Resume();
 }
 
-// The capture viewers fill these in; the pass already calls them in place.
-void TForm1::AccumulateCapturedSpectrum(Fft* /*engine*/)
+// The spectrum capture's accumulation (SpectrumCapture.cpp).
+void TForm1::AccumulateCapturedSpectrum(Fft* engine)
 {
     Note("AccumulateCapturedSpectrum");
+    AddCapturedBlock(engine, nullptr);
 }
 
-void TForm1::AccumulateCapturedSpectra(Fft* /*a*/, Fft* /*b*/)
+void TForm1::AccumulateCapturedSpectra(Fft* a, Fft* b)
 {
     Note("AccumulateCapturedSpectra");
+    AddCapturedBlock(a, b);
 }
 

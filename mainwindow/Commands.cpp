@@ -269,13 +269,6 @@ void TForm1::TimerMemoTimeTimer(TObject* /*Sender*/)
     ScopeCaptureRunning = false;
 }
 
-// --- operations of the viewers, until they come -------------------------------------------
-
-void TForm1::SaveScreenShot(const String& kind, TWinControl* area)
-{
-    LastScreenShotKind = kind;
-    LastScreenShotArea = area;
-}
 
 // --- readout decimals ---------------------------------------------------------------------
 

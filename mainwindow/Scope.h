@@ -257,12 +257,44 @@ public:
     std::function<void(TObject*)> GeneratorOnOff;
     // "Capture scope": start, or a second press that ends the capture.
     void Button12Click(TObject* Sender) override;
-    // Operations of the captured-data viewers, until they come: a screen
-    // shot request is remembered.
-    void SaveScreenShot(const String& kind, TWinControl* area);
     std::int32_t ScopeCaptureRequests = 0;
-    String LastScreenShotKind;
-    TWinControl* LastScreenShotArea = nullptr;
+
+    // --- captured spectrum, log viewers and screen shots (SpectrumCapture.cpp,
+    // LogViewers.cpp) ---------------------------------------------------------
+    // "Capture spectrum": start, or a second click that ends the capture.
+    void Button9Click(TObject* Sender) override;
+    // The capture's end step: controls back, an early end divided, the fill.
+    void Timer2Timer(TObject* Sender) override;
+    // The viewer BodeD filled from the two analysers and shown.
+    void FillCapturedSpectrum();
+    // Accumulator entry k of the engine in dB, or -999 when not above 0.
+    extended CapturedLevelDb(const Fft* engine, std::int32_t k) const;
+    // One block into the running capture: the one engine, or both (first
+    // the progress engine, whose accumulation ends the capture).
+    void AddCapturedBlock(Fft* first, Fft* second);
+    // Bins 0 .. N/2 of the last transform each engine (0 A, 1 B) gave the
+    // capture: between two blocks the capture thread already loads the next
+    // block's samples into the engine, so the fill takes its phases from
+    // here. Empty until the capture's first block.
+    std::vector<ComplexBin> CapturedBins[2];
+    // The viewer the running capture created (by its serial): a file
+    // command that replaced it leaves the capture nothing to fill.
+    std::uint64_t SpectrumCaptureViewer = 0;
+    // The three log viewers, "Manual" and "Open graph".
+    void Button3Click(TObject* Sender) override;
+    void Button4Click(TObject* Sender) override;
+    void GviewerClick(TObject* Sender) override;
+    void CheckBox1Click(TObject* Sender) override;
+    void ViewGraphClick(TObject* Sender) override;
+    // Opens a chosen chart file in the viewer its marker names.
+    void OpenGraphFile(const String& fileName);
+    // A screen shot of the panel: shown in a new screen-shot viewer and
+    // saved in the folder "ScreenShot" (viewers/SCview.h).
+    void SaveScreenShot(const String& kind, TControl* area);
+    // The "Screenshot" group: "Scope" and "View" ("Spectrum" is with the
+    // spectrum's options).
+    void Button2Click(TObject* Sender) override;
+    void SSviewClick(TObject* Sender) override;
 
     // --- configuration ------------------------------------------------------
     // The file the next save writes, kept whole whatever its length: a name

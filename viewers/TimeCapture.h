@@ -200,13 +200,9 @@ private:
     void AskToStop(int channel, TMouseButton button);
     bool SpectrumChecks();
     void RecomputeIfAuto();
-    void ZoomAxis(TChart* chart, bool horizontal, TChartSeries* series, double lowFactor, double highFactor);
-    void TrackBarMoved(TChart* chart, bool horizontal, bool guard, double width, double height, int position);
-    void SyncBars(TChart* chart, TTrackBar* h, TTrackBar* v, bool& guard, double& width, double& height);
     void SaveText(const String& name);
     const TCompensation& SpectrumCompensationA() const;
     const TCompensation& SpectrumCompensationB() const;
-    void PrintChart(TChart* chart);
     void ShowCaptureLine();
 
     TChartSeries* FSeriesA = nullptr;    // Series2

@@ -1,10 +1,8 @@
 // Chart files, text exports, clipboard and printing of the time-series
 // viewer.
-#include <charconv>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 
+#include "viewers/ChartNavigation.h"
 #include "viewers/TimeCapture.h"
 #include "viewers/TimeCaptureText.h"
 #include "viewers/ViewerFiles.h"
@@ -12,31 +10,13 @@
 
 using namespace TimeViewerText;
 
-namespace {
-
-bool Exists(const String& name)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(name), ec);
-}
-
-// "%f" (six decimals, correctly rounded) whatever the process locale says.
-void AppendFixed(std::string& text, double v)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
-    if (result.ec == std::errc())
-        text.append(buffer, result.ptr);
-}
-
-}  // namespace
-
 void TCaptureTime::Save1Click(TObject*)
 {
     String name;
     if (!AskChartFileToSave(SaveDialog1, Handle(), name))
         return;
-    if (Exists(name) && MessageBoxW(nullptr, Overwrite, BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
+    if (FileExists(name) &&
+        MessageBoxW(nullptr, Overwrite, BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
         return;
     Chart1->RightAxis()->Title()->SetCaption(Marker);
     try {
@@ -106,35 +86,7 @@ bool TCaptureTime::LoadTeeFile(const String& fileName)
 
 std::string TCaptureTime::ExportText(bool tabs) const
 {
-    const int countA = FSeriesA->Count();
-    const int countB = FSeriesB->Count();
-    std::string text;
-    const char gap = tabs ? '\t' : ' ';
-    if (countA > 0 && countB > 0) {
-        // Both channels: the rows stop at the shorter one.
-        const int lines = std::min(countA, countB);
-        text.reserve(std::size_t(lines) * 48);
-        for (int i = 0; i < lines; ++i) {
-            AppendFixed(text, FSeriesA->XValue(i));
-            text += gap;
-            AppendFixed(text, FSeriesA->YValue(i));
-            text += gap;
-            AppendFixed(text, FSeriesB->XValue(i));
-            text += gap;
-            AppendFixed(text, FSeriesB->YValue(i));
-            text += '\n';
-        }
-        return text;
-    }
-    TChartSeries* s = countA > 0 ? FSeriesA : FSeriesB;
-    text.reserve(std::size_t(s->Count()) * 24);
-    for (int i = 0; i < s->Count(); ++i) {
-        AppendFixed(text, s->XValue(i));
-        text += gap;
-        AppendFixed(text, s->YValue(i));
-        text += '\n';
-    }
-    return text;
+    return SeriesPairText(FSeriesA, FSeriesB, tabs ? '\t' : ' ');
 }
 
 void TCaptureTime::Open1Click(TObject*)
@@ -147,7 +99,7 @@ void TCaptureTime::Open1Click(TObject*)
         return;
     }
     const String name = SaveDialog1->FileName();
-    if (Exists(name) &&
+    if (FileExists(name) &&
         MessageBoxW(Handle(), Overwrite, BoxCaption, MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
         return;
     SaveText(name);
@@ -160,20 +112,8 @@ void TCaptureTime::SaveText(const String& name)
     ProgressBar1->SetMax(std::max(FSeriesA->Count() > 0 ? FSeriesA->Count() : FSeriesB->Count(), 1));
     ProgressBar1->SetPosition(0);
     ProgressBar1->SetVisible(true);
-    const std::string text = ExportText(false);
-    std::ofstream out(std::filesystem::path(name), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
+    WriteTextWithPicture(ExportText(false), name, Chart1, Handle(), BoxCaption);
     ProgressBar1->SetVisible(false);
-    if (!out) {
-        MessageBoxW(Handle(), "Could not write file " + name + ".", BoxCaption, MB_ICONERROR);
-        return;
-    }
-    try {
-        Chart1->SaveToMetafile(name + ".wmf");
-    } catch (const std::exception& e) {
-        MessageBoxW(Handle(), e.what(), BoxCaption, MB_ICONERROR);
-    }
 }
 
 void TCaptureTime::SavedataasTextinclipboard1Click(TObject*)
@@ -192,17 +132,8 @@ void TCaptureTime::Savetoclip1Click(TObject*)
     ShowMessage(PictureInClipboard);
 }
 
-void TCaptureTime::PrintChart(TChart* chart)
-{
-    if (!PrintDialog1->Execute(Handle()))
-        return;
-    chart->SetPrintMargins(TRect{0, 0, 0, 0});
-    for (int i = 0; i < PrintDialog1->Copies(); ++i)
-        chart->PrintLandscape();
-}
-
-void TCaptureTime::Print1Click(TObject*) { PrintChart(Chart1); }
-void TCaptureTime::Printspectrum1Click(TObject*) { PrintChart(Chart2); }
+void TCaptureTime::Print1Click(TObject*) { chart_nav::PrintCopies(PrintDialog1, Handle(), Chart1); }
+void TCaptureTime::Printspectrum1Click(TObject*) { chart_nav::PrintCopies(PrintDialog1, Handle(), Chart2); }
 
 void TCaptureTime::Printwithwhitebackcolor1Click(TObject*)
 {

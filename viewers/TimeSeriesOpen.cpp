@@ -1,5 +1,6 @@
 #include "viewers/TimeCapture.h"
 #include "viewers/TimeSeriesRoute.h"
+#include "viewers/ViewerFiles.h"
 
 bool OpenTimeSeriesFile(const String& path)
 {
@@ -11,6 +12,6 @@ bool OpenTimeSeriesFile(const String& path)
     BodeD1->ShowAllSeries();
     if (!BodeD1->LoadTeeFile(path))
         return false;
-    BodeD1->ShowModal();
+    ShowViewerModally(*BodeD1);
     return true;
 }

@@ -1,8 +1,11 @@
 #include "viewers/ViewerFiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
 
+#include "vcl/Forms.h"
 #include "win/Clipboard.h"
 #include "win/Dialogs.h"
 
@@ -52,3 +55,94 @@ void PutTextOnClipboard(const std::string& text, HWND owner, const char* caption
     CloseClipboard();
     MessageBoxW(owner, "Text data saved in clipboard.", caption, MB_OK);
 }
+
+void AppendFixed(std::string& text, double v)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+    if (result.ec == std::errc())
+        text.append(buffer, result.ptr);
+}
+
+std::string SeriesPairText(const TChartSeries* a, const TChartSeries* b, char gap)
+{
+    const int countA = a->Count();
+    const int countB = b->Count();
+    std::string text;
+    if (countA > 0 && countB > 0) {
+        const int lines = std::min(countA, countB);
+        text.reserve(std::size_t(lines) * 48);
+        for (int i = 0; i < lines; ++i) {
+            AppendFixed(text, a->XValue(i));
+            text += gap;
+            AppendFixed(text, a->YValue(i));
+            text += gap;
+            AppendFixed(text, b->XValue(i));
+            text += gap;
+            AppendFixed(text, b->YValue(i));
+            text += '\n';
+        }
+        return text;
+    }
+    const TChartSeries* s = countA > 0 ? a : b;
+    text.reserve(std::size_t(s->Count()) * 24);
+    for (int i = 0; i < s->Count(); ++i) {
+        AppendFixed(text, s->XValue(i));
+        text += gap;
+        AppendFixed(text, s->YValue(i));
+        text += '\n';
+    }
+    return text;
+}
+
+bool WriteTextWithPicture(const std::string& text, const String& name, TChart* chart, HWND owner,
+                          const char* caption)
+{
+    std::ofstream out(std::filesystem::path(name), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        MessageBoxW(owner, "Could not write file " + name + ".", caption, MB_ICONERROR);
+        return false;
+    }
+    try {
+        chart->SaveToMetafile(name + ".wmf");
+    } catch (const std::exception& e) {
+        MessageBoxW(owner, e.what(), caption, MB_ICONERROR);
+    }
+    return true;
+}
+
+int ViewerMarkerKind(const String& path)
+{
+    static const char* const markers[] = {
+        "RightAxis.Title.Caption = 'FreqViewer1.$1964'", "RightAxis.Title.Caption = 'FreqViewer2.$1964'",
+        "RightAxis.Title.Caption = 'GenViewer1.$1964'", "RightAxis.Title.Caption = 'TimeViewer1.$1964'"};
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::string line;
+    for (int read = 0; read < 200 && std::getline(in, line); ++read) {
+        if (line.size() > 255)
+            return 0;
+        std::size_t first = 0, last = line.size();
+        while (first < last && static_cast<unsigned char>(line[first]) <= ' ')
+            ++first;
+        while (last > first && static_cast<unsigned char>(line[last - 1]) <= ' ')
+            --last;
+        const std::string trimmed = line.substr(first, last - first);
+        for (int kind = 0; kind < 4; ++kind)
+            if (trimmed == markers[kind])
+                return kind + 1;
+    }
+    return 0;
+}
+
+namespace {
+
+void ShowModally(TForm& viewer)
+{
+    viewer.ShowModal();
+}
+
+}  // namespace
+
+void (*ShowViewerModally)(TForm& viewer) = ShowModally;

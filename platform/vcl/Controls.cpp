@@ -12,6 +12,7 @@
 
 #include "vcl/ControlSupport.h"
 #include "vcl/Fonts.h"
+#include "vcl/Graphics.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/VirtualKeys.h"
@@ -408,6 +409,11 @@ void TControl::Repaint() { FWidget->repaint(); }
 void TControl::Update() { FWidget->update(); }
 void TControl::BringToFront() { vcl_support::RaiseWidget(FWidget); }
 void TControl::SendToBack() { FWidget->lower(); }
+
+void TControl::PaintTo(TBitmap& bitmap) const
+{
+    bitmap.Image() = FWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 void TControl::Click()
 {

@@ -16,6 +16,7 @@ class QWidget;
 class QEvent;
 class QObject;
 class TWinControl;
+class TBitmap;
 class TPopupMenu;
 class TForm;
 
@@ -135,6 +136,10 @@ public:
 
     // Runs OnClick as a click by the user would.
     virtual void Click();
+    // Renders the control and its children from their own drawing into the
+    // bitmap, sized to the control: what the control shows, whatever covers
+    // it on the screen.
+    void PaintTo(TBitmap& bitmap) const;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

@@ -241,22 +241,31 @@ void TBevel::Apply()
 
 // --- TImage --------------------------------------------------------------------
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner, new QLabel)
+TImage::TImage(TComponent* owner) : TGraphicControl(owner, new QLabel), FPicture(std::make_unique<TBitmap>())
 {
     Widget()->setFocusPolicy(Qt::NoFocus);
 }
 
+TImage::~TImage() = default;
+
 bool TImage::LoadFromFile(const String& path)
 {
-    QPixmap pixmap;
-    if (!pixmap.load(Q(path)))
+    QImage image;
+    if (!image.load(Q(path)))
         return false;
-    static_cast<QLabel*>(Widget())->setPixmap(pixmap);
+    FPicture->Image() = image.convertToFormat(QImage::Format_RGB32);
+    PictureChanged();
     return true;
+}
+
+void TImage::PictureChanged()
+{
+    static_cast<QLabel*>(Widget())->setPixmap(QPixmap::fromImage(FPicture->Image()));
 }
 
 void TImage::SetStretch(bool stretch)
 {
+    FStretch = stretch;
     static_cast<QLabel*>(Widget())->setScaledContents(stretch);
 }
 

@@ -76,9 +76,20 @@ private:
 class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent* owner);
+    ~TImage() override;
+    // Loads any picture file the platform reads; false (the picture kept)
+    // when it cannot.
     bool LoadFromFile(const String& path);
+    // The picture; after drawing on it or resizing it, PictureChanged shows it.
+    TBitmap* Picture() const { return FPicture.get(); }
+    void PictureChanged();
+    bool Stretch() const { return FStretch; }
     void SetStretch(bool stretch);
     void SetCenter(bool center);
+
+private:
+    std::unique_ptr<TBitmap> FPicture;
+    bool FStretch = false;
 };
 
 // A drawing surface with a persistent backing image the size of the control.

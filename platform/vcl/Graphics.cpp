@@ -1,7 +1,9 @@
 #include "vcl/Graphics.h"
 
+#include "win/Clipboard.h"
 #include "win/MemoryBudget.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
@@ -1098,6 +1100,16 @@ void TBitmap::SaveToFile(const String& path) const
     const QImage out = pixelFormat_ == pf24bit ? image_.convertToFormat(QImage::Format_RGB888) : image_;
     if (out.isNull() || !out.save(QString::fromStdString(path), "BMP"))
         throw EFCreateError("Cannot create file \"" + path + "\"");
+}
+
+bool TBitmap::CopyToClipboard() const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image_.isNull() || !image_.save(&buffer, "PNG"))
+        return false;
+    return SetClipboardFormats({{"image/png", png.toStdString()}});
 }
 
 void TBitmap::LoadFromFile(const String& path)

@@ -328,6 +328,8 @@ public:
     // Bitmap files (.bmp); 24 or 32 bits per pixel by PixelFormat.
     void SaveToFile(const String& path) const;
     void LoadFromFile(const String& path);
+    // Puts the picture on the clipboard as an image; false without one.
+    bool CopyToClipboard() const;
 
 private:
     QImage image_;

@@ -7,9 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
-#include <QImage>
 #include <QWidget>
 #include <QWindow>
 
@@ -28,6 +28,41 @@
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
+
+// Checks of what a window shows, shared by the viewers' tests.
+namespace gui_checks {
+
+// Pixels of the colour (alpha ignored).
+inline int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// Every visible caption of the panel's labels, buttons and boxes fits its
+// control; a word-wrapped label may take more lines instead.
+inline void ExpectCaptionsFit(const QWidget* panel)
+{
+    for (const QLabel* l : panel->findChildren<QLabel*>()) {
+        if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap()) {
+            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+        }
+    }
+    for (const QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        // Push buttons hint at a minimum width of their own; the text's
+        // width is what must fit.
+        const bool box = qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b);
+        const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
+        EXPECT_LE(needed, b->width()) << b->text().toStdString();
+    }
+}
+
+}  // namespace gui_checks
 
 class GuiFixture : public ::testing::Test {
 protected:
@@ -134,26 +169,6 @@ protected:
 
     static std::uint64_t Blocks() { return Form1->CaptureThread ? Form1->CaptureThread->BlocksHandled() : 0; }
 
-    // Every visible caption of a page fits its control; a word-wrapped label
-    // may take more lines instead.
-    static void ExpectCaptionsWhole(const QWidget* page)
-    {
-        for (const QLabel* l : page->findChildren<QLabel*>()) {
-            if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap()) {
-                EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
-            }
-        }
-        for (const QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
-            if (!b->isVisible() || b->text().isEmpty())
-                continue;
-            // Push buttons hint at a minimum width of their own; the text's
-            // width is what must fit.
-            const bool box = qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b);
-            const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
-            EXPECT_LE(needed, b->width()) << b->text().toStdString();
-        }
-    }
-
     // What the screen shows of a control: the window's pixels under it.
     static QImage Grab(TControl* control)
     {
@@ -180,3 +195,4 @@ protected:
     std::filesystem::path folder_;
     LoopbackPlayer player_;
 };
+

@@ -50,7 +50,7 @@ TEST_F(CustomFunctionOnX11, ThreeHarmonicsAddedOnTheTabAndShownInTheTool)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(g.ListBox1->Items()->Strings(i), harmonics[i].name);
     EXPECT_TRUE(g.Button22->Enabled());
-    ExpectCaptionsWhole(g.TabCustom->Widget());
+    gui_checks::ExpectCaptionsFit(g.TabCustom->Widget());
     Save(g.Widget()->window(), "generator-custom-tab.png");
 
     // The tool opens on the three harmonics and draws them.
@@ -73,7 +73,7 @@ TEST_F(CustomFunctionOnX11, ThreeHarmonicsAddedOnTheTabAndShownInTheTool)
         }
     EXPECT_GT(lime, preview.width()) << "the waveform crosses the preview";
     EXPECT_GT(black, preview.width() * preview.height() / 2);
-    ExpectCaptionsWhole(tool->PageControl1->Widget());
+    gui_checks::ExpectCaptionsFit(tool->PageControl1->Widget());
     Save(tool->Widget()->window(), "custom-waveform-tool.png");
     tool->Hide();
     tool.reset();

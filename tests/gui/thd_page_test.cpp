@@ -29,7 +29,7 @@ TEST_F(ThdPageOnX11, MeasuringAToneShowsEveryCaptionWhole)
         Capture(1);
     EXPECT_EQ(f.Labthd->Caption().rfind("THD ", 0), 0u) << f.Labthd->Caption();
 
-    ExpectCaptionsWhole(f.THD_->Widget());
+    gui_checks::ExpectCaptionsFit(f.THD_->Widget());
 
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         Window()->grab().save(QDir(dir).filePath("thd-page.png"));

@@ -3,10 +3,7 @@
 // under it with its peak at the tone, and every caption of the bottom panel
 // fits its control.
 // With KORVELLE_SHOT_DIR set, the viewer's picture is saved there.
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDir>
-#include <QLabel>
 
 #include <cmath>
 
@@ -17,14 +14,7 @@ namespace {
 
 class TimeViewerOnX11 : public GuiFixture {};
 
-int CountColour(const QImage& image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-}
+using gui_checks::CountColour;
 
 TEST_F(TimeViewerOnX11, ACapturedToneIsShownWithItsSpectrum)
 {
@@ -64,17 +54,7 @@ TEST_F(TimeViewerOnX11, ACapturedToneIsShownWithItsSpectrum)
     EXPECT_GT(CountColour(chart, qRgb(255, 0, 0)), 100);  // channel B: red
 
     const QWidget* panel = v.Panel1->Widget();
-    for (const QLabel* l : panel->findChildren<QLabel*>())
-        if (l->isVisible() && !l->text().isEmpty()) {
-            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
-        }
-    for (const QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || b->text().isEmpty())
-            continue;
-        const bool box = qobject_cast<const QCheckBox*>(b) != nullptr;
-        const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
-        EXPECT_LE(needed, b->width()) << b->text().toStdString();
-    }
+    gui_checks::ExpectCaptionsFit(panel);
 
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         v.Widget()->window()->grab().save(QDir(dir).filePath("time-viewer.png"));

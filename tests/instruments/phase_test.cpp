@@ -20,6 +20,7 @@
 #include "settings/ConfigFile.h"
 #include "settings/HelpRequest.h"
 #include "vcl/SysUtils.h"
+#include "viewers/SCview.h"
 
 namespace {
 
@@ -693,8 +694,8 @@ TEST_F(Phase, ScrollRangeFollowsThePlotWidth)
 TEST_F(Phase, MenuAndToolBarCommands)
 {
     w->akeaPhasescreenshot1Click(w->akeaPhasescreenshot1);
-    EXPECT_EQ(LastScreenShotRequest().kind, "Phase");
-    EXPECT_EQ(LastScreenShotRequest().panel, w->Panel3);
+    EXPECT_EQ(LastScreenShot().kind, "Phase");
+    EXPECT_EQ(LastScreenShot().panel, w->Panel3);
     w->Help1Click(w->Help1);
     EXPECT_EQ(LastHelpFile(), "Help\\WinPhase.rtf");
     ScriptedDialogs().Clear();

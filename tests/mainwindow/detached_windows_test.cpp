@@ -12,6 +12,7 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "vcl/SysUtils.h"
+#include "viewers/SCview.h"
 
 namespace {
 
@@ -195,8 +196,8 @@ TEST_F(DetachedWindows, ScopeWindowControlsForwardToTheMainWindow)
     WSpectrum->Button1Click(WSpectrum->Button1);
     EXPECT_EQ(Setting->PageControl1->ActivePage(), Setting->TabSheet7);
     WScope->akeScopescreenshot1Click(nullptr);
-    EXPECT_EQ(Form1->LastScreenShotKind, "Scope");
-    EXPECT_EQ(Form1->LastScreenShotArea, WScope->PanelScope);
+    EXPECT_EQ(LastScreenShot().kind, "Scope");
+    EXPECT_EQ(LastScreenShot().panel, WScope->PanelScope);
     WScope->StayOnTop1Click(nullptr);
     EXPECT_EQ(WScope->FormStyle(), fsNormal);
     EXPECT_FALSE(WScope->StayOnTop1->Checked());

@@ -21,6 +21,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
+#include "viewers/SCview.h"
 
 namespace fs = std::filesystem;
 
@@ -362,8 +363,8 @@ TEST_F(SpectrumControls, MinimumWindowSizeRestoresAndCentres)
 TEST_F(SpectrumControls, SpectrumScreenshotAsksForThePanel)
 {
     f->Button1Click(f->Button1);
-    EXPECT_EQ(f->LastScreenShotKind, "Spectrum");
-    EXPECT_EQ(f->LastScreenShotArea, f->PanelSpectrum);
+    EXPECT_EQ(LastScreenShot().kind, "Spectrum");
+    EXPECT_EQ(LastScreenShot().panel, f->PanelSpectrum);
 }
 
 // --- THD readout of the pass ------------------------------------------------------------
