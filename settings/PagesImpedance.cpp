@@ -3,6 +3,7 @@
 // control writes the meter's settings record directly.
 #include <algorithm>
 
+#include "impedance/RLCmeter1.h"
 #include "impedance/Schema.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigRecords.h"
@@ -65,6 +66,9 @@ void ApplyResistor(int row, TEdit* resistor, TEdit* uncertainty, TButton* apply)
     Enter(resistor, ZrlcData.p[row], 0, LargestValue);
     Enter(uncertainty, ZrlcData.pu[row], 0, 100);
     apply->SetEnabled(false);
+    // The meter takes the new resistor (and its tolerance) at once.
+    if (Impedance1)
+        Impedance1->ApplyRange(ZrlcData.Reference);
 }
 
 }  // namespace
@@ -157,7 +161,13 @@ void TSetting::StepSweepChanging(TObject*, bool&)
 void TSetting::MeanSweepChange(TObject*) { ZrlcData.Avg = MeanSweep->Value(); }
 void TSetting::AutoBiasClick(TObject*) { ZrlcData.AutoBias = AutoBias->Checked(); }
 void TSetting::SwapClick(TObject*) { ZrlcData.Swap = Swap->Checked(); }
-void TSetting::LOOPsingenClick(TObject*) { ZrlcData.LOOPsingen = LOOPsingen->Checked(); }
+void TSetting::LOOPsingenClick(TObject*)
+{
+    ZrlcData.LOOPsingen = LOOPsingen->Checked();
+    // The tone's player changes: the meter's own thread, or the generator.
+    if (Impedance1 && Impedance1->Visible())
+        Impedance1->RestartGenerator();
+}
 // "Sch.": opens the example schematic, or closes it; its own close clears the box.
 void TSetting::CheckBox20Click(TObject*)
 {
