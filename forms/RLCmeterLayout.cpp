@@ -124,21 +124,23 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     Fase = Check(this, this, "Fase", "Ph", false, 800, 168, 40);
     Sincro = Check(this, this, "Sincro", "IGS", false, 800, 192, 40);
 
+    // The items belong to their menus, which free them after the menus'
+    // own lists (nothing is rebuilt while the window goes).
     PopupMenu1 = Named<TPopupMenu>(this, "PopupMenu1");
-    Q1 = MenuItem(this, PopupMenu1, "Q1", "Q-factor");
-    D1 = MenuItem(this, PopupMenu1, "D1", "D-factor");
+    Q1 = MenuItem(PopupMenu1, PopupMenu1, "Q1", "Q-factor");
+    D1 = MenuItem(PopupMenu1, PopupMenu1, "D1", "D-factor");
     D1->SetChecked(true);
     IndLabel->SetPopupMenu(PopupMenu1);
     L->SetPopupMenu(PopupMenu1);
     LMSFOURIER = Named<TPopupMenu>(this, "LMSFOURIER");
-    Fourier1 = MenuItem(this, LMSFOURIER, "Fourier1", "Fourier");
+    Fourier1 = MenuItem(LMSFOURIER, LMSFOURIER, "Fourier1", "Fourier");
     Fourier1->SetChecked(true);
-    LMS1 = MenuItem(this, LMSFOURIER, "LMS1", "LMS");
+    LMS1 = MenuItem(LMSFOURIER, LMSFOURIER, "LMS1", "LMS");
     Panel1->SetPopupMenu(LMSFOURIER);
     UCmenu = Named<TPopupMenu>(this, "UCmenu");
-    StatisticalA1 = MenuItem(this, UCmenu, "StatisticalA1", "Statistical (A)");
-    Instrumental1 = MenuItem(this, UCmenu, "Instrumental1", "Instrumental (resolution)");
-    Referenceresistor1 = MenuItem(this, UCmenu, "Referenceresistor1", "Reference resistor");
+    StatisticalA1 = MenuItem(UCmenu, UCmenu, "StatisticalA1", "Statistical (A)");
+    Instrumental1 = MenuItem(UCmenu, UCmenu, "Instrumental1", "Instrumental (resolution)");
+    Referenceresistor1 = MenuItem(UCmenu, UCmenu, "Referenceresistor1", "Reference resistor");
     for (TMenuItem* item : {StatisticalA1, Instrumental1, Referenceresistor1})
         item->SetChecked(true);
     UC->SetPopupMenu(UCmenu);

@@ -121,6 +121,21 @@ int DigitsForSpan(extended lo, extended hi, extended maxSample)
     return 1 + decades;
 }
 
+TColor LevelLedColour(extended m)
+{
+    return m > -1 ? TColor(0x0000FF) : m > -1.5L ? TColor(0x00FF00) : TColor(0x00FFFF);
+}
+
+extended WrapPhase(extended phase)
+{
+    extended p = phase - std::trunc(phase / 360) * 360;
+    if (p > 180)
+        p -= 360;
+    else if (p < -180)
+        p += 360;
+    return p;
+}
+
 bool IsTunedPair(std::int32_t rate, std::int32_t points)
 {
     switch (rate) {
@@ -151,7 +166,6 @@ TImpedance1::TImpedance1(TComponent* owner) : TRLCmeterLayout(owner)
     ZrlcData.SettleCount = 0;
     ZrlcData.CaptureAfterBias = false;
     ApplyDisplayColour();
-    Vect = NewForm<TVect>(this);
 }
 
 TImpedance1::~TImpedance1()
@@ -257,9 +271,9 @@ void TImpedance1::ApplyRange(int index)
     ConfirmReference();
 }
 
-void TImpedance1::ConfirmReference()
+void TImpedance1::ConfirmReference(bool warn)
 {
-    const extended value = TextToFloatChecked(Edit1->Text(), 10000, 0, 1e8, true, MainHandle());
+    const extended value = TextToFloatChecked(Edit1->Text(), 10000, 0, 1e8, warn, MainHandle());
     if (value >= 0) {
         ReferenceResistance = value;
         Edit1->SetColor(clWindow);
@@ -270,7 +284,7 @@ void TImpedance1::Edit1KeyPress(TObject*, char& Key)
 {
     KeyFilterFloat(Key);
     if (Key == 13)
-        ConfirmReference();
+        ConfirmReference(true);
 }
 
 void TImpedance1::Edit1Change(TObject*) { Edit1->SetColor(clSilver); }
@@ -468,6 +482,7 @@ void TImpedance1::FormShow(TObject*)
     MarkTunedFrequency();
     if (ToneThreadWanted())
         RestartGenerator();
+    Shown = true;
     SaveInputSettings();
     ConfigureInputs();
     if (GenFun && GenFun->TrackBar7->Enabled()) {
@@ -478,6 +493,11 @@ void TImpedance1::FormShow(TObject*)
 
 void TImpedance1::FormClose(TObject*, TCloseAction&)
 {
+    // Only a shown window has taken the input chain over (the program's
+    // end closes every window).
+    if (!Shown)
+        return;
+    Shown = false;
     if (Button1->Caption() == "Stop")
         Button1Click(Button1);
     if (Form1 && Form1->IMD->Checked())
@@ -859,7 +879,7 @@ void TImpedance1::UpdateLevelLed()
     const extended m =
         std::max(PeakToPeakDb(VoltagePeakToPeak, reference), PeakToPeakDb(SourcePeakToPeak, reference));
     enum { Loud, Right, Quiet } band = m > -1 ? Loud : m > -1.5L ? Right : Quiet;
-    LED->SetColor(band == Loud ? TColor(0x0000FF) : band == Right ? TColor(0x00FF00) : TColor(0x00FFFF));
+    LED->SetColor(LevelLedColour(m));
     if (!AutoLevelOn || !Form1)
         return;
     const extended h = std::abs(m + 1);
@@ -988,11 +1008,7 @@ void TImpedance1::ProcessBlock()
     // 3. Tares and the phase into -180 .. 180.
     Impedance -= ZrlcData.TareZ;
     Resistance -= ZrlcData.TareR;
-    Phase = PhaseRaw - std::trunc(PhaseRaw / 360) * 360;
-    if (Phase > 180)
-        Phase -= 360;
-    else if (Phase < -180)
-        Phase += 360;
+    Phase = WrapPhase(PhaseRaw);
 
     // 4. Levels in percent of the full range and the validity.
     VoltageLevel = VoltageLevel / (2 * MaxSampleValue) * 100;
@@ -1305,6 +1321,11 @@ void TImpedance1::Button5Click(TObject*) { ShowHelpTopic(this, kZrlcHelpTopic); 
 
 void TImpedance1::HCClick(TObject*)
 {
+    // Made on first use: a window that is never asked for costs nothing.
+    if (!Vect && HC->Checked()) {
+        Vect = NewForm<TVect>(this);
+        Vect->SetZrlcColor(DisplayColors[8]);
+    }
     if (!Vect)
         return;
     if (HC->Checked())

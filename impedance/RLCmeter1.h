@@ -25,6 +25,7 @@
 #include "impedance/Lms.h"
 #include "impedance/Tare.h"
 #include "settings/ConfigRecords.h"
+#include "vcl/Color.h"
 #include "vcl/SysTypes.h"
 #include "win/MMSystem.h"
 
@@ -38,6 +39,13 @@ class TaskAUC;
 // resolution step to 1 or more, 0 from a step of 9 on; a span that is not
 // positive gives 0.
 int DigitsForSpan(extended lo, extended hi, extended maxSample);
+
+// The level LED for the larger input level m in dB: red above -1, lime
+// above -1.5 up to -1, yellow at -1.5 and below.
+TColor LevelLedColour(extended m);
+
+// A phase in degrees brought into -180 .. 180 (one turn taken off once).
+extended WrapPhase(extended phase);
 
 // Whether the 90-degree filter has tables for this (rate, block size).
 bool IsTunedPair(std::int32_t sampleRate, std::int32_t bufferPoints);
@@ -63,7 +71,9 @@ public:
     void LoadSettings();
     void SetLeftAmplitude();
     void ApplyRange(int index);
-    void ConfirmReference();
+    // Takes the reference edit's value, as Enter does; only a typed Enter
+    // warns about a text that does not convert.
+    void ConfirmReference(bool warn = false);
     void SaveInputSettings();
     void ConfigureInputs();
     void TuneInputFilters();
@@ -140,6 +150,7 @@ public:
     bool AutoLevelOn = false;
     bool CaptureOn = false;
     bool Running = false;
+    bool Shown = false;  // shown and holding the input chain
 
     // ---- cycle
     bool ToneOn = false;              // a tone plays for this meter
@@ -184,6 +195,10 @@ public:
     String UncertaintyText;
     TaskAUC* UncertaintyTask = nullptr;
 
+    // The six panels and the main text for one evaluated block (the last
+    // step of the evaluation).
+    void ShowReadouts(ReadoutInput in);
+
 private:
     void FillRangeList(int quantity);
     void RecomputeDecimals();
@@ -191,7 +206,6 @@ private:
     void SolveLms();
     void ComputeResults();
     void ShowValidReading(const ReadoutInput& in);
-    void ShowReadouts(ReadoutInput in);
     void ParallelEquivalent();
     void SelectQuantity(int type);
     void StopMeasurement();

@@ -488,4 +488,93 @@ TEST_F(MeterFixture, LmsMethodReadsTheSamePart)
     EXPECT_EQ(ZrlcData.MeasurementMethod, 0);
 }
 
+// --- edge cases ---------------------------------------------------------------------
+
+TEST(MeterEdges, LedBandsAndPhaseWrap)
+{
+    EXPECT_EQ(LevelLedColour(-0.999L), TColor(0x0000FF));
+    EXPECT_EQ(LevelLedColour(-1.0L), TColor(0x00FF00));
+    EXPECT_EQ(LevelLedColour(-1.499L), TColor(0x00FF00));
+    EXPECT_EQ(LevelLedColour(-1.5L), TColor(0x00FFFF));
+    EXPECT_EQ(LevelLedColour(-120.0L), TColor(0x00FFFF));
+    struct Case {
+        long double in, out;
+    };
+    for (const Case& c : {Case{190, -170}, Case{540, 180}, Case{-190, 170}, Case{-540, -180}, Case{180, 180},
+                          Case{-35.5L, -35.5L}, Case{725, 5}})
+        EXPECT_EQ(double(WrapPhase(c.in)), double(c.out)) << double(c.in);
+}
+
+struct ReadoutCase {
+    const char* name;
+    ReadoutInput in;
+    long double r, x, c, l;  // results in display units
+    const char* main;
+    const char* capPanel;
+    const char* indPanel;
+    const char* re;
+    const char* im;
+};
+
+TEST_F(MeterFixture, ReadoutsTable)
+{
+    auto input = [](bool valid, double v, double i, double phase, int type, bool autoQ, bool easy, bool series,
+                    bool bias) {
+        ReadoutInput in;
+        in.Valid = valid;
+        in.VoltageLevel = v;
+        in.CurrentLevel = i;
+        in.Phase = phase;
+        in.Type = type;
+        in.AutoQuantity = autoQ;
+        in.Easy = easy;
+        in.Series = series;
+        in.Bias = bias;
+        return in;
+    };
+    // Units ohm, nF, mH; range 3 (1, 2 and 3 decimals).
+    const ReadoutCase cases[] = {
+        {"|Z| manual, capacitive: no C or L", input(true, 50, 50, -60, 0, false, false, true, false), 100, -200, 795.77,
+         -31.83, "223.6 Ohm", "--.--", "--.--", "100.0 Ohm", "j-200.0 Ohm"},
+        {"V manual, capacitive: C only", input(true, 50, 50, -60, 4, false, false, true, false), 100, -200, 795.77,
+         -31.83, "X=-200.0 R=100.0 Ohm", "795.77 nF", "--.--", "100.0 Ohm", "j-200.0 Ohm"},
+        {"V manual, inductive: L only", input(true, 50, 50, 60, 4, false, false, true, false), 100, 200, -795.77,
+         31.83, "X=200.0 R=100.0 Ohm", "--.--", "31.830 mH", "100.0 Ohm", "j200.0 Ohm"},
+        // X = 0: C is the unknown value, shown like any other, and L is 0.
+        {"low part voltage marks (d)", input(true, 3, 50, 0, 1, false, false, true, false), 100, 0, 99999999.0, 0,
+         "100.0 Ohm (d)", "99999999.00 nF", "0.000 mH", "100.0 Ohm", "j0.0 Ohm"},
+        {"both low marks (?)", input(false, 0.5, 0.5, 0, 0, false, false, true, false), 100, 0, 0, 0,
+         "UnderRange (?)", "OverRange", "UnderRange", "UnderRange", "UnderRange"},
+        {"bias", input(true, 3, 50, 0, 0, false, false, true, true), 100, 0, 99999999.0, 0, "Zero Bias (d)",
+         "99999999.00 nF", "0.000 mH", "100.0 Ohm", "j0.0 Ohm"},
+        {"circuit, parallel, R = 0", input(true, 50, 50, -60, 4, true, true, false, false), 0, -200, 795.77,
+         -31.83, "R=UnderRange  XC=UnderRange", "795.77 nF", "--.--", "UnderRange", "UnderRange"},
+        {"circuit, parallel equivalent", input(true, 50, 50, -60, 4, true, true, false, false), 100, -200, 795.77,
+         -31.83, "R=500.0  XC=j-250.0 Ohm", "795.77 nF", "--.--", "500.0", "j-250.0 Ohm"},
+        // An invalid block's phase with the last valid results (X = 0).
+        {"circuit, parallel, X = 0", input(false, 50, 0.5, -60, 4, true, true, false, false), 100, 0, 99999999.0,
+         0, "R=100.0  XC=Infinite (u)", "UnderRange", "OverRange", "100.0", "Infinite"},
+        {"auto, exactly -2 degrees is resistive", input(true, 50, 50, -2, 1, true, false, true, false), 100, -3.49,
+         45603, -0.556, "100.0 Ohm", "--.--", "--.--", "100.0 Ohm", "j-3.5 Ohm"},
+    };
+    for (const ReadoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Impedance1->Type->SetItemIndex(c.in.Type);
+        ZrlcData.ResultR = c.r;
+        ZrlcData.ResultX = c.x;
+        ZrlcData.ResultZ = std::hypot(double(c.r), double(c.x));
+        ZrlcData.ResultC = c.c;
+        ZrlcData.ResultL = c.l;
+        ZrlcData.ResultPhase = c.in.Phase;
+        for (TPanel* p : {Impedance1->C, Impedance1->L, Impedance1->RE, Impedance1->IM})
+            p->SetCaption("--.--");
+        Impedance1->ShowReadouts(c.in);
+        EXPECT_EQ(Impedance1->MainText, c.main);
+        EXPECT_EQ(Text(Impedance1->C), c.capPanel);
+        EXPECT_EQ(Text(Impedance1->L), c.indPanel);
+        EXPECT_EQ(Text(Impedance1->RE), c.re);
+        EXPECT_EQ(Text(Impedance1->IM), c.im);
+    }
+}
+
 }  // namespace
