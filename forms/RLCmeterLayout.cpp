@@ -24,8 +24,8 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     SetName("Impedance1");
     SetCaption("ZRLC meter FOURIER method");
     SetFormStyle(fsStayOnTop);
-    SetClientWidth(700);
-    SetClientHeight(440);
+    SetClientWidth(708);
+    SetClientHeight(458);
 
     Panel1 = Place<TPanel>(this, this, "Panel1", 8, 8, 640, 96);
     Panel1->SetCaption("--.--");
@@ -60,28 +60,28 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     Edit1 = Edit(this, this, "Edit1", "1000", 116, 128, 100);
     Edit1->SetColor(clSilver);
     ComboBox1 = List(this, this, "ComboBox1", {}, -1, 8, 156, 208);
-    Measure = RadioGroup(this, this, "Measure", "Measure", {"Auto", "Man"}, 1, 2, 8, 184, 100, 40);
-    Type = RadioGroup(this, this, "Type", "Manual", {"|Z|", "R", "L", "C", "V"}, 0, 5, 116, 184, 200, 40);
-    Units = List(this, this, "Units", {}, -1, 8, 232, 64);
-    UnitsC = List(this, this, "UnitsC", {}, -1, 80, 232, 64);
-    UnitsL = List(this, this, "UnitsL", {}, -1, 152, 232, 64);
-    HC = Check(this, this, "HC", "Vect", false, 8, 262, 60);
-    Serie = Check(this, this, "Serie", "Ser./par.", true, 72, 262, 80);
-    Filter = Check(this, this, "Filter", "Filter on", true, 156, 262, 80);
-    easy = Check(this, this, "easy", "Circuit", false, 240, 262, 70);
-    ViewCapt = Button(this, this, "ViewCapt", "View capt.", 8, 286, 70);
+    Measure = RadioGroup(this, this, "Measure", "Measure", {"Auto", "Man"}, 1, 1, 8, 184, 104, 58);
+    Type = RadioGroup(this, this, "Type", "Manual", {"|Z|", "R", "L", "C", "V"}, 0, 3, 116, 184, 200, 58);
+    Units = List(this, this, "Units", {}, -1, 8, 250, 64);
+    UnitsC = List(this, this, "UnitsC", {}, -1, 80, 250, 64);
+    UnitsL = List(this, this, "UnitsL", {}, -1, 152, 250, 64);
+    HC = Check(this, this, "HC", "Vect", false, 8, 280, 60);
+    Serie = Check(this, this, "Serie", "Ser./par.", true, 72, 280, 80);
+    Filter = Check(this, this, "Filter", "Filter on", true, 156, 280, 80);
+    easy = Check(this, this, "easy", "Circuit", false, 240, 280, 70);
+    ViewCapt = Button(this, this, "ViewCapt", "View capt.", 8, 304, 70);
     ViewCapt->SetEnabled(false);
-    Button4 = Button(this, this, "Button4", "Capt. auto", 82, 286, 70);
-    CaptMan = Check(this, this, "CaptMan", "Manual", false, 156, 288, 70);
-    CA = RadioGroup(this, this, "CA", "Capture", {"Time", "Freq"}, 0, 2, 8, 312, 150, 38);
-    Button2 = Button(this, this, "Button2", "Zero", 166, 318, 60);
+    Button4 = Button(this, this, "Button4", "Capt. auto", 82, 304, 70);
+    CaptMan = Check(this, this, "CaptMan", "Manual", false, 156, 306, 70);
+    CA = RadioGroup(this, this, "CA", "Capture", {"Time", "Freq"}, 0, 2, 8, 330, 150, 38);
+    Button2 = Button(this, this, "Button2", "Zero", 166, 336, 60);
     Button2->SetEnabled(false);
-    Label9 = Label(this, this, "Label9", "---", 232, 322, 90);
-    Loop = Check(this, this, "Loop", "Loop", true, 8, 358, 60);
-    Err = Check(this, this, "Err", "On top", true, 72, 358, 70);
-    Hold = Check(this, this, "Hold", "hold", false, 146, 358, 60);
-    Button5 = Button(this, this, "Button5", "Help", 232, 356, 60);
-    Button1 = Button(this, this, "Button1", "Measure", 8, 386, 308, 44);
+    Label9 = Label(this, this, "Label9", "---", 232, 340, 90);
+    Loop = Check(this, this, "Loop", "Loop", true, 8, 376, 60);
+    Err = Check(this, this, "Err", "On top", true, 72, 376, 70);
+    Hold = Check(this, this, "Hold", "hold", false, 146, 376, 60);
+    Button5 = Button(this, this, "Button5", "Help", 232, 374, 60);
+    Button1 = Button(this, this, "Button1", "Measure", 8, 404, 308, 44);
     Button1->SetFontSize(14);
 
     // Value panels.
@@ -101,17 +101,17 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     Message = Label(this, this, "Message", "", 330, 380, 310, 16);
     Label10 = Place<TPanel>(this, this, "Label10", 330, 398, 200, 20);
     Label10->SetCaption(".........");
-    Mean = Check(this, this, "Mean", "Uc", false, 540, 400, 40);
-    Cal = Check(this, this, "Cal", "Bias", false, 540, 420, 50);
+    Mean = Check(this, this, "Mean", "Uc", false, 540, 400, 52);
+    Cal = Check(this, this, "Cal", "Bias", false, 540, 422, 60);
     Cal->SetEnabled(false);
-    ShowIstogram = Check(this, this, "ShowIstogram", "A", false, 590, 400, 40);
+    ShowIstogram = Check(this, this, "ShowIstogram", "A", false, 600, 400, 48);
 
     // Output level at the right edge.
-    Panel4 = Place<TPanel>(this, this, "Panel4", 656, 8, 40, 424);
+    Panel4 = Place<TPanel>(this, this, "Panel4", 656, 8, 48, 442);
     Panel4->SetCaption("");
-    TrackBar1 = Track(this, Panel4, "TrackBar1", trVertical, 0, 100, 0, 4, 4, 32, 350, 10);
-    Label11 = Label(this, Panel4, "Label11", "0", 0, 360, 40);
-    Button3 = Button(this, Panel4, "Button3", "Auto", 2, 390, 36);
+    TrackBar1 = Track(this, Panel4, "TrackBar1", trVertical, 0, 100, 0, 8, 4, 32, 350, 10);
+    Label11 = Label(this, Panel4, "Label11", "0", 0, 360, 48);
+    Button3 = Button(this, Panel4, "Button3", "Auto", 2, 390, 44);
 
     // Kept out of sight.
     Edit2 = Edit(this, this, "Edit2", "", 800, 0, 40);
@@ -123,6 +123,8 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     FF = Check(this, this, "FF", "f", false, 800, 144, 40);
     Fase = Check(this, this, "Fase", "Ph", false, 800, 168, 40);
     Sincro = Check(this, this, "Sincro", "IGS", false, 800, 192, 40);
+    for (TControl* c : std::initializer_list<TControl*>{Edit2, Edit3, Edit4, Edit5, Auto, F90, FF, Fase, Sincro})
+        c->SetVisible(false);
 
     // The items belong to their menus, which free them after the menus'
     // own lists (nothing is rebuilt while the window goes).
