@@ -32,18 +32,6 @@
 
 namespace {
 
-// Answers every box with its default button; a box skips the benchmark.
-class CountingResponder : public DialogResponder {
-public:
-    DialogAnswer Respond(const DialogRequest& request) override
-    {
-        ++boxes;
-        DialogAnswer answer;
-        answer.button = MessageBoxDefaultButton(request.type);
-        return answer;
-    }
-    int boxes = 0;
-};
 
 using Clock = std::chrono::steady_clock;
 

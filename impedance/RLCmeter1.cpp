@@ -146,6 +146,18 @@ bool IsTunedPair(std::int32_t rate, std::int32_t points)
     }
 }
 
+// The frequency of test bin k + 1: the channel A engine's rate and size, or
+// the main window's before the engines exist; the current one without either.
+extended TImpedance1::TestFrequencyOf(int k) const
+{
+    const Fft* a = Form1 ? Form1->EngineA : nullptr;
+    if (a && a->FftSize > 0)
+        return extended(a->SampleRate) * (k + 1) / a->FftSize;
+    if (Form1 && Form1->FftSize > 0)
+        return extended(Form1->SamplingRate) * (k + 1) / Form1->FftSize;
+    return TestFrequency;
+}
+
 // ======================================================================= set-up
 
 TImpedance1::TImpedance1(TComponent* owner) : TRLCmeterLayout(owner)
@@ -289,30 +301,31 @@ void TImpedance1::Edit1KeyPress(TObject*, char& Key)
 
 void TImpedance1::Edit1Change(TObject*) { Edit1->SetColor(clSilver); }
 
+// One unit list: the index into the record, the unit text and its scale.
+static void ChooseUnit(const TComboBox* list, std::int32_t& stored, String& unit, extended& scale,
+                       const decltype(ResistanceUnits)& table)
+{
+    const int i = Clamp(list->ItemIndex(), 0, 2);
+    stored = i;
+    unit = table[i].text;
+    scale = table[i].scale;
+}
+
 void TImpedance1::UnitsChange(TObject*)
 {
-    const int i = Clamp(Units->ItemIndex(), 0, 2);
-    ZrlcData.Units = i;
-    ResistanceUnit = ResistanceUnits[i].text;
-    ResistanceScale = ResistanceUnits[i].scale;
+    ChooseUnit(Units, ZrlcData.Units, ResistanceUnit, ResistanceScale, ResistanceUnits);
     RecomputeDecimals();
 }
 
 void TImpedance1::UnitsCChange(TObject*)
 {
-    const int i = Clamp(UnitsC->ItemIndex(), 0, 2);
-    ZrlcData.UnitsC = i;
-    CapacitanceUnit = CapacitanceUnits[i].text;
-    CapacitanceScale = CapacitanceUnits[i].scale;
+    ChooseUnit(UnitsC, ZrlcData.UnitsC, CapacitanceUnit, CapacitanceScale, CapacitanceUnits);
     RecomputeDecimals();
 }
 
 void TImpedance1::UnitsLChange(TObject*)
 {
-    const int i = Clamp(UnitsL->ItemIndex(), 0, 2);
-    ZrlcData.UnitsL = i;
-    InductanceUnit = InductanceUnits[i].text;
-    InductanceScale = InductanceUnits[i].scale;
+    ChooseUnit(UnitsL, ZrlcData.UnitsL, InductanceUnit, InductanceScale, InductanceUnits);
     RecomputeDecimals();
 }
 
@@ -393,11 +406,7 @@ void TImpedance1::ComboBox2Change(TObject*)
     if (k < 0)
         return;
     ZrlcData.Frequency = k;
-    const Fft* a = Form1 ? Form1->EngineA : nullptr;
-    if (a && a->FftSize > 0)
-        TestFrequency = extended(a->SampleRate) * (k + 1) / a->FftSize;
-    else if (Form1 && Form1->FftSize > 0)
-        TestFrequency = extended(Form1->SamplingRate) * (k + 1) / Form1->FftSize;
+    TestFrequency = TestFrequencyOf(k);
     TuneInputFilters();
     HalfTestFrequency = TestFrequency / 2;
     Edit5->SetText(FloatToStrF(HalfTestFrequency, ffFixed, 18, 2));
@@ -477,8 +486,8 @@ void TImpedance1::RestoreInputSettings()
 void TImpedance1::FormShow(TObject*)
 {
     const int k = ComboBox2->ItemIndex();
-    if (k >= 0 && Form1 && Form1->FftSize > 0)
-        TestFrequency = extended(Form1->SamplingRate) * (k + 1) / Form1->FftSize;
+    if (k >= 0)
+        TestFrequency = TestFrequencyOf(k);
     MarkTunedFrequency();
     if (ToneThreadWanted())
         RestartGenerator();
@@ -575,8 +584,8 @@ void TImpedance1::RestartGenerator()
     if (!ToneThreadWanted())
         return;
     const int k = ComboBox2->ItemIndex();
-    if (k >= 0 && Form1 && Form1->FftSize > 0)
-        TestFrequency = extended(Form1->SamplingRate) * (k + 1) / Form1->FftSize;
+    if (k >= 0)
+        TestFrequency = TestFrequencyOf(k);
     const TGENDATA& d = DatiGeneratore;
     Tone = new SinGen(d.BitPerS, d.FreqCampGen, BufferCountForIndex(d.NumOfBuff), d.BuffSamples,
                       Form1 ? Form1->OutputDevice : 0, 0, TestFrequency, 0, 0);
@@ -631,11 +640,7 @@ void TImpedance1::Button1Click(TObject*)
 
     const int k = std::max(ComboBox2->ItemIndex(), 0);
     ZrlcData.Frequency = k;
-    const Fft* a = Form1 ? Form1->EngineA : nullptr;
-    if (a && a->FftSize > 0)
-        TestFrequency = extended(a->SampleRate) * (k + 1) / a->FftSize;
-    else if (Form1 && Form1->FftSize > 0)
-        TestFrequency = extended(Form1->SamplingRate) * (k + 1) / Form1->FftSize;
+    TestFrequency = TestFrequencyOf(k);
     if (Filter->Checked())
         TuneInputFilters();
     const std::int32_t rate = Form1 ? Form1->SamplingRate : 0;

@@ -200,6 +200,7 @@ public:
     void ShowReadouts(ReadoutInput in);
 
 private:
+    extended TestFrequencyOf(int k) const;
     void FillRangeList(int quantity);
     void RecomputeDecimals();
     void SolveFourier();

@@ -75,6 +75,17 @@ protected:
 
     void Measure() { Impedance1->Button1Click(Impedance1->Button1); }
 
+    // The next part of a table: the first opens the meter, the others only
+    // change the jig while the streams run.
+    void Connect(const JigCircuit& part, bool& first)
+    {
+        if (first)
+            Open(part);
+        else
+            Loopback().SetJig(part);
+        first = false;
+    }
+
     // Moves the clock by `frames` in steps of one tone buffer, letting the
     // tone thread refill its ring after each.
     void AdvanceTone(std::int64_t frames)
@@ -237,11 +248,7 @@ TEST_F(MeterFixture, PartsThroughTheJigReadTheirValues)
     bool first = true;
     for (const PartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (first)
-            Open(c.part);
-        else
-            Loopback().SetJig(c.part);
-        first = false;
+        Connect(c.part, first);
         MeasureAndSettle();
         EXPECT_EQ(ZrlcData.Type, c.type);
         // The automatic quantity: C with its D factor, or L with its Q.
@@ -292,11 +299,7 @@ TEST_F(MeterFixture, ManualRangeMarksOpenShortAndPartsOutsideTheRange)
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (first)
-            Open(c.part);
-        else
-            Loopback().SetJig(c.part);
-        first = false;
+        Connect(c.part, first);
         MeasureAndSettle();
         EXPECT_EQ(Text(Impedance1->Panel1), c.main) << double(Impedance1->VoltageLevel) << " " << double(Impedance1->CurrentLevel) << " " << Impedance1->ToneOn << " " << Impedance1->RightAmplitude;
         EXPECT_EQ(Text(Impedance1->ZZ), c.zz);
