@@ -489,9 +489,9 @@ void TImpedance1::FormShow(TObject*)
     if (k >= 0)
         TestFrequency = TestFrequencyOf(k);
     MarkTunedFrequency();
+    Shown = true;
     if (ToneThreadWanted())
         RestartGenerator();
-    Shown = true;
     SaveInputSettings();
     ConfigureInputs();
     if (GenFun && GenFun->TrackBar7->Enabled()) {
@@ -581,7 +581,8 @@ void TImpedance1::RestartGenerator()
     }
     if (Setting)
         ZrlcData.LOOPsingen = Setting->LOOPsingen->Checked();
-    if (!ToneThreadWanted())
+    // The tone thread lives while the window is shown.
+    if (!ToneThreadWanted() || !Shown)
         return;
     const int k = ComboBox2->ItemIndex();
     if (k >= 0)

@@ -11,6 +11,7 @@
 #include "engine/RecorderMono.h"
 #include "engine/RecorderSimulated.h"
 #include "engine/RecorderStereo.h"
+#include "impedance/RLCmeter1.h"
 #include "instruments/Freq.h"
 #include "mainwindow/CaptureSnapshot.h"
 #include "mainwindow/Scope.h"
@@ -580,6 +581,9 @@ void TForm1::ComboBox1Change(TObject* /*Sender*/)
         MessageBoxW(Handle(), "Error in value", BoxCaption, MB_OK);
         return;
     }
+    // A measurement of the impedance meter does not outlive its rate.
+    if (Impedance1)
+        Impedance1->StopIfRunning();
     const bool wasCapturing = Capturing;
     StopCapture(false);
     MarkDaTablesStale();
@@ -607,6 +611,8 @@ void TForm1::ComboBox1Change(TObject* /*Sender*/)
 
 void TForm1::ComboBox3Change(TObject* /*Sender*/)
 {
+    if (Impedance1)
+        Impedance1->StopIfRunning();
     const bool wasCapturing = Capturing;
     RefreshCounterResolutions();
     StopCapture(false);
@@ -628,6 +634,8 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
     AllocThdBuffers();
     TrackBar4Change(this);
     UpdateInfo();
+    if (Impedance1)
+        Impedance1->RestartGenerator();
 }
 
 void TForm1::ComboBox4Change(TObject* /*Sender*/)

@@ -130,6 +130,10 @@ void TSetting::MethodClick(TObject*)
     const int method = Method->ItemIndex();
     if (method == 0 || method == 1)
         ZrlcData.MeasurementMethod = method;
+    if (Impedance1 && method == 0)
+        Impedance1->Fourier1Click(Impedance1->Fourier1);
+    else if (Impedance1 && method == 1)
+        Impedance1->LMS1Click(Impedance1->LMS1);
 }
 
 void TSetting::ComboBox11Change(TObject*) { ZrlcData.SweepIndex = ComboBox11->ItemIndex(); }

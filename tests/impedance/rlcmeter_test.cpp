@@ -438,6 +438,35 @@ TEST_F(MeterFixture, BiasCalibrationTakesOutTheChannelsSkew)
     EXPECT_NEAR(double(ZrlcData.ResultPhase), 0, 0.05);
 }
 
+TEST_F(MeterFixture, AutoBiasCalibratesAtTheStartThenMeasures)
+{
+    Setting->AutoBias->SetChecked(true);
+    ZrlcData.AutoBias = true;
+    JigCircuit open = JigCircuit::OpenLeads(Rref);
+    open.SkewGain = 0.9;
+    open.SkewLagDegrees = 5;
+    Open(open);
+    // The level just below -1 dB (showing the window put the output at
+    // full volume), so the automatic level settles at once.
+    Form1->OutVolume->SetPosition(88);
+    Measure();
+    EXPECT_TRUE(ZrlcData.AutoBiasRunning);
+    EXPECT_EQ(Impedance1->Message->Caption(), kCalibratingMessage);
+    Blocks(20);
+    EXPECT_FALSE(ZrlcData.AutoBiasRunning);
+    EXPECT_NEAR(double(ZrlcData.CalibrationPhase), 5.0, 0.01);
+    EXPECT_NEAR(double(ZrlcData.CalibrationBalance), 1 / 0.9, 1e-3);
+    EXPECT_EQ(Impedance1->Message->Caption(), "Connect DUT.");
+
+    JigCircuit part = JigCircuit::Resistor(470, Rref);
+    part.SkewGain = 0.9;
+    part.SkewLagDegrees = 5;
+    Loopback().SetJig(part);
+    Blocks(6);
+    ExpectNear(ZrlcData.ResultZ, 470, 1e-3, "|Z|");
+    EXPECT_EQ(Impedance1->Message->Caption(), "Measuring...");
+}
+
 TEST_F(MeterFixture, ZeroStoresTheLeadsAsTareAndReadingsLoseIt)
 {
     ZrlcData.Reference = 0;  // 10 ohm: "Zero" is offered on the first range
