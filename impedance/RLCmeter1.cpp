@@ -313,19 +313,19 @@ static void ChooseUnit(const TComboBox* list, std::int32_t& stored, String& unit
 
 void TImpedance1::UnitsChange(TObject*)
 {
-    ChooseUnit(Units, ZrlcData.Units, ResistanceUnit, ResistanceScale, ResistanceUnits);
+    ChooseUnit(Units, loading_ ? scratch_ : ZrlcData.Units, ResistanceUnit, ResistanceScale, ResistanceUnits);
     RecomputeDecimals();
 }
 
 void TImpedance1::UnitsCChange(TObject*)
 {
-    ChooseUnit(UnitsC, ZrlcData.UnitsC, CapacitanceUnit, CapacitanceScale, CapacitanceUnits);
+    ChooseUnit(UnitsC, loading_ ? scratch_ : ZrlcData.UnitsC, CapacitanceUnit, CapacitanceScale, CapacitanceUnits);
     RecomputeDecimals();
 }
 
 void TImpedance1::UnitsLChange(TObject*)
 {
-    ChooseUnit(UnitsL, ZrlcData.UnitsL, InductanceUnit, InductanceScale, InductanceUnits);
+    ChooseUnit(UnitsL, loading_ ? scratch_ : ZrlcData.UnitsL, InductanceUnit, InductanceScale, InductanceUnits);
     RecomputeDecimals();
 }
 
@@ -342,7 +342,8 @@ void TImpedance1::TypeClick(TObject*)
     ShowTare();
     UpdateZeroButton();
     Statistics.Reset();
-    ZrlcData.Type = type;
+    if (!loading_)
+        ZrlcData.Type = type;
 }
 
 void TImpedance1::ShowTare()
@@ -1235,7 +1236,8 @@ void TImpedance1::ShowReadouts(ReadoutInput in)
 void TImpedance1::MeasureClick(TObject*)
 {
     const int index = Measure->ItemIndex();
-    ZrlcData.AutoManual = index;
+    if (!loading_)
+        ZrlcData.AutoManual = index;
     Type->SetEnabled(index == 1 && !CaptMan->Checked() && !CaptureOn);
 }
 
@@ -1350,7 +1352,8 @@ void TImpedance1::easyClick(TObject*)
     m.SettingsAutoBias = Setting && Setting->AutoBias->Checked();
     m.RememberedAutoBias = RememberedAutoBias;
     ::EasyClick(m, easy->Checked());
-    ZrlcData.easy = easy->Checked() ? 1 : 0;
+    if (!loading_)
+        ZrlcData.easy = easy->Checked() ? 1 : 0;
     RememberedAutoBias = m.RememberedAutoBias;
     if (loading_)
         return;

@@ -217,7 +217,10 @@ private:
     bool ToneThreadWanted() const;
     void UnlockAfterStop();
 
+    // While the settings load, the handlers leave the record's choices as
+    // they were read (a stored value the lists cannot show stays stored).
     bool loading_ = false;
+    std::int32_t scratch_ = 0;
 };
 
 extern TImpedance1* Impedance1;
