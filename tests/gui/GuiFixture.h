@@ -4,12 +4,8 @@
 // manual clock. Pixels are read back from the window itself.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QImage>
-#include <QLabel>
-#include <QRadioButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -100,25 +96,6 @@ protected:
         Window()->windowHandle()->resize(width, height);
         ServeUntil([width, height] { return Window()->width() == width && Window()->height() == height; }, 10);
         Settle();
-    }
-
-    // Every shown caption inside `area` fits its control.
-    static void ExpectCaptionsFit(const QWidget* area)
-    {
-        for (const QLabel* l : area->findChildren<QLabel*>()) {
-            if (l->isVisible() && !l->text().isEmpty()) {
-                EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
-            }
-        }
-        for (const QAbstractButton* b : area->findChildren<QAbstractButton*>()) {
-            if (!b->isVisible() || b->text().isEmpty())
-                continue;
-            // Push buttons hint at a minimum width of their own; the text's
-            // width is what must fit.
-            const bool box = qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b);
-            const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
-            EXPECT_LE(needed, b->width()) << b->text().toStdString();
-        }
     }
 
     void Press()
