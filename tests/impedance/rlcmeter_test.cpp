@@ -135,6 +135,14 @@ protected:
     SinGen* baseTone_ = nullptr;
 };
 
+// A jig whose left input is 0.9 times as large and 5 degrees late.
+JigCircuit Skewed(JigCircuit c)
+{
+    c.SkewGain = 0.9;
+    c.SkewLagDegrees = 5;
+    return c;
+}
+
 void ExpectNear(long double value, double expected, double relative, const char* what)
 {
     EXPECT_NEAR(double(value), expected, std::abs(expected) * relative) << what;
@@ -409,10 +417,7 @@ TEST_F(MeterFixture, BiasCalibrationTakesOutTheChannelsSkew)
     // The left input 0.9 times as large and 5 degrees late: with the leads
     // open both inputs see the same tone, so "Bias" + "Zero" measure the
     // skew and store the phase (negated) and the balance (1 / 0.9).
-    JigCircuit open = JigCircuit::OpenLeads(Rref);
-    open.SkewGain = 0.9;
-    open.SkewLagDegrees = 5;
-    Open(open);
+    Open(Skewed(JigCircuit::OpenLeads(Rref)));
     MeasureAndSettle(11);
     Impedance1->Cal->SetChecked(true);
     EXPECT_EQ(Impedance1->Button2->Caption(), "Zero");
@@ -429,10 +434,7 @@ TEST_F(MeterFixture, BiasCalibrationTakesOutTheChannelsSkew)
     Impedance1->Cal->SetChecked(false);
 
     // The skewed jig with a part now reads the part.
-    JigCircuit part = JigCircuit::Resistor(470, Rref);
-    part.SkewGain = 0.9;
-    part.SkewLagDegrees = 5;
-    Loopback().SetJig(part);
+    Loopback().SetJig(Skewed(JigCircuit::Resistor(470, Rref)));
     Blocks(6);
     ExpectNear(ZrlcData.ResultZ, 470, 1e-3, "|Z|");
     EXPECT_NEAR(double(ZrlcData.ResultPhase), 0, 0.05);
@@ -442,10 +444,7 @@ TEST_F(MeterFixture, AutoBiasCalibratesAtTheStartThenMeasures)
 {
     Setting->AutoBias->SetChecked(true);
     ZrlcData.AutoBias = true;
-    JigCircuit open = JigCircuit::OpenLeads(Rref);
-    open.SkewGain = 0.9;
-    open.SkewLagDegrees = 5;
-    Open(open);
+    Open(Skewed(JigCircuit::OpenLeads(Rref)));
     // The level just below -1 dB (showing the window put the output at
     // full volume), so the automatic level settles at once.
     Form1->OutVolume->SetPosition(88);
@@ -458,10 +457,7 @@ TEST_F(MeterFixture, AutoBiasCalibratesAtTheStartThenMeasures)
     EXPECT_NEAR(double(ZrlcData.CalibrationBalance), 1 / 0.9, 1e-3);
     EXPECT_EQ(Impedance1->Message->Caption(), "Connect DUT.");
 
-    JigCircuit part = JigCircuit::Resistor(470, Rref);
-    part.SkewGain = 0.9;
-    part.SkewLagDegrees = 5;
-    Loopback().SetJig(part);
+    Loopback().SetJig(Skewed(JigCircuit::Resistor(470, Rref)));
     Blocks(6);
     ExpectNear(ZrlcData.ResultZ, 470, 1e-3, "|Z|");
     EXPECT_EQ(Impedance1->Message->Caption(), "Measuring...");
