@@ -11,6 +11,21 @@
 #include "engine/Fft.h"
 #include "mainwindow/Scope.h"
 #include "vcl/Forms.h"
+#include "win/Dialogs.h"
+
+// Answers every box with its default button and counts them: a benchmark
+// that raised a box measured something else.
+class CountingResponder : public DialogResponder {
+public:
+    DialogAnswer Respond(const DialogRequest& request) override
+    {
+        ++boxes;
+        DialogAnswer answer;
+        answer.button = MessageBoxDefaultButton(request.type);
+        return answer;
+    }
+    int boxes = 0;
+};
 
 // A sine of 10000 units at hz with +-100 units of noise from seed, through
 // the engine's window, then transformed.

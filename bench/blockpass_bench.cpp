@@ -45,19 +45,6 @@
 
 namespace {
 
-// Answers every box with its default button and counts them: a benchmark
-// that raised a box measured something else.
-class CountingResponder : public DialogResponder {
-public:
-    DialogAnswer Respond(const DialogRequest& request) override
-    {
-        ++boxes;
-        DialogAnswer answer;
-        answer.button = MessageBoxDefaultButton(request.type);
-        return answer;
-    }
-    int boxes = 0;
-};
 
 std::shared_ptr<CountingResponder> Responder;
 

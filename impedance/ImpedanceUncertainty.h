@@ -8,18 +8,9 @@
 //
 // Pure computation over a small record; the meter window owns one
 // ImpedanceStatistics and calls these steps from its evaluation.
+#include "settings/ConfigRecords.h"
 #include "vcl/SysTypes.h"
 
-// The results of one reading in display units after the tare (the fields
-// ResultZ .. ResultL of the meter's settings and results record).
-struct ImpedanceResults {
-    extended ResultZ = 0.0L;
-    extended ResultPhase = 0.0L;
-    extended ResultX = 0.0L;
-    extended ResultR = 0.0L;
-    extended ResultC = 0.0L;
-    extended ResultL = 0.0L;
-};
 
 // The value the evaluation writes for a quantity it cannot compute (|Z| of a
 // block without current, C of a block without reactance).

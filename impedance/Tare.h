@@ -58,14 +58,6 @@ bool CalibrationStored(const Range& record);
 // Fixed notation, precision 18, as the meter writes numbers into texts.
 String FixedText(extended value, int decimals);
 
-// Working flags that the per-block pass, the meter and the settings window
-// share with the calibration. They belong with the meter's settings record's
-// working fields.
-struct ZrlcWorkingFlags {
-    bool AutoBiasRunning = false;
-    bool LevelSettled = false;
-    bool SweepCalibrating = false;
-};
 
 // The counting of one channel calibration: the phase is taken in the 5th
 // calibration block, the balance in the 3rd block after.

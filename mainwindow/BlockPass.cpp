@@ -167,8 +167,8 @@ void TForm1::ProcessBlock()
             ThdReadout(slot, e);
         }
     };
-    auto meterMeasuring = [] { return Impedance1 && Impedance1->Measuring; };
-    auto meterReady = [&] { return meterMeasuring() && Impedance1->ImpedanceSkipCount == 0; };
+    auto meterMeasuring = [] { return Impedance1 && Impedance1->Running; };
+    auto meterReady = [&] { return meterMeasuring() && ZrlcData.SettleCount == 0; };
 
     // One channel's spectrum: transformed, drawn, kept for the captured
     // spectra and handed on.
@@ -224,9 +224,9 @@ void TForm1::ProcessBlock()
         break;
     case 2:
         if (meterMeasuring()) {
-            if (Impedance1->ImpedanceSkipCount > 0)
-                --Impedance1->ImpedanceSkipCount;
-            if (Impedance1->ImpedanceSkipCount == 0)
+            if (ZrlcData.SettleCount > 0)
+                --ZrlcData.SettleCount;
+            if (ZrlcData.SettleCount == 0)
                 Impedance1->PrepareBlock(a, b);
         }
         if (FftEnabled) {

@@ -18,6 +18,7 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "instruments/WinPhase.h"
+#include "impedance/RLCmeter1.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
@@ -588,6 +589,9 @@ void TForm1::ComboBox1Change(TObject* /*Sender*/)
         MessageBoxW(Handle(), "Error in value", BoxCaption, MB_OK);
         return;
     }
+    // A measurement of the impedance meter does not outlive its rate.
+    if (Impedance1)
+        Impedance1->StopIfRunning();
     const bool wasCapturing = Capturing;
     StopCapture(false);
     MarkDaTablesStale();
@@ -615,6 +619,8 @@ void TForm1::ComboBox1Change(TObject* /*Sender*/)
 
 void TForm1::ComboBox3Change(TObject* /*Sender*/)
 {
+    if (Impedance1)
+        Impedance1->StopIfRunning();
     const bool wasCapturing = Capturing;
     RefreshCounterResolutions();
     StopCapture(false);
@@ -636,6 +642,8 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
     AllocThdBuffers();
     TrackBar4Change(this);
     UpdateInfo();
+    if (Impedance1)
+        Impedance1->RestartGenerator();
 }
 
 void TForm1::ComboBox4Change(TObject* /*Sender*/)

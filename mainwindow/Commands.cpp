@@ -153,6 +153,10 @@ void TForm1::IMDClick(TObject* /*Sender*/)
     if (W3D->Checked())
         W3D->SetChecked(false);
     Impedance1->Show();
+    if (Setting && Setting->Method->ItemIndex() == 1)
+        Impedance1->LMS1Click(Impedance1->LMS1);
+    else if (Setting && Setting->Method->ItemIndex() == 0)
+        Impedance1->Fourier1Click(Impedance1->Fourier1);
 }
 
 void TForm1::ButtonGenOnClick(TObject* Sender)

@@ -1,6 +1,7 @@
 // Pushing the display colours into every open window.
 #include <initializer_list>
 
+#include "impedance/RLCmeter1.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
@@ -47,6 +48,8 @@ TColor ModeColour(int mode)
 
 void TForm1::ApplyDisplayColors()
 {
+    if (Impedance1)
+        Impedance1->ApplyDisplayColour();
     const TDisplayColors& colours = DisplayColors;
     const int mode = ChannelMode;
     const TColor c = ModeColour(mode);

@@ -9,6 +9,7 @@
 #include "engine/Levels.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
+#include "impedance/RLCmeter1.h"
 #include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
@@ -70,6 +71,8 @@ void TForm1::FillFrequencyLists()
 
     if (WPhase)
         WPhase->FillFrequencyList(texts);
+    if (Impedance1)
+        Impedance1->FillFrequencyList(texts);
     FillFrequencyList(*FreqUC->Items(), texts, "DC");
     SelectInList(FreqUC, UncertaintySettings.Arm);
 

@@ -324,6 +324,10 @@ void TForm1::ApplyLoadedSettings()
             OutVolumeChange(nullptr);
     }
 
+    // The impedance meter takes its settings from the record just read.
+    if (Impedance1)
+        Impedance1->LoadSettings();
+
     // 45. The THD measurement's saved averaging and window.
     ThdSavedAveraging = s.ComboBox8->ItemIndex();
     ThdSavedWindow = s.ComboBox5->ItemIndex();

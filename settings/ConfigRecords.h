@@ -31,9 +31,29 @@ struct TVoltData {
     std::int32_t Type = 0;  // 0 true RMS, 1 peak to peak, 2 mean, 3 DC
 };
 
-// The impedance meter's settings (section "ZRLC"). Resistors and tares in
-// ohm, µH and pF; sweep frequencies in Hz, its step in spectrum bins.
-struct Range {
+// Working flags that the per-block pass, the impedance meter, its
+// calibration and the settings window share (never written to a file).
+struct ZrlcWorkingFlags {
+    bool AutoBiasRunning = false;
+    bool LevelSettled = false;
+    bool SweepCalibrating = false;
+};
+
+// The results of the impedance meter's last valid reading, in display units
+// after the tare (never written to a file).
+struct ImpedanceResults {
+    extended ResultZ = 0.0L;
+    extended ResultPhase = 0.0L;  // degrees
+    extended ResultX = 0.0L;
+    extended ResultR = 0.0L;
+    extended ResultC = 0.0L;
+    extended ResultL = 0.0L;
+};
+
+// The impedance meter's settings (section "ZRLC"), its shared working state
+// and its last results. Resistors and tares in ohm, µH and pF; sweep
+// frequencies in Hz, its step in spectrum bins.
+struct Range : ZrlcWorkingFlags, ImpedanceResults {
     extended p[6] = {10, 100, 1000, 10000, 100000, 1000000};
     extended pu[6] = {0, 0, 0, 0, 0, 0};  // percent
     std::int32_t Reference = 0;
@@ -55,6 +75,22 @@ struct Range {
     std::int32_t Type = 0;
     std::int32_t CA = 0;  // 0 time, 1 frequency
     std::int32_t easy = 0;
+
+    // Working state, not in the file.
+    // The input chain as it was before the meter window took it over.
+    String SavedCutoff1A, SavedCutoff1B;
+    std::int32_t SavedFilterA = 0, SavedFilterB = 0, SavedWindow = 0, SavedChannels = 0;
+    std::int32_t AverageCount = 0;  // blocks summed for the current captured point
+    // Blocks the per-block pass still lets go by before the meter evaluates.
+    std::int32_t SettleCount = 0;
+    bool SweepSkipBlock = false;
+    bool CaptureAfterBias = false;
+    extended ResultQL = 0;  // |X / R| of an inductive part
+    extended ResultDQ = 0;  // D (or Q) of a capacitive part
+    // The selected quantity's value, decimals and unit for the uncertainty.
+    extended UcValue = 0;
+    extended UcDecimals = 0;
+    String UcUnit;
 };
 
 // Defaults of a new type-A uncertainty window (section "UC").

@@ -408,4 +408,6 @@ void TSetting::Button2Click(TObject*)
     m.RadioGroup1->SetItemIndex(0);
     ZrlcData.Avg = 1;
     m.UpdateInfo();
+    if (Impedance1)
+        Impedance1->LoadSettings();
 }

@@ -3,6 +3,7 @@
 // control writes the meter's settings record directly.
 #include <algorithm>
 
+#include "impedance/RLCmeter1.h"
 #include "impedance/Schema.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigRecords.h"
@@ -65,6 +66,9 @@ void ApplyResistor(int row, TEdit* resistor, TEdit* uncertainty, TButton* apply)
     Enter(resistor, ZrlcData.p[row], 0, LargestValue);
     Enter(uncertainty, ZrlcData.pu[row], 0, 100);
     apply->SetEnabled(false);
+    // The meter takes the new resistor (and its tolerance) at once.
+    if (Impedance1)
+        Impedance1->ApplyRange(ZrlcData.Reference);
 }
 
 }  // namespace
@@ -126,6 +130,10 @@ void TSetting::MethodClick(TObject*)
     const int method = Method->ItemIndex();
     if (method == 0 || method == 1)
         ZrlcData.MeasurementMethod = method;
+    if (Impedance1 && method == 0)
+        Impedance1->Fourier1Click(Impedance1->Fourier1);
+    else if (Impedance1 && method == 1)
+        Impedance1->LMS1Click(Impedance1->LMS1);
 }
 
 void TSetting::ComboBox11Change(TObject*) { ZrlcData.SweepIndex = ComboBox11->ItemIndex(); }
@@ -157,7 +165,13 @@ void TSetting::StepSweepChanging(TObject*, bool&)
 void TSetting::MeanSweepChange(TObject*) { ZrlcData.Avg = MeanSweep->Value(); }
 void TSetting::AutoBiasClick(TObject*) { ZrlcData.AutoBias = AutoBias->Checked(); }
 void TSetting::SwapClick(TObject*) { ZrlcData.Swap = Swap->Checked(); }
-void TSetting::LOOPsingenClick(TObject*) { ZrlcData.LOOPsingen = LOOPsingen->Checked(); }
+void TSetting::LOOPsingenClick(TObject*)
+{
+    ZrlcData.LOOPsingen = LOOPsingen->Checked();
+    // The tone's player changes: the meter's own thread, or the generator.
+    if (Impedance1 && Impedance1->Visible())
+        Impedance1->RestartGenerator();
+}
 // "Sch.": opens the example schematic, or closes it; its own close clears the box.
 void TSetting::CheckBox20Click(TObject*)
 {

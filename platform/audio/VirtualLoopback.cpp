@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 namespace audio {
@@ -41,6 +42,9 @@ struct VirtualLoopback::Playback {
     std::uint64_t pulled;  // grid index of the next frame to take from the queue
     std::vector<std::int32_t> ring;  // 2 x kRingFrames: left and right of the latest frames
     std::vector<BYTE> scratch;
+    JigFilter jigFilter;
+    JigState jigState;
+    std::uint64_t jigGeneration = 0;
 
     std::int32_t Frame(std::uint64_t index, int channel) const {
         if (index < start || index >= pulled) return 0;
@@ -118,7 +122,7 @@ MMRESULT VirtualLoopback::OpenPlayback(std::size_t index, PlaybackQueue& queue, 
         const PcmFormat& f = queue.Format();
         const std::uint64_t start = FramesAt(now_, f.sampleRate);
         playbacks_.push_back(Playback{&queue, f, start, start, std::vector<std::int32_t>(2 * kRingFrames, 0),
-                                      std::vector<BYTE>(kChunkFrames * f.BlockAlign())});
+                                      std::vector<BYTE>(kChunkFrames * f.BlockAlign()), JigFilter{}, JigState{}, 0});
         *stream = std::make_unique<Stream>(*this, &playbacks_.back());
     }
     StartClockIfNeeded();
@@ -217,6 +221,12 @@ void VirtualLoopback::StepLocked() {
     const DWORD volume = volume_;
     for (Playback& p : playbacks_) {
         const PcmFormat& f = p.format;
+        const bool jig = jig_.Type != JigCircuit::None;
+        if (jig && p.jigGeneration != jigGeneration_) {
+            p.jigFilter = JigFilter::Design(jig_, f.sampleRate);
+            p.jigState = JigState{};
+            p.jigGeneration = jigGeneration_;
+        }
         const std::uint64_t target = FramesAt(now_, f.sampleRate) + 2;
         while (p.pulled < target) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - p.pulled, kChunkFrames));
@@ -230,8 +240,13 @@ void VirtualLoopback::StepLocked() {
                 } else {
                     left = right = ReadSample(p.scratch.data(), k, f);
                 }
-                p.ring[slot] = Scale(left, volume & 0xFFFF);
-                p.ring[slot + 1] = Scale(right, volume >> 16);
+                right = Scale(right, volume >> 16);
+                if (jig)
+                    left = Saturate(std::llround(p.jigState.Step(p.jigFilter, right)));
+                else
+                    left = Scale(left, volume & 0xFFFF);
+                p.ring[slot] = left;
+                p.ring[slot + 1] = right;
             }
             p.pulled += n;
         }
@@ -395,6 +410,188 @@ void VirtualLoopback::ClearFaults() {
     stalled_ = false;
     disconnected_ = false;
     volume_ = 0xFFFFFFFFu;
+    jig_ = JigCircuit{};
+    ++jigGeneration_;
+}
+
+void VirtualLoopback::SetJig(const JigCircuit& circuit) {
+    std::lock_guard lock(mutex_);
+    jig_ = circuit;
+    ++jigGeneration_;
+}
+
+JigCircuit VirtualLoopback::Jig() const {
+    std::lock_guard lock(mutex_);
+    return jig_;
+}
+
+void VirtualLoopback::ImpedanceAt(double f, double sampleRate, long double& re, long double& im) const {
+    const JigFilter filter = JigFilter::Design(Jig(), sampleRate);
+    long double hr, hi;
+    filter.Response(f, sampleRate, hr, hi);
+    // Rref H / (1 - H)
+    const long double dr = 1 - hr, di = -hi;
+    const long double den = dr * dr + di * di;
+    const long double rref = Jig().Rref;
+    re = rref * (hr * dr + hi * di) / den;
+    im = rref * (hi * dr - hr * di) / den;
+}
+
+// ---------------------------------------------------------------------- jig --
+
+namespace {
+
+// Polynomials in s, lowest power first.
+struct Poly {
+    long double c[3] = {0, 0, 0};
+};
+
+Poly Add(const Poly& a, const Poly& b) {
+    Poly r;
+    for (int i = 0; i < 3; ++i) r.c[i] = a.c[i] + b.c[i];
+    return r;
+}
+
+Poly Times(const Poly& a, long double k) {
+    Poly r;
+    for (int i = 0; i < 3; ++i) r.c[i] = a.c[i] * k;
+    return r;
+}
+
+// The bilinear transform of b(s) / a(s) of the given order with
+// s = K (1 - z^-1) / (1 + z^-1), normalised to a0 = 1.
+void Bilinear(const Poly& b, const Poly& a, int order, long double k, long double* bz, long double* az) {
+    auto map = [&](const Poly& p, long double* z) {
+        if (order == 2) {
+            z[0] = p.c[0] + p.c[1] * k + p.c[2] * k * k;
+            z[1] = 2 * p.c[0] - 2 * p.c[2] * k * k;
+            z[2] = p.c[0] - p.c[1] * k + p.c[2] * k * k;
+        } else {
+            z[0] = p.c[0] + p.c[1] * k;
+            z[1] = p.c[0] - p.c[1] * k;
+        }
+    };
+    map(b, bz);
+    map(a, az);
+    const long double a0 = az[0];
+    for (int i = 0; i <= order; ++i) {
+        bz[i] /= a0;
+        az[i] /= a0;
+    }
+}
+
+}  // namespace
+
+JigFilter JigFilter::Design(const JigCircuit& jc, double sampleRate) {
+    JigFilter f;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double w0 = 2 * pi * jc.MatchHz;
+    const long double k = w0 / std::tan(w0 / (2 * static_cast<long double>(sampleRate)));
+    f.Gain = jc.SkewGain;
+    if (jc.SkewLagDegrees > 0 && jc.SkewLagDegrees < 180) {
+        // (1 - s / wa) / (1 + s / wa) lags by 2 atan(w / wa).
+        const long double wa = w0 / std::tan(static_cast<long double>(jc.SkewLagDegrees) * pi / 360);
+        Poly b, a;
+        b.c[0] = 1;
+        b.c[1] = -1 / wa;
+        a.c[0] = 1;
+        a.c[1] = 1 / wa;
+        long double bz[3], az[3];
+        Bilinear(b, a, 1, k, bz, az);
+        f.SkewB[0] = bz[0];
+        f.SkewB[1] = bz[1];
+        f.SkewA[1] = az[1];
+        f.Skewed = true;
+    }
+    if (jc.Type == JigCircuit::Open || jc.Type == JigCircuit::None || jc.Type == JigCircuit::Short) {
+        f.B[0] = jc.Type == JigCircuit::Short ? 0 : 1;
+        return f;
+    }
+    // Z = n(s) / d(s); H = n / (n + Rref d).
+    Poly n, d;
+    if (jc.Type == JigCircuit::Series) {
+        // R + sL + 1/(sC), times sC when there is a capacitor.
+        Poly z;
+        z.c[0] = jc.R;
+        z.c[1] = jc.L;
+        if (jc.C > 0) {
+            n.c[0] = 1;
+            n.c[1] = z.c[0] * jc.C;
+            n.c[2] = z.c[1] * jc.C;
+            d.c[1] = jc.C;
+        } else {
+            n = z;
+            d.c[0] = 1;
+        }
+    } else {
+        // Y = 1/R + sC + 1/(sL); Z = m / (Y m) with m = sL when there is an
+        // inductor, else 1.
+        Poly m;
+        if (jc.L > 0)
+            m.c[1] = jc.L;
+        else
+            m.c[0] = 1;
+        Poly y;  // Y m
+        const long double g = jc.R > 0 ? 1 / static_cast<long double>(jc.R) : 0;
+        if (jc.L > 0) {
+            y.c[0] = 1;
+            y.c[1] = g * jc.L;
+            y.c[2] = static_cast<long double>(jc.C) * jc.L;
+        } else {
+            y.c[0] = g;
+            y.c[1] = jc.C;
+        }
+        n = m;
+        d = y;
+    }
+    const Poly den = Add(n, Times(d, jc.Rref));
+    int order = 0;
+    for (int i = 0; i < 3; ++i)
+        if (den.c[i] != 0 || n.c[i] != 0) order = i;
+    f.Order = order;
+    if (order == 0) {
+        f.B[0] = n.c[0] / den.c[0];
+        return f;
+    }
+    Bilinear(n, den, order, k, f.B, f.A);
+    return f;
+}
+
+void JigFilter::Response(double freq, double sampleRate, long double& re, long double& im) const {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double w = 2 * pi * freq / sampleRate;
+    // Sum of c[i] z^-i at z = e^{jw}.
+    auto eval = [&](const long double* c, long double& r, long double& i) {
+        r = 0;
+        i = 0;
+        for (int n = 0; n <= Order; ++n) {
+            r += c[n] * std::cos(n * w);
+            i -= c[n] * std::sin(n * w);
+        }
+    };
+    long double br, bi, ar, ai;
+    eval(B, br, bi);
+    eval(A, ar, ai);
+    const long double den = ar * ar + ai * ai;
+    re = (br * ar + bi * ai) / den;
+    im = (bi * ar - br * ai) / den;
+}
+
+long double JigState::Step(const JigFilter& f, long double x) {
+    long double y = f.B[0] * x;
+    if (f.Order >= 1) y += f.B[1] * x1 - f.A[1] * y1;
+    if (f.Order >= 2) y += f.B[2] * x2 - f.A[2] * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    if (f.Skewed) {
+        const long double s = f.SkewB[0] * y + f.SkewB[1] * sx1 - f.SkewA[1] * sy1;
+        sx1 = y;
+        sy1 = s;
+        y = s;
+    }
+    return y * f.Gain;
 }
 
 }  // namespace audio

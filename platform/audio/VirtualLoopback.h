@@ -34,6 +34,57 @@
 
 namespace audio {
 
+// A test jig between the loopback's output and input, for checking an
+// impedance measurement end to end: the right input gets the right output,
+// the left input the right output through H = Z / (Rref + Z), the divider of
+// a reference resistor and a part Z. The part is R, L and C in series or in
+// parallel, made digital by the bilinear transform prewarped at the match
+// frequency, where the digital filter equals the circuit exactly. An
+// optional skew of the left input (a gain, and a phase lag at the match
+// frequency made by a first-order all-pass) stands for a sound card whose
+// channels differ. The left output is not heard while a jig is set.
+struct JigCircuit {
+    enum Kind { None, Series, Parallel, Open, Short };
+    Kind Type = None;
+    // Ohm, henry, farad. In series a 0 leaves the element out (a capacitor
+    // left out is a short); in parallel too (a resistor left out is open).
+    double R = 0, L = 0, C = 0;
+    double Rref = 1000;
+    double MatchHz = 1000;
+    double SkewGain = 1;
+    double SkewLagDegrees = 0;  // 0 .. below 180
+
+    static JigCircuit Resistor(double r, double rref) { return {Series, r, 0, 0, rref}; }
+    static JigCircuit Capacitor(double c, double rref) { return {Parallel, 0, 0, c, rref}; }
+    static JigCircuit Inductor(double l, double seriesR, double rref) { return {Series, seriesR, l, 0, rref}; }
+    static JigCircuit SeriesRC(double r, double c, double rref) { return {Series, r, 0, c, rref}; }
+    static JigCircuit ParallelRC(double r, double c, double rref) { return {Parallel, r, 0, c, rref}; }
+    static JigCircuit OpenLeads(double rref) { return {Open, 0, 0, 0, rref}; }
+    static JigCircuit ShortedLeads(double rref) { return {Short, 0, 0, 0, rref}; }
+};
+
+// The jig's digital filter for one sampling rate: H of the divider (up to a
+// biquad) followed by the skew's all-pass and gain.
+struct JigFilter {
+    // Direct form coefficients, a0 = 1; order 0, 1 or 2.
+    long double B[3] = {0, 0, 0}, A[3] = {1, 0, 0};
+    int Order = 0;
+    long double SkewB[2] = {1, 0}, SkewA[2] = {1, 0};
+    bool Skewed = false;
+    long double Gain = 1;
+
+    static JigFilter Design(const JigCircuit& circuit, double sampleRate);
+    // H of the divider part at f (Hz), from the digital coefficients.
+    void Response(double f, double sampleRate, long double& re, long double& im) const;
+};
+
+// The running state of one output stream through the jig.
+struct JigState {
+    long double x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // divider
+    long double sx1 = 0, sy1 = 0;                // skew all-pass
+    long double Step(const JigFilter& f, long double x);
+};
+
 class VirtualLoopback final : public AudioBackend {
 public:
     static constexpr const char* kName = "Korvelle Loopback";
@@ -81,8 +132,17 @@ public:
     std::uint64_t SilentOutputFrames() const;
     void ResetSilentOutputFrames();
 
-    // Back to the initial state: no faults, connected, volume full.
+    // Back to the initial state: no faults, connected, volume full, no jig.
     void ClearFaults();
+
+    // Places a jig (JigCircuit::None removes it). Takes effect at the next
+    // frames while streams run; each output stream keeps its own filter
+    // state, which a new jig starts from rest.
+    void SetJig(const JigCircuit& circuit);
+    JigCircuit Jig() const;
+    // Rref H / (1 - H) of the jig's digital divider at f for a sampling rate:
+    // what a perfect meter reads there (at the match frequency, the part).
+    void ImpedanceAt(double f, double sampleRate, long double& re, long double& im) const;
 
     ~VirtualLoopback() override;
 
@@ -110,6 +170,8 @@ private:
     bool stalled_ = false;
     bool disconnected_ = false;
     std::uint64_t silentOutputFrames_ = 0;
+    JigCircuit jig_;
+    std::uint64_t jigGeneration_ = 0;
 
     // The real-time clock thread, started when a stream opens.
     std::mutex clockControlMutex_;  // serialises starting and stopping the thread

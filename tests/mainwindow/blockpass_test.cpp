@@ -312,19 +312,19 @@ TEST_F(BlockPass, CounterGetsThePreviousBlocksLevel)
 TEST_F(BlockPass, ImpedanceMeterMeasuresInModeTwoOnceItsSkipCountRunsOut)
 {
     RecordInstruments();
-    Impedance1->Measuring = 1;
-    Impedance1->ImpedanceSkipCount = 3;
+    Impedance1->Running = true;
+    ZrlcData.SettleCount = 3;
     EXPECT_EQ(Run(2)[0], "Transform A");
     EXPECT_EQ(Run(2)[0], "Transform A");
     const Steps third = Run(2);
     const Steps head(third.begin(), third.begin() + 7);
     EXPECT_EQ(head, (Steps{"ImpedancePrepare", "Transform A", "Transform B", "DrawSpectrumAB",
                            "AccumulateCapturedSpectra", "ImpedanceProcess", "SamplePass both"}));
-    EXPECT_EQ(Impedance1->ImpedanceSkipCount, 0);
+    EXPECT_EQ(ZrlcData.SettleCount, 0);
 
     // Other modes never feed the meter; a stopped meter is not fed either.
     EXPECT_EQ(Run(0)[0], "Transform A");
-    Impedance1->Measuring = 0;
+    Impedance1->Running = false;
     EXPECT_EQ(Run(2)[0], "Transform A");
 }
 
