@@ -3,11 +3,7 @@
 // a 1000 ohm reference, "Auto Bias" off; "Measure" pressed, the large
 // reading shows "470.0 Ohm" and every caption of the meter fits its control.
 // With KORVELLE_SHOT_DIR set, the meter window's picture is saved there.
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDir>
-#include <QLabel>
-#include <QRadioButton>
 #include <QTest>
 
 #include "generator/GenData.h"
@@ -70,18 +66,7 @@ TEST_F(MeterOnX11, MeasureReadsTheJigsResistor)
     EXPECT_EQ(Impedance1->Panel1->Caption(), "470.0 Ohm");
     EXPECT_EQ(Impedance1->ZZ->Caption(), "470.0 Ohm");
 
-    for (const QLabel* l : meter->findChildren<QLabel*>()) {
-        if (l->isVisible() && !l->text().isEmpty()) {
-            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
-        }
-    }
-    for (const QAbstractButton* b : meter->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || b->text().isEmpty())
-            continue;
-        const bool box = qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b);
-        const int needed = box ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(b->text()) + 8;
-        EXPECT_LE(needed, b->width()) << b->text().toStdString();
-    }
+    gui_checks::ExpectCaptionsFit(meter);
 
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         meter->grab().save(QDir(dir).filePath("zrlc-meter.png"));
