@@ -699,8 +699,3 @@ void TSetting::ComboBox3Change(TObject* Sender)
     Form1->ComboBox3Change(Sender);
 }
 
-void TSetting::ComboBox4Change(TObject* Sender)
-{
-    if (Form1)
-        Form1->ComboBox4Change(Sender);
-}

@@ -162,6 +162,7 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
         FftSize = static_cast<std::int32_t>(NextPowerOfTwo(BufferPoints));
     }
 
+    LinkMixerDefaults();
     TestDevicesBehindSplash();
 
     BuildRecorder();

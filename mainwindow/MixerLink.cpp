@@ -1,0 +1,47 @@
+// What the mixer operations reach the default device through: the running
+// capture's device, the playing generator's, or a device opened for the
+// moment in the chosen sampling rate and sample format.
+#include "engine/Mixercontrol.h"
+#include "engine/Recorder.h"
+#include "generator/GenFun.h"
+#include "mainwindow/Scope.h"
+#include "settings/Settings.h"
+
+void TForm1::LinkMixerDefaults()
+{
+    MixerDefaultDevices devices;
+    devices.runningCapture = [this]() -> HWAVEIN {
+        return InputRecorder && InputRecorder->Running ? InputRecorder->Device.Handle : nullptr;
+    };
+    devices.playingGenerator = []() -> HWAVEOUT {
+        if (!GenFun || !GenFun->IsGenerating())
+            return nullptr;
+        return GenFun->WaveOutHandle ? GenFun->WaveOutHandle : GenFun->GetLoopDevice();
+    };
+    devices.samplingRate = [this] { return DWORD(SamplingRate > 0 ? SamplingRate : 44100); };
+    devices.bitsPerSample = [] {
+        if (Setting->otto->Checked())
+            return 8;
+        if (Setting->ventiquattro->Checked())
+            return 24;
+        if (Setting->trentadue->Checked())
+            return 32;
+        return 16;
+    };
+    SetMixerDefaultDevices(std::move(devices));
+}
+
+void TForm1::VolumeChange(TObject* /*Sender*/)
+{
+    // The main window's input level bar is the settings window's level:
+    // move that one without its own handler, then write the mixer. A move
+    // the settings window makes itself is its own business.
+    if (Setting->LevelEcho)
+        return;
+    Setting->LevelEcho = 1;
+    Setting->TrackBar16->SetPosition(Volume->Max() - Volume->Position());
+    Setting->LevelEcho = 0;
+    InputLevel = Volume->Position();
+    Setting->ShowInputLevel(Volume->Position());
+    Setting->ApplyInputLevel();
+}
