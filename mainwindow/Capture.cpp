@@ -667,6 +667,11 @@ bool DeviceAcceptsRate(std::int32_t rate)
 
 }  // namespace
 
+bool TSetting::CaptureTakesRate(std::int32_t rate) const
+{
+    return rate >= MinSamplingRate && DeviceAcceptsRate(rate);
+}
+
 void TSetting::ComboBox1Change(TObject* Sender)
 {
     if (!Form1)
@@ -697,5 +702,6 @@ void TSetting::ComboBox3Change(TObject* Sender)
         return;
     }
     Form1->ComboBox3Change(Sender);
+    PlotFilterResponse();
 }
 

@@ -134,8 +134,15 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
         return result;
     }
 
-    if (rates)
+    // The list is refilled quietly: the rate in force stays shown and no
+    // change handler takes a refilled entry for a choice.
+    const String shownRate = rates ? rates->Text() : String();
+    TNotifyEvent ratesChange;
+    if (rates) {
+        ratesChange = rates->OnChange;
+        rates->OnChange = nullptr;
         rates->Items()->Clear();
+    }
     if (report) {
         report->Clear();
         report->Lines()->Add("             8bit             16bit  ");
@@ -218,6 +225,10 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
             rates->Items()->Insert(0, "8000");
         }
         overText = "Oversampling allowed.";
+    }
+    if (rates) {
+        rates->SetText(shownRate);
+        rates->OnChange = ratesChange;
     }
     if (detected)
         detected->SetCaption("");

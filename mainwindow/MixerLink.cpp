@@ -30,18 +30,3 @@ void TForm1::LinkMixerDefaults()
     };
     SetMixerDefaultDevices(std::move(devices));
 }
-
-void TForm1::VolumeChange(TObject* /*Sender*/)
-{
-    // The main window's input level bar is the settings window's level:
-    // move that one without its own handler, then write the mixer. A move
-    // the settings window makes itself is its own business.
-    if (Setting->LevelEcho)
-        return;
-    Setting->LevelEcho = 1;
-    Setting->TrackBar16->SetPosition(Volume->Max() - Volume->Position());
-    Setting->LevelEcho = 0;
-    InputLevel = Volume->Position();
-    Setting->ShowInputLevel(Volume->Position());
-    Setting->ApplyInputLevel();
-}

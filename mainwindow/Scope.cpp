@@ -326,7 +326,9 @@ void TForm1::FreeCompensation(TCompensation& compensation)
 
 void TForm1::TestDevicesBehindSplash()
 {
-    if (InputDeviceCount <= 0 && OutputDeviceCount <= 0)
+    // A listing still running would hold the test up: the test runs when the
+    // devices are listed.
+    if (DevicesPending || (InputDeviceCount <= 0 && OutputDeviceCount <= 0))
         return;
     TPresentation* splash = NewForm<TPresentation>(this);
     if (InputDeviceCount > 0)

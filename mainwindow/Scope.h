@@ -251,9 +251,6 @@ public:
     void TimerMemoTimeTimer(TObject* Sender) override;
     // Every 10 s of a rate scan: the prompt that offers to stop it.
     void TimerBoardTimer(TObject* Sender) override;
-    // The input level bar: the settings window's level follows, and the
-    // input device's mixer.
-    void VolumeChange(TObject* Sender) override;
     // Hands the mixer operations the running capture and generator devices
     // and the capture format.
     void LinkMixerDefaults();

@@ -151,7 +151,9 @@ void TSetting::ComboBox4Change(TObject* Sender)
         const bool visible = Visible();
         SetVisible(false);
         TestBehindSplash(this, true, Form1->InputDevice, true);
-        if (Cal->Checked() &&
+        // A source chosen in the Input lists carries the calibration's own
+        // choice; the question is for a device chosen as such.
+        if (Sender != Input && Cal->Checked() &&
             MessageBoxW(Form1->Handle(),
                         "You are going to change the input device, but calibration was applied; continue applying "
                         "calibration?",

@@ -50,7 +50,7 @@ void TSetting::InputChange(TObject*)
     // The lists hold the input devices: the choice is the device's.
     if (index >= 0 && index < ComboBox4->Items()->Count() && ComboBox4->ItemIndex() != index) {
         ComboBox4->SetItemIndex(index);
-        ComboBox4Change(ComboBox4);
+        ComboBox4Change(Input);
     }
     ReadInputLevel();
 
@@ -109,6 +109,11 @@ void TSetting::Edit15KeyPress(TObject*, char& Key)
 
 void TSetting::Button35Click(TObject*)
 {
+    // A refresh shows the level the system has now (another program may
+    // have moved it): that level becomes the one the set-up applies.
+    const std::int32_t level = MixerGetVolume(std::max(0, ComboBox4->ItemIndex()), InputLevelLine(), true);
+    if (level >= 0 && Form1)
+        Form1->MixerInputLevel = level;
     SetupInputMixer(true);
     ReadInputLevel();
 }

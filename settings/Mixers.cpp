@@ -60,7 +60,9 @@ void TSetting::EnableInputLevel(bool enabled)
 
 void TSetting::SetupInputMixer(bool silent)
 {
-    if (!Form1)
+    // While the devices are still being listed a mixer call would wait for
+    // the listing; the set-up runs when they are listed.
+    if (!Form1 || Form1->DevicesPending)
         return;
     const bool modern = ModernFamily();
     const int device = DeviceItem(ComboBox4);
@@ -101,8 +103,6 @@ void TSetting::SetupInputMixer(bool silent)
     if (!CalibrationFileName.empty() && FileExists(CalibrationFileName)) {
         LoadCalibrationFile(CalibrationFileName);
         Cal->SetChecked(Form1->CalibrationApplied);
-    } else {
-        CalibrationReady = 0;
     }
     Cal->SetEnabled(CalibrationReady != 0);
     if (CalibrationReady && Cal->Checked())
@@ -158,7 +158,7 @@ void TSetting::SetupInputMixer(bool silent)
 
 void TSetting::SetupOutputMixer(bool silent)
 {
-    if (!Form1)
+    if (!Form1 || Form1->DevicesPending)
         return;
     const bool modern = ModernFamily();
     const int device = DeviceItem(ComboBox10);
@@ -182,6 +182,12 @@ void TSetting::SetupOutputMixer(bool silent)
     const std::int32_t level = MixerGetVolume(device, OutputLineMap[0], false);
     if (GenFun)
         GenFun->TrackBar7->SetEnabled(true);
+    // Where the lists hold the devices the output level is the device's
+    // volume, which the output level control sets: the card's master is
+    // never written from a saved value here (it would be full volume on
+    // every start).
+    if (modern)
+        return;
     bool keepSystem = false;
     if (!modern && !silent && level >= 0 && (Form1->MixerOutputLine != 0 || level != Form1->MixerOutputLevel))
         keepSystem = !AskYes(

@@ -3,6 +3,7 @@
 #include "engine/Editcheck.h"
 #include "engine/Global_var.h"
 #include "engine/Recorder.h"
+#include "generator/GenFun.h"
 #include "instruments/Freq.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
@@ -159,4 +160,59 @@ void TSetting::Button34Click(TObject*)
     otto->SetEnabled(true);
     sedici->SetEnabled(true);
     ventiquattro->SetEnabled(true);
+}
+
+void TSetting::ComboBox1Enter(TObject*) { PrevSampling = ComboBox1->Text(); }
+void TSetting::ComboBox3Enter(TObject*) { PrevPoints = ComboBox3->Text(); }
+
+void TSetting::ComboBox1KeyDown(TObject* Sender, WORD& Key, TShiftState)
+{
+    if (Key == 13)
+        Button30Click(Sender);
+}
+
+void TSetting::Button30Click(TObject* Sender)
+{
+    if (!Form1)
+        return;
+    std::int32_t rate = 0;
+    const String typed = ComboBox1->Text();
+    if (!TryStrToInt(typed, rate)) {
+        if (!PrevSampling.empty())
+            ComboBox1->SetText(PrevSampling);
+        Button30->SetEnabled(false);
+        return;
+    }
+    if (!CaptureTakesRate(rate)) {
+        // The capture's own refusal, and the rate in force shown again.
+        ComboBox1Change(Sender);
+        PrevSampling = ComboBox1->Text();
+        Button30->SetEnabled(false);
+        return;
+    }
+    DotCommaClick(Sender);
+    if (rate < 8000 && WarnLowRateOnce) {
+        MessageBoxW(Form1->Handle(),
+                    "Pay attention! Frequency sampling < 8000 Hz seems to cause wrong results in spectrum "
+                    "calculation. This message won't be repeated for this session.",
+                    "Korvelle", MB_SYSTEMMODAL | MB_ICONWARNING);
+        WarnLowRateOnce = 0;
+    }
+    if (Form1->InputDevice == Form1->OutputDevice && GenFun) {
+        // One device plays and records: the generator takes the rate too.
+        const bool generating = GenFun->IsGenerating();
+        if (generating)
+            GenFun->OnOffClick(GenFun);
+        GenFun->FreqCamp->SetText(typed);
+        GenFun->FreqCampChange(GenFun->FreqCamp);
+        if (generating && !GenFun->IsGenerating())
+            GenFun->OnOffClick(GenFun);
+    }
+    ComboBox1Change(Sender);
+    ComputeThdHarmonicRange();
+    Button30->SetEnabled(false);
+    PrevSampling = ComboBox1->Text();
+    Label80->SetCaption(DelayText(Form1->DelayA));
+    Label81->SetCaption(DelayText(Form1->DelayB));
+    PlotFilterResponse();
 }

@@ -142,6 +142,16 @@ public:
     // Draws the response of both channels' filters into Series1 and Series2.
     void PlotFilterResponse();
 
+    // --- sampling rate "Confirm" (SampleFormat.cpp) -------------------------
+    // A rate the capture takes (the input device in the chosen format).
+    bool CaptureTakesRate(std::int32_t rate) const;
+    void ComboBox1Enter(TObject* Sender) override;
+    void ComboBox3Enter(TObject* Sender) override;
+    void ComboBox1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    // Checks the typed rate first: one the capture refuses gets its refusal
+    // and changes nothing else.
+    void Button30Click(TObject* Sender) override;
+
     // --- sample format, channels, delays, simulated source (SampleFormat.cpp)
     // Each bit-depth button acts when it is the checked one: the sample
     // format's levels and full scale, capture restarted when it ran.
@@ -381,10 +391,6 @@ public:
 
     // Handlers that other parts of the program implement (overriding them in
     // this class) or call; published here as they are.
-    using TSettingLayout::ComboBox3Enter;
-    using TSettingLayout::ComboBox1Enter;
-    using TSettingLayout::ComboBox1KeyDown;
-    using TSettingLayout::Button30Click;
     // The analysis window chosen: both engines rebuild theirs, and the title
     // names it.
     void ComboBox5Change(TObject* Sender) override;
