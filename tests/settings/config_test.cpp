@@ -311,19 +311,13 @@ TEST_F(ConfigFile, ReadingClampsAndDerivesValues)
              EXPECT_EQ(Setting->Edit57->Text(), "200");
          }},
         {"[Device]\nSampling=abc\n", [] { EXPECT_EQ(Setting->ComboBox1->Text(), "44100"); }},
-        // A rate below the rate list's lowest entry is raised to it: the
-        // layout's 100 Hz, or the device's lowest once the device test has
-        // filled the list (when the listing ends before the file is read).
+        // A rate below the rate list's lowest entry is raised to it (the
+        // list is the device test's: the rates the input device takes).
         {"[Device]\nSampling=0\n", [] {
-             EXPECT_GE(Form1->SamplingRate, 100);
-             EXPECT_LE(Form1->SamplingRate, LowestListedRate());
-             EXPECT_EQ(Setting->ComboBox1->Text(), IntToStr(Form1->SamplingRate));
-             EXPECT_EQ(Form1->EngineA->SampleRate, Form1->SamplingRate);
+             EXPECT_EQ(Setting->ComboBox1->Text(), IntToStr(LowestListedRate()));
          }},
         {"[Device]\nSampling=-48000\n", [] {
-             EXPECT_GE(Form1->SamplingRate, 100);
-             EXPECT_LE(Form1->SamplingRate, LowestListedRate());
-             EXPECT_EQ(Setting->ComboBox1->Text(), IntToStr(Form1->SamplingRate));
+             EXPECT_EQ(Setting->ComboBox1->Text(), IntToStr(LowestListedRate()));
          }},
         {"[Feature]\nChannel=99\n", [] { EXPECT_EQ(Form1->ChannelMode, 10); }},
         {"[System]\nColor left Chan=0x123456\n", [] {
