@@ -37,7 +37,7 @@ TEST_F(SettingsDevicesOnX11, DetectionReportsTheLoopback)
 {
     ShowMainWindow();
     Setting->Show();
-    Setting->PageControl1->SetActivePage(Setting->TabSheet1);
+    Setting->PageControl1->SetActivePage(Setting->TabSheet3);
     Settle();
 
     Setting->Button21Click(Setting->Button21);
