@@ -122,6 +122,27 @@ bool ReadSelection(HMIXER mixer, const MIXERLINEW& line, const DWORD (&types)[N]
            MixerReadItemStates(mixer, line, s->control, &s->states);
 }
 
+// The opening every selection operation shares: the mixer, the device's
+// line and the selection control's items. False with *code set to the
+// operation's code for the step that failed (noSelection when there is no
+// selection control or its items cannot be read).
+template <std::size_t N>
+bool OpenSelection(const OpenMixer& m, bool capture, const DWORD (&types)[N], Selection* s, bool* found,
+                   std::int32_t notOpened, std::int32_t captureLineMissing, std::int32_t playbackLineMissing,
+                   std::int32_t noSelection, std::int32_t* code)
+{
+    MIXERLINEW line;
+    if (!m.Opened())
+        *code = notOpened;
+    else if (!m.DeviceLine(&line))
+        *code = capture ? captureLineMissing : playbackLineMissing;
+    else if (!ReadSelection(m.Handle(), line, types, s, found))
+        *code = noSelection;
+    else
+        return true;
+    return false;
+}
+
 bool Contains(const String& text, const String& part, bool withCase)
 {
     if (withCase)
@@ -273,15 +294,11 @@ std::int32_t MixerListSources(std::int32_t deviceItem, String* names, std::uint8
                               bool capture)
 {
     OpenMixer m(deviceItem, capture);
-    if (!m.Opened())
-        return -1;
-    MIXERLINEW line;
-    if (!m.DeviceLine(&line))
-        return capture ? -2 : -4;
     Selection s;
     bool found = false;
-    if (!ReadSelection(m.Handle(), line, SelectionTypes, &s, &found))
-        return -3;
+    std::int32_t code = 0;
+    if (!OpenSelection(m, capture, SelectionTypes, &s, &found, -1, -2, -4, -3, &code))
+        return code;
     const std::int32_t positions = std::int32_t(s.channels * s.items);
     for (std::int32_t i = 0; i < std::min(positions, MixerListCapacity); ++i) {
         names[i] = s.names[std::size_t(i)].szName;
@@ -296,15 +313,11 @@ std::int32_t MixerFindSource(const String& name, std::int32_t deviceItem, bool c
     if (name.empty())
         return -1;
     OpenMixer m(deviceItem, capture);
-    if (!m.Opened())
-        return -1;
-    MIXERLINEW line;
-    if (!m.DeviceLine(&line))
-        return capture ? -2 : -4;
     Selection s;
     bool found = false;
-    if (!ReadSelection(m.Handle(), line, SelectionTypes, &s, &found))
-        return -1;
+    std::int32_t code = 0;
+    if (!OpenSelection(m, capture, SelectionTypes, &s, &found, -1, -2, -4, -1, &code))
+        return code;
     for (bool withCase : {true, false})
         for (DWORD item = 0; item < s.items; ++item) {
             const std::size_t position = std::size_t(item * s.channels);
@@ -317,15 +330,11 @@ std::int32_t MixerFindSource(const String& name, std::int32_t deviceItem, bool c
 std::int32_t MixerSelectedSource(std::int32_t deviceItem, bool capture)
 {
     OpenMixer m(deviceItem, capture);
-    if (!m.Opened())
-        return -4;
-    MIXERLINEW line;
-    if (!m.DeviceLine(&line))
-        return capture ? -2 : -3;
     Selection s;
     bool found = false;
-    if (!ReadSelection(m.Handle(), line, SelectionTypesWithMute, &s, &found))
-        return -6;
+    std::int32_t code = 0;
+    if (!OpenSelection(m, capture, SelectionTypesWithMute, &s, &found, -4, -2, -3, -6, &code))
+        return code;
     for (DWORD item = 0; item < s.items; ++item)
         for (DWORD c = 0; c < s.channels; ++c)
             if (s.states[std::size_t(item * s.channels + c)].fValue != 0)
@@ -336,15 +345,12 @@ std::int32_t MixerSelectedSource(std::int32_t deviceItem, bool capture)
 std::int32_t MixerSelectSource(std::int32_t position, std::int32_t deviceItem, bool capture)
 {
     OpenMixer m(deviceItem, capture);
-    if (!m.Opened())
-        return -1;
-    MIXERLINEW line;
-    if (!m.DeviceLine(&line))
-        return -2;
     Selection s;
     bool found = false;
-    if (!ReadSelection(m.Handle(), line, SelectionTypes, &s, &found))
-        return found ? -3 : 0;
+    std::int32_t code = 0;
+    // Without a selection control nothing is written, and that is no fault.
+    if (!OpenSelection(m, capture, SelectionTypes, &s, &found, -1, -2, -2, -3, &code))
+        return m.Opened() && code == -3 && !found ? 0 : code;
     // A fader has no items whose states could choose a source.
     if (s.items == 0)
         return -3;

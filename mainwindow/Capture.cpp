@@ -24,6 +24,19 @@
 #include "win/Dialogs.h"
 #include "win/MemoryBudget.h"
 
+int SelectedBits()
+{
+    if (Setting->otto->Checked())
+        return 8;
+    if (Setting->sedici->Checked())
+        return 16;
+    if (Setting->ventiquattro->Checked())
+        return 24;
+    if (Setting->trentadue->Checked())
+        return 32;
+    return 0;
+}
+
 namespace {
 
 const char* const BoxCaption = "Korvelle";
@@ -39,18 +52,6 @@ constexpr std::int32_t MinSamplingRate = 100;
 constexpr std::int32_t MinBufferPoints = 64;
 constexpr std::int32_t MaxBufferPoints = 65536;
 
-int SelectedBits()
-{
-    if (Setting->otto->Checked())
-        return 8;
-    if (Setting->sedici->Checked())
-        return 16;
-    if (Setting->ventiquattro->Checked())
-        return 24;
-    if (Setting->trentadue->Checked())
-        return 32;
-    return 0;
-}
 
 template <class Mono, class Stereo, class Simulated>
 Recorder* MakeReader(bool stereo, bool simulated, std::int32_t points, std::int32_t rate, int bits,

@@ -20,13 +20,8 @@ void TForm1::LinkMixerDefaults()
     };
     devices.samplingRate = [this] { return DWORD(SamplingRate > 0 ? SamplingRate : 44100); };
     devices.bitsPerSample = [] {
-        if (Setting->otto->Checked())
-            return 8;
-        if (Setting->ventiquattro->Checked())
-            return 24;
-        if (Setting->trentadue->Checked())
-            return 32;
-        return 16;
+        const int bits = SelectedBits();
+        return bits == 0 ? 16 : bits;
     };
     SetMixerDefaultDevices(std::move(devices));
 }

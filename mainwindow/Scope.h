@@ -824,6 +824,10 @@ private:
 
 extern TForm1* Form1;
 
+// The bit depth of the settings window's checked sample-format button (0
+// when none is checked).
+int SelectedBits();
+
 // Window pointers that exist only so that other code can test them; nothing
 // creates these windows.
 extern TForm* ScopeViewer;

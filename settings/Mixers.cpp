@@ -21,6 +21,19 @@ void Warn(const String& text)
     MessageBoxW(Form1 ? Form1->Handle() : nullptr, text, "Korvelle", MB_SYSTEMMODAL | MB_ICONWARNING);
 }
 
+// The device's sources into the tables; where the lists hold the devices a
+// line without a source selector is as it should be (no sources, no fault).
+std::int32_t ListDeviceSources(int device, bool capture, String* names, std::uint8_t* flags, std::int32_t* count)
+{
+    *count = 0;
+    const std::int32_t r = MixerListSources(device, names, flags, count, capture);
+    if (ModernFamily() && r == -3) {
+        *count = 0;
+        return 0;
+    }
+    return r;
+}
+
 bool AskYes(const String& text)
 {
     return MessageBoxW(Form1 ? Form1->Handle() : nullptr, text, "Korvelle",
@@ -67,13 +80,8 @@ void TSetting::SetupInputMixer(bool silent)
     const bool modern = ModernFamily();
     const int device = DeviceItem(ComboBox4);
     std::int32_t count = 0;
-    std::int32_t r = MixerListSources(device, InputSourceNames.data(), InputSourceSelected.data(), &count, true);
-    // Where the lists hold the devices, a capture line without a source
-    // selector is as it should be.
-    if (modern && r == -3) {
-        r = 0;
-        count = 0;
-    }
+    const std::int32_t r =
+        ListDeviceSources(device, true, InputSourceNames.data(), InputSourceSelected.data(), &count);
     if (r < 0) {
         EnableInputControls(false);
         if (!silent)
@@ -163,11 +171,8 @@ void TSetting::SetupOutputMixer(bool silent)
     const bool modern = ModernFamily();
     const int device = DeviceItem(ComboBox10);
     std::int32_t count = 0;
-    std::int32_t r = MixerListSources(device, OutputLineNames.data(), OutputLineSelected.data(), &count, false);
-    if (modern && r == -3) {
-        r = 0;
-        count = 0;
-    }
+    const std::int32_t r =
+        ListDeviceSources(device, false, OutputLineNames.data(), OutputLineSelected.data(), &count);
     if (r < 0) {
         if (!silent)
             Warn(IntToStr(r) + " (P5) Mixer of selected OUTPUT device not found. The program can work anyway.");
