@@ -222,6 +222,9 @@ void TForm1::BuildCaptureObjects()
     SpectrumSpanHz = SpectrumHighHz - SpectrumLowHz;
 
     if (FirLength != 0) {
+        // A saved length the frame cannot hold is brought to the nearest
+        // one the FIR length entry takes.
+        FirLength = std::clamp(FirLength, 10, std::max(10, BufferPoints));
         Setting->Edit59->SetText(IntToStr(FirLength));
         char enter = 13;
         Setting->Edit59KeyPress(this, enter);
