@@ -177,7 +177,9 @@ void TSetting::PlotFilterResponse()
         const extended f1 = TextToFloatChecked(c.cutoff1->Text(), 5000, 0.001, half, false, nullptr);
         const extended f2 = TextToFloatChecked(c.cutoff2->Text(), 6000, 0.001, half, false, nullptr);
         const int type = c.type->ItemIndex();
-        auto engine = std::make_unique<Fft>(size, rate, points, ComboBox5->ItemIndex(), 1, type, float(f1),
+        // Built with the plot's window and without a filter: the filter is
+        // designed once, below, at the FIR length in force.
+        auto engine = std::make_unique<Fft>(size, rate, points, SmoothLoc->ItemIndex(), 1, 0, float(f1),
                                             float(f2), c.compensation);
         engine->FullScale = 1.0L;
         engine->InverseFullScale = 1.0L;
@@ -189,7 +191,6 @@ void TSetting::PlotFilterResponse()
         if (Form1->FirLength != 0)
             engine->SetFirLength(Form1->FirLength);
         engine->SetInputFilter(type, f1, f2);
-        engine->BuildWindow(SmoothLoc->ItemIndex());
         engine->RefilterTimeBlock(impulse.data(), type, points);
         engine->Transform(false, false);
 
