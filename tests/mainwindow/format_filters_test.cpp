@@ -10,6 +10,7 @@
 #include "engine/Recorder.h"
 #include "generator/GenFun.h"
 #include "vcl/Chart.h"
+#include "win/Launch.h"
 
 namespace {
 
@@ -242,6 +243,34 @@ TEST_F(FormatFilters, ConfirmChecksTheRateFirstAndWarnsOfLowRatesOnce)
         EXPECT_EQ(Form1->SamplingRate, 4000);
         EXPECT_EQ(Boxes(), round == 0 ? std::vector<std::string>{low} : std::vector<std::string>{}) << round;
     }
+}
+
+TEST_F(FormatFilters, OutputVolumeControlStartsTheServerMixerOrTheCardMixer)
+{
+    std::vector<std::vector<std::string>> started;
+    bool accept = false;
+    SetProgramStarter([&](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        started.push_back(call);
+        return accept;
+    });
+    ScriptedDialogs().Clear();
+    Setting->Button40Click(Setting->Button40);
+    const std::vector<std::vector<std::string>> both = {
+        {"pavucontrol", "--tab=3"}, {"x-terminal-emulator", "-e", "alsamixer", "-V", "playback"}};
+    EXPECT_EQ(started, both);
+    ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Records()[0].text, "Could not run program x-terminal-emulator");
+    EXPECT_EQ(ScriptedDialogs().Records()[0].caption, "KL Operation Error!");
+
+    started.clear();
+    accept = true;
+    ScriptedDialogs().Clear();
+    Setting->Button40Click(Setting->Button40);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"pavucontrol", "--tab=3"}}));
+    EXPECT_TRUE(Boxes().empty());
+    SetProgramStarter(nullptr);
 }
 
 }  // namespace
