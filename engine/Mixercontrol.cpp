@@ -371,9 +371,11 @@ std::int32_t MixerSelectSource(std::int32_t position, std::int32_t deviceItem, b
     return 0;
 }
 
-std::int32_t MixerGetVolume(std::int32_t deviceItem, std::int32_t lineNumber, bool capture)
+// The volume control of the line a level operation means; 1 when found,
+// else the operation's result (noLine where the line of the level is gone).
+static std::int32_t FindVolume(const OpenMixer& m, std::int32_t lineNumber, bool capture, std::int32_t noLine,
+                               MIXERCONTROLW* volume)
 {
-    OpenMixer m(deviceItem, capture);
     if (!m.Opened())
         return -4;
     MIXERLINEW device;
@@ -381,10 +383,18 @@ std::int32_t MixerGetVolume(std::int32_t deviceItem, std::int32_t lineNumber, bo
         return -1;
     MIXERLINEW line;
     if (!LevelLine(m.Handle(), device, lineNumber, capture, &line))
-        return -1;
-    MIXERCONTROLW volume;
-    if (!MixerGetControl(m.Handle(), line, MIXERCONTROL_CONTROLTYPE_VOLUME, &volume))
+        return noLine;
+    if (!MixerGetControl(m.Handle(), line, MIXERCONTROL_CONTROLTYPE_VOLUME, volume))
         return -2;
+    return 1;
+}
+
+std::int32_t MixerGetVolume(std::int32_t deviceItem, std::int32_t lineNumber, bool capture)
+{
+    OpenMixer m(deviceItem, capture);
+    MIXERCONTROLW volume;
+    if (const std::int32_t r = FindVolume(m, lineNumber, capture, -1, &volume); r != 1)
+        return r;
     MIXERCONTROLDETAILS_UNSIGNED value{0};
     if (!VolumeDetails(m.Handle(), volume, &value, false))
         return -3;
@@ -394,17 +404,10 @@ std::int32_t MixerGetVolume(std::int32_t deviceItem, std::int32_t lineNumber, bo
 std::int32_t MixerSetVolume(std::int32_t deviceItem, std::int32_t level, std::int32_t lineNumber, bool capture)
 {
     OpenMixer m(deviceItem, capture);
-    if (!m.Opened())
-        return -4;
-    MIXERLINEW device;
-    if (!m.DeviceLine(&device))
-        return -1;
-    MIXERLINEW line;
-    if (!LevelLine(m.Handle(), device, lineNumber, capture, &line))
-        return 0;
     MIXERCONTROLW volume;
-    if (!MixerGetControl(m.Handle(), line, MIXERCONTROL_CONTROLTYPE_VOLUME, &volume))
-        return -2;
+    // A line of the level that does not exist: nothing to write, no fault.
+    if (const std::int32_t r = FindVolume(m, lineNumber, capture, 0, &volume); r != 1)
+        return r;
     MIXERCONTROLDETAILS_UNSIGNED value{DWORD(std::max(0, level))};
     if (!VolumeDetails(m.Handle(), volume, &value, true))
         return -4;
