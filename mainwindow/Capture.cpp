@@ -26,6 +26,19 @@
 #include "win/Dialogs.h"
 #include "win/MemoryBudget.h"
 
+int SelectedBits()
+{
+    if (Setting->otto->Checked())
+        return 8;
+    if (Setting->sedici->Checked())
+        return 16;
+    if (Setting->ventiquattro->Checked())
+        return 24;
+    if (Setting->trentadue->Checked())
+        return 32;
+    return 0;
+}
+
 namespace {
 
 const char* const BoxCaption = "Korvelle";
@@ -41,18 +54,6 @@ constexpr std::int32_t MinSamplingRate = 100;
 constexpr std::int32_t MinBufferPoints = 64;
 constexpr std::int32_t MaxBufferPoints = 65536;
 
-int SelectedBits()
-{
-    if (Setting->otto->Checked())
-        return 8;
-    if (Setting->sedici->Checked())
-        return 16;
-    if (Setting->ventiquattro->Checked())
-        return 24;
-    if (Setting->trentadue->Checked())
-        return 32;
-    return 0;
-}
 
 template <class Mono, class Stereo, class Simulated>
 Recorder* MakeReader(bool stereo, bool simulated, std::int32_t points, std::int32_t rate, int bits,
@@ -223,6 +224,9 @@ void TForm1::BuildCaptureObjects()
     SpectrumSpanHz = SpectrumHighHz - SpectrumLowHz;
 
     if (FirLength != 0) {
+        // A saved length the frame cannot hold is brought to the nearest
+        // one the FIR length entry takes.
+        FirLength = std::clamp(FirLength, 10, std::max(10, BufferPoints));
         Setting->Edit59->SetText(IntToStr(FirLength));
         char enter = 13;
         Setting->Edit59KeyPress(this, enter);
@@ -683,6 +687,11 @@ bool DeviceAcceptsRate(std::int32_t rate)
 
 }  // namespace
 
+bool TSetting::CaptureTakesRate(std::int32_t rate) const
+{
+    return rate >= MinSamplingRate && DeviceAcceptsRate(rate);
+}
+
 void TSetting::ComboBox1Change(TObject* Sender)
 {
     if (!Form1)
@@ -713,10 +722,6 @@ void TSetting::ComboBox3Change(TObject* Sender)
         return;
     }
     Form1->ComboBox3Change(Sender);
+    PlotFilterResponse();
 }
 
-void TSetting::ComboBox4Change(TObject* Sender)
-{
-    if (Form1)
-        Form1->ComboBox4Change(Sender);
-}

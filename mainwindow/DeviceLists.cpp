@@ -95,6 +95,9 @@ void TForm1::DevicesListed()
     FillDeviceLists();
     CheckSavedDevices(DeviceConfigPath);
     SelectDevices();
+    TestDevicesBehindSplash();
+    Setting->SetupInputMixer(true);
+    Setting->SetupOutputMixer(true);
 }
 
 void TForm1::FillDeviceLists()

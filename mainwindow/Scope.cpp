@@ -162,6 +162,7 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
         FftSize = static_cast<std::int32_t>(NextPowerOfTwo(BufferPoints));
     }
 
+    LinkMixerDefaults();
     TestDevicesBehindSplash();
 
     BuildRecorder();
@@ -236,6 +237,9 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     LoadConfiguration(configPath);
 
     if (FirLength != 0) {
+        // A saved length the frame cannot hold is brought to the nearest
+        // one the FIR length entry takes.
+        FirLength = std::clamp(FirLength, 10, std::max(10, BufferPoints));
         Setting->Edit59->SetText(IntToStr(FirLength));
         char enter = 13;
         Setting->Edit59KeyPress(this, enter);
@@ -325,7 +329,9 @@ void TForm1::FreeCompensation(TCompensation& compensation)
 
 void TForm1::TestDevicesBehindSplash()
 {
-    if (InputDeviceCount <= 0 && OutputDeviceCount <= 0)
+    // A listing still running would hold the test up: the test runs when the
+    // devices are listed.
+    if (DevicesPending || (InputDeviceCount <= 0 && OutputDeviceCount <= 0))
         return;
     TPresentation* splash = NewForm<TPresentation>(this);
     if (InputDeviceCount > 0)

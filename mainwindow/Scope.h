@@ -249,6 +249,11 @@ public:
     void AdjustOUTPUTgainWindowsutility1Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
     void TimerMemoTimeTimer(TObject* Sender) override;
+    // Every 10 s of a rate scan: the prompt that offers to stop it.
+    void TimerBoardTimer(TObject* Sender) override;
+    // Hands the mixer operations the running capture and generator devices
+    // and the capture format.
+    void LinkMixerDefaults();
     // The decimals of the volt and percent readouts; with the millivolt
     // check the unit (1 volts, 1000 millivolts) follows VoltRange, else it is
     // the given one. Returns the unit.
@@ -402,6 +407,9 @@ public:
     bool TimeSeriesQuestionOpen = false;
     bool FreqMeterShown = false;
     bool StopRateScan = false;
+    // Set while a capability test scans rates: it pumps messages then, and
+    // the windows' commands wait for it to end.
+    bool RateScanRunning = false;
 
     // --- operations -----------------------------------------------------------
     // Classifies the running system into OsFamily and returns its text.
@@ -834,10 +842,15 @@ public:
     void ShowRealTimeValues(std::int32_t cursor);
 
 
+    // Lists the devices of both directions into the settings window's
+    // device lists (and, where they hold devices, the input-source lists).
+    void FillDeviceLists();
+    std::int32_t InputDevices() const { return InputDeviceCount; }
+    std::int32_t OutputDevices() const { return OutputDeviceCount; }
+
 private:
     void InitialiseCompensation(TCompensation& compensation);
     void FreeCompensation(TCompensation& compensation);
-    void FillDeviceLists();
     void CheckSavedDevices(const String& configPath);
     // A saved device whose number now names another device is found by its
     // saved name; one that is gone falls back to the default, with a notice.
@@ -859,6 +872,10 @@ private:
 };
 
 extern TForm1* Form1;
+
+// The bit depth of the settings window's checked sample-format button (0
+// when none is checked).
+int SelectedBits();
 
 // Window pointers that exist only so that other code can test them; nothing
 // creates these windows.

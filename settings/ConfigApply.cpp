@@ -52,7 +52,11 @@ void ApplyBitDepth(TSetting& s, TRadioButton* button, void (TSetting::*handler)(
 {
     if (!button->Checked())
         return;
+    // The handler sets the format's own full scale; the 0 dB reference the
+    // file gave stays for the later step that applies it.
+    const String reference = s.Edit2->Text();
     (s.*handler)(button);
+    s.Edit2->SetText(reference);
     SetBitDepth(bits);
 }
 

@@ -165,7 +165,6 @@ void TForm1::LoadConfiguration(const String& fileName)
     DATIFREQ.Height = ini.ReadInteger("Freq", "Height", 179);
 
     DbTop = ini.ReadFloat("Feature", "STARTpFreq", 0);
-    s.Edit2->SetText(FloatToStr(ini.ReadFloat("Feature", "Vzero", static_cast<double>(FullScaleRange))));
     SelectClamped(s.ComboBox5, ini.ReadInteger("Feature", "SmoothWindow", 1));
     s.SmoothWindow = s.ComboBox5->ItemIndex();
     s.ComboBox5Change(s.ComboBox5);
@@ -280,6 +279,12 @@ void TForm1::LoadConfiguration(const String& fileName)
     }
     s.Extensible->SetChecked(ini.ReadBool("Main", "Extensible", false));
     SelectClamped(s.MonoStereo, ini.ReadInteger("Main", "MonoStereo", 1));
+    // The 0 dB reference: by default the full scale of the chosen bit depth.
+    {
+        const int bits = s.otto->Checked() ? 8 : s.ventiquattro->Checked() ? 24 : s.trentadue->Checked() ? 32 : 16;
+        const double fullScale = std::ldexp(1.0, bits) - 1;
+        s.Edit2->SetText(FloatToStr(ini.ReadFloat("Feature", "Vzero", fullScale)));
+    }
 
     DATIFREQ.Resolution = ini.ReadInteger("Freq", "Resolution", 0);
     DATIFREQ.Function = ini.ReadInteger("Freq", "Function", 0);
@@ -438,8 +443,9 @@ void TForm1::LoadConfiguration(const String& fileName)
     s.Button45Click(this);
     s.THDtypeChange(s.THDtype);
 
-    DelayA = ini.ReadInteger("Main", "Delay A ch", 0);
-    DelayB = ini.ReadInteger("Main", "Delay B ch", 0);
+    // A delay the delay line cannot serve is brought to the nearest it can.
+    DelayA = std::clamp(ini.ReadInteger("Main", "Delay A ch", 0), 0, std::max(0, BufferPoints));
+    DelayB = std::clamp(ini.ReadInteger("Main", "Delay B ch", 0), 0, std::max(0, BufferPoints));
     s.Edit26->SetText(IntToStr(DelayA));
     s.Edit27->SetText(IntToStr(DelayB));
     char enter = 13;

@@ -19,4 +19,5 @@ void TSetting::ComboBox5Change(TObject* /*Sender*/)
         Form1->EngineB->WindowGain = 1.0L;
     }
     Form1->UpdateInfo();
+    PlotFilterResponse();
 }

@@ -1,9 +1,11 @@
 // The "Input Source" group: the recording source (here the input device),
 // its recording level on the device's mixer, the periodic re-read and the
 // system's recording control.
+#include <algorithm>
 #include <vector>
 
 #include "engine/Editcheck.h"
+#include "engine/Mixercontrol.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinScope.h"
@@ -12,138 +14,27 @@
 #include "vcl/Math.h"
 #include "win/Dialogs.h"
 #include "win/Launch.h"
-#include "win/MMSystem.h"
 
-namespace {
-
-// The capture volumes of an input device's mixer: the volume of the source
-// the recording selector has chosen, or, without a selector, the volume of
-// every recording line. Device index 0 is the default device.
-class CaptureVolume {
-public:
-    explicit CaptureVolume(int deviceIndex)
-    {
-        const UINT_PTR id = deviceIndex <= 0 ? static_cast<UINT_PTR>(-1) : static_cast<UINT_PTR>(deviceIndex - 1);
-        if (mixerOpen(&mixer_, id, 0, 0, MIXER_OBJECTF_WAVEIN) != MMSYSERR_NOERROR) {
-            mixer_ = nullptr;
-            return;
-        }
-        MIXERLINEW capture{};
-        capture.cbStruct = sizeof capture;
-        capture.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_WAVEIN;
-        if (mixerGetLineInfoW(Object(), &capture, MIXER_GETLINEINFOF_COMPONENTTYPE | MIXER_OBJECTF_HMIXER) !=
-            MMSYSERR_NOERROR)
-            return;
-        const int selected = SelectedSource(capture);
-        for (DWORD i = 0; i < capture.cConnections; ++i) {
-            if (selected >= 0 && DWORD(selected) != i)
-                continue;
-            MIXERLINEW source{};
-            source.cbStruct = sizeof source;
-            source.dwDestination = capture.dwDestination;
-            source.dwSource = i;
-            if (mixerGetLineInfoW(Object(), &source, MIXER_GETLINEINFOF_SOURCE | MIXER_OBJECTF_HMIXER) !=
-                MMSYSERR_NOERROR)
-                continue;
-            MIXERCONTROLW volume{};
-            if (Control(source.dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME, &volume))
-                volumes_.push_back(volume.dwControlID);
-        }
-    }
-    ~CaptureVolume()
-    {
-        if (mixer_)
-            mixerClose(mixer_);
-    }
-    CaptureVolume(const CaptureVolume&) = delete;
-    CaptureVolume& operator=(const CaptureVolume&) = delete;
-
-    bool Set(int level)
-    {
-        bool written = !volumes_.empty();
-        for (DWORD id : volumes_) {
-            MIXERCONTROLDETAILS_UNSIGNED value{DWORD(level)};
-            written = Details(id, &value, true) && written;
-        }
-        return written;
-    }
-    bool Get(int& level)
-    {
-        MIXERCONTROLDETAILS_UNSIGNED value{0};
-        if (volumes_.empty() || !Details(volumes_.front(), &value, false))
-            return false;
-        level = int(value.dwValue);
-        return true;
-    }
-
-private:
-    HMIXEROBJ Object() const { return reinterpret_cast<HMIXEROBJ>(mixer_); }
-
-    bool Control(DWORD lineId, DWORD type, MIXERCONTROLW* control) const
-    {
-        MIXERLINECONTROLSW lc{};
-        lc.cbStruct = sizeof lc;
-        lc.dwLineID = lineId;
-        lc.dwControlType = type;
-        lc.cControls = 1;
-        lc.cbmxctrl = sizeof(MIXERCONTROLW);
-        lc.pamxctrl = control;
-        return mixerGetLineControlsW(Object(), &lc, MIXER_GETLINECONTROLSF_ONEBYTYPE | MIXER_OBJECTF_HMIXER) ==
-               MMSYSERR_NOERROR;
-    }
-
-    bool Details(DWORD controlId, MIXERCONTROLDETAILS_UNSIGNED* value, bool set) const
-    {
-        MIXERCONTROLDETAILS d{};
-        d.cbStruct = sizeof d;
-        d.dwControlID = controlId;
-        d.cChannels = 1;
-        d.cbDetails = sizeof *value;
-        d.paDetails = value;
-        const DWORD flags = MIXER_OBJECTF_HMIXER;
-        return (set ? mixerSetControlDetails(Object(), &d, flags | MIXER_SETCONTROLDETAILSF_VALUE)
-                    : mixerGetControlDetailsW(Object(), &d, flags | MIXER_GETCONTROLDETAILSF_VALUE)) ==
-               MMSYSERR_NOERROR;
-    }
-
-    // The recording selector's chosen item, -1 without a selector.
-    int SelectedSource(const MIXERLINEW& capture) const
-    {
-        MIXERCONTROLW mux{};
-        if (!Control(capture.dwLineID, MIXERCONTROL_CONTROLTYPE_MUX, &mux) || mux.cMultipleItems == 0)
-            return -1;
-        std::vector<MIXERCONTROLDETAILS_BOOLEAN> states(mux.cMultipleItems);
-        MIXERCONTROLDETAILS d{};
-        d.cbStruct = sizeof d;
-        d.dwControlID = mux.dwControlID;
-        d.cChannels = 1;
-        d.cMultipleItems = mux.cMultipleItems;
-        d.cbDetails = sizeof states[0];
-        d.paDetails = states.data();
-        if (mixerGetControlDetailsW(Object(), &d, MIXER_GETCONTROLDETAILSF_VALUE | MIXER_OBJECTF_HMIXER) !=
-            MMSYSERR_NOERROR)
-            return -1;
-        for (std::size_t i = 0; i < states.size(); ++i)
-            if (states[i].fValue)
-                return int(i);
-        return -1;
-    }
-
-    HMIXER mixer_ = nullptr;
-    std::vector<DWORD> volumes_;
-};
-
-}  // namespace
+// The mixer line whose level the input level is: line 0 where the lists hold
+// the devices, else the line the chosen source maps to.
+std::int32_t TSetting::InputLevelLine() const
+{
+    if (!Form1 || Form1->OsFamily == 2)
+        return 0;
+    const int index = Input->ItemIndex();
+    return index >= 0 && index < MixerTableSize ? SourceLineMap[std::size_t(index)] : 0;
+}
 
 void TSetting::ApplyInputLevel()
 {
-    CaptureVolume(ComboBox4->ItemIndex()).Set(TrackBar16->Max() - TrackBar16->Position());
+    MixerSetVolume(std::max(0, ComboBox4->ItemIndex()), TrackBar16->Max() - TrackBar16->Position(),
+                   InputLevelLine(), true);
 }
 
 void TSetting::ReadInputLevel()
 {
-    int level = 0;
-    if (!CaptureVolume(ComboBox4->ItemIndex()).Get(level))
+    const std::int32_t level = MixerGetVolume(std::max(0, ComboBox4->ItemIndex()), InputLevelLine(), true);
+    if (level < 0)
         return;
     LevelEcho = 1;
     TrackBar16->SetPosition(TrackBar16->Max() - level);
@@ -159,7 +50,7 @@ void TSetting::InputChange(TObject*)
     // The lists hold the input devices: the choice is the device's.
     if (index >= 0 && index < ComboBox4->Items()->Count() && ComboBox4->ItemIndex() != index) {
         ComboBox4->SetItemIndex(index);
-        ComboBox4Change(ComboBox4);
+        ComboBox4Change(Input);
     }
     ReadInputLevel();
 
@@ -218,6 +109,11 @@ void TSetting::Edit15KeyPress(TObject*, char& Key)
 
 void TSetting::Button35Click(TObject*)
 {
+    // A refresh shows the level the system has now (another program may
+    // have moved it): that level becomes the one the set-up applies.
+    const std::int32_t level = MixerGetVolume(std::max(0, ComboBox4->ItemIndex()), InputLevelLine(), true);
+    if (level >= 0 && Form1)
+        Form1->MixerInputLevel = level;
     SetupInputMixer(true);
     ReadInputLevel();
 }

@@ -12,6 +12,8 @@
 #include "settings/DisplayColors.h"
 #include "vcl/SysTypes.h"
 
+class Fft;
+
 class TSetting : public TSettingLayout {
 public:
     // Builds the window and its shared state and allocates the custom
@@ -20,7 +22,7 @@ public:
     ~TSetting() override;
 
     // Sizes of the shared tables.
-    static constexpr int MixerTableSize = 20;
+    static constexpr int MixerTableSize = 21;
     static constexpr int BandTableSize = 500;
     // Most pre-trigger buffers the scope capture keeps.
     static constexpr int MaxPreTriggerBuffers = 5;
@@ -117,12 +119,78 @@ public:
     void ComboBox3Change(TObject* Sender) override;
     void ComboBox4Change(TObject* Sender) override;
 
+    // --- window, input filters and their response plot (FilterSettings.cpp) --
+    void FiltAClick(TObject* Sender) override;
+    void FiltBClick(TObject* Sender) override;
+    void Button8Click(TObject* Sender) override;
+    void Button9Click(TObject* Sender) override;
+    void Edit3Change(TObject* Sender) override;
+    void Edit4Change(TObject* Sender) override;
+    void Edit5Change(TObject* Sender) override;
+    void Edit6Change(TObject* Sender) override;
+    void Edit3KeyPress(TObject* Sender, char& Key) override;
+    void Edit5KeyPress(TObject* Sender, char& Key) override;
+    void Edit59Change(TObject* Sender) override;
+    void Edit59KeyPress(TObject* Sender, char& Key) override;
+    void DCremovalLClick(TObject* Sender) override;
+    void DCremovalRClick(TObject* Sender) override;
+    void GroupBox15Click(TObject* Sender) override;
+    void SmoothLocChange(TObject* Sender) override;
+    void ViewAClick(TObject* Sender) override;
+    void ViewBClick(TObject* Sender) override;
+    void ViewLogClick(TObject* Sender) override;
+    // Draws the response of both channels' filters into Series1 and Series2.
+    void PlotFilterResponse();
+
+    // --- sampling rate "Confirm" (SampleFormat.cpp) -------------------------
+    // A rate the capture takes (the input device in the chosen format).
+    bool CaptureTakesRate(std::int32_t rate) const;
+    void ComboBox1Enter(TObject* Sender) override;
+    void ComboBox3Enter(TObject* Sender) override;
+    void ComboBox1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
+    // Checks the typed rate first: one the capture refuses gets its refusal
+    // and changes nothing else.
+    void Button30Click(TObject* Sender) override;
+
+    // --- sample format, channels, delays, simulated source (SampleFormat.cpp)
+    // Each bit-depth button acts when it is the checked one: the sample
+    // format's levels and full scale, capture restarted when it ran.
+    void ottoClick(TObject* Sender) override;
+    void sediciClick(TObject* Sender) override;
+    void ventiquattroClick(TObject* Sender) override;
+    void trentadueClick(TObject* Sender) override;
+    void MonoStereoClick(TObject* Sender) override;
+    void Edit26Change(TObject* Sender) override;
+    void Edit27Change(TObject* Sender) override;
+    void Edit26KeyPress(TObject* Sender, char& Key) override;
+    void Edit27KeyPress(TObject* Sender, char& Key) override;
+    void MonteCarloClick(TObject* Sender) override;
+    void Button34Click(TObject* Sender) override;
+    // The frequency counter's threshold range follows the full scale.
+    void UpdateCounterThresholdRange();
+    // A delay in samples as the delay labels show it: "= 10.0000 mS".
+    static String DelayText(std::int32_t samples);
+
     // --- devices and mixers ----------------------------------------------
     // Fill the input source list and the output line list from the chosen
     // devices' mixers; silent drops the warnings and questions (used while a
     // configuration is applied).
     void SetupInputMixer(bool silent);
     void SetupOutputMixer(bool silent);
+    // Lists the devices again, tests the chosen ones (kind 1 "Detect
+    // standard", 0 "Detect with oversampling", with the rate scan) and sets
+    // up both mixers.
+    void DetectDevices(int kind);
+    void Button21Click(TObject* Sender) override;
+    void Button38Click(TObject* Sender) override;
+    // The output device changed: its test, its volume, its mixer.
+    void ComboBox10Change(TObject* Sender) override;
+    // "USB Codec Kit": detects and selects the kit's devices.
+    void NEClick(TObject* Sender) override;
+    // Opens the system's playback volume control.
+    void Button40Click(TObject* Sender) override;
+    // The input-source lists of every window that has one.
+    std::vector<TComboBox*> InputLists() const;
 
     // --- spectrum, scope, capture, THD, impedance and simulated-source pages --
     // The THD range in FFT bins and the harmonic count the measurement uses.
@@ -323,24 +391,9 @@ public:
 
     // Handlers that other parts of the program implement (overriding them in
     // this class) or call; published here as they are.
-    using TSettingLayout::ComboBox3Enter;
-    using TSettingLayout::ComboBox1Enter;
-    using TSettingLayout::ComboBox1KeyDown;
-    using TSettingLayout::Button30Click;
-    using TSettingLayout::MonoStereoClick;
     // The analysis window chosen: both engines rebuild theirs, and the title
     // names it.
     void ComboBox5Change(TObject* Sender) override;
-    using TSettingLayout::GroupBox15Click;
-    using TSettingLayout::ottoClick;
-    using TSettingLayout::sediciClick;
-    using TSettingLayout::ventiquattroClick;
-    using TSettingLayout::trentadueClick;
-    using TSettingLayout::Edit26Change;
-    using TSettingLayout::Edit26KeyPress;
-    using TSettingLayout::Edit27Change;
-    using TSettingLayout::Edit27KeyPress;
-    using TSettingLayout::Button34Click;
     using TSettingLayout::SpeedButton1Click;
     // Rebuilds the octave band table for the chosen fraction, the sampling
     // rate and the buffer length (settings/OctaveBands.cpp).
@@ -367,30 +420,6 @@ public:
     using TSettingLayout::Button35Click;
     using TSettingLayout::CheckBox1Click;
     using TSettingLayout::Button7Click;
-    using TSettingLayout::ComboBox10Change;
-    using TSettingLayout::Button21Click;
-    using TSettingLayout::Button38Click;
-    using TSettingLayout::Button40Click;
-    using TSettingLayout::MonteCarloClick;
-    using TSettingLayout::NEClick;
-    using TSettingLayout::FiltAClick;
-    using TSettingLayout::FiltBClick;
-    using TSettingLayout::Edit3Change;
-    using TSettingLayout::Edit4Change;
-    using TSettingLayout::Edit5Change;
-    using TSettingLayout::Edit6Change;
-    using TSettingLayout::Edit3KeyPress;
-    using TSettingLayout::Edit5KeyPress;
-    using TSettingLayout::Button8Click;
-    using TSettingLayout::Button9Click;
-    using TSettingLayout::Edit59Change;
-    using TSettingLayout::Edit59KeyPress;
-    using TSettingLayout::DCremovalLClick;
-    using TSettingLayout::DCremovalRClick;
-    using TSettingLayout::SmoothLocChange;
-    using TSettingLayout::ViewAClick;
-    using TSettingLayout::ViewBClick;
-    using TSettingLayout::ViewLogClick;
     using TSettingLayout::Button2Click;
     using TSettingLayout::Button6Click;
     using TSettingLayout::Button4Click;
@@ -470,8 +499,19 @@ public:
     // Reads the chosen input device's capture volume onto TrackBar16 (with
     // LevelEcho set, so that nothing is written back).
     void ReadInputLevel();
+    // The mixer line of the input level.
+    std::int32_t InputLevelLine() const;
 
 private:
+    void EnableInputControls(bool enabled);
+    void EnableInputLevel(bool enabled);
+    void ApplySampleFormat(int bits);
+    void ApplyDelay(TEdit* field, TLabel* label, char& key, bool left);
+    // One channel's filter type and cut-offs into its engine (when there is
+    // one), its cut-off fields enabled by type, and the plot redrawn.
+    void ApplyFilter(Fft* engine, TRadioGroup* type, TEdit* cutoff1, TEdit* cutoff2, TButton* apply);
+    // "Apply" of one channel's cut-offs.
+    void ApplyCutoffs(TRadioGroup* type, TEdit* cutoff1, TEdit* cutoff2, TButton* apply, bool channelA);
     // The colour buttons' shared behaviour for one entry.
     void ChooseDisplayColor(int entry);
     // Repaints the main window with the main-panel colour; allBars also

@@ -53,7 +53,7 @@ UINT DeviceRegistry::MixerCount() {
 
 MixerDevice* DeviceRegistry::Mixer(UINT mixerId) {
     EnsureMixers();
-    if (mixerId == 0) return &VirtualMixer::Instance();
+    if (mixerId == 0) return loopbackMixer_ ? loopbackMixer_ : &VirtualMixer::Instance();
     return mixerId - 1 < alsaMixers_.size() ? alsaMixers_[mixerId - 1].get() : nullptr;
 }
 

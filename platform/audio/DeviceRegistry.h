@@ -40,12 +40,16 @@ public:
     MixerDevice* Mixer(UINT mixerId);
     // The mixer that serves a wave device (MMSYSERR_NODRIVER when it has none).
     MMRESULT MixerOf(Direction d, UINT waveId, UINT* mixerId);
+    // Puts another mixer behind the loopback (for tests that need a mixer
+    // shaped otherwise); null gives the loopback its own mixer back.
+    void ReplaceLoopbackMixer(MixerDevice* mixer) { loopbackMixer_ = mixer; }
 
 private:
     DeviceRegistry() = default;
     void EnsureMixers();
 
     std::once_flag mixersOpened_;
+    MixerDevice* loopbackMixer_ = nullptr;
     std::vector<std::unique_ptr<AlsaMixer>> alsaMixers_;
 };
 

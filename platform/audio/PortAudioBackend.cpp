@@ -479,7 +479,7 @@ void PortAudioBackend::List() {
         const int count = Pa_GetDeviceCount();
         const int defIn = Pa_GetDefaultInputDevice();
         const int defOut = Pa_GetDefaultOutputDevice();
-        static constexpr unsigned kRates[] = {11025, 22050, 44100, 48000, 96000};
+        static constexpr unsigned kRates[] = {11025, 22050, 44100, 48000, 96000, 192000};
         for (int i = 0; i < count; ++i) {
             const PaDeviceInfo* pa = Pa_GetDeviceInfo(i);
             if (pa == nullptr) continue;
@@ -491,7 +491,7 @@ void PortAudioBackend::List() {
                 e.info.channels = static_cast<WORD>(std::min(channels, 2));
                 e.info.alsaCard = AlsaCardOf(e.info.name.c_str());
                 // Advertise a standard rate when the device takes 16 bits at it.
-                for (unsigned r = 0; r < 5; ++r) {
+                for (unsigned r = 0; r < 6; ++r) {
                     PcmFormat f{e.info.channels, kRates[r], 16, 16};
                     const PaStreamParameters p = ParametersFor(i, f, input);
                     if (Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, kRates[r]) == paFormatIsSupported)

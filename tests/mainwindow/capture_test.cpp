@@ -370,17 +370,19 @@ TEST_F(Capture, AutoZeroRunsExactlyOneBlockWithoutAWindow)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(Capture, ChangingTheInputDeviceStopsCaptureAndLeavesItStopped)
+TEST_F(Capture, ChangingTheInputDeviceRestartsARunningCaptureOnTheNewDevice)
 {
     Press();
     ASSERT_TRUE(Form1->Capturing);
     Setting->ComboBox4->SetItemIndex(1);
     Setting->ComboBox4Change(Setting->ComboBox4);
     EXPECT_EQ(Form1->InputDevice, 1);
+    EXPECT_TRUE(Form1->Capturing);
+    ASSERT_NE(Form1->InputRecorder, nullptr);
+    EXPECT_EQ(Form1->InputRecorder->DeviceNumber, 1);
+    EXPECT_EQ(Loopback().OpenStreamCount(), 1u);
+    Press();
     EXPECT_FALSE(Form1->Capturing);
-    EXPECT_EQ(Form1->CaptureThread, nullptr);
-    EXPECT_EQ(Form1->OnButton->Caption(), "On");
-    EXPECT_FALSE(Form1->OnButton->Down());
     EXPECT_EQ(Loopback().OpenStreamCount(), 0u);
 }
 

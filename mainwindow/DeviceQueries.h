@@ -1,0 +1,18 @@
+#pragma once
+// What the sound-device capability test asks a device: its capability
+// record's standard formats and whether it takes a format. The wave
+// functions answer by default; tests put in a device of their own making.
+#include "win/MMSystem.h"
+
+class SoundDeviceQueries {
+public:
+    virtual ~SoundDeviceQueries() = default;
+    // The capability call's result; *formats gets dwFormats on success.
+    virtual MMRESULT Capabilities(bool input, UINT deviceId, DWORD* formats) = 0;
+    // 0 when the device takes the format (nothing is opened).
+    virtual MMRESULT Query(bool input, UINT deviceId, const WAVEFORMATEX* format) = 0;
+};
+
+// The queries in use; null puts the wave functions back.
+void SetSoundDeviceQueries(SoundDeviceQueries* queries);
+SoundDeviceQueries& CurrentSoundDeviceQueries();
