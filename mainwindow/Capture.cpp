@@ -646,8 +646,11 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
     AllocThdBuffers();
     TrackBar4Change(this);
     UpdateInfo();
-    if (Impedance1)
-        Impedance1->RestartGenerator();
+    if (Impedance1) {
+        Impedance1->MarkTunedFrequency();
+        if (Impedance1->Visible())
+            Impedance1->RestartGenerator();
+    }
 }
 
 void TForm1::ComboBox4Change(TObject* /*Sender*/)

@@ -277,6 +277,8 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     ValuesLClick(this);
     ValuesRClick(this);
     Constructed = true;
+    if (QuitWhenConstructed)
+        EndOnQuitSignal();
 }
 
 TForm1::~TForm1()

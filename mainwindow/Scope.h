@@ -144,6 +144,9 @@ public:
     // Set once the constructor has finished: the mode switch shows the main
     // window only then (at start the application shows it).
     bool Constructed = false;
+    // A quit signal came while the window was being built; it is served
+    // once the window is whole.
+    bool QuitWhenConstructed = false;
     bool SpectrumInOwnWindow = false, ScopeInOwnWindow = false;
     std::int32_t CaptionAllowance = 0;
     std::int32_t SavedHeight = 0, SavedWidth = 0;

@@ -204,6 +204,13 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
 
 void TForm1::EndOnQuitSignal()
 {
+    // A signal served by a loop that runs while the window is still being
+    // built would save a half-loaded configuration over the user's: the end
+    // waits until the window is whole.
+    if (!Constructed) {
+        QuitWhenConstructed = true;
+        return;
+    }
     if (GeneratorRunning && GeneratorRunning() && StopGenerator)
         StopGenerator();
     if (VoltMeter)

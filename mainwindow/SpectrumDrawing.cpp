@@ -130,7 +130,11 @@ void ViewWave::ShowSpectrumPicture(const SpectrumFrame& frame)
             const TColor savedFont = box->Font()->Color();
             box->Brush()->SetStyle(bsClear);
             box->Font()->SetColor(TColor(0xFFFFFF));
-            box->TextOut(spectrumWidth + 20, frame.height - 20, TimeStepText(view.bufferPoints, view.samplingRate));
+            // Beside the drawing where there is room; moved left so that the
+            // whole text stays readable in a narrow box.
+            const String text = TimeStepText(view.bufferPoints, view.samplingRate);
+            const int x = std::max(0, std::min(spectrumWidth + 20, spectrumBox->Width() - box->TextWidth(text) - 4));
+            box->TextOut(x, frame.height - 20, text);
             *box->Brush() = savedBrush;
             box->Font()->SetColor(savedFont);
         }

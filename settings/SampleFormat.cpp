@@ -4,6 +4,7 @@
 #include "engine/Global_var.h"
 #include "engine/Recorder.h"
 #include "generator/GenFun.h"
+#include "impedance/RLCmeter1.h"
 #include "instruments/Freq.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/Scope.h"
@@ -70,6 +71,10 @@ void TSetting::ApplySampleFormat(int bits)
             ReapplyCalibration();
         Label13->SetCaption(IntToStr(bits) + " bit ZERO dB");
         UpdateCounterThresholdRange();
+        // The meter's tone amplitudes follow the new full scale at every
+        // depth, 32 bits included.
+        if (Impedance1)
+            Impedance1->SetLeftAmplitude();
     }
     PlotFilterResponse();
 }
@@ -212,6 +217,11 @@ void TSetting::Button30Click(TObject* Sender)
     ComputeThdHarmonicRange();
     Button30->SetEnabled(false);
     PrevSampling = ComboBox1->Text();
+    if (Impedance1) {
+        Impedance1->MarkTunedFrequency();
+        if (Impedance1->Visible())
+            Impedance1->RestartGenerator();
+    }
     Label80->SetCaption(DelayText(Form1->DelayA));
     Label81->SetCaption(DelayText(Form1->DelayB));
     PlotFilterResponse();

@@ -1,10 +1,14 @@
 // Starts the real program headless, asks it to quit the way a desktop
-// session does (SIGTERM), and expects a clean exit with nothing on stderr.
+// session does (SIGTERM), and expects a clean exit with nothing on stderr
+// and a configuration saved from the whole window: a quit that arrives while
+// the window is still being built waits for it, instead of saving the
+// half-loaded values over the user's.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -36,6 +40,9 @@ TEST(Program, StartsHeadlessAndQuitsCleanlyWithNothingOnStderr)
     ASSERT_GE(errFd, 0);
     char workDir[] = "/tmp/korvelle-cwd-XXXXXX";
     ASSERT_NE(::mkdtemp(workDir), nullptr);
+    // The configuration lives beside the program; each run starts without one.
+    const std::string config = std::string(KORVELLE_EXE) + ".INI";
+    ::unlink(config.c_str());
 
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -68,6 +75,10 @@ TEST(Program, StartsHeadlessAndQuitsCleanlyWithNothingOnStderr)
     std::ifstream err(errName);
     const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "");
+    std::ifstream saved(config);
+    const std::string values((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(values.find("PulseWidth=500"), std::string::npos) << values;
+    ::unlink(config.c_str());
     ::close(errFd);
     ::unlink(errName);
     ::rmdir(workDir);

@@ -165,6 +165,13 @@ TEST_F(SpectrumViews, WaterfallLayersDriftBesideTheNarrowerDrawing)
         for (int x = Form1->SpectrumWidth + 20; x < w; ++x)
             white += picture.pixel(x, y) == qRgb(255, 255, 255);
     EXPECT_GT(white, 10);
+    // ... and whole: moved left in a box too narrow for it beside the
+    // drawing, it ends before the box's right edge.
+    int atEdge = 0;
+    for (int y = h - 22; y < h; ++y)
+        for (int x = w - 3; x < w; ++x)
+            atEdge += picture.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_EQ(atEdge, 0);
 
     Form1->W3D->SetChecked(false);
     Capture(1);

@@ -8,7 +8,10 @@
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "engine/Recorder.h"
+#include "generator/GenData.h"
 #include "generator/GenFun.h"
+#include "impedance/RLCmeter1.h"
+#include "settings/ConfigRecords.h"
 #include "vcl/Chart.h"
 #include "win/Launch.h"
 
@@ -67,6 +70,34 @@ TEST_F(FormatFilters, BitDepthSetsLevelsFullScaleAndLabel)
         EXPECT_EQ(MaxSampleValue, r.largest) << r.label;
         EXPECT_EQ(Setting->Label13->Caption(), r.label);
     }
+}
+
+TEST_F(FormatFilters, EveryBitDepthRefreshesTheMetersToneFromTheOutputsFullScale)
+{
+    // The tone is played in the generator's format: a capture depth change
+    // re-reads the output's full scale, which may have changed meanwhile.
+    ASSERT_NE(Impedance1, nullptr);
+    ZrlcData.Reference = 2;
+    struct Row {
+        TRadioButton* button;
+        int outputBits;
+        std::int32_t step;  // trunc(full scale / 8)
+    };
+    const Row rows[] = {
+        {Setting->otto, 24, 1048575},     // 8388607 / 8
+        {Setting->sedici, 8, 15},         // 127 / 8
+        {Setting->ventiquattro, 16, 4095},  // 32767 / 8
+        {Setting->trentadue, 32, 268435455},
+    };
+    for (const Row& r : rows) {
+        DatiGeneratore.BitPerS = r.outputBits;
+        r.button->SetEnabled(true);
+        r.button->SetChecked(true);
+        EXPECT_EQ(Impedance1->LeftAmplitudeStep, r.step) << r.outputBits;
+        EXPECT_EQ(Impedance1->LeftAmplitude, 3 * r.step) << r.outputBits;
+    }
+    DatiGeneratore.BitPerS = 16;
+    Setting->sedici->SetChecked(true);
 }
 
 TEST_F(FormatFilters, BitDepthAndMonoRestartARunningCapture)
