@@ -144,6 +144,19 @@ TEST_F(ConfigCommands, ACompensationCurvesPointCountIsWhatItsFileHolds)
     EXPECT_EQ(double(Form1->CompensationB.Levels[5]), -5);
 }
 
+TEST_F(ConfigCommands, ARememberedCalibrationComesBackAppliedAtTheNextStart)
+{
+    std::ofstream(Path("line.cal")) << "[Calibrate]\nTypeUnits=0\nUnits=0\nVolt=1\nLval=20000\nRval=20000\n";
+    WriteIni("[Calibrate]\nNameCal=" + Path("line.cal") + "\nCal=1\n");
+    Start();
+    EXPECT_EQ(Setting->CalibrationFileName, Path("line.cal"));
+    EXPECT_TRUE(Setting->CalibrationReady);
+    EXPECT_TRUE(Setting->Cal->Enabled());
+    EXPECT_TRUE(Setting->Cal->Checked());
+    EXPECT_TRUE(Form1->CalibrationApplied);
+    EXPECT_EQ(double(Setting->LeftMeasured), 20000);
+}
+
 TEST_F(ConfigCommands, TwentyFourBitsAfterSixteenGiveTheTwentyFourBitFullScale)
 {
     Start();
