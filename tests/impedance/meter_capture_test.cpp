@@ -61,7 +61,8 @@ protected:
     struct Shown {
         std::vector<double> x, y;
         int smooth = 0;
-        std::string group, left, chart, bottom, foot;
+        std::string group, left, chart, bottom, foot, name1, name2;
+        bool two = false;
     };
     Shown ViewCapture()
     {
@@ -79,6 +80,9 @@ protected:
             s.chart = v.Chart1->Title()->Caption();
             s.bottom = v.Chart1->BottomAxis()->Title()->Caption();
             s.foot = v.Chart1->Foot()->Caption();
+            s.name1 = v.Points()->Title();
+            s.name2 = v.Points2()->Title();
+            s.two = v.HasCurve2;
         };
         Impedance1->ViewCaptClick(Impedance1->ViewCapt);
         Impedance1->ShowCaptureViewer = nullptr;
@@ -143,22 +147,68 @@ TEST_F(CaptureTest, TimeCaptureOfTheResistorFillsTheStore)
     Choose(0);
     Impedance1->Button4Click(Impedance1->Button4);
     EXPECT_EQ(Impedance1->Button1->Caption(), "Stop");
-    RunUntil("FULL(1000)", 1100);
+    RunUntil("Capt.[Pt=3]", 20);
+    ASSERT_EQ(Impedance1->CaptureMain.Count, 3);
+    // The exact block time: 4096 / 40960 s.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(Impedance1->CaptureMain.X[i], 100.0 * i);
+        EXPECT_NEAR(Impedance1->CaptureMain.Y[i], 470, 470 * 5e-4) << i;
+        EXPECT_NEAR(Impedance1->CaptureReactance.Y[i], 0, 470 * 5e-4) << i;
+    }
+    // A block takes a fifth of a second here: the store is moved on to its
+    // last three points instead of running 1000 blocks.
+    Impedance1->CaptureMain.Count = Impedance1->CaptureReactance.Count = 997;
+    RunUntil("FULL(1000)", 5);
     EXPECT_FALSE(Impedance1->CaptureOn);
     EXPECT_TRUE(Impedance1->Button4->Enabled());
     EXPECT_TRUE(Impedance1->CaptMan->Enabled());
     ASSERT_EQ(Impedance1->CaptureMain.Count, 1000);
     EXPECT_EQ(Impedance1->CaptureReactance.Count, 1000);
-    // The exact block time: 4096 / 40960 s.
-    EXPECT_DOUBLE_EQ(Impedance1->CaptureMain.X[1], 100.0);
     EXPECT_DOUBLE_EQ(Impedance1->CaptureMain.X[999], 99900.0);
-    for (int i : {0, 500, 999})
-        EXPECT_NEAR(Impedance1->CaptureMain.Y[i], 470, 470 * 5e-4) << i;
+    EXPECT_NEAR(Impedance1->CaptureMain.Y[999], 470, 470 * 5e-4);
     // The meter measures on; the store takes no more.
     Blocks(2);
     EXPECT_EQ(Impedance1->CaptureMain.Count, 1000);
+    EXPECT_EQ(Impedance1->Capt->Caption(), "FULL(1000)");
     const Shown s = ViewCapture();
     EXPECT_EQ(s.x.size(), 1000u);
+    EXPECT_EQ(s.foot, "Time (mS)");
+}
+
+TEST_F(CaptureTest, ManualPointsAreTakenOnePerMeasurement)
+{
+    Open(JigCircuit::Resistor(470, Rref));
+    Choose(0);
+    MeasureAndSettle(12);
+    Impedance1->CaptMan->SetChecked(true);
+    // Manual capture is against frequency whatever the axis showed.
+    EXPECT_EQ(Impedance1->CA->ItemIndex(), 1);
+    EXPECT_EQ(Impedance1->ViewCapt->Caption(), "Add point");
+    EXPECT_TRUE(Impedance1->ViewCapt->Enabled());
+    EXPECT_FALSE(Impedance1->Button4->Enabled());
+    Impedance1->ViewCaptClick(Impedance1->ViewCapt);
+    ASSERT_EQ(Impedance1->CaptureMain.Count, 1);
+    EXPECT_NEAR(Impedance1->CaptureMain.Y[0], 470, 470 * 5e-4);
+    EXPECT_DOUBLE_EQ(Impedance1->CaptureMain.X[0], 1000);
+    EXPECT_EQ(Impedance1->Capt->Caption(), "Capt. [1000.0][Pt=1][Avg=1]");
+    // The point ends the measurement.
+    EXPECT_EQ(Impedance1->Button1->Caption(), "Measure");
+    EXPECT_EQ(Impedance1->ViewCapt->Caption(), "View capt.");
+    EXPECT_TRUE(Impedance1->ViewCapt->Enabled());
+    EXPECT_TRUE(Impedance1->CaptMan->Checked());
+
+    // "V": the real and imaginary curves against the same X.
+    Impedance1->Type->SetItemIndex(4);
+    const Shown s = ViewCapture();
+    EXPECT_TRUE(s.two);
+    EXPECT_EQ(s.name1, "R real points");
+    EXPECT_EQ(s.name2, "R imaginary points");
+    EXPECT_EQ(s.chart, "Impedance (Real, Imaginary)");
+    EXPECT_EQ(s.foot, "Freq (Hz)");
+
+    Impedance1->CaptMan->SetChecked(false);
+    EXPECT_TRUE(Impedance1->Button4->Enabled());
+    EXPECT_FALSE(Impedance1->Capt->Visible());
 }
 
 // The capture step alone, fed readings by hand at one sweep frequency whose
