@@ -288,7 +288,12 @@ TEST_F(CaptureTest, SweepCalibrationThenMeasuringPass)
     ZrlcData.Stop = 1100;
     ZrlcData.SweepRes = 5;  // 1000, 1050 and 1100 Hz
     ZrlcData.Avg = 2;
-    Open(JigCircuit::OpenLeads(Rref));
+    // The left input 0.9 times as large and late by an all-pass whose lag
+    // grows with frequency: each sweep point needs its own calibration.
+    JigCircuit open = JigCircuit::OpenLeads(Rref);
+    open.SkewGain = 0.9;
+    open.SkewLagDegrees = 5;
+    Open(open);
     Form1->OutVolume->SetPosition(88);
     Choose(1);
     // Idle: the start's automatic calibration runs first, its end starts
@@ -305,9 +310,14 @@ TEST_F(CaptureTest, SweepCalibrationThenMeasuringPass)
     EXPECT_EQ(ScriptedDialogs().Records()[0].caption, "Sweep calibration");
     EXPECT_EQ(Impedance1->CaptureMain.Count, 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(Impedance1->CaptureMain.Aux2[i], 1.0, 1e-3) << i;
+        EXPECT_NEAR(Impedance1->CaptureMain.Aux2[i], 1 / 0.9, 1e-3) << i;
+    EXPECT_NEAR(Impedance1->CaptureMain.Aux1[0], 5.0, 0.01);
+    EXPECT_GT(Impedance1->CaptureMain.Aux1[2], Impedance1->CaptureMain.Aux1[0] + 0.1);
     // The question comes right after the pass.
-    Loopback().SetJig(JigCircuit::Resistor(470, Rref));
+    JigCircuit part = JigCircuit::Resistor(470, Rref);
+    part.SkewGain = 0.9;
+    part.SkewLagDegrees = 5;
+    Loopback().SetJig(part);
     QCoreApplication::processEvents();
     ASSERT_EQ(ScriptedDialogs().Records().size(), 2u);
     EXPECT_EQ(ScriptedDialogs().Records()[1].text,
@@ -318,8 +328,11 @@ TEST_F(CaptureTest, SweepCalibrationThenMeasuringPass)
     EXPECT_EQ(Impedance1->CaptureMain.Count, 0);
     RunUntil("Capture ENDED", 200);
     ASSERT_EQ(Impedance1->CaptureMain.Count, 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(Impedance1->CaptureMain.X[i], 1000.0 + 50 * i);
         EXPECT_NEAR(Impedance1->CaptureMain.Y[i], 470, 470 * 1e-3) << i;
+        EXPECT_NEAR(Impedance1->CaptureReactance.Y[i], 0, 470 * 1e-3) << i;
+    }
     EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
 }
 
