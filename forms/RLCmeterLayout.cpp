@@ -173,7 +173,10 @@ void TRLCmeterLayout::BindEvents()
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };
     Button3->OnClick = [this](TObject* s) { Button3Click(s); };
+    Button4->OnClick = [this](TObject* s) { Button4Click(s); };
     Button5->OnClick = [this](TObject* s) { Button5Click(s); };
+    CaptMan->OnClick = [this](TObject* s) { CaptManClick(s); };
+    ViewCapt->OnClick = [this](TObject* s) { ViewCaptClick(s); };
     HC->OnClick = [this](TObject* s) { HCClick(s); };
     easy->OnClick = [this](TObject* s) { easyClick(s); };
     Err->OnClick = [this](TObject* s) { ErrClick(s); };

@@ -113,7 +113,10 @@ protected:
     virtual void Button1Click(TObject*) {}
     virtual void Button2Click(TObject*) {}
     virtual void Button3Click(TObject*) {}
+    virtual void Button4Click(TObject*) {}
     virtual void Button5Click(TObject*) {}
+    virtual void CaptManClick(TObject*) {}
+    virtual void ViewCaptClick(TObject*) {}
     virtual void HCClick(TObject*) {}
     virtual void easyClick(TObject*) {}
     virtual void ErrClick(TObject*) {}

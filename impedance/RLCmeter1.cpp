@@ -655,11 +655,7 @@ void TImpedance1::Button1Click(TObject*)
     ConfirmReference();
     UpdateZeroButton();
     if (ZrlcData.AutoBias) {
-        StartBiasCalibration(ZrlcData, Bias, ZrlcData);
-        Message->SetFontColor(kCalibratingColour);
-        Message->SetCaption(kCalibratingMessage);
-        AutoLevelOn = true;
-        Button3->SetCaption("Stop");
+        BeginAutoCalibration();
     } else {
         ZrlcData.AutoBiasRunning = false;
         Panel4->SetEnabled(true);
@@ -694,6 +690,15 @@ void TImpedance1::Button1Click(TObject*)
     FreshAverages = true;
 }
 
+void TImpedance1::BeginAutoCalibration()
+{
+    StartBiasCalibration(ZrlcData, Bias, ZrlcData);
+    Message->SetFontColor(kCalibratingColour);
+    Message->SetCaption(kCalibratingMessage);
+    AutoLevelOn = true;
+    Button3->SetCaption("Stop");
+}
+
 void TImpedance1::UnlockAfterStop()
 {
     if (Setting) {
@@ -709,6 +714,8 @@ void TImpedance1::StopMeasurement()
     ZrlcData.SettleCount = 0;
     CaptureOn = false;
     ZrlcData.SweepCalibrating = false;
+    ZrlcData.CaptureAfterBias = false;
+    AwaitingPart = false;
     Panel1->SetCaption(NoReadingText);
     ZrlcData.Frequency = std::max(ComboBox2->ItemIndex(), 0);
     CaptMan->SetEnabled(true);
@@ -868,14 +875,24 @@ void TImpedance1::PrepareBlock(Fft* engineA, Fft* engineB)
         if (end == BiasEnd::Automatic) {
             Message->SetFontColor(TColor(kConnectColour));
             Message->SetCaption(kConnectMessage);
+            if (CaptMan->Checked())
+                ViewCapt->SetEnabled(true);
         }
         if (end == BiasEnd::Automatic || end == BiasEnd::Manual)
             ShowCalibrationInSettings();
         if (end == BiasEnd::Manual)
             Button2->SetCaption("Reset");
+        if (end == BiasEnd::Sweep)
+            SweepCalibrationStep();
+        if (end == BiasEnd::Automatic && ZrlcData.CaptureAfterBias) {
+            ZrlcData.CaptureAfterBias = false;
+            CaptureOn = true;
+            CaptureClick();
+        }
     }
     Impedance = ImpedanceRaw = PhaseRaw = 0;
-    Running = true;
+    // Waiting for the answer about the part pauses the meter.
+    Running = !AwaitingPart;
 }
 
 void TImpedance1::UpdateLevelLed()
@@ -1098,6 +1115,7 @@ void TImpedance1::ProcessBlock()
     }
     in.Type = Clamp(Type->ItemIndex(), 0, 4);
     ShowReadouts(in);
+    CaptureStep();
     EndOfMeasure();
 }
 

@@ -25,6 +25,7 @@
 #include "impedance/Lms.h"
 #include "impedance/Tare.h"
 #include "settings/ConfigRecords.h"
+#include "viewers/CurveRecord.h"
 #include "vcl/Color.h"
 #include "vcl/SysTypes.h"
 #include "win/MMSystem.h"
@@ -33,6 +34,7 @@ class Fft;
 class SinGen;
 struct LoopBuffer;
 class TaskAUC;
+class TGview;
 
 // The decimals of a reading whose range spans lo .. hi display units for a
 // capture of full scale maxSample: 1 + the decades that bring the span's
@@ -127,6 +129,29 @@ public:
     void LMS1Click(TObject* Sender) override;
     void PopupMenu1Popup(TObject* Sender) override;
 
+    // ---- capture of readings (MeterCapture.cpp)
+    void Button4Click(TObject* Sender) override;
+    void CaptManClick(TObject* Sender) override;
+    void ViewCaptClick(TObject* Sender) override;
+    void ClearCapture();
+    // Starts the automatic capture prepared by the caller (CaptureOn set).
+    void CaptureClick();
+    // Moves the test tone to the sweep's first or next frequency; false at
+    // the end of the sweep or when the tone fails.
+    bool NextSweepFrequency(bool first);
+    // After each evaluated block: stores points, moves the sweep on.
+    void CaptureStep();
+    // The end of one frequency's channel calibration during a sweep calibration.
+    void SweepCalibrationStep();
+    // Shows the filled curve viewer; modal unless a test replaces it.
+    std::function<void(TGview& viewer)> ShowCaptureViewer;
+
+    CurveRecord CaptureMain, CaptureReactance;
+    bool CaptureBusy = false;
+    // The sweep calibration is over and the meter waits for the answer
+    // about the part, asked right after the per-block pass.
+    bool AwaitingPart = false;
+
     // Sees the preparation ("PrepareBlock") and the evaluation
     // ("ProcessBlock") of every block the pass hands over; for tests.
     std::function<void(const char* operation)> OnBlock;
@@ -216,6 +241,12 @@ private:
     void ReleaseFilters();
     bool ToneThreadWanted() const;
     void UnlockAfterStop();
+    void BeginAutoCalibration();
+    void SetFirstSweepIndex(extended f);
+    void ShowCaptureText(const String& text);
+    void EndCapture(const String& text);
+    void AskForPart();
+    bool StoreFull();
 
     // While the settings load, the handlers leave the record's choices as
     // they were read (a stored value the lists cannot show stays stored).
