@@ -69,6 +69,11 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$help" ] || fail "the help viewer did not open"
+# The viewer is shown before its topic is read: wait for the topic too.
+for _ in $(seq 1 100); do
+  grep -q "^help: " "$tmp/log" && break
+  sleep 0.1
+done
 
 kill -TERM "$app"
 for _ in $(seq 1 100); do
