@@ -353,6 +353,39 @@ TEST_F(MeterFixture, AutoBiasCalibratesAtTheStartThenMeasures)
     EXPECT_EQ(Impedance1->Message->Caption(), "Measuring...");
 }
 
+TEST_F(MeterFixture, AutoBiasTakesASmallChannelSkewOutOfACapacitorsReading)
+{
+    // Left input 0.98 times as large and 0.5 degrees late. The expected
+    // uncalibrated reading is the jig's circuit seen through the skew at
+    // 1000 Hz: C = -1 / (w Im(Rref H' / (1 - H'))), H' = 0.98 e^(-j0.5 deg) H.
+    auto skewed = [](JigCircuit c) {
+        c.SkewGain = 0.98;
+        c.SkewLagDegrees = 0.5;
+        return c;
+    };
+    Open(skewed(JigCircuit::Capacitor(100e-9, Rref)));
+    MeasureAndSettle();
+    ExpectNear(ZrlcData.ResultC, 103.507592, 1e-3, "uncalibrated C");
+    Measure();  // Stop
+
+    Setting->AutoBias->SetChecked(true);
+    ZrlcData.AutoBias = true;
+    Loopback().SetJig(skewed(JigCircuit::OpenLeads(Rref)));
+    Form1->OutVolume->SetPosition(88);
+    Measure();
+    EXPECT_EQ(Impedance1->Message->Caption(), kCalibratingMessage);
+    Blocks(20);
+    EXPECT_FALSE(ZrlcData.AutoBiasRunning);
+    EXPECT_NEAR(double(ZrlcData.CalibrationPhase), 0.5, 0.01);
+    EXPECT_NEAR(double(ZrlcData.CalibrationBalance), 1 / 0.98, 1e-4);
+    EXPECT_EQ(Impedance1->Message->Caption(), "Connect DUT.");
+
+    Loopback().SetJig(skewed(JigCircuit::Capacitor(100e-9, Rref)));
+    Blocks(6);
+    ExpectNear(ZrlcData.ResultC, 100.0, 1e-3, "calibrated C");
+    ExpectReading(Text(Impedance1->Panel1), 100.0, 2, " nF", 1e-3);
+}
+
 TEST_F(MeterFixture, ZeroStoresTheLeadsAsTareAndReadingsLoseIt)
 {
     ZrlcData.Reference = 0;  // 10 ohm: "Zero" is offered on the first range
