@@ -1,7 +1,8 @@
 // The impedance meter's share of real time:
 // - MeterBlockPass: the whole per-block pass in mode "A and B" (the
 //   capture thread's load of both channels, the meter's preparation, both
-//   transforms, the drawings, the meter's Fourier evaluation and readouts)
+//   transforms, the drawings, the meter's evaluation by Fourier or LMS and
+//   the readouts)
 //   while the meter measures, at 40960 Hz / 4096 points and 81920 Hz / 8192
 //   points; "budget_fraction" is the share of one block's time (goal 0.05),
 //   "meter_fraction" the share of the meter's own two steps.
@@ -54,6 +55,7 @@ void MeterBlockPass(benchmark::State& state)
 {
     const auto points = static_cast<std::int32_t>(state.range(0));
     const auto rate = static_cast<std::int32_t>(state.range(1));
+    const bool lms = state.range(2) != 0;
     if (!Form1->Visible())
         Form1->Show();
     QCoreApplication::processEvents();
@@ -84,6 +86,10 @@ void MeterBlockPass(benchmark::State& state)
     m.HilbertV = std::make_unique<THilbert>(std::int32_t(rate / m.TestFrequency), points);
     m.HilbertI = std::make_unique<THilbert>(std::int32_t(rate / m.TestFrequency), points);
     m.Loop->SetChecked(true);
+    if (lms)
+        m.LMS1Click(nullptr);
+    else
+        m.Fourier1Click(nullptr);
     m.Running = true;
     ZrlcData.SettleCount = 0;
 
@@ -118,6 +124,7 @@ void MeterBlockPass(benchmark::State& state)
     if (m.Panel1->Caption().rfind("470.0", 0) != 0)
         state.SkipWithError(("the meter did not read the part: " + m.Panel1->Caption()).c_str());
     m.Running = false;
+    m.Fourier1Click(nullptr);
     m.HilbertV.reset();
     m.HilbertI.reset();
 }
@@ -143,7 +150,12 @@ void ToneFill(benchmark::State& state)
         budget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(MeterBlockPass)->Args({4096, 40960})->Args({8192, 81920})->Unit(benchmark::kMillisecond);
+// Third argument: the method (0 Fourier, 1 LMS).
+BENCHMARK(MeterBlockPass)
+    ->Args({4096, 40960, 0})
+    ->Args({8192, 81920, 0})
+    ->Args({8192, 81920, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ToneFill)->Arg(16)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
