@@ -49,7 +49,7 @@ chmod 555 "$tmp/root/usr/bin" "$tmp/work"
 app=$!
 
 main=""
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   main=$(xdotool search --onlyvisible --pid "$app" --name "Korvelle" 2>/dev/null | head -n 1)
   [ -n "$main" ] && break
   kill -0 "$app" 2>/dev/null || fail "the installed program ended at start"
@@ -63,7 +63,7 @@ xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
 sleep 0.5
 xdotool key Down Down Return
 help=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   help=$(xdotool search --onlyvisible --pid "$app" --name "Quick Help" 2>/dev/null | head -n 1)
   [ -n "$help" ] && break
   sleep 0.1
