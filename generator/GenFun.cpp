@@ -13,6 +13,7 @@
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
+#include "win/Paths.h"
 #include "win/WindowMessages.h"
 
 #include <algorithm>
@@ -1586,7 +1587,10 @@ void TGenFun::Button23Click(TObject*)
 
 bool TGenFun::LoadFunctionFile(const String& path)
 {
-    const FunReadResult r = ReadFunFile(path);
+    // A stored name in the program's own form ("\WaveForm\Example.fun") is
+    // looked up in the working folder, then in the installed data folder;
+    // a full path is taken as it is.
+    const FunReadResult r = ReadFunFile(FindDataFile(path));
     if (r.Status != FunReadStatus::Ok) {
         MessageBoxW(Handle(), r.Message, "Korvelle", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         return false;

@@ -162,3 +162,19 @@ TEST_F(CustomFileTest, ScaleChangeRenamesEveryEntry)
     EXPECT_EQ(g.ListBox1->Items()->Strings(1), "Const,[-15.56][0.00][3000.00]");
     EXPECT_EQ(g.Label38->Caption(), "Amplitude (dB)");
 }
+
+TEST_F(CustomFileTest, TheShippedExampleIsFoundByItsStoredNameFromTheWorkingFolder)
+{
+    TGenFun& g = *window;
+    const std::filesystem::path folder = std::filesystem::path(PathOf("work"));
+    std::filesystem::create_directories(folder / "WaveForm");
+    std::filesystem::copy_file(std::string(KORVELLE_SOURCE_DIR) + "/WaveForm/Example.fun",
+                               folder / "WaveForm" / "Example.fun");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const bool loaded = g.LoadFunctionFile("\\WaveForm\\Example.fun");
+    std::filesystem::current_path(saved);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(ScriptedDialogs().Records().empty());
+    EXPECT_EQ(g.ListBox1->Items()->Count(), 3);
+}
