@@ -380,8 +380,9 @@ TEST_F(SpectrumViewer, FilesWithTooFewSeriesOrUnreadableAreRefused)
     FillAB(3);
     // A chart of two series (the time chart of another kind of file would do).
     TChart two(nullptr);
-    auto* s1 = new TFastLineSeries(nullptr);
-    auto* s2 = new TFastLineSeries(nullptr);
+    // Owned by the chart, so they go with it.
+    auto* s1 = new TFastLineSeries(&two);
+    auto* s2 = new TFastLineSeries(&two);
     two.AddSeries(s1);
     two.AddSeries(s2);
     s1->AddXY(1, 1);
