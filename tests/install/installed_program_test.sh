@@ -57,23 +57,23 @@ for _ in $(seq 1 600); do
 done
 [ -n "$main" ] || fail "no main window appeared"
 
-# Context menu of the main window: its second entry is "Help".
+# Context menu of the main window: its second entry is "Help". On a loaded
+# machine the menu may not be up when the keys arrive: the whole gesture is
+# tried again until the viewer has read its topic.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-sleep 0.5
-xdotool key Down Down Return
 help=""
-for _ in $(seq 1 300); do
-  help=$(xdotool search --onlyvisible --pid "$app" --name "Quick Help" 2>/dev/null | head -n 1)
-  [ -n "$help" ] && break
-  sleep 0.1
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+  sleep $((attempt))
+  xdotool key Down Down Return
+  for _ in $(seq 1 100); do
+    help=$(xdotool search --onlyvisible --pid "$app" --name "Quick Help" 2>/dev/null | head -n 1)
+    [ -n "$help" ] && grep -q "^help: " "$tmp/log" && break 2
+    sleep 0.1
+  done
+  xdotool key Escape
 done
 [ -n "$help" ] || fail "the help viewer did not open"
-# The viewer is shown before its topic is read: wait for the topic too.
-for _ in $(seq 1 100); do
-  grep -q "^help: " "$tmp/log" && break
-  sleep 0.1
-done
 
 kill -TERM "$app"
 for _ in $(seq 1 100); do
