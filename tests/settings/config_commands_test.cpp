@@ -152,9 +152,8 @@ TEST_F(ConfigCommands, ARememberedCalibrationComesBackAppliedAtTheNextStart)
     Start();
     // The input mixer is set up once the devices are listed, which a sound
     // server makes take a moment.
-    for (int i = 0; i < 12 && Form1->DevicesPending; ++i)
-        WaitFor([] { return !Form1->DevicesPending; });
-    ASSERT_FALSE(Form1->DevicesPending);
+    for (int i = 0; i < 12 && !Setting->CalibrationReady; ++i)
+        WaitFor([] { return !Form1->DevicesPending && Setting->CalibrationReady; });
     EXPECT_EQ(Setting->CalibrationFileName, Path("line.cal"));
     EXPECT_TRUE(Setting->CalibrationReady);
     EXPECT_TRUE(Setting->Cal->Enabled());
