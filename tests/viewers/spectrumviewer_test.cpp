@@ -303,7 +303,7 @@ TEST_F(SpectrumViewer, TextFileHasItsPictureUnlessUnwritable)
 TEST_F(SpectrumViewer, SavedSpectrumCarriesItsMarkerAndReopensInItsView)
 {
     FillAB(5);
-    const fs::path name = dir / "spec.tee";
+    const fs::path name = dir / "spectrum.tee";
     SaveChart(view->Save1, name);
     EXPECT_EQ(view->Chart1->RightAxis()->Title()->Caption(), "FreqViewer1.$1964");
     EXPECT_EQ(ViewerMarkerKind(name.string()), 1);
@@ -339,7 +339,7 @@ TEST_F(SpectrumViewer, SavedSpectrumCarriesItsMarkerAndReopensInItsView)
 TEST_F(SpectrumViewer, OwnOpenShowsThePanelItFilled)
 {
     FillAB(4);
-    const fs::path name = dir / "spec.tee";
+    const fs::path name = dir / "spectrum.tee";
     SaveChart(view->Save1, name);
     const fs::path phase = dir / "phase.tee";
     SaveChart(view->SavePhase1, phase);
