@@ -5,9 +5,11 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Fft.h"
+#include "engine/Levels.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Chart.h"
+#include "vcl/Math.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
@@ -150,10 +152,13 @@ void TSetting::ViewLogClick(TObject*) { PlotFilterResponse(); }
 
 void TSetting::PlotFilterResponse()
 {
-    if (!Form1 || Form1->BufferPoints <= 0 || Form1->FftSize <= 0 || Form1->SamplingRate <= 0)
+    if (!Form1 || Form1->BufferPoints <= 0 || Form1->SamplingRate <= 0)
         return;
     const std::int32_t points = Form1->BufferPoints;
-    const std::int32_t size = Form1->FftSize;
+    // The transform size follows from the points here rather than from the
+    // main window's: while a configuration loads, the points can already be
+    // new and the main window's size still old (smaller than the frame).
+    const std::int32_t size = TruncSat<std::int32_t>(NextPowerOfTwo(points));
     const std::int32_t rate = Form1->SamplingRate;
     const double half = rate / 2;
     std::vector<extended> impulse(std::size_t(points), 0.0L);

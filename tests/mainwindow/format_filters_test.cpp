@@ -168,6 +168,19 @@ TEST_F(FormatFilters, WithoutFiltersBothCurvesLieAtZeroDecibels)
     EXPECT_EQ(Setting->Series1->Count(), 2048);
 }
 
+TEST_F(FormatFilters, ThePlotFollowsNewPointsBeforeTheMainWindowsTransformSize)
+{
+    // A configuration being loaded sets the points before the main window
+    // has sized its transform: the plot must not take the old, smaller size.
+    UseFormat("44100", "4096");
+    Setting->SmoothLoc->SetItemIndex(0);
+    Form1->BufferPoints = 8192;
+    ASSERT_LT(Form1->FftSize, Form1->BufferPoints);
+    ASSERT_NO_THROW(Setting->PlotFilterResponse());
+    EXPECT_EQ(Setting->Series1->Count(), 4096);
+    UseFormat("44100", "4096");
+}
+
 TEST_F(FormatFilters, IirNotchAtOneKilohertz)
 {
     UseFormat("44100", "4096");
