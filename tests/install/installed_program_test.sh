@@ -11,7 +11,13 @@
 #   installed_program_test.sh BUILD_DIR
 set -u
 build=$1
-fail() { echo "installed program: $*" >&2; [ -f "$tmp/log" ] && cat "$tmp/log" >&2; exit 1; }
+fail() {
+  echo "installed program: $*" >&2
+  [ -f "$tmp/log" ] && cat "$tmp/log" >&2
+  # What was on the screen: a dialog in the way shows here.
+  command -v xwininfo >/dev/null && xwininfo -root -tree >&2
+  exit 1
+}
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"
@@ -50,7 +56,9 @@ app=$!
 
 main=""
 for _ in $(seq 1 600); do
-  main=$(xdotool search --onlyvisible --pid "$app" --name "Korvelle" 2>/dev/null | head -n 1)
+  # By the main window's own title: on a first start the output device's
+  # check shows a window of the program's before it.
+  main=$(xdotool search --onlyvisible --pid "$app" --name "^KL -- Korvelle" 2>/dev/null | head -n 1)
   [ -n "$main" ] && break
   kill -0 "$app" 2>/dev/null || fail "the installed program ended at start"
   sleep 0.1
@@ -60,11 +68,21 @@ done
 # Context menu of the main window: its second entry is "Help". On a loaded
 # machine the menu may not be up when the keys arrive: the whole gesture is
 # tried again until the viewer has read its topic.
-eval "$(xdotool getwindowgeometry --shell "$main")"
 help=""
-for attempt in 1 2 3 4 5; do
+visible() { xdotool search --onlyvisible --pid "$app" "" 2>/dev/null | wc -l; }
+for attempt in 1 2 3 4 5 6; do
+  # Found again each time: a window the start replaces is gone.
+  main=$(xdotool search --onlyvisible --pid "$app" --name "^KL -- Korvelle" 2>/dev/null | tail -n 1)
+  [ -n "$main" ] || { sleep 1; continue; }
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  before=$(visible)
   xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-  sleep $((attempt))
+  # The keys go to the menu only once it is up: wait for its window.
+  for _ in $(seq 1 50); do
+    [ "$(visible)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
   xdotool key Down Down Return
   for _ in $(seq 1 100); do
     help=$(xdotool search --onlyvisible --pid "$app" --name "Quick Help" 2>/dev/null | head -n 1)
@@ -73,7 +91,7 @@ for attempt in 1 2 3 4 5; do
   done
   xdotool key Escape
 done
-[ -n "$help" ] || fail "the help viewer did not open"
+[ -n "$help" ] && grep -q "^help: " "$tmp/log" || fail "the help viewer did not open"
 
 kill -TERM "$app"
 for _ in $(seq 1 100); do
@@ -87,7 +105,7 @@ app=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 
 grep -q "help: $tmp/root/usr/share/korvelle/Help/MainWindow.rtf" "$tmp/log" ||
-  fail "the help topic was not read from the installed data folder"
+  fail "the help topic was not read from the installed data folder (the program showed: $(grep "^help: " "$tmp/log" | tr '\n' ' '))"
 config="$tmp/home/.config/korvelle/korvelle.INI"
 [ -s "$config" ] || fail "no configuration at $config (files: $(find "$tmp" -newer "$exe" -type f ! -path "*/root/usr/share/*"))"
 grep -q "^\[Device\]" "$config" || fail "the configuration has no [Device] section"
