@@ -38,12 +38,12 @@ sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON \
 	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	# The test sound server, an ALSA configuration without the encoder
-	# plug-in whose probe leaves memory behind, and full stacks at every
-	# allocation: a sound plug-in that ALSA loads and unloads again is only
-	# named by the loader frame deep in the stack (tests/lsan.supp).
+	# The test sound server and an ALSA configuration without the plug-ins
+	# whose probe leaves memory behind in modules that ALSA unloads again
+	# (tests/lsan.supp). The fast unwinder stays: full stacks at every
+	# allocation made the run seven times slower.
 	$(WITH_PULSE); export ALSA_CONFIG_PATH=$$(./scripts/alsa-test-config.sh $(PULSE_DIR)-alsa); \
-	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
+	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
 	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The system's ALSA configuration without the A52 encoder plug-in, for the
-# sanitizer run: probing that plug-in (libasound2-plugins, which the test
+# The system's ALSA configuration without the A52 encoder and JACK plug-ins,
+# for the sanitizer run: probing them (libasound2-plugins, which the test
 # sound server needs) leaves memory that the leak checker reports once ALSA
-# has unloaded the module. Prints the ALSA_CONFIG_PATH value.
+# has unloaded the module, when its frames can no longer be named. The tests
+# reach no JACK server. Prints the ALSA_CONFIG_PATH value.
 #
 #   scripts/alsa-test-config.sh DIR
 set -euo pipefail
@@ -12,7 +13,7 @@ dir=$(cd "$dir" && pwd)
 rm -f "$dir"/conf.d/*
 for f in /etc/alsa/conf.d/*.conf; do
   [ -e "$f" ] || continue
-  case "$f" in *a52*) continue ;; esac
+  case "$f" in *a52* | *jack*) continue ;; esac
   ln -s "$f" "$dir/conf.d/"
 done
 sed "s#\"/etc/alsa/conf.d\"#\"$dir/conf.d\"#" /usr/share/alsa/alsa.conf > "$dir/alsa.conf"
