@@ -16,11 +16,13 @@ function(korvelle_library)
   endif()
 endfunction()
 
-# korvelle_tests(DIR <folder> LIBS <targets>...)
+# korvelle_tests(DIR <folder> LIBS <targets>... [DEFINITIONS <defs>...])
 # One test program per *_test.cpp in the folder, named test_<folder>_<file>,
 # with the shared test main (offscreen Qt application, scripted dialogs).
+# Every program knows the source folder (KORVELLE_SOURCE_DIR) and the
+# folder's DEFINITIONS.
 function(korvelle_tests)
-  cmake_parse_arguments(KT "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(KT "" "DIR" "LIBS;DEFINITIONS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(_src ${_tests})
     get_filename_component(_stem ${_src} NAME_WE)
@@ -28,6 +30,7 @@ function(korvelle_tests)
     set(_target test_${KT_DIR}_${_stem})
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE korvelle_test_support ${KT_LIBS})
+    target_compile_definitions(${_target} PRIVATE KORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${KT_DEFINITIONS})
     gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
       # A hung test fails after fifteen minutes (the slowest, under the

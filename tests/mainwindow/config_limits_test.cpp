@@ -41,6 +41,16 @@ constexpr double BudgetMB = 1500;
 constexpr double BudgetMB = 260;
 #endif
 
+// Under the sanitizers a file load takes a second, so each extreme there
+// loads every fifth key, shifted by one per extreme: every key is still
+// loaded once, at one of the extremes. The full table runs in the normal
+// build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t KeyStride = 5;
+#else
+constexpr std::size_t KeyStride = 1;
+#endif
+
 std::vector<const TConfigKey*> NumericKeys()
 {
     std::vector<const TConfigKey*> keys;
@@ -167,8 +177,11 @@ using ConfigLimitsStart = CaptureFixture;
 TEST_F(ConfigLimitsStart, EachKeyAloneAtEachExtremeKeepsTheProgramWithinItsBudget)
 {
     const std::string path = (folder_ / "one.INI").string();
+    const std::vector<const TConfigKey*> keys = NumericKeys();
+    std::size_t round = 0;
     for (const char* extreme : Extremes) {
-        for (const TConfigKey* k : NumericKeys()) {
+        for (std::size_t i = round++ % KeyStride; i < keys.size(); i += KeyStride) {
+            const TConfigKey* k = keys[i];
             { std::ofstream(path, std::ios::binary) << FileWith({k}, extreme); }
             ScriptedDialogs().Clear();
             Form1->LoadConfiguration(path);
