@@ -71,6 +71,16 @@ void TSetting::EnableInputLevel(bool enabled)
         Form1->Volume->SetEnabled(enabled);
 }
 
+bool TSetting::LoadRememberedCalibration()
+{
+    if (!CalibrationFileName.empty() && FileExists(CalibrationFileName)) {
+        LoadCalibrationFile(CalibrationFileName);
+        Cal->SetChecked(Form1->CalibrationApplied);
+    }
+    Cal->SetEnabled(CalibrationReady != 0);
+    return CalibrationReady && Cal->Checked();
+}
+
 void TSetting::SetupInputMixer(bool silent)
 {
     // While the devices are still being listed a mixer call would wait for
@@ -84,6 +94,9 @@ void TSetting::SetupInputMixer(bool silent)
         ListDeviceSources(device, true, InputSourceNames.data(), InputSourceSelected.data(), &count);
     if (r < 0) {
         EnableInputControls(false);
+        // The calibration's factors hold for the device's readings whether
+        // or not its mixer can be reached.
+        LoadRememberedCalibration();
         if (!silent)
             Warn(IntToStr(r) + "(P2) Recording Mixer of selected INPUT device not found. The program can work anyway.");
         return;
@@ -108,12 +121,7 @@ void TSetting::SetupInputMixer(bool silent)
     }
 
     // A remembered calibration brings its own source and level.
-    if (!CalibrationFileName.empty() && FileExists(CalibrationFileName)) {
-        LoadCalibrationFile(CalibrationFileName);
-        Cal->SetChecked(Form1->CalibrationApplied);
-    }
-    Cal->SetEnabled(CalibrationReady != 0);
-    if (CalibrationReady && Cal->Checked())
+    if (LoadRememberedCalibration())
         return;
 
     const std::int32_t source = modern ? 0 : MixerSelectedSource(device, true);

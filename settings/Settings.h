@@ -176,6 +176,9 @@ public:
     // devices' mixers; silent drops the warnings and questions (used while a
     // configuration is applied).
     void SetupInputMixer(bool silent);
+    // Loads the calibration file remembered in the configuration, if any;
+    // true when a calibration is loaded and applied.
+    bool LoadRememberedCalibration();
     void SetupOutputMixer(bool silent);
     // Lists the devices again, tests the chosen ones (kind 1 "Detect
     // standard", 0 "Detect with oversampling", with the rate scan) and sets

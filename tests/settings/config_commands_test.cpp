@@ -148,10 +148,6 @@ TEST_F(ConfigCommands, ACompensationCurvesPointCountIsWhatItsFileHolds)
 
 TEST_F(ConfigCommands, ARememberedCalibrationComesBackAppliedAtTheNextStart)
 {
-    // Known fault, open: with a sound server running, the start's input-mixer
-    // set-up does not load the remembered calibration in every run.
-    if (std::getenv("PULSE_SERVER"))
-        GTEST_SKIP() << "a remembered calibration is not reliably loaded at start with a sound server running";
     std::ofstream(Path("line.cal")) << "[Calibrate]\nTypeUnits=0\nUnits=0\nVolt=1\nLval=20000\nRval=20000\n";
     // On the loopback, whose recording mixer the set-up finds.
     WriteIni("[Device]\nDeviceName=Korvelle Loopback\n[Calibrate]\nNameCal=" + Path("line.cal") + "\nCal=1\n");
