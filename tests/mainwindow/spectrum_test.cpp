@@ -940,7 +940,9 @@ TEST_F(LiveSpectrumCapture, SimulatedSineShowsAtItsFrequencyAndLevel)
     Form1->Panel2MouseDown(Form1->SpectrumBox, mbLeft, TShiftState::ssLeft, x, 20);
     EXPECT_EQ(Form1->CursorFrequency, Form1->FrequencyAtX(x));
     const std::uint64_t seen = Blocks();
-    ASSERT_TRUE(ServeUntil([seen] { return Blocks() > seen; }));
+    // The block is counted when the capture thread hands it over; its
+    // readout is written when the window shows it, a moment later.
+    ASSERT_TRUE(ServeUntil([seen] { return Blocks() > seen && !Form1->SpectrumCursorLabel->Caption().empty(); }));
     EXPECT_TRUE(Form1->SpectrumCursorLabel->Visible());
     EXPECT_NE(Form1->SpectrumCursorLabel->Caption().find("1000.00Hz  -6.0"), String::npos)
         << Form1->SpectrumCursorLabel->Caption();
