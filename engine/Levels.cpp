@@ -27,6 +27,8 @@ extended NextPowerOfTwo(std::int32_t n)
     return std::ldexp(1.0L, Ceil(Log2(static_cast<extended>(n))));
 }
 
+std::int32_t TransformSizeFor(std::int32_t points) { return TruncSat<std::int32_t>(NextPowerOfTwo(points)); }
+
 std::vector<String> BinFrequencyTexts(std::int32_t sampleRate, std::int32_t fftSize)
 {
     std::vector<String> texts;

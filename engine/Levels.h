@@ -16,8 +16,11 @@ extended BinFrequency(std::int32_t i, std::int32_t sampleRate, std::int32_t fftS
 extended BinWidth(std::int32_t sampleRate, std::int32_t fftSize);
 
 // 2 ^ ceil(log2 n): 4096 -> 4096, 22050 -> 32768, 1000 -> 1024; 1 for n < 1.
-// The main window derives FftSize from its points with it.
 extended NextPowerOfTwo(std::int32_t n);
+
+// The transform size for a frame of `points` samples: the next power of two,
+// as the main window's FftSize and the filter plot take it.
+std::int32_t TransformSizeFor(std::int32_t points);
 
 // The frequency texts of bins 1 .. fftSize / 2, fixed-point with 2 decimals
 // ("10.77" at 44100 Hz and 4096 points), in the display's decimal separator.

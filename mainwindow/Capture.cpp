@@ -147,7 +147,7 @@ void TForm1::BuildCaptureObjects()
     BufferPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
     // The transform always covers the block: the list may have changed
     // without its handler (a configuration load sets the text alone).
-    FftSize = TruncSat<std::int32_t>(NextPowerOfTwo(BufferPoints));
+    FftSize = TransformSizeFor(BufferPoints);
     BufferTimeMs = SamplingRate != 0 ? TruncSat<std::int64_t>((1.0L / SamplingRate) * BufferPoints * 1000.0L) : 0;
     req->SetText(IntToStr(static_cast<std::int32_t>(BufferTimeMs)));
 
@@ -631,7 +631,7 @@ void TForm1::ComboBox3Change(TObject* /*Sender*/)
     BufferPoints = StrToIntDef(Setting->ComboBox3->Text(), 4096);
     StatisticsCountA = 0;
     StatisticsCountB = 0;
-    FftSize = TruncSat<std::int32_t>(NextPowerOfTwo(BufferPoints));
+    FftSize = TransformSizeFor(BufferPoints);
     MarkDaTablesStale();
     ComputeBufferTime();
     UpdateSpectrumScroll();

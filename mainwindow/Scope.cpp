@@ -159,7 +159,7 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
         points->SetItemIndex(StartupDeviceChoice.PointsIndex > last ? last : StartupDeviceChoice.PointsIndex);
         BufferPoints = StrToIntDef(points->Text(), 4096);
         SpectrumPoints = BufferPoints;
-        FftSize = static_cast<std::int32_t>(NextPowerOfTwo(BufferPoints));
+        FftSize = TransformSizeFor(BufferPoints);
     }
 
     LinkMixerDefaults();

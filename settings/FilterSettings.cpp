@@ -9,7 +9,6 @@
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Chart.h"
-#include "vcl/Math.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
@@ -158,7 +157,7 @@ void TSetting::PlotFilterResponse()
     // The transform size follows from the points here rather than from the
     // main window's: while a configuration loads, the points can already be
     // new and the main window's size still old (smaller than the frame).
-    const std::int32_t size = TruncSat<std::int32_t>(NextPowerOfTwo(points));
+    const std::int32_t size = TransformSizeFor(points);
     const std::int32_t rate = Form1->SamplingRate;
     const double half = rate / 2;
     std::vector<extended> impulse(std::size_t(points), 0.0L);
