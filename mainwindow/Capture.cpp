@@ -505,6 +505,10 @@ void TForm1::StopCapture(bool fromButton)
 
 void TForm1::OnButtonClick(TObject* /*Sender*/)
 {
+    // The user takes the capture over from a measurement of the known
+    // signal: it ends without a result, and its end cannot undo this press.
+    if (Setting && Setting->MeasurementRunning())
+        Setting->CancelMeasurement();
     if (Capturing || CaptureThread)
         StopCapture(true);
     else if (OnButton->Down())

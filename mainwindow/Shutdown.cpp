@@ -142,6 +142,10 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         return;
     }
 
+    // The file written below keeps the user's channel mode, not the one a
+    // running measurement of the known signal borrowed.
+    if (Setting)
+        Setting->CancelMeasurement();
     StopAUncertaintyTask(SpectrumUncertaintyTask, ShowA, "Spect.", SpectrumStopRetries, Killer);
     StopAUncertaintyTask(ScopeUncertaintyTask, ScopeAUC, "Scope", ScopeStopRetries, KillerScope);
 

@@ -66,7 +66,7 @@ bool TSetting::ReadReferenceValue()
 
 void TSetting::Button5Click(TObject*)
 {
-    if (!ReadReferenceValue() || !Form1)
+    if (Timer1->Enabled() || !ReadReferenceValue() || !Form1)
         return;
     SaveEnabledBeforeMeasure = Button32->Enabled();
     Button32->SetEnabled(true);
@@ -77,8 +77,12 @@ void TSetting::Button5Click(TObject*)
     Form1->Channels->SetItemIndex(2);
     Channels->SetItemIndex(2);
     Form1->ChannelsChange(Form1->Channels);
-    if (!Form1->Capturing)
-        Form1->StartCapture(false);
+    if (!Form1->Capturing && !Form1->StartCapture(false)) {
+        // Refused by the device, or its long-buffer question answered
+        // Cancel: the start said why, and nothing is measured.
+        EndMeasurement(false);
+        return;
+    }
 
     for (TControl* c : std::initializer_list<TControl*>{Button5, Edit1, ComboBox2, ComboBox9, GroupBox1})
         c->SetEnabled(false);
@@ -92,6 +96,44 @@ void TSetting::Button5Click(TObject*)
         Form1->SamplingRate > 0 ? extended(Form1->FftSize) / Form1->SamplingRate * 1000.0L : 100.0L;
     Timer1->SetInterval(static_cast<unsigned>(std::max<extended>(1, std::round(bufferMs * MeasureBuffers))));
     Timer1->SetEnabled(true);
+}
+
+bool TSetting::MeasurementRunning() const { return Timer1->Enabled(); }
+
+void TSetting::CancelMeasurement()
+{
+    if (MeasurementRunning())
+        EndMeasurement(false);
+}
+
+void TSetting::EndMeasurement(bool ranItsTime)
+{
+    Timer1->SetEnabled(false);
+    if (!Form1)
+        return;
+    // The previous mode returns in every case, and so does the capture state
+    // when the measurement ran its time; a cancelled one leaves the capture
+    // to whoever cancelled it.
+    Form1->Channels->SetItemIndex(SavedChannelMode);
+    Channels->SetItemIndex(SavedChannelMode);
+    Form1->ChannelsChange(Form1->Channels);
+    if (ranItsTime) {
+        if (!WasCapturing && Form1->Capturing)
+            Form1->StopCapture(false);
+        // "On"/"Off" shows what runs now, also where the capture ended
+        // during the measurement by other means. A cancel comes from the
+        // button itself or from a command that stops the capture, and each
+        // of those sets the button.
+        Form1->OnButton->SetCaption(Form1->Capturing ? "Off" : "On");
+        Form1->OnButton->SetDown(Form1->Capturing);
+    }
+
+    for (TControl* c : std::initializer_list<TControl*>{Button5, Edit1, ComboBox2, ComboBox9, GroupBox1})
+        c->SetEnabled(true);
+    // "dB" keeps the measure type disabled.
+    ComboBox9->SetEnabled(!UnitsAreDecibel());
+    if (!ranItsTime)
+        Button32->SetEnabled(SaveEnabledBeforeMeasure);
 }
 
 void TSetting::Timer1Timer(TObject*)
@@ -147,17 +189,7 @@ void TSetting::Timer1Timer(TObject*)
         }
     }
 
-    // The previous mode and capture state return in every case.
-    Form1->Channels->SetItemIndex(SavedChannelMode);
-    Channels->SetItemIndex(SavedChannelMode);
-    Form1->ChannelsChange(Form1->Channels);
-    if (!WasCapturing && Form1->Capturing)
-        Form1->StopCapture(false);
-
-    for (TControl* c : std::initializer_list<TControl*>{Button5, Edit1, ComboBox2, ComboBox9, GroupBox1})
-        c->SetEnabled(true);
-    // "dB" keeps the measure type disabled.
-    ComboBox9->SetEnabled(!UnitsAreDecibel());
+    EndMeasurement(true);
     if (count > 0) {
         CalibrationReady = 1;
         Cal->SetEnabled(true);

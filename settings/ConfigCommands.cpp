@@ -106,6 +106,10 @@ bool TForm1::OpenConfiguration(const String& fileName)
         Warn(refusal);
         return false;
     }
+    // A measurement of the known signal would put its channel mode back over
+    // the file's when it ended.
+    if (Setting)
+        Setting->CancelMeasurement();
     if (Capturing)
         StopCapture(false);
     TakeConfigCorrections();

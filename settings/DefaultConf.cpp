@@ -51,6 +51,9 @@ void TSetting::Button2Click(TObject*)
     if (MessageBoxW(Handle(), "WARNING : the default values will be restored; continue?", "Korvelle",
                     MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) != IDOK)
         return;
+    // A measurement of the known signal would put its channel mode back over
+    // the defaults when it ended.
+    CancelMeasurement();
     // The explicit stop: a toggle could start a generator that a loop tone
     // is running for.
     if (GenFun && GenFun->IsGenerating())

@@ -459,6 +459,15 @@ public:
     String UnusableCalibrationKey(const String& path);
     void Button5Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
+    // A measurement of the known signal is under way.
+    bool MeasurementRunning() const;
+    // Ends a running measurement without a result: the channel mode and the
+    // page's controls return, the capture is left as it is. For the On/Off
+    // button and for what replaces the settings or closes the program.
+    void CancelMeasurement();
+    // The common end of a measurement; `ranItsTime` when its timer ended it,
+    // which also gives the capture state back.
+    void EndMeasurement(bool ranItsTime);
     void ComboBox2Change(TObject* Sender) override;
     void ComboBox9Change(TObject* Sender) override;
     void Edit1Change(TObject* Sender) override;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "gui/GuiFixture.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -66,6 +67,71 @@ TEST_F(CalibrationOnX11, AKnownSineCalibratesAndTheReadoutsTurnToVolts)
     Settle();
     ASSERT_TRUE(Setting->Cal->Checked());
     EXPECT_EQ(Form1->ReadoutUnit, "Vpp");
+
+    // The measurement gave the capture back as it found it: off, and "On"
+    // starts it again.
+    EXPECT_EQ(Form1->OnButton->Caption(), "On");
+    EXPECT_FALSE(Form1->OnButton->Down());
+    Shot(Window(), "calibration-after-measure.png");
+    // Mode "B": channel B's values beside its ruler.
+    if (!Form1->ValuesR->Checked())
+        QTest::mouseClick(Form1->ValuesR->Widget(), Qt::LeftButton, {},
+                          QPoint(8, Form1->ValuesR->Widget()->height() / 2));
+    ASSERT_TRUE(Form1->ValuesR->Checked());
+    QTest::mouseClick(Form1->OnButton->Widget(), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(Form1->Capturing);
+    EXPECT_EQ(Form1->OnButton->Caption(), "Off");
+    Capture(3);
+    EXPECT_GE(Blocks(), 3u);
+    EXPECT_TRUE(Form1->Capturing);
+    EXPECT_EQ(Form1->Label36->Caption(), "Peak to peak (V)");
+    extended pp = 0;
+    ASSERT_TRUE(TryStrToFloat(Form1->PpR->Caption(), pp)) << Form1->PpR->Caption();
+    EXPECT_NEAR(double(pp), 1.0, 1e-3);
+    Shot(Window(), "calibration-on-after-measure.png");
+    Press();
+    EXPECT_FALSE(Form1->Capturing);
+}
+
+// "Off" on the main window during a measurement ends it without a result;
+// the next "On" captures and goes on capturing in the user's mode.
+TEST_F(CalibrationOnX11, OffDuringTheMeasurementThenOnCaptures)
+{
+    ShowMainWindow();
+    Form1->Channels->SetItemIndex(1);
+    Form1->ChannelsChange(Form1->Channels);
+    Form1->OutVolume->SetPosition(100);
+    PlaySine(1000, 16383, 40960);
+    Setting->Show();
+    Setting->PageControl1->SetActivePage(Setting->TabSheet2);
+    QWidget* settings = Setting->Widget()->window();
+    ASSERT_TRUE(ServeUntil([settings] { return settings->windowHandle() && settings->windowHandle()->isExposed(); }, 20));
+    Settle();
+
+    QTest::mouseClick(Setting->Button5->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(Setting->Timer1->Enabled());
+    Setting->Timer1->SetInterval(3600000);
+    Capture(1);
+    EXPECT_EQ(Form1->OnButton->Caption(), "Off");
+    QTest::mouseClick(Form1->OnButton->Widget(), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_FALSE(Setting->Timer1->Enabled());
+    EXPECT_EQ(Form1->ChannelMode, 1);
+    EXPECT_TRUE(Setting->Button5->Widget()->isEnabled());
+    EXPECT_EQ(Form1->OnButton->Caption(), "On");
+    EXPECT_FALSE(Form1->OnButton->Down());
+
+    QTest::mouseClick(Form1->OnButton->Widget(), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(Form1->Capturing);
+    EXPECT_TRUE(Form1->OnButton->Down());
+    Capture(3);
+    EXPECT_TRUE(Form1->Capturing);
+    EXPECT_EQ(Form1->ChannelMode, 1);
+    Shot(Window(), "calibration-off-then-on.png");
+    Press();
 }
 
 }  // namespace

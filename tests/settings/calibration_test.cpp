@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ConfigFixture.h"
 #include "engine/Global_var.h"
 #include "mainwindow/CaptureFixture.h"
+#include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -567,4 +569,182 @@ TEST_F(CalibrationMeasure, ARunningCaptureKeepsRunning)
     EXPECT_EQ(Form1->ChannelMode, 0);
     EXPECT_EQ(double(Setting->LeftMeasured), 32766);
     Press();
+}
+
+// The main window's "On"/"Off" during a measurement ends it without a result;
+// the capture is then the user's, and the measurement's end cannot undo it.
+TEST_F(CalibrationMeasure, OnOffDuringTheMeasurementCancelsItAndTheCaptureIsTheUsers)
+{
+    for (const bool wasCapturing : {false, true}) {
+        SCOPED_TRACE(wasCapturing ? "capturing before" : "stopped before");
+        Form1->Channels->SetItemIndex(1);
+        Form1->ChannelsChange(Form1->Channels);
+        PlaySine();
+        if (wasCapturing)
+            Press();
+        Setting->LeftMeasured = 1234;
+        Setting->Button5Click(Setting->Button5);
+        ASSERT_TRUE(Form1->Capturing);
+        Setting->Timer1->SetInterval(3600000);
+        Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
+        ASSERT_TRUE(ServeUntil([] { return Form1->CalBlockCount >= 1; }));
+
+        Press();  // "Off"
+        EXPECT_FALSE(Form1->Capturing);
+        EXPECT_FALSE(Setting->Timer1->Enabled());
+        EXPECT_EQ(Form1->ChannelMode, 1);
+        EXPECT_EQ(Setting->Channels->ItemIndex(), 1);
+        EXPECT_TRUE(Setting->Button5->Enabled());
+        EXPECT_TRUE(Setting->Edit1->Enabled());
+        EXPECT_TRUE(Setting->GroupBox1->Enabled());
+        EXPECT_EQ(Form1->OnButton->Caption(), "On");
+        EXPECT_FALSE(Form1->OnButton->Down());
+        // No result and nothing said: the user stopped it.
+        EXPECT_EQ(Setting->LeftMeasured, 1234);
+        EXPECT_FALSE(Setting->CalibrationReady);
+        EXPECT_TRUE(Boxes().empty());
+
+        // "On" captures, in the user's mode, and keeps capturing.
+        Press();
+        ASSERT_TRUE(Form1->Capturing);
+        EXPECT_EQ(Form1->OnButton->Caption(), "Off");
+        const std::int32_t counted = Form1->CalBlockCount;
+        Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * 3);
+        ASSERT_TRUE(ServeUntil([] { return Blocks() >= 3; }));
+        EXPECT_TRUE(Form1->Capturing);
+        EXPECT_EQ(Form1->ChannelMode, 1);
+        EXPECT_EQ(Form1->CalBlockCount, counted);
+        Press();
+        ASSERT_FALSE(Form1->Capturing);
+        Silence();
+    }
+}
+
+// A capture that does not start (the device refuses it, or the long-buffer
+// question is answered Cancel) ends the measurement at once: nothing is
+// measured, the mode and the page's controls return, "On" shows, and the
+// next "On" captures.
+TEST_F(CalibrationMeasure, AStartThatDoesNotHappenEndsTheMeasurementAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"refused by the device", [] { Loopback().RefuseNextOpens(1000); },
+         "Error starting device. Try to select another device or change parameters (SETTINGS windows)."},
+        {"long buffer cancelled",
+         [] {
+             Form1->SamplingRate = 2000;
+             Setting->ComboBox3->SetText("8192");
+             Form1->BufferPoints = 8192;
+             ScriptedDialogs().QueueButton(IDCANCEL);
+         },
+         "The time to stop KL is about 4seconds, due to the buffer dimension (8192 points) and the selected "
+         "sampling frequency. Are you sure?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs().Clear();
+        Form1->Channels->SetItemIndex(1);
+        Form1->ChannelsChange(Form1->Channels);
+        const std::int32_t rate = Form1->SamplingRate;
+        const String points = Setting->ComboBox3->Text();
+        Setting->Button32->SetEnabled(false);
+        Setting->LeftMeasured = 1234;
+        c.arrange();
+
+        Setting->Button5Click(Setting->Button5);
+        EXPECT_FALSE(Form1->Capturing);
+        EXPECT_FALSE(Setting->Timer1->Enabled());
+        EXPECT_EQ(Form1->ChannelMode, 1);
+        EXPECT_TRUE(Setting->Button5->Enabled());
+        EXPECT_TRUE(Setting->Edit1->Enabled());
+        EXPECT_FALSE(Setting->Button32->Enabled());
+        EXPECT_EQ(Setting->LeftMeasured, 1234);
+        EXPECT_EQ(Form1->OnButton->Caption(), "On");
+        EXPECT_FALSE(Form1->OnButton->Down());
+        // The start's own word, and no "No signal was measured" after it.
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back(), c.box);
+
+        Loopback().ClearFaults();
+        Form1->SamplingRate = rate;
+        Setting->ComboBox3->SetText(points);
+        Form1->BufferPoints = StrToIntDef(points, 4096);
+        PlaySine();
+        Press();
+        ASSERT_TRUE(Form1->Capturing);
+        Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * 2);
+        EXPECT_TRUE(ServeUntil([] { return Blocks() >= 2; }));
+        Press();
+        Silence();
+    }
+}
+
+// Closing the program during a measurement saves the user's channel mode,
+// not the "A and B" the measurement borrowed.
+TEST_F(CalibrationMeasure, ClosingDuringTheMeasurementSavesTheUsersMode)
+{
+    Form1->Channels->SetItemIndex(1);
+    Form1->ChannelsChange(Form1->Channels);
+    Setting->Button5Click(Setting->Button5);
+    ASSERT_TRUE(Setting->Timer1->Enabled());
+    ASSERT_EQ(Form1->ChannelMode, 2);
+    Setting->Timer1->SetInterval(3600000);
+
+    ScriptedDialogs().QueueButton(IDYES);  // close without saving the calibration
+    TCloseAction action = caHide;
+    Form1->FormClose(Form1, action);
+    ASSERT_NE(action, caNone);
+    TIniFile ini((folder_ / "korvelle.INI").string());
+    EXPECT_EQ(ini.ReadInteger("Feature", "Channel", -1), 1);
+}
+
+// "Open Config" and "Default Conf." during a measurement end it first: the
+// mode they bring stays, no later end of the measurement puts the borrowed
+// one back.
+TEST_F(CalibrationMeasure, ReplacingTheSettingsDuringTheMeasurementEndsIt)
+{
+    const std::string saved = (folder_ / "mode3.ini").string();
+    Form1->Channels->SetItemIndex(3);
+    Form1->ChannelsChange(Form1->Channels);
+    ScriptedDialogs().QueueFile(saved);
+    Setting->Button6Click(Setting->Button6);  // "Save As"
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        int mode;
+    };
+    const std::vector<Case> cases = {
+        {"Open Config",
+         [&] {
+             ScriptedDialogs().QueueFile(saved);
+             Setting->Button4Click(Setting->Button4);
+         },
+         3},
+        {"Default Conf.",
+         [] {
+             ScriptedDialogs().QueueButton(IDOK);
+             Setting->Button2Click(Setting->Button2);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form1->Channels->SetItemIndex(1);
+        Form1->ChannelsChange(Form1->Channels);
+        Setting->Button5Click(Setting->Button5);
+        ASSERT_TRUE(Setting->Timer1->Enabled());
+        ASSERT_EQ(Form1->ChannelMode, 2);
+        c.command();
+        EXPECT_FALSE(Setting->Timer1->Enabled());
+        EXPECT_EQ(Form1->ChannelMode, c.mode);
+        EXPECT_TRUE(Setting->Button5->Enabled());
+        if (Form1->Capturing)
+            Press();
+    }
 }
