@@ -39,7 +39,10 @@ void TForm1::ResetInfo() { UpdateInfo(); }
 void TForm1::UpdateInfo()
 {
     const String window = WindowName(EngineA ? EngineA->WindowType : 0);
-    const std::int32_t size = EngineA ? EngineA->FftSize : FftSize;
+    // The engines are the running capture's; a stopped one's size may be
+    // past (a new points setting or configuration takes effect at the next
+    // start), and the resolution shown is the one that start will give.
+    const std::int32_t size = Capturing && EngineA ? EngineA->FftSize : FftSize;
     if (size > 0)
         BinWidth = extended(SamplingRate) / size;
     SetCaption("KL -- Korvelle 2011 --  [Points = " + IntToStr(BufferPoints) + "]  [Sampling = " +

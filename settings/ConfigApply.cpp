@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Global_var.h"
+#include "engine/Levels.h"
 #include "engine/Recorder.h"
 #include "generator/GenData.h"
 #include "generator/GenFun.h"
@@ -222,6 +223,16 @@ void TForm1::ApplyLoadedSettings()
         PeakFreq->Edit1KeyPress(PeakFreq->Edit1, enter);
     }
     s.CheckBox8->SetChecked(CheckBox4->Checked());
+
+    // The points the file names take effect as the list's own handler makes
+    // them: the transform size, the buffer time, the THD and phase buffers.
+    // (The loader sets the list alone; without this a file opened while the
+    // program runs kept the previous size until the next capture.)
+    {
+        const std::int32_t points = StrToIntDef(s.ComboBox3->Text(), BufferPoints);
+        if (points != BufferPoints || TransformSizeFor(points) != FftSize)
+            ComboBox3Change(nullptr);
+    }
 
     // 24, 25. Sampling rate and time per division.
     ComboBox1Change(nullptr);

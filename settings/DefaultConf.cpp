@@ -87,7 +87,9 @@ void TSetting::Button2Click(TObject*)
     m.StepYscale->SetItemIndex(4);
     m.VOLTstep->SetItemIndex(4);
     m.Xaxis->SetItemIndex(0);
-    m.XAxisMode = 0;
+    // "Fit screen", mode 1 as the reader makes it from item 0: a mode 0
+    // drew a linear frequency scale under the logarithmic grid.
+    m.XAxisMode = m.Xaxis->ItemIndex() + 1;
     m.Channels->SetItemIndex(0);
     m.ChannelMode = 0;
     m.TrackBar4->SetPosition(0);

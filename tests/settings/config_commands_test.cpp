@@ -9,6 +9,7 @@
 
 #include "audio/VirtualLoopback.h"
 #include "audio/VirtualMixer.h"
+#include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "generator/GenData.h"
 #include "generator/GenFun.h"
@@ -367,6 +368,32 @@ TEST_F(ConfigCommands, OpenConfigThroughTheDialogStopsTheCaptureAndNamesTheFile)
     audio::VirtualLoopback::Instance().RestartClock();
 }
 
+// A file with other points and rate opened after a capture ran: what the
+// next start will use shows at once (transform size, resolution, buffer
+// time), not the size of the capture that ran before. 44100 / 8192 = 5.38 Hz;
+// 8192 / 44100 s = 185.7596 ms.
+TEST_F(ConfigCommands, OpenConfigTakesTheFilesPointsAndRateAtOnce)
+{
+    audio::VirtualLoopback::Instance().UseManualClock();
+    Start();
+    Form1->InputDevice = 1;  // the loopback
+    ASSERT_TRUE(Form1->StartCapture(false));
+    ASSERT_EQ(Form1->EngineA->FftSize, 4096);
+    const std::string path = Path("other.ini");
+    std::ofstream(path) << "[Device]\nPoints=7\nSampling=44100\n";
+    ScriptedDialogs().QueueButton(IDOK);  // the notice of the missing settings
+    EXPECT_TRUE(Form1->OpenConfiguration(path));
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_EQ(Setting->ComboBox3->Text(), "8192");
+    EXPECT_EQ(Form1->BufferPoints, 8192);
+    EXPECT_EQ(Form1->FftSize, 8192);
+    EXPECT_EQ(Form1->SamplingRate, 44100);
+    EXPECT_NEAR(double(Form1->BufferTime), 185.7596, 1e-4);
+    EXPECT_EQ(Setting->Label17->Caption(), "5.38 Hz");
+    EXPECT_NE(Form1->Caption().find("[Points = 8192]  [Sampling = 44100Hz]"), String::npos) << Form1->Caption();
+    audio::VirtualLoopback::Instance().RestartClock();
+}
+
 // --- Save As ------------------------------------------------------------------
 
 TEST_F(ConfigCommands, SaveAsMakesTheFileCurrentOnlyOnceSaved)
@@ -423,6 +450,9 @@ TEST_F(ConfigCommands, DefaultConfSetsItsOwnDefaultsAndLeavesTheUntouchedKeys)
     EXPECT_EQ(DatiGeneratore.NumOfBuff, 3);
     EXPECT_EQ(DatiGeneratore.FreqA, 1000);
     EXPECT_FALSE(Form1->CheckBox5->Checked());
+    // "Fit screen", the mode the reader gives item 0.
+    EXPECT_EQ(Form1->Xaxis->ItemIndex(), 0);
+    EXPECT_EQ(Form1->XAxisMode, 1);
     EXPECT_EQ(Setting->Input->ItemIndex(), Setting->ComboBox4->ItemIndex());
     EXPECT_EQ(Setting->ComboBox4->ItemIndex(), 0);
     SaveTo();
