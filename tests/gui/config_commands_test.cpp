@@ -160,6 +160,17 @@ TEST_F(ConfigCommandsOnX11, OpenConfigWhileCapturingStopsAndTheWindowFollowsTheF
     ExpectWholeCaptions();
     Shot(Window(), "open-config-main.png");
     Shot(SettingsWindow(), "open-config-settings.png");
+    // Every page of the settings window shows the file's values whole.
+    for (int i = 0; i < Setting->PageControl1->PageCount(); ++i) {
+        TTabSheet* page = Setting->PageControl1->Pages(i);
+        SCOPED_TRACE(page->Caption());
+        Setting->PageControl1->SetActivePage(page);
+        Settle();
+        gui_checks::ExpectCaptionsFit(page->Widget());
+        Shot(SettingsWindow(), ("open-config-page-" + std::to_string(i) + ".png").c_str());
+    }
+    Setting->PageControl1->SetActivePage(Setting->TabSheet1);
+    Settle();
 
     // "On" captures at the file's rate and points; the readouts follow.
     PlaySine(1000, 16383, 44100);
