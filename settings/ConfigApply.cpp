@@ -166,6 +166,13 @@ void TForm1::ApplyLoadedSettings()
         CreateGeneratorWindow();
         if (GenFun && OsFamily == 2)
             GenFun->TrackBar7->SetPosition(TruncSat<int>(GenFun->TrackBar7->Max() - VolumeOut->Position() * 655.35L));
+    } else {
+        // A window made by an earlier run shows the record it was made with:
+        // it takes over the one just read, as "Default Conf." has it do. A
+        // tone it plays would change under it, so it stops first.
+        if (GenFun->IsGenerating())
+            GenFun->SwitchOff();
+        GenFun->LoadSettings();
     }
     s.SetupInputMixer(true);
     s.SetupOutputMixer(true);

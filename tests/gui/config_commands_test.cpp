@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "generator/GenFun.h"
 #include "gui/GuiFixture.h"
 #include "settings/ConfigFile.h"
 #include "vcl/IniFiles.h"
@@ -157,6 +158,8 @@ TEST_F(ConfigCommandsOnX11, OpenConfigWhileCapturingStopsAndTheWindowFollowsTheF
     EXPECT_TRUE(Form1->ValuesL->Checked());
     EXPECT_TRUE(Form1->Fr->Widget()->isVisible());
     EXPECT_GT(gui_checks::CountColour(Grab(Form1->ScopeBox), qRgb(0, 0, 0x40)), 1000);
+    ASSERT_NE(GenFun, nullptr);
+    EXPECT_EQ(GenFun->Edit1->Text(), "2500.00");
     ExpectWholeCaptions();
     Shot(Window(), "open-config-main.png");
     Shot(SettingsWindow(), "open-config-settings.png");

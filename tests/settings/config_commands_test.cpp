@@ -394,6 +394,30 @@ TEST_F(ConfigCommands, OpenConfigTakesTheFilesPointsAndRateAtOnce)
     audio::VirtualLoopback::Instance().RestartClock();
 }
 
+// The generator window made at start takes the opened file's generator
+// settings: its frequencies and sampling rate show the file's values.
+TEST_F(ConfigCommands, OpenConfigGivesTheGeneratorWindowTheFilesSettings)
+{
+    Start();
+    ASSERT_NE(GenFun, nullptr);
+    ASSERT_EQ(GenFun->Edit1->Text(), "1000.00");
+    const std::string path = Path("generator.ini");
+    SaveTo(path);
+    {
+        TIniFile ini(path);
+        ini.WriteFloat("Generator", "FreqA", 2500);
+        ini.WriteFloat("Generator", "FreqB", 312.5);
+        ini.WriteInteger("Generator", "FreqCampGen", 44100);
+    }
+    TGenFun* const window = GenFun;
+    EXPECT_TRUE(Form1->OpenConfiguration(path));
+    EXPECT_EQ(GenFun, window);
+    EXPECT_EQ(DatiGeneratore.FreqA, 2500);
+    EXPECT_EQ(GenFun->Edit1->Text(), "2500.00");
+    EXPECT_EQ(GenFun->Edit2->Text(), "312.50");
+    EXPECT_EQ(GenFun->FreqCamp->Text(), "44100");
+}
+
 // --- Save As ------------------------------------------------------------------
 
 TEST_F(ConfigCommands, SaveAsMakesTheFileCurrentOnlyOnceSaved)
