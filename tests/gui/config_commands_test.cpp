@@ -15,6 +15,8 @@
 
 #include "generator/GenFun.h"
 #include "gui/GuiFixture.h"
+#include "mainwindow/WinScope.h"
+#include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
@@ -261,6 +263,54 @@ TEST_F(ConfigCommandsOnX11, DefaultConfPutsTheBuiltInSettingsOnScreen)
     Capture(3);
     Click(Form1->OnButton);
     EXPECT_FALSE(Form1->Capturing);
+}
+
+// A file with the floating layout opened while capturing: the scope and the
+// spectrum go to windows of their own at once, and opening the first file
+// again brings the standard layout back.
+TEST_F(ConfigCommandsOnX11, OpenConfigTakesTheFilesLayout)
+{
+    ShowMainWindow();
+    Form1->OutVolume->SetPosition(100);
+    PlaySine(1000, 16383, 40960);
+    Click(Form1->OnButton);
+    ASSERT_TRUE(Form1->Capturing);
+    Capture(1);
+    const String first = Form1->ConfigFileNameText();
+    SaveConfiguration(first, false);
+    const std::string floating = Path("floating.ini");
+    SaveConfiguration(floating, false);
+    {
+        TIniFile ini(floating);
+        ini.WriteBool("Main", "Float", true);
+        ini.WriteBool("Main", "Scope", true);  // the views in windows of their own
+        ini.WriteBool("Main", "Spectrum", true);
+    }
+
+    ShowSettings(Setting->TabSheet1);
+    ScriptedDialogs().QueueFile(floating);
+    Click(Setting->Button4);
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_TRUE(Form1->Floating);
+    ASSERT_NE(WScope, nullptr);
+    ASSERT_NE(WSpectrum, nullptr);
+    EXPECT_TRUE(WScope->Widget()->isVisible());
+    EXPECT_TRUE(WSpectrum->Widget()->isVisible());
+    Shot(Window(), "open-config-floating-main.png");
+    Shot(WScope->Widget()->window(), "open-config-floating-scope.png");
+    Click(Form1->OnButton);
+    ASSERT_TRUE(Form1->Capturing);
+    Capture(2);
+    Shot(WScope->Widget()->window(), "open-config-floating-scope-capturing.png");
+
+    ScriptedDialogs().QueueFile(first);
+    Click(Setting->Button4);
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_FALSE(Form1->Floating);
+    EXPECT_FALSE(WScope->Widget()->isVisible());
+    EXPECT_FALSE(WSpectrum->Widget()->isVisible());
+    ExpectMainCaptionsWhole();
+    Shot(Window(), "open-config-standard-again.png");
 }
 
 }  // namespace
