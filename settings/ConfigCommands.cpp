@@ -82,6 +82,10 @@ std::pair<int, int> MissingAndUnknown(const String& path)
     std::set<std::pair<std::string, std::string>> known;
     for (const TConfigKey& k : ConfigKeys)
         known.insert({Lower(k.Section), Lower(k.Key)});
+    // Written only in some files: never missing, and no stranger either.
+    std::set<std::pair<std::string, std::string>> optional;
+    for (const TConfigKey& k : OptionalConfigKeys)
+        optional.insert({Lower(k.Section), Lower(k.Key)});
     std::set<std::pair<std::string, std::string>> present;
     TIniFile ini(ToFileSystemPath(path));
     for (const String& section : ini.ReadSections())
@@ -91,7 +95,7 @@ std::pair<int, int> MissingAndUnknown(const String& path)
     for (const auto& k : known)
         missing += present.count(k) == 0;
     for (const auto& p : present)
-        unknown += known.count(p) == 0;
+        unknown += known.count(p) == 0 && optional.count(p) == 0;
     return {missing, unknown};
 }
 

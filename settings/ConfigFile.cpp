@@ -27,6 +27,11 @@
 #include "win/Dialogs.h"
 #include "win/Paths.h"
 
+const std::array<TConfigKey, OptionalConfigKeyCount> OptionalConfigKeys = {{
+    {"Device", "DeviceName", ckString, nullptr},
+    {"Device", "DeviceOUTName", ckString, nullptr},
+}};
+
 const std::array<TConfigKey, ConfigKeyCount> ConfigKeys = {{
     {"Device", "Points", ckInteger, "6"},
     {"Device", "Sampling", ckString, "40960"},
@@ -488,8 +493,8 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
         else if (ini.ValueExists("Device", key))
             ini.DeleteKey("Device", key);
     };
-    deviceName("DeviceName", s.ComboBox4);
-    deviceName("DeviceOUTName", s.ComboBox10);
+    deviceName(OptionalConfigKeys[0].Key, s.ComboBox4);
+    deviceName(OptionalConfigKeys[1].Key, s.ComboBox10);
 
     w.In("Feature");
     w.Bool("TriggerA", m.CheckBox5->Checked());

@@ -25,6 +25,11 @@ constexpr int ConfigKeyCount = 269;
 // again at that point.
 extern const std::array<TConfigKey, ConfigKeyCount> ConfigKeys;
 
+// Keys the writer adds beside the table only in some files: the name of a
+// chosen input and output device next to its number ([Device]).
+constexpr int OptionalConfigKeyCount = 2;
+extern const std::array<TConfigKey, OptionalConfigKeyCount> OptionalConfigKeys;
+
 // The sections in the order of their first write (the order of a new file).
 std::vector<String> ConfigSectionOrder();
 

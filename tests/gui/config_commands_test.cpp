@@ -100,6 +100,24 @@ protected:
         }
     }
 
+    // "On" pressed with a 1000 Hz sine of peak 16383 on the loopback, as
+    // played; two blocks captured.
+    void StartCapturingASine()
+    {
+        // The settings list shows the loopback the window captures from
+        // (the fixture chose it by number), so a file saved names it.
+        TComboBox* devices = Setting->ComboBox4;
+        for (int i = 0; i < devices->Items()->Count(); ++i)
+            if (devices->Items()->Strings(i) == "Korvelle Loopback")
+                devices->SetItemIndex(i);
+        ASSERT_EQ(devices->Text(), "Korvelle Loopback");
+        Form1->OutVolume->SetPosition(100);
+        PlaySine(1000, 16383, 40960);
+        Click(Form1->OnButton);
+        ASSERT_TRUE(Form1->Capturing);
+        Capture(2);
+    }
+
     // The main window's and the settings window's captions are whole.
     static void ExpectWholeCaptions()
     {
@@ -111,11 +129,7 @@ protected:
 TEST_F(ConfigCommandsOnX11, OpenConfigWhileCapturingStopsAndTheWindowFollowsTheFile)
 {
     ShowMainWindow();
-    Form1->OutVolume->SetPosition(100);
-    PlaySine(1000, 16383, 40960);
-    Click(Form1->OnButton);
-    ASSERT_TRUE(Form1->Capturing);
-    Capture(2);
+    ASSERT_NO_FATAL_FAILURE(StartCapturingASine());
 
     // Another configuration: this one's settings with other points, rate,
     // mode, spectrum scale, background, readouts and generator frequency.
@@ -271,11 +285,7 @@ TEST_F(ConfigCommandsOnX11, DefaultConfPutsTheBuiltInSettingsOnScreen)
 TEST_F(ConfigCommandsOnX11, OpenConfigTakesTheFilesLayout)
 {
     ShowMainWindow();
-    Form1->OutVolume->SetPosition(100);
-    PlaySine(1000, 16383, 40960);
-    Click(Form1->OnButton);
-    ASSERT_TRUE(Form1->Capturing);
-    Capture(1);
+    ASSERT_NO_FATAL_FAILURE(StartCapturingASine());
     const String first = Form1->ConfigFileNameText();
     SaveConfiguration(first, false);
     const std::string floating = Path("floating.ini");

@@ -394,6 +394,23 @@ TEST_F(ConfigCommands, OpenConfigTakesTheFilesPointsAndRateAtOnce)
     audio::VirtualLoopback::Instance().RestartClock();
 }
 
+// A file this version saved with chosen devices (their names written beside
+// their numbers) opens without a word: nothing in it is missing or unknown.
+TEST_F(ConfigCommands, OpenConfigOfAFileThisVersionSavedWithChosenDevicesSaysNothing)
+{
+    Start();
+    ASSERT_GT(LoopbackEntry(), 0);
+    Setting->ComboBox4->SetItemIndex(LoopbackEntry());
+    ASSERT_GT(Setting->ComboBox10->Items()->Count(), 1);
+    Setting->ComboBox10->SetItemIndex(1);
+    const std::string path = Path("devices.ini");
+    SaveTo(path);
+    ASSERT_EQ(TIniFile(path).ReadString("Device", "DeviceName", ""), "Korvelle Loopback");
+    ScriptedDialogs().Clear();
+    EXPECT_TRUE(Form1->OpenConfiguration(path));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
 // The generator window made at start takes the opened file's generator
 // settings: its frequencies and sampling rate show the file's values.
 TEST_F(ConfigCommands, OpenConfigGivesTheGeneratorWindowTheFilesSettings)
