@@ -54,13 +54,6 @@ protected:
         Settle();
     }
 
-    static void Tick(TControl* box)
-    {
-        QWidget* w = box->Widget();
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
-        Settle();
-    }
-
     // The frequency readout of channel A, in Hz.
     static double FrequencyA()
     {
