@@ -169,6 +169,8 @@ void TGenFunLayout::BuildSetup(TTabSheet* page)
     GroupBox12 = Group(this, page, "GroupBox12", "Output volume", 270, 6, 110, 268);
     TrackBar7 = Track(this, GroupBox12, "TrackBar7", trVertical, 0, 65535, 0, 36, 20, 36, 210, 6554);
     Label7 = Label(this, GroupBox12, "Label7", "100%", 30, 238, 60);
+    GroupBox20 = Group(this, page, "GroupBox20", "Output device", 6, 282, 374, 56);
+    Output = List(this, GroupBox20, "Output", {}, -1, 8, 22, 356);
 }
 
 void TGenFunLayout::BuildPulseSweepTriangle()
@@ -339,6 +341,7 @@ void TGenFunLayout::BindEvents()
     Button11->OnClick = [this](TObject* s) { Button11Click(s); };
     Loop->OnClick = [this](TObject* s) { LoopClick(s); };
     FreqCamp->OnChange = [this](TObject* s) { FreqCampChange(s); };
+    Output->OnChange = [this](TObject* s) { OutputChange(s); };
     FreqCamp->OnKeyPress = [this](TObject* s, char& k) { FreqCampKeyPress(s, k); };
     Buff->OnChange = [this](TObject* s) { BuffChange(s); };
     NumOfBuff->OnChange = [this](TObject* s) { NumOfBuffChange(s); };

@@ -125,6 +125,8 @@ public:
     TGroupBox* GroupBox12 = nullptr;
     TTrackBar* TrackBar7 = nullptr;
     TLabel* Label7 = nullptr;
+    TGroupBox* GroupBox20 = nullptr;  // "Output device"
+    TComboBox* Output = nullptr;      // the output devices; the choice plays at the next start
 
     // "Pulse".
     TLabel* Label15 = nullptr;
@@ -234,6 +236,7 @@ protected:
     virtual void NumOfBuffChange(TObject* /*Sender*/) {}
     virtual void BitPerSChange(TObject* /*Sender*/) {}
     virtual void Button2Click(TObject* /*Sender*/) {}
+    virtual void OutputChange(TObject* /*Sender*/) {}
     virtual void TrackBar7Change(TObject* /*Sender*/) {}
     virtual void ApplyPulseClick(TObject* /*Sender*/) {}
     virtual void RadioGroup3Click(TObject* /*Sender*/) {}

@@ -821,6 +821,12 @@ void TGenFun::RefreshRateDependents()
     FillRangeLists();
 }
 
+void TGenFun::OutputChange(TObject*)
+{
+    if (GenHost.OutputDeviceChosen && Output->ItemIndex() >= 0)
+        GenHost.OutputDeviceChosen(Output->ItemIndex());
+}
+
 void TGenFun::FreqCampChange(TObject*)
 {
     TGENDATA& d = DatiGeneratore;

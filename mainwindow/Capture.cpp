@@ -505,6 +505,11 @@ void TForm1::StopCapture(bool fromButton)
 
 void TForm1::OnButtonClick(TObject* /*Sender*/)
 {
+    // A capability test is asking the devices: the button waits for it.
+    if (RateScanRunning) {
+        OnButton->SetDown(Capturing || CaptureThread);
+        return;
+    }
     if (Capturing || CaptureThread)
         StopCapture(true);
     else if (OnButton->Down())

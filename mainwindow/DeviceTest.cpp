@@ -12,6 +12,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Dialogs.h"
+#include "win/GuiThread.h"
 
 namespace {
 
@@ -78,7 +79,52 @@ constexpr RateRow Rows[] = {{"11k     ", 11025}, {"22k     ", 22050}, {"44k     
 constexpr DWORD ScanStep = 5000;
 constexpr DWORD ScanLimit = 2000000;
 
+// While a test pumps messages (its rate scan, its last look at the queue)
+// only the prompt, its timer and painting act: the windows' commands see
+// RateScanRunning and wait. Every way out of the test, an exception from
+// a pumped handler or a device query included, ends that state, stops the
+// prompt's timer, removes a prompt still shown and carries out a close of
+// the program that was asked for meanwhile.
+class TestInProgress {
+public:
+    explicit TestInProgress(TForm1& form) : form_(form) { form_.RateScanRunning = true; }
+    ~TestInProgress()
+    {
+        form_.RateScanRunning = false;
+        form_.TimerBoard->SetEnabled(false);
+        if (ContinueForm) {
+            ContinueForm->SetVisible(false);
+            delete ContinueForm;
+            ContinueForm = nullptr;
+        }
+        if (form_.CloseAfterRateScan) {
+            form_.CloseAfterRateScan = false;
+            gui::Post([] {
+                if (Form1)
+                    Form1->Close();
+            });
+        }
+    }
+    TestInProgress(const TestInProgress&) = delete;
+    TestInProgress& operator=(const TestInProgress&) = delete;
+
+private:
+    TForm1& form_;
+};
+
 }  // namespace
+
+UINT SoundDeviceQueries::Devices(bool input) { return input ? waveInGetNumDevs() : waveOutGetNumDevs(); }
+
+String SoundDeviceQueries::DeviceName(bool input, UINT deviceId)
+{
+    if (input) {
+        WAVEINCAPSW caps{};
+        return waveInGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR ? String(caps.szPname) : String();
+    }
+    WAVEOUTCAPSW caps{};
+    return waveOutGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR ? String(caps.szPname) : String();
+}
 
 void SetSoundDeviceQueries(SoundDeviceQueries* queries) { Queries = queries ? queries : &DefaultQueries; }
 SoundDeviceQueries& CurrentSoundDeviceQueries() { return *Queries; }
@@ -179,40 +225,33 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
         splash->SetQuickInfo(isInput ? "Test INPUT sampling frequencies..." : "Test OUTPUT sampling frequencies...");
         splash->ShowQuickInfo();
     }
-    StopRateScan = false;
-    TimerBoard->SetEnabled(true);
     DWORD found = highest;
-    if (skipScan) {
-        if (splash)
-            splash->HideProgressBar();
-    } else {
-        if (splash)
-            splash->ShowProgressBar();
-        DWORD last = 0;
-        RateScanRunning = true;
-        for (DWORD r = highest; r <= ScanLimit; r += ScanStep) {
-            const WAVEFORMATEX step = Pcm(r, 16);
-            if (Queries->Query(isInput, id, &step) != MMSYSERR_NOERROR)
-                break;
-            last = r;
-            // Only the prompt, its timer and painting act here: the windows'
-            // commands wait for the scan (RateScanRunning).
-            Application->ProcessMessages();
-            if (StopRateScan) {
-                TimerBoard->SetEnabled(false);
-                break;
+    {
+        TestInProgress pumping(*this);
+        StopRateScan = false;
+        TimerBoard->SetEnabled(true);
+        if (skipScan) {
+            if (splash)
+                splash->HideProgressBar();
+        } else {
+            if (splash)
+                splash->ShowProgressBar();
+            DWORD last = 0;
+            for (DWORD r = highest; r <= ScanLimit; r += ScanStep) {
+                const WAVEFORMATEX step = Pcm(r, 16);
+                if (Queries->Query(isInput, id, &step) != MMSYSERR_NOERROR)
+                    break;
+                last = r;
+                Application->ProcessMessages();
+                if (StopRateScan) {
+                    TimerBoard->SetEnabled(false);
+                    break;
+                }
             }
+            found = last;
         }
-        RateScanRunning = false;
-        found = last;
+        Application->ProcessMessages();
     }
-    Application->ProcessMessages();
-    if (ContinueForm) {
-        ContinueForm->SetVisible(false);
-        delete ContinueForm;
-        ContinueForm = nullptr;
-    }
-    TimerBoard->SetEnabled(false);
 
     String overText = "Oversampling not tested.";
     if (found > highest) {

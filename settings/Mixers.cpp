@@ -172,12 +172,27 @@ void TSetting::SetupInputMixer(bool silent)
         EnableInputLevel(false);
 }
 
+void TSetting::ShowOutputDevices()
+{
+    // The generator's "Output" list offers the output devices (the mixer's
+    // lines are reached through the level control): the same entries as
+    // the device list here, the same one chosen.
+    if (GenFun == nullptr)
+        return;
+    GenFun->Output->Clear();
+    const TStrings& devices = *ComboBox10->Items();
+    for (int i = 0; i < devices.Count(); ++i)
+        GenFun->Output->Items()->Add(devices[i]);
+    GenFun->Output->SetItemIndex(ComboBox10->ItemIndex());
+}
+
 void TSetting::SetupOutputMixer(bool silent)
 {
     if (!Form1 || Form1->DevicesPending)
         return;
     const bool modern = ModernFamily();
     const int device = DeviceItem(ComboBox10);
+    ShowOutputDevices();
     std::int32_t count = 0;
     const std::int32_t r =
         ListDeviceSources(device, false, OutputLineNames.data(), OutputLineSelected.data(), &count);
