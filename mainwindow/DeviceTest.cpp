@@ -79,6 +79,35 @@ constexpr RateRow Rows[] = {{"11k     ", 11025}, {"22k     ", 22050}, {"44k     
 constexpr DWORD ScanStep = 5000;
 constexpr DWORD ScanLimit = 2000000;
 
+// A rate list emptied for a refill, its change handler held back; on every
+// way out the handler comes back and the rate in force is shown again.
+class QuietRefill {
+public:
+    explicit QuietRefill(TComboBox* list) : list_(list)
+    {
+        if (!list_)
+            return;
+        shown_ = list_->Text();
+        change_ = list_->OnChange;
+        list_->OnChange = nullptr;
+        list_->Items()->Clear();
+    }
+    ~QuietRefill()
+    {
+        if (!list_)
+            return;
+        list_->SetText(shown_);
+        list_->OnChange = change_;
+    }
+    QuietRefill(const QuietRefill&) = delete;
+    QuietRefill& operator=(const QuietRefill&) = delete;
+
+private:
+    TComboBox* list_;
+    String shown_;
+    TNotifyEvent change_;
+};
+
 // While a test pumps messages (its rate scan, its last look at the queue)
 // only the prompt, its timer and painting act: the windows' commands see
 // RateScanRunning and wait. Every way out of the test, an exception from
@@ -182,13 +211,7 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
 
     // The list is refilled quietly: the rate in force stays shown and no
     // change handler takes a refilled entry for a choice.
-    const String shownRate = rates ? rates->Text() : String();
-    TNotifyEvent ratesChange;
-    if (rates) {
-        ratesChange = rates->OnChange;
-        rates->OnChange = nullptr;
-        rates->Items()->Clear();
-    }
+    QuietRefill quiet(rates);
     if (report) {
         report->Clear();
         report->Lines()->Add("             8bit             16bit  ");
@@ -264,10 +287,6 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
             rates->Items()->Insert(0, "8000");
         }
         overText = "Oversampling allowed.";
-    }
-    if (rates) {
-        rates->SetText(shownRate);
-        rates->OnChange = ratesChange;
     }
     if (detected)
         detected->SetCaption("");
