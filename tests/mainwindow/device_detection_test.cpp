@@ -14,6 +14,7 @@
 #include "audio/DeviceRegistry.h"
 #include "audio/VirtualMixer.h"
 #include "engine/Mixercontrol.h"
+#include "engine/Recorder.h"
 #include "generator/GenFun.h"
 #include "impedance/RLCmeter1.h"
 #include "mainwindow/BoardSelect.h"
@@ -322,6 +323,31 @@ TEST_F(DeviceDetection, AnOutputDeviceWithoutAMixerIsReportedUnlessSilentAndItsL
         EXPECT_EQ(ItemsOf(GenFun->Output->Items()), ItemsOf(Setting->ComboBox10->Items()));
         EXPECT_EQ(GenFun->Output->ItemIndex(), 1);
     }
+}
+
+TEST_F(DeviceDetection, AnInputDeviceOrDelayChangeReachesARunningCapture)
+{
+    Setting->ComboBox4->SetItemIndex(1);
+    Press();
+    ASSERT_TRUE(Form1->Capturing);
+    Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * 3);
+    ASSERT_TRUE(ServeUntil([] { return Blocks() >= 1; }));
+    Setting->ComboBox4Change(Setting->ComboBox4);
+    // The capture went on, started afresh on the device chosen.
+    EXPECT_TRUE(Form1->Capturing);
+    EXPECT_EQ(Blocks(), 0u);
+    ASSERT_NE(Form1->InputRecorder, nullptr);
+    EXPECT_EQ(Form1->InputRecorder->DeviceNumber, 1);
+    Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * 3);
+    EXPECT_TRUE(ServeUntil([] { return Blocks() >= 1; }));
+    // A delay typed while it runs is the recorder's at once.
+    Setting->Edit26->SetText("25");
+    char enter = '\r';
+    Setting->Edit26KeyPress(Setting->Edit26, enter);
+    EXPECT_EQ(Form1->InputRecorder->DelayLeft.load(), 25);
+    EXPECT_EQ(Form1->DelayA, 25);
+    Press();
+    EXPECT_FALSE(Form1->Capturing);
 }
 
 // ------------------------------------------------------------ codec kit --
