@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CaptureFixture.h"
+#include "ListItems.h"
 #include "audio/DeviceRegistry.h"
 #include "audio/VirtualMixer.h"
 #include "engine/Mixercontrol.h"
@@ -24,16 +25,6 @@
 #include "win/GuiThread.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines ItemsOf(const TStrings* s)
-{
-    Lines out;
-    for (int i = 0; i < s->Count(); ++i)
-        out.push_back((*s)[i]);
-    return out;
-}
 
 // Devices of the test's making: their names, and a capability record with
 // every standard format up to 48 kHz; every format is taken.
