@@ -141,9 +141,12 @@ void TSetting::ComboBox4Change(TObject* Sender)
 {
     if (!Form1)
         return;
-    // While a capability test runs the device stays: the list shows it again.
+    // While a capability test runs the device stays: the lists show it again.
     if (Form1->RateScanRunning) {
         ComboBox4->SetItemIndex(Form1->InputDevice);
+        if (Form1->OsFamily == 2)
+            for (TComboBox* list : InputLists())
+                list->SetItemIndex(Form1->InputDevice);
         return;
     }
     if (Form1->MeasureS->Down() || Form1->ThdCalibrating) {
@@ -183,6 +186,8 @@ void TSetting::ComboBox10Change(TObject*)
         return;
     if (Form1->RateScanRunning) {
         ComboBox10->SetItemIndex(Form1->OutputDevice);
+        if (GenFun)
+            GenFun->Output->SetItemIndex(Form1->OutputDevice);
         return;
     }
     GeneratorPause generator;

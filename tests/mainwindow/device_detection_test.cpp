@@ -464,9 +464,11 @@ TEST_F(DeviceDetection, TheGeneratorsOutputChoiceIsTheProgramsOutputDeviceAndPla
 
 TEST_F(DeviceDetection, ARateScanHoldsBackOnDeviceChangesAndClosingUntilItEnds)
 {
+    ASSERT_NE(GenFun, nullptr);
     NamedDevices devices;
     UseDevices(devices, 3, 3);
     Form1->FillDeviceLists();
+    Setting->ShowOutputDevices();
     Setting->ComboBox4->SetItemIndex(1);
     Setting->ComboBox10->SetItemIndex(1);
     Form1->InputDevice = 1;
@@ -487,9 +489,17 @@ TEST_F(DeviceDetection, ARateScanHoldsBackOnDeviceChangesAndClosingUntilItEnds)
         Setting->ComboBox4Change(Setting->ComboBox4);
         EXPECT_EQ(Setting->ComboBox4->ItemIndex(), 1);
         EXPECT_EQ(Form1->InputDevice, 1);
+        Form1->Input->SetItemIndex(2);
+        Setting->ComboBox4Change(Setting->Input);
+        EXPECT_EQ(Form1->Input->ItemIndex(), 1);
+        EXPECT_EQ(Form1->InputDevice, 1);
         Setting->ComboBox10->SetItemIndex(2);
         Setting->ComboBox10Change(Setting->ComboBox10);
         EXPECT_EQ(Setting->ComboBox10->ItemIndex(), 1);
+        EXPECT_EQ(Form1->OutputDevice, 1);
+        GenFun->Output->SetItemIndex(2);
+        GenFun->Output->OnChange(GenFun->Output);
+        EXPECT_EQ(GenFun->Output->ItemIndex(), 1);
         EXPECT_EQ(Form1->OutputDevice, 1);
         // A second detection does not start inside the first.
         Setting->Button21Click(Setting->Button21);
