@@ -243,6 +243,35 @@ TEST_F(DeviceDetection, OlderSystemsAskWhetherTheSavedInputSourceAndLevelApply)
     }
 }
 
+TEST_F(DeviceDetection, OnTheOlderFamilyWithReversedListsTheLevelGoesToTheMirroredLine)
+{
+    // There the selection control lists the sources in the reverse order
+    // of the lines: list position i stands for line count - 1 - i.
+    audio::VirtualMixer& mixer = audio::VirtualMixer::Instance();
+    const DWORD mux = mixer.SourceSelectControl();
+    Form1->OsFamily = 1;
+    Setting->ComboBox4->SetItemIndex(1);
+    ASSERT_EQ(MixerSelectSource(2, 1, true), 0);
+    // The system's level of list position 2 is read from line 1.
+    for (DWORD ch = 0; ch < 2; ++ch)
+        mixer.SetValue(mux + 1 + 1, ch, 12345);
+    Form1->MixerInputSource = 2;
+    Form1->MixerInputLevel = 12345;
+    ScriptedDialogs().Clear();
+    Setting->SetupInputMixer(false);
+    EXPECT_TRUE(Boxes().empty());  // the same as saved: no question
+
+    Form1->MixerInputSource = 0;
+    Form1->MixerInputLevel = 5000;
+    ScriptedDialogs().QueueButton(IDYES);
+    Setting->SetupInputMixer(false);
+    EXPECT_EQ(Boxes(), Lines{InputQuestion});
+    EXPECT_EQ(Setting->Input->ItemIndex(), 0);
+    EXPECT_EQ(MixerSelectedSource(1, true), 0);
+    EXPECT_EQ(mixer.Value(mux + 1 + 3), 5000);
+    EXPECT_EQ(mixer.Value(mux + 1 + 0), 65535);
+}
+
 // A playback side whose wave line has a selection control (the loopback's
 // has none): "Speakers" with a volume, the wave line selecting "Wave" or
 // "Synth".
