@@ -126,7 +126,9 @@ public:
     TTrackBar* TrackBar7 = nullptr;
     TLabel* Label7 = nullptr;
     TGroupBox* GroupBox20 = nullptr;  // "Output device"
-    TComboBox* Output = nullptr;      // the output devices; the choice plays at the next start
+    TComboBox* OutputDeviceList = nullptr;  // the output devices; the choice plays at the next start
+    TGroupBox* GroupBox21 = nullptr;  // "Output lines", shown where the mixer lists them
+    TCheckListBox* Output = nullptr;   // the output device's mixer lines, ticked as the mixer selects them
 
     // "Pulse".
     TLabel* Label15 = nullptr;
@@ -236,7 +238,7 @@ protected:
     virtual void NumOfBuffChange(TObject* /*Sender*/) {}
     virtual void BitPerSChange(TObject* /*Sender*/) {}
     virtual void Button2Click(TObject* /*Sender*/) {}
-    virtual void OutputChange(TObject* /*Sender*/) {}
+    virtual void OutputDeviceListChange(TObject* /*Sender*/) {}
     virtual void TrackBar7Change(TObject* /*Sender*/) {}
     virtual void ApplyPulseClick(TObject* /*Sender*/) {}
     virtual void RadioGroup3Click(TObject* /*Sender*/) {}

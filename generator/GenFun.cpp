@@ -821,10 +821,10 @@ void TGenFun::RefreshRateDependents()
     FillRangeLists();
 }
 
-void TGenFun::OutputChange(TObject*)
+void TGenFun::OutputDeviceListChange(TObject*)
 {
-    if (GenHost.OutputDeviceChosen && Output->ItemIndex() >= 0)
-        GenHost.OutputDeviceChosen(Output->ItemIndex());
+    if (GenHost.OutputDeviceChosen && OutputDeviceList->ItemIndex() >= 0)
+        GenHost.OutputDeviceChosen(OutputDeviceList->ItemIndex());
 }
 
 void TGenFun::FreqCampChange(TObject*)

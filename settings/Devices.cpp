@@ -187,7 +187,7 @@ void TSetting::ComboBox10Change(TObject*)
     if (Form1->RateScanRunning) {
         ComboBox10->SetItemIndex(Form1->OutputDevice);
         if (GenFun)
-            GenFun->Output->SetItemIndex(Form1->OutputDevice);
+            GenFun->OutputDeviceList->SetItemIndex(Form1->OutputDevice);
         return;
     }
     GeneratorPause generator;

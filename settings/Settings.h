@@ -180,7 +180,7 @@ public:
     // true when a calibration is loaded and applied.
     bool LoadRememberedCalibration();
     void SetupOutputMixer(bool silent);
-    // The output devices into the generator's "Output" list, the chosen one
+    // The output devices into the generator's "Output device" list, the chosen one
     // selected.
     void ShowOutputDevices();
     // Lists the devices again, tests the chosen ones (kind 1 "Detect

@@ -569,6 +569,27 @@ void TListBox::Clear()
     FItems.Clear();
 }
 
+// --- TCheckListBox -------------------------------------------------------------
+
+TCheckListBox::TCheckListBox(TComponent* owner) : TListBox(owner) {}
+
+bool TCheckListBox::Checked(int index) const
+{
+    auto* l = static_cast<QListWidget*>(Widget());
+    return index >= 0 && index < l->count() && l->item(index)->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int index, bool checked)
+{
+    auto* l = static_cast<QListWidget*>(Widget());
+    if (index < 0 || index >= l->count())
+        return;
+    QSignalBlocker block(l);
+    QListWidgetItem* item = l->item(index);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
 // --- TGroupBox -----------------------------------------------------------------
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox) {}

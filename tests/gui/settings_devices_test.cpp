@@ -123,8 +123,8 @@ TEST_F(SettingsDevicesOnX11, AnOlderSystemWithSeveralBoardsChoosesThemInTheDialo
     GenFun->Show();
     GenFun->PageControl1->SetActivePage(GenFun->TabSetup);
     Settle();
-    EXPECT_EQ(GenFun->Output->Text(), "Speaker output of board 2");
-    EXPECT_EQ(GenFun->Output->Items()->Count(), 4);
+    EXPECT_EQ(GenFun->OutputDeviceList->Text(), "Speaker output of board 2");
+    EXPECT_EQ(GenFun->OutputDeviceList->Items()->Count(), 4);
     gui_checks::ExpectCaptionsFit(GenFun->GroupBox20->Widget());
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         GenFun->Widget()->window()->grab().save(QDir(dir).filePath("generator-output-device.png"));

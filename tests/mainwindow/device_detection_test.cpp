@@ -1,7 +1,7 @@
 // The settings window's device commands on the real windows: detection with
 // the device-selection dialog of older systems, the saved-settings
 // questions of their mixers, the codec kit search, the output-device change
-// with the generator's "Output" list, and what a running capability test
+// with the generator's output device and line lists, and what a running capability test
 // holds back.
 #include <filesystem>
 #include <fstream>
@@ -323,11 +323,44 @@ TEST_F(DeviceDetection, OlderSystemsAskWhetherTheSavedOutputLevelApplies)
     }
 }
 
+// The generator's tick list of output lines: filled from the playback
+// mixer's lines and ticked as the mixer selects them on the older families,
+// empty and hidden where the lists hold the devices.
+TEST_F(DeviceDetection, TheGeneratorsOutputLinesFollowTheMixerOnOlderSystemsOnly)
+{
+    ASSERT_NE(GenFun, nullptr);
+    struct Case {
+        int family;
+        Lines lines;
+        std::vector<bool> ticked;
+    };
+    const Case cases[] = {{0, {"Wave", "Synth"}, {true, false}}, {2, {}, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("family " + std::to_string(c.family));
+        DWORD volume = 0;
+        auto mixer = PlaybackMixerWithSelection(&volume);
+        audio::DeviceRegistry::Instance().ReplaceLoopbackMixer(mixer.get());
+        Form1->OsFamily = c.family;
+        Setting->ComboBox10->SetItemIndex(1);
+        GenFun->Output->Items()->Add("left from before");
+
+        Setting->SetupOutputMixer(true);
+
+        EXPECT_EQ(ItemsOf(GenFun->Output->Items()), c.lines);
+        std::vector<bool> ticked;
+        for (int i = 0; i < GenFun->Output->Items()->Count(); ++i)
+            ticked.push_back(GenFun->Output->Checked(i));
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_EQ(GenFun->GroupBox21->Visible(), !c.lines.empty());
+        audio::DeviceRegistry::Instance().ReplaceLoopbackMixer(nullptr);
+    }
+}
+
 TEST_F(DeviceDetection, AnOutputDeviceWithoutAMixerIsReportedUnlessSilentAndItsListStillFills)
 {
     ASSERT_NE(GenFun, nullptr);
     Setting->ComboBox10->SetItemIndex(1);
-    GenFun->Output->Clear();
+    GenFun->OutputDeviceList->Clear();
     GenFun->TrackBar7->SetPosition(1000);
     audio::VirtualMixer::Instance().SetFault(audio::MixerCall::Open, MMSYSERR_NODRIVER);
     for (int family : {0, 2}) {
@@ -340,8 +373,8 @@ TEST_F(DeviceDetection, AnOutputDeviceWithoutAMixerIsReportedUnlessSilentAndItsL
         Setting->SetupOutputMixer(true);
         EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(GenFun->TrackBar7->Position(), 1000);
-        EXPECT_EQ(ItemsOf(GenFun->Output->Items()), ItemsOf(Setting->ComboBox10->Items()));
-        EXPECT_EQ(GenFun->Output->ItemIndex(), 1);
+        EXPECT_EQ(ItemsOf(GenFun->OutputDeviceList->Items()), ItemsOf(Setting->ComboBox10->Items()));
+        EXPECT_EQ(GenFun->OutputDeviceList->ItemIndex(), 1);
     }
 }
 
@@ -441,8 +474,8 @@ TEST_F(DeviceDetection, AnOutputDeviceChangeReadsItsVolumeAndTheGeneratorListFol
     EXPECT_EQ(Form1->VolumeOut->Position(), 90);
     EXPECT_EQ(Impedance1->TrackBar1->Position(), Impedance1->TrackBar1->Max() - 90);
     EXPECT_TRUE(Form1->OutVolume->Enabled());
-    EXPECT_EQ(ItemsOf(GenFun->Output->Items()), ItemsOf(Setting->ComboBox10->Items()));
-    EXPECT_EQ(GenFun->Output->ItemIndex(), 1);
+    EXPECT_EQ(ItemsOf(GenFun->OutputDeviceList->Items()), ItemsOf(Setting->ComboBox10->Items()));
+    EXPECT_EQ(GenFun->OutputDeviceList->ItemIndex(), 1);
     // The capability test refilled the generator's rates: the loopback's.
     EXPECT_EQ(ItemsOf(GenFun->FreqCamp->Items()),
               (Lines{"11025", "22050", "40960", "44100", "48000", "81920", "96000", "192000"}));
@@ -458,21 +491,21 @@ TEST_F(DeviceDetection, AnOutputDeviceChangeReadsItsVolumeAndTheGeneratorListFol
     EXPECT_FALSE(Form1->VolumeOut->Enabled());
     EXPECT_FALSE(Impedance1->TrackBar1->Enabled());
     EXPECT_EQ(Form1->OutVolume->Position(), 0);
-    const Lines outputs = ItemsOf(GenFun->Output->Items());
+    const Lines outputs = ItemsOf(GenFun->OutputDeviceList->Items());
     ASSERT_EQ(outputs.size(), 41u);
     EXPECT_EQ(outputs[0], "Default Windows output device");
     EXPECT_EQ(outputs[40], "Output board 39");
-    EXPECT_EQ(GenFun->Output->ItemIndex(), 40);
+    EXPECT_EQ(GenFun->OutputDeviceList->ItemIndex(), 40);
 }
 
 TEST_F(DeviceDetection, TheGeneratorsOutputChoiceIsTheProgramsOutputDeviceAndPlaysAtTheNextStart)
 {
     ASSERT_NE(GenFun, nullptr);
     Setting->SetupOutputMixer(true);
-    ASSERT_GE(GenFun->Output->Items()->Count(), 2);
+    ASSERT_GE(GenFun->OutputDeviceList->Items()->Count(), 2);
     // Chosen while the generator is off: nothing plays yet.
-    GenFun->Output->SetItemIndex(0);
-    GenFun->Output->OnChange(GenFun->Output);
+    GenFun->OutputDeviceList->SetItemIndex(0);
+    GenFun->OutputDeviceList->OnChange(GenFun->OutputDeviceList);
     EXPECT_EQ(Form1->OutputDevice, 0);
     EXPECT_EQ(Setting->ComboBox10->ItemIndex(), 0);
     EXPECT_FALSE(GenFun->IsGenerating());
@@ -480,8 +513,8 @@ TEST_F(DeviceDetection, TheGeneratorsOutputChoiceIsTheProgramsOutputDeviceAndPla
     // Chosen while it plays: it stops and starts again on the new device.
     GenFun->OnOffClick(GenFun->OnOff);
     ASSERT_TRUE(GenFun->IsGenerating());
-    GenFun->Output->SetItemIndex(1);
-    GenFun->Output->OnChange(GenFun->Output);
+    GenFun->OutputDeviceList->SetItemIndex(1);
+    GenFun->OutputDeviceList->OnChange(GenFun->OutputDeviceList);
     EXPECT_EQ(Form1->OutputDevice, 1);
     EXPECT_EQ(Setting->ComboBox10->ItemIndex(), 1);
     EXPECT_TRUE(GenFun->IsGenerating());
@@ -526,9 +559,9 @@ TEST_F(DeviceDetection, ARateScanHoldsBackOnDeviceChangesAndClosingUntilItEnds)
         Setting->ComboBox10Change(Setting->ComboBox10);
         EXPECT_EQ(Setting->ComboBox10->ItemIndex(), 1);
         EXPECT_EQ(Form1->OutputDevice, 1);
-        GenFun->Output->SetItemIndex(2);
-        GenFun->Output->OnChange(GenFun->Output);
-        EXPECT_EQ(GenFun->Output->ItemIndex(), 1);
+        GenFun->OutputDeviceList->SetItemIndex(2);
+        GenFun->OutputDeviceList->OnChange(GenFun->OutputDeviceList);
+        EXPECT_EQ(GenFun->OutputDeviceList->ItemIndex(), 1);
         EXPECT_EQ(Form1->OutputDevice, 1);
         // A second detection does not start inside the first.
         Setting->Button21Click(Setting->Button21);
