@@ -2,44 +2,15 @@
 // machine without a sound card: nothing but the loopback).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "StderrCapture.h"
 #include "audio/PcmFormat.h"
 #include "win/MMSystem.h"
 
 namespace {
-
-// Collects what is written to file descriptor 2 while it lives.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        saved_ = ::dup(2);
-        ::dup2(::fileno(file_), 2);
-    }
-    std::string Finish() {
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        std::string text;
-        std::rewind(file_);
-        char buffer[256];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
-        std::fclose(file_);
-        return text;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
 
 TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
     StderrCapture capture;
