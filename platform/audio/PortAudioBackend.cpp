@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "audio/AlsaMixerBackend.h"
-#include "audio/QuietPortAudio.h"
+#include "audio/QuietSoundLibraries.h"
 #include "audio/SpscRing.h"
 
 namespace audio {
@@ -473,7 +473,7 @@ void PortAudioBackend::List() {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::setenv("JACK_NO_START_SERVER", "1", 0);
         SilenceAlsaErrors();
-        HoldBackPortAudioCheckLines();
+        HoldBackSoundLibraryNoise();
         QuietStderr quiet;
         std::lock_guard lock(PaLock());
         if (Pa_Initialize() != paNoError) return;

@@ -11,7 +11,7 @@
 #include "engine/Get.h"
 #include "engine/Recorder.h"
 #include "engine/RecorderStereo.h"
-#include "audio/QuietPortAudio.h"
+#include "audio/QuietSoundLibraries.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(CapturePulse, AServerKilledDuringCaptureGivesTheDeviceMessageWithinThreeSecondsAndTheProcessorIdles) {
     StartCapture();
-    const std::uint64_t heldBefore = audio::HeldBackPortAudioCheckLines();
+    const std::uint64_t heldBefore = audio::HeldBackSoundLibraryLines();
     StderrCapture capture;
     const auto killed = steady_clock::now();
     server_.Signal(SIGKILL);
@@ -107,7 +107,7 @@ TEST_F(CapturePulse, AServerKilledDuringCaptureGivesTheDeviceMessageWithinThreeS
     // check line; they are counted, not printed.
     const std::string printed = capture.Finish();
     EXPECT_EQ(printed.find("Expression '"), std::string::npos) << printed;
-    const std::uint64_t held = audio::HeldBackPortAudioCheckLines() - heldBefore;
+    const std::uint64_t held = audio::HeldBackSoundLibraryLines() - heldBefore;
     std::printf("%llu check lines of PortAudio held back\n", static_cast<unsigned long long>(held));
     std::printf("device message %lld ms after the kill; %.1f%% of a core afterwards\n", ms, share * 100);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The real sound server of the end-to-end tests. `make test` starts one
+// The real sound servers of the end-to-end tests. `make test` starts one
 // PulseAudio daemon for the whole run (scripts/pulse-test-server.sh) and
-// passes its address in PULSE_SERVER; a test that kills or stops a server
+// passes its address in PULSE_SERVER, and one JACK server
+// (scripts/jack-test-server.sh) whose name it passes in
+// KORVELLE_TEST_JACK_SERVER: only the tests that ask for it meet that one; a test that kills or stops a server
 // starts one of its own with the same script, so the shared one stays up for
 // the tests running beside it. Without a server the tests skip, saying why.
 #include <gtest/gtest.h>
@@ -28,6 +30,17 @@ inline std::string SharedServerMissing() {
     if (address == nullptr || *address == '\0')
         return "no test sound server: PULSE_SERVER is not set (run the tests through `make test`, which starts "
                "scripts/pulse-test-server.sh)";
+    return "";
+}
+
+// Points this process's JACK clients at the run's JACK server; call before
+// the first device listing. Why that cannot be done, or "" when it is.
+inline std::string JoinTestJackServer() {
+    const char* name = std::getenv("KORVELLE_TEST_JACK_SERVER");
+    if (name == nullptr || *name == '\0')
+        return "no test JACK server: KORVELLE_TEST_JACK_SERVER is not set (run the tests through `make test`, which "
+               "starts scripts/jack-test-server.sh)";
+    ::setenv("JACK_DEFAULT_SERVER", name, 1);
     return "";
 }
 

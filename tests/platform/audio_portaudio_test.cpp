@@ -1,11 +1,14 @@
 // The real-device back-end starts quietly and lists what it finds (on a
-// machine without a sound card: nothing but the loopback).
+// machine without a sound card: nothing but the loopback), with or without
+// a JACK server running: the test run has it once with the run's JACK server
+// and once without (tests/platform/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "SoundServer.h"
 #include "StderrCapture.h"
 #include "audio/PcmFormat.h"
 #include "win/MMSystem.h"
@@ -13,6 +16,7 @@
 namespace {
 
 TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
+    const std::string noJack = soundserver::JoinTestJackServer();
     StderrCapture capture;
     const UINT inputs = waveInGetNumDevs();
     const UINT outputs = waveOutGetNumDevs();
@@ -38,7 +42,13 @@ TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
     EXPECT_GE(inputs, 1u);  // the loopback at least
     EXPECT_GE(outputs, 1u);
     EXPECT_GE(mixers, 1u);
-    std::printf("input devices:\n%s", names.c_str());
+    if (noJack.empty()) {
+        // The server was met: the ALSA JACK plug-in or PortAudio's own JACK
+        // host lists it.
+        EXPECT_TRUE(names.find("jack\n") != std::string::npos || names.find("system\n") != std::string::npos) << names;
+    }
+    std::printf("%s\ninput devices:\n%s", noJack.empty() ? "with the test JACK server" : noJack.c_str(),
+                names.c_str());
 }
 
 }  // namespace
