@@ -44,6 +44,13 @@ inline std::string JoinTestJackServer() {
     return "";
 }
 
+// Why no JACK server can run here (the run could not start one), or "".
+inline std::string JackMissing() {
+    const char* name = std::getenv("KORVELLE_TEST_JACK_SERVER");
+    return name == nullptr || *name == '\0' ? "no JACK server in this test run (KORVELLE_TEST_JACK_SERVER is not set)"
+                                              : "";
+}
+
 // The device of a direction named exactly `name`, or -1.
 template <typename Caps>
 int FindDevice(UINT count, MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* name) {
@@ -57,13 +64,21 @@ int FindDevice(UINT count, MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* 
 inline int FindInput(const char* name) { return FindDevice(waveInGetNumDevs(), &waveInGetDevCapsW, name); }
 inline int FindOutput(const char* name) { return FindDevice(waveOutGetNumDevs(), &waveOutGetDevCapsW, name); }
 
-// A PulseAudio daemon of one test, reached by this process's later device
-// opens (the ALSA plug-in connects at every open).
+// A sound server of one test, reached by this process's later device opens:
+// a PulseAudio daemon (the ALSA plug-in connects at every open), or a JACK
+// server (call Start before the process's first device listing).
 class PrivateServer {
 public:
+    enum class Kind { Pulse, Jack };
+    explicit PrivateServer(Kind kind = Kind::Pulse)
+        : script_(kind == Kind::Pulse ? "pulse-test-server.sh" : "jack-test-server.sh"),
+          variable_(kind == Kind::Pulse ? "PULSE_SERVER" : "JACK_DEFAULT_SERVER") {}
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
     // "" when it runs, else why not.
     std::string Start() {
-        char pattern[] = "/tmp/korvelle-pulse-XXXXXX";
+        char pattern[] = "/tmp/korvelle-server-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return "no temporary folder for a sound server";
         dir_ = pattern;
         const std::string command = Script() + " start " + dir_ + " 2>&1";
@@ -73,15 +88,14 @@ public:
         std::string text;
         while (std::fgets(line, sizeof line, out) != nullptr) text += line;
         ::pclose(out);
-        if (text.rfind("unix:", 0) != 0) return "the test's own sound server did not start: " + text;
-        address_ = text.substr(0, text.find('\n'));
         std::ifstream pidFile(dir_ + "/pid");
         pidFile >> pid_;
-        if (pid_ <= 0) return "the test's own sound server left no pid";
-        const char* old = std::getenv("PULSE_SERVER");
+        if (pid_ <= 0 || text.empty()) return "the test's own sound server did not start: " + text;
+        address_ = text.substr(0, text.find('\n'));
+        const char* old = std::getenv(variable_);
         saved_ = old != nullptr ? old : "";
         hadSaved_ = old != nullptr;
-        ::setenv("PULSE_SERVER", address_.c_str(), 1);
+        ::setenv(variable_, address_.c_str(), 1);
         return "";
     }
     pid_t Pid() const { return pid_; }
@@ -89,10 +103,12 @@ public:
         if (pid_ > 0) ::kill(pid_, sig);
     }
     ~PrivateServer() {
-        if (hadSaved_)
-            ::setenv("PULSE_SERVER", saved_.c_str(), 1);
-        else
-            ::unsetenv("PULSE_SERVER");
+        if (!address_.empty()) {
+            if (hadSaved_)
+                ::setenv(variable_, saved_.c_str(), 1);
+            else
+                ::unsetenv(variable_);
+        }
         if (!dir_.empty()) {
             const std::string command = Script() + " stop " + dir_ + " >/dev/null 2>&1; rm -rf " + dir_;
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not stop the test's sound server\n");
@@ -100,7 +116,9 @@ public:
     }
 
 private:
-    static std::string Script() { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/pulse-test-server.sh"; }
+    std::string Script() const { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/" + script_; }
+    const char* script_;
+    const char* variable_;
     std::string dir_, address_, saved_;
     bool hadSaved_ = false;
     pid_t pid_ = 0;
