@@ -428,6 +428,10 @@ void PortAudioBackend::Terminate() {
         std::unique_lock lock(listMutex_);
         if (listing_ && !listCondition_.wait_for(lock, kCloseBound, [this] { return listed_; })) return;
     }
+    // PortAudio's JACK host asserts, aborting the program, when it ends after
+    // the JACK server has gone away; the end of the process closes its
+    // client as well, so with that host PortAudio is left as it is.
+    if (jackHost_) return;
     if (available_ && openStreams_.load() == 0 && PaLock().try_lock()) {
         QuietStderr quiet;
         Pa_Terminate();
@@ -478,6 +482,7 @@ void PortAudioBackend::List() {
         std::lock_guard lock(PaLock());
         if (Pa_Initialize() != paNoError) return;
         available_ = true;
+        jackHost_ = Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0;
         const int count = Pa_GetDeviceCount();
         const int defIn = Pa_GetDefaultInputDevice();
         const int defOut = Pa_GetDefaultOutputDevice();

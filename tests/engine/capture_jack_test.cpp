@@ -1,6 +1,8 @@
 // The capture thread on a JACK server of the test's own that dies while it
 // captures: the device message comes within three seconds, "Off" comes back
-// within the close bound, and nothing of the sound libraries reaches stderr.
+// within the close bound, nothing of the sound libraries reaches stderr, and
+// the program still ends cleanly (ctest sees an abort at exit as a failure:
+// PortAudio's JACK host asserted when ended after its server had died).
 // Once through PortAudio's own JACK host ("system") and once through the ALSA
 // JACK plug-in ("jack"); each test is a program run of its own.
 #include "platform/SoundServer.h"
@@ -18,21 +20,13 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MsSince;
-
-bool Serve(const std::function<bool()>& done, int ms) {
-    const auto deadline = steady_clock::now() + milliseconds(ms);
-    while (!done()) {
-        if (steady_clock::now() >= deadline) return false;
-        gui::ServeUntil(done, std::min(deadline, steady_clock::now() + milliseconds(10)));
-    }
-    return true;
-}
+using soundserver::Serve;
 
 class CaptureJack : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CaptureJack, AServerKilledDuringCaptureGivesTheDeviceMessageAndOffStaysBounded) {
     if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
-    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack);
+    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, std::string("killed-") + GetParam());
     if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
     const int device = soundserver::FindInput(GetParam());
     ASSERT_GE(device, 0) << "the JACK server runs but \"" << GetParam() << "\" is not listed";

@@ -19,22 +19,12 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MsSince;
+using soundserver::Serve;
 
 double ProcessCpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-// Serves the GUI queue until the condition holds, looking at it at least
-// every 10 ms (the capture thread's counters wake no waiter).
-bool Serve(const std::function<bool()>& done, int ms) {
-    const auto deadline = steady_clock::now() + milliseconds(ms);
-    while (!done()) {
-        if (steady_clock::now() >= deadline) return false;
-        gui::ServeUntil(done, std::min(deadline, steady_clock::now() + milliseconds(10)));
-    }
-    return true;
 }
 
 class CapturePulse : public ::testing::Test {

@@ -16,10 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "win/Events.h"
+#include "win/GuiThread.h"
 #include "win/MMSystem.h"
 
 namespace soundserver {
@@ -70,9 +73,10 @@ inline int FindOutput(const char* name) { return FindDevice(waveOutGetNumDevs(),
 class PrivateServer {
 public:
     enum class Kind { Pulse, Jack };
-    explicit PrivateServer(Kind kind = Kind::Pulse)
+    // `tag` names a JACK server (one name per test that uses one).
+    explicit PrivateServer(Kind kind = Kind::Pulse, std::string tag = "")
         : script_(kind == Kind::Pulse ? "pulse-test-server.sh" : "jack-test-server.sh"),
-          variable_(kind == Kind::Pulse ? "PULSE_SERVER" : "JACK_DEFAULT_SERVER") {}
+          variable_(kind == Kind::Pulse ? "PULSE_SERVER" : "JACK_DEFAULT_SERVER"), tag_(std::move(tag)) {}
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
@@ -81,7 +85,7 @@ public:
         char pattern[] = "/tmp/korvelle-server-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return "no temporary folder for a sound server";
         dir_ = pattern;
-        const std::string command = Script() + " start " + dir_ + " 2>&1";
+        const std::string command = Script() + " start " + dir_ + " " + tag_ + " 2>&1";
         std::FILE* out = ::popen(command.c_str(), "r");
         if (out == nullptr) return "cannot run " + Script();
         char line[512] = {};
@@ -119,6 +123,7 @@ private:
     std::string Script() const { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/" + script_; }
     const char* script_;
     const char* variable_;
+    std::string tag_;
     std::string dir_, address_, saved_;
     bool hadSaved_ = false;
     pid_t pid_ = 0;
@@ -131,6 +136,18 @@ inline std::string StartWithPulseInput(PrivateServer& server, int* device) {
     if (std::string why = server.Start(); !why.empty()) return why;
     *device = FindInput("pulse");
     return *device < 0 ? "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)" : "";
+}
+
+// Serves the GUI queue until the condition holds or `ms` pass, looking at it
+// at least every 10 ms (the capture thread's counters wake no waiter).
+inline bool Serve(const std::function<bool()>& done, int ms) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(ms);
+    while (!done()) {
+        if (steady_clock::now() >= deadline) return false;
+        gui::ServeUntil(done, std::min(deadline, steady_clock::now() + milliseconds(10)));
+    }
+    return true;
 }
 
 // Milliseconds since `start`.
