@@ -41,6 +41,9 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                      [this](QMediaPlayer::Error error, const QString& text) {
                          if (error == QMediaPlayer::NoError)
                              return;
+                         // The back-end can stay in its playing state after
+                         // an error; nothing plays, so it must not say so.
+                         FBackend->player.stop();
                          FErrorText = text.isEmpty() ? String("The file cannot be played.") : text.toStdString();
                          if (OnError)
                              OnError(this);
@@ -77,6 +80,7 @@ void TMediaPlayer::Close()
 {
     FOpen = false;
     FFileName.clear();
+    FErrorText.clear();
     if (!FBackend)
         return;
     FBackend->player.stop();

@@ -21,7 +21,7 @@ public:
     // of that name (ErrorText says why); a file the back-end cannot decode
     // reports its error through OnError once it has tried.
     bool Open();
-    // Releases the file (the "eject" of the player).
+    // Releases the file and forgets its error (the "eject" of the player).
     void Close();
     bool IsOpen() const { return FOpen; }
     void Play();
