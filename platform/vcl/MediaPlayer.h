@@ -31,6 +31,8 @@ public:
     void Step();
     void Back();
     std::int64_t PositionMs() const;
+    // The file's length; 0 until the back-end has read it.
+    std::int64_t DurationMs() const;
     bool Playing() const;
     // The back-end's last error text; empty when there was none.
     const String& ErrorText() const { return FErrorText; }

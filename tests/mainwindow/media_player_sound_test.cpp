@@ -234,6 +234,12 @@ TEST_F(MediaPlayerSound, PlaysAToneFileOnTheDefaultOutputAtItsFrequencyAndLevel)
         return;
     OpenThroughLists("tone.wav", 2);  // "*.wav"
     EXPECT_EQ(window_->Panel1->Caption(), kIdleCaption);
+    // A person presses play a while after opening: the file must not lose
+    // its start to that wait (it did, by the time waited). The wait is for
+    // the file's length to be known, then half a second of the monitor.
+    ASSERT_TRUE(WaitFor([this] { return window_->Player->DurationMs() > 0; }, 5000));
+    const std::size_t opened = std::size_t(recorded_.size()) / 4;
+    ASSERT_TRUE(WaitFor([&] { return std::size_t(recorded_.size()) / 4 >= opened + kMonitorRate / 2; }, 3000));
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([this] { return window_->Player->Playing(); }, 5000)) << window_->Panel1->Caption();
     ASSERT_TRUE(WaitFor([this] { return ToneHeardAndEnded(); }, 6000))
@@ -262,55 +268,64 @@ TEST_F(MediaPlayerSound, PlaysAToneFileOnTheDefaultOutputAtItsFrequencyAndLevel)
 }
 
 // Pause holds the place, step and back move it one second either way while
-// paused, play resumes, and eject silences the output at once and leaves
-// nothing to play.
-TEST_F(MediaPlayerSound, PauseStepBackAndEjectActOnWhatIsHeard)
+// paused, play after the end plays the file again from its start, whole,
+// and eject silences the output at once.
+TEST_F(MediaPlayerSound, PauseStepBackPlayAgainAndEjectActOnWhatIsHeard)
 {
-    WriteToneWave(folder_ / "long.wav", 48000, 3.0);
+    WriteToneWave(folder_ / "short.wav", 48000, 1.5);
     ASSERT_NO_FATAL_FAILURE(StartRecording());
     if (IsSkipped())
         return;
-    OpenThroughLists("long.wav", 2);
+    OpenThroughLists("short.wav", 2);
     TMediaPlayer* player = window_->Player;
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 200; }, 5000));
     window_->PauseButton->Click();
     ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, 3000));
     const std::int64_t held = player->PositionMs();
-    EXPECT_LT(held, 1500);
+    ASSERT_LT(held, 500);
 
     const struct {
         const char* button;
         std::int64_t to;
-    } moves[] = {{"step", held + 1000}, {"step", held + 2000}, {"back", held + 1000}, {"back", held}};
+    } moves[] = {{"step", held + 1000}, {"back", held}, {"back", 0}, {"step", 1000}};
     for (const auto& move : moves) {
         (std::string(move.button) == "step" ? window_->StepButton : window_->BackButton)->Click();
         EXPECT_TRUE(WaitFor([&] { return std::llabs(player->PositionMs() - move.to) <= 50; }, 3000))
             << move.button << ": at " << player->PositionMs() << " ms, wanted " << move.to;
         EXPECT_FALSE(player->Playing()) << move.button;
     }
-    // Back from the start stays at the start.
-    window_->BackButton->Click();
-    window_->BackButton->Click();
-    EXPECT_TRUE(WaitFor([&] { return player->PositionMs() <= 50; }, 3000)) << player->PositionMs();
 
-    // Resumed, the tone is heard again; ejected, it stops long before the
-    // file's three seconds are over.
-    const int before = int(recorded_.size());
+    // Played on to its end, then played again: the whole file is heard.
+    auto heardSince = [this](std::size_t from) {
+        const auto x = Channel(0);
+        return Measure(std::vector<double>(x.begin() + std::ptrdiff_t(std::min(from, x.size())), x.end()), kLeftPeak);
+    };
+    window_->PlayButton->Click();
+    ASSERT_TRUE(WaitFor([&] { return player->Playing(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, 4000)) << "no end at " << player->PositionMs();
+    const std::size_t again = std::size_t(recorded_.size()) / 4;
+    window_->PlayButton->Click();
+    ASSERT_TRUE(WaitFor([&] {
+        const ToneMeasure m = heardSince(again);
+        return m.found && m.silentAfter >= std::size_t(kMonitorRate / 4);
+    }, 5000)) << "the file was not heard again to its end";
+    const ToneMeasure whole = heardSince(again);
+    EXPECT_GT(whole.seconds, 1.45);
+    EXPECT_LT(whole.seconds, 1.501);
+    EXPECT_LT(whole.longestGapMs, 1.0);
+
+    // Once more, ejected while playing: silent long before the file's end.
+    const std::size_t third = std::size_t(recorded_.size()) / 4;
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, 5000));
-    ASSERT_TRUE(WaitFor([&] {
-        const auto x = Channel(0);
-        return std::any_of(x.begin() + before / 4, x.end(), [](double v) { return std::fabs(v) > 0.4; });
-    }, 3000)) << "nothing heard after play";
+    ASSERT_TRUE(WaitFor([&] { return heardSince(third).found; }, 3000)) << "nothing heard after play";
     window_->EjectButton->Click();
     EXPECT_FALSE(player->IsOpen());
     EXPECT_FALSE(player->Playing());
     EXPECT_EQ(window_->Panel1->Caption(), kIdleCaption);
-    QElapsedTimer sinceEject;
-    sinceEject.start();
-    ASSERT_TRUE(WaitFor([this] { return ToneHeardAndEnded(); }, 1500)) << "still playing after eject";
-    EXPECT_LT(sinceEject.elapsed(), 1500);
+    EXPECT_TRUE(WaitFor([&] { return heardSince(third).silentAfter >= std::size_t(kMonitorRate / 4); }, 800))
+        << "still playing after eject";
     window_->PlayButton->Click();
     EXPECT_FALSE(player->Playing());
 }
