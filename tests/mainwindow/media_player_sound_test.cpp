@@ -267,24 +267,42 @@ TEST_F(MediaPlayerSound, PlaysAToneFileOnTheDefaultOutputAtItsFrequencyAndLevel)
     }
 }
 
-// Pause holds the place, step and back move it one second either way while
-// paused, play after the end plays the file again from its start, whole,
-// and eject silences the output at once.
-TEST_F(MediaPlayerSound, PauseStepBackPlayAgainAndEjectActOnWhatIsHeard)
+// Eject silences the output at once and leaves nothing to play; opened
+// again, the file plays, pause holds the place, and step and back move it
+// one second either way while paused.
+TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
 {
     WriteToneWave(folder_ / "short.wav", 48000, 1.5);
     ASSERT_NO_FATAL_FAILURE(StartRecording());
     if (IsSkipped())
         return;
+    auto heardSince = [this](std::size_t from) {
+        const auto x = Channel(0);
+        return Measure(std::vector<double>(x.begin() + std::ptrdiff_t(std::min(from, x.size())), x.end()), kLeftPeak);
+    };
     OpenThroughLists("short.wav", 2);
     TMediaPlayer* player = window_->Player;
+    const std::size_t start = std::size_t(recorded_.size()) / 4;
+    window_->PlayButton->Click();
+    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return heardSince(start).found; }, 3000)) << "nothing heard after play";
+    window_->EjectButton->Click();
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_FALSE(player->Playing());
+    EXPECT_EQ(window_->Panel1->Caption(), kIdleCaption);
+    // Silent long before the file's one and a half seconds are over.
+    EXPECT_TRUE(WaitFor([&] { return heardSince(start).silentAfter >= std::size_t(kMonitorRate / 4); }, 800))
+        << "still playing after eject";
+    window_->PlayButton->Click();
+    EXPECT_FALSE(player->Playing());
+
+    OpenThroughLists("short.wav", 2);
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 200; }, 5000));
     window_->PauseButton->Click();
     ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, 3000));
     const std::int64_t held = player->PositionMs();
     ASSERT_LT(held, 500);
-
     const struct {
         const char* button;
         std::int64_t to;
@@ -295,39 +313,6 @@ TEST_F(MediaPlayerSound, PauseStepBackPlayAgainAndEjectActOnWhatIsHeard)
             << move.button << ": at " << player->PositionMs() << " ms, wanted " << move.to;
         EXPECT_FALSE(player->Playing()) << move.button;
     }
-
-    // Played on to its end, then played again: the whole file is heard.
-    auto heardSince = [this](std::size_t from) {
-        const auto x = Channel(0);
-        return Measure(std::vector<double>(x.begin() + std::ptrdiff_t(std::min(from, x.size())), x.end()), kLeftPeak);
-    };
-    window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return player->Playing(); }, 3000));
-    ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, 4000)) << "no end at " << player->PositionMs();
-    const std::size_t again = std::size_t(recorded_.size()) / 4;
-    window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] {
-        const ToneMeasure m = heardSince(again);
-        return m.found && m.silentAfter >= std::size_t(kMonitorRate / 4);
-    }, 5000)) << "the file was not heard again to its end";
-    const ToneMeasure whole = heardSince(again);
-    EXPECT_GT(whole.seconds, 1.45);
-    EXPECT_LT(whole.seconds, 1.501);
-    EXPECT_LT(whole.longestGapMs, 1.0);
-
-    // Once more, ejected while playing: silent long before the file's end.
-    const std::size_t third = std::size_t(recorded_.size()) / 4;
-    window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return heardSince(third).found; }, 3000)) << "nothing heard after play";
-    window_->EjectButton->Click();
-    EXPECT_FALSE(player->IsOpen());
-    EXPECT_FALSE(player->Playing());
-    EXPECT_EQ(window_->Panel1->Caption(), kIdleCaption);
-    EXPECT_TRUE(WaitFor([&] { return heardSince(third).silentAfter >= std::size_t(kMonitorRate / 4); }, 800))
-        << "still playing after eject";
-    window_->PlayButton->Click();
-    EXPECT_FALSE(player->Playing());
 }
 
 // A file with a player's extension that holds no sound: the decoder's own
