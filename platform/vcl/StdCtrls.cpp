@@ -531,6 +531,9 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner, new QListWidget)
         l->addItems(all);
     };
     QObject::connect(l, &QListWidget::currentRowChanged, Context(), [this] { Click(); });
+    // The list's mouse events go to its viewport, which the control's event
+    // filter does not see: a double click on an entry is taken from the list.
+    QObject::connect(l, &QListWidget::itemDoubleClicked, Context(), [this] { DispatchEvent(OnDblClick, this); });
 }
 
 TListBox::~TListBox()
