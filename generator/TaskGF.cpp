@@ -685,11 +685,16 @@ void FuncGen::FillCustom(int channel, const Snapshot& s)
         FillConstant(channel, 0);
         return;
     }
-    for (std::int64_t n = p; n < p + BufferSamples; ++n) {
+    for (std::int64_t n = p; n < p + BufferSamples;) {
         // The harmonic sum counts samples in 32 bits: it wraps after about
         // half a day at 48000 Hz, as the shapes' phases do.
         const auto index = static_cast<std::int32_t>(n & 0x7FFFFFFF);
-        WriteSample(channel, n - p, TruncSat<std::int32_t>(synth.CustomSampleOf(rows->data(), index, phi, offset) * fraction));
+        const auto wanted = static_cast<int>(std::min<std::int64_t>(p + BufferSamples - n, std::int64_t{0x80000000} - index));
+        const extended* values = nullptr;
+        const int got = synth.CustomRunOf(rows->data(), index, wanted, phi, offset, &values);
+        for (int k = 0; k < got; ++k)
+            WriteSample(channel, n - p + k, TruncSat<std::int32_t>(values[k] * fraction));
+        n += got;
     }
     SamplePosition = p + BufferSamples;
 }
