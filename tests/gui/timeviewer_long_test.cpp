@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "gui/GuiFixture.h"
 #include "vcl/VirtualKeys.h"
@@ -114,6 +115,11 @@ TEST_F(LongTimeCaptureOnX11, HundredSecondsStayInteractive)
         {"cross-hair move", [&] { QTest::mouseMove(chart->Widget(), middle); }},
         {"cross-hair move", [&] { QTest::mouseMove(chart->Widget(), middle + QPoint(40, 10)); }},
         {"-15% y", [&] { QTest::mouseClick(v.Button6->Widget(), Qt::LeftButton); }},
+        {"zoom to 2 ms",
+         [&] {
+             const double from = chart->BottomAxis()->Minimum();
+             chart->BottomAxis()->SetMinMax(from, from + 2);
+         }},
         {"zoom out", [&] { QTest::mouseClick(v.Button3->Widget(), Qt::LeftButton); }},
         {"cross-hair move (whole capture)", [&] { QTest::mouseMove(chart->Widget(), middle + QPoint(-60, 0)); }},
     };
@@ -124,6 +130,11 @@ TEST_F(LongTimeCaptureOnX11, HundredSecondsStayInteractive)
         const double ms = EventToPaint(chart, s.input);
         worst = std::max(worst, ms);
         std::printf("event to paint, %-32s %8.1f ms\n", s.what, ms);
+        if (std::string(s.what) == "zoom to 2 ms") {
+            // Two periods of the 1 kHz tone fill the chart as a line.
+            if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+                window->grab().save(QDir(dir).filePath("time-viewer-100s-2ms.png"));
+        }
     }
     std::printf("event to paint, worst: %.1f ms\n", worst);
     // The cross-hair's readout follows the mouse over the whole capture.
