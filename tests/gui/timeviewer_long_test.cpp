@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gui/GuiFixture.h"
+#include "support/SimulatedSource.h"
 #include "vcl/VirtualKeys.h"
 #include "viewers/TimeCapture.h"
 
@@ -35,21 +36,6 @@ protected:
 
 class LongTimeCaptureOnX11 : public GuiFixture {
 protected:
-    // The simulated source as typed into the settings window: level in %FS,
-    // frequency in Hz, deviation.
-    static void UseSimulatedSine(const char* level, const char* hz, const char* deviation)
-    {
-        auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
-            edit->SetText(text);
-            char key = 13;
-            (Setting->*enter)(edit, key);
-        };
-        type(Setting->Edit47, level, &TSetting::Edit47KeyPress);
-        type(Setting->Edit50, hz, &TSetting::Edit50KeyPress);
-        type(Setting->DevMCL, deviation, &TSetting::DevMCLKeyPress);
-        Setting->MonteCarlo->SetChecked(true);
-    }
-
     // Runs the input, then serves events until the chart has painted after
     // it; the milliseconds from the input to the end of that paint.
     static double EventToPaint(TChart* chart, const std::function<void()>& input)
