@@ -2,8 +2,8 @@
 // of the simulated source at 81920 Hz in "A and B" (two series of 8192001
 // points), taken on the loopback's manual clock, then zoomed, scrolled and
 // explored with the cross-hair in the real window. How long each input
-// takes until the chart has painted it is printed, not asserted: the
-// budget's share is measured by the benchmarks.
+// takes until the chart has painted it is printed, not asserted: wall time
+// belongs to the machine, not to the test.
 // With KORVELLE_SHOT_DIR set, the viewer's picture is saved there.
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +15,6 @@
 
 #include "gui/GuiFixture.h"
 #include "support/SimulatedSource.h"
-#include "vcl/VirtualKeys.h"
 #include "viewers/TimeCapture.h"
 
 namespace {
