@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/FftConvolution.h"
+#include "engine/Truncation.h"
 #include "vcl/Math.h"
 #include "win/MemoryBudget.h"
 
@@ -805,7 +806,7 @@ void Fft::InverseTransform()
     RunButterflies(WorkSpectrum);
     for (std::int32_t k = 0; k < FftSize; ++k) {
         TimeBlock[k] = (WorkSpectrum[k].re + WorkSpectrum[k].im) * InverseFftSize;
-        IntBlock[k] = TruncSat<std::int32_t>(TimeBlock[k]);
+        IntBlock[k] = TruncSatInt32(TimeBlock[k]);
     }
 }
 
