@@ -291,20 +291,24 @@ void Fft::PrepareFirTransform()
     try {
         const std::size_t points = std::size_t(1) << stages;
         const std::size_t taps = static_cast<std::size_t>(std::max(FirLength, 0)) + 1;
-        firSegment_ = Allocate<ComplexBin>(points);
-        firSpectrum_ = Allocate<ComplexBin>(points / 2 + 1);
+        firSegment_ = Allocate<double>(2 * points);
+        firSpectrum_ = Allocate<double>(2 * points);
+        firFactors_ = Allocate<double>(2 * points);
         firSpectrumTaps_ = Allocate<extended>(taps);
         firSpectrumTapCount_ = taps;
     } catch (const std::bad_alloc&) {
         ReleaseFirTransform();
+        return;
     }
+    fir_transform::FillFactors(firFactors_, firFactors_ + FirFactorCount(), stages);
 }
 
 void Fft::ReleaseFirTransform()
 {
     const std::size_t points = firStages_ > 0 ? std::size_t(1) << firStages_ : 0;
-    Release(firSegment_, points);
-    Release(firSpectrum_, points / 2 + 1);
+    Release(firSegment_, 2 * points);
+    Release(firSpectrum_, 2 * points);
+    Release(firFactors_, 2 * points);
     Release(firSpectrumTaps_, firSpectrumTapCount_);
     firSpectrumTapCount_ = 0;
     firStages_ = 0;
@@ -712,11 +716,6 @@ void Fft::RunButterflies(ComplexBin* buffer) const { RunTransform(buffer, StageC
 void Fft::RunTransform(ComplexBin* buffer, std::int32_t stages) const
 {
     RunPasses<Wide, Wide>(buffer, stages, Factors{transformFactors_, HalfSize});
-}
-
-void Fft::RunSplitTransform(ComplexBin* buffer, std::int32_t stages) const
-{
-    RunPasses<Split, Split>(buffer, stages, Factors{transformFactors_, HalfSize});
 }
 
 void Fft::MirrorUpperHalf(bool conjugate)
