@@ -63,7 +63,10 @@ std::int32_t LoadSamples(Fft& e, Recorder& source, Accessor fetch, const std::ui
         ints[i] = TruncSatInt32(y);
         if constexpr (Mode != Store::ForFilter) {
             time[i] = y;
-            spectrum[reverse[i]] = {Mode == Store::Windowed ? y * window[i] : y, 0.0L};
+            // The zero as bytes: see StoreTimeBlock.
+            ComplexBin& bin = spectrum[reverse[i]];
+            bin.re = Mode == Store::Windowed ? y * window[i] : y;
+            std::memset(&bin.im, 0, sizeof bin.im);
         }
     }
     if constexpr (DcRemoval) {
@@ -110,12 +113,19 @@ void FilterAndStore(Fft& e, std::int32_t type, std::int32_t count)
         e.ApplyIir(e.TimeBlock, e.IntBlock, count);
 }
 
-// The bit-reversed stores land on a new cache line nearly every time, and an
-// 80-bit value stored and loaded again waits for its store to reach the
-// cache. The compiler keeps the zero imaginary part on the x87 stack by
-// storing and reloading it, so the zero is written as bytes instead (all
-// bits zero is 0.0 in extended), and the arrays are declared distinct so
-// that nothing else is read back.
+// The filtered block into the spectrum in bit-reversed order (windowed)
+// and into IntBlock truncated.
+//
+// Taken in index order, the bit-reversed stores land on a new cache line
+// nearly every time. The index i = (b << low) | a goes to
+// rev(a) << high | rev(b) (low + high = the stage count), so for one a the
+// b run fills one contiguous stretch of 2^high bins, and the reads at
+// stride 2^low share their cache lines with the next a's. An 80-bit value
+// stored and loaded again also waits for its store to reach the cache; the
+// compiler keeps the zero imaginary part on the x87 stack by storing and
+// reloading it, so the zero is written as bytes instead (all bits zero is
+// 0.0 in extended), and the arrays are declared distinct so that nothing
+// else is read back.
 void StoreTimeBlock(Fft& e, std::int32_t count)
 {
     const bool windowed = e.WindowType != 0;
@@ -124,12 +134,21 @@ void StoreTimeBlock(Fft& e, std::int32_t count)
     const std::int32_t* __restrict const reverse = e.BitReverse;
     ComplexBin* __restrict const spectrum = e.Spectrum;
     std::int32_t* __restrict const ints = e.IntBlock;
-    for (std::int32_t i = 0; i < count; ++i) {
+    const auto store = [&](std::int32_t i) {
         const extended v = time[i];
         ints[i] = TruncSatInt32(v);
         ComplexBin& bin = spectrum[reverse[i]];
         bin.re = windowed ? v * window[i] : v;
         std::memset(&bin.im, 0, sizeof bin.im);
+    };
+    const std::int32_t low = e.StageCount / 2;
+    const std::int32_t high = e.StageCount - low;
+    for (std::int32_t a = 0; a < (std::int32_t(1) << low); ++a) {
+        for (std::int32_t b = 0; b < (std::int32_t(1) << high); ++b) {
+            const std::int32_t i = (b << low) | a;
+            if (i < count)
+                store(i);
+        }
     }
 }
 
