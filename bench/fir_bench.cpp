@@ -101,11 +101,13 @@ BENCHMARK(BM_FirOrders)
     ->Unit(benchmark::kMicrosecond);
 
 // Both channels of a 16-bit stereo buffer of 65536 frames through the loader
-// (Hanning window, DC removal, no filter), with no delay and with the longest
-// delay the buffer allows: the time must not grow with the delay.
+// (Hanning window, DC removal), with no delay and with the longest delay the
+// buffer allows (the time must not grow with the delay), without a filter
+// and with the FIR low pass at its default order (filter 1).
 void BM_ProcessBufferStereo(benchmark::State& state)
 {
     constexpr int points = 65536;
+    const auto filterType = static_cast<std::int32_t>(state.range(1));
     RecorderS16 recorder(points, 48000, 2, 16, 1);
     recorder.DelayLeft = static_cast<std::int32_t>(state.range(0));
     recorder.DelayRight = static_cast<std::int32_t>(state.range(0));
@@ -113,17 +115,23 @@ void BM_ProcessBufferStereo(benchmark::State& state)
     for (int i = 0; i < 2 * points; ++i)
         frames[i] = static_cast<std::int16_t>(i * 37);
     std::memcpy(recorder.BufferData(0), frames.data(), frames.size() * sizeof(std::int16_t));
-    Fft left(points, 48000, points, 1, 1, 0, 0.0f, 0.0f, nullptr);
-    Fft right(points, 48000, points, 1, 1, 0, 0.0f, 0.0f, nullptr);
+    Fft left(points, 48000, points, 1, 1, filterType, 3000.0f, 0.0f, nullptr);
+    Fft right(points, 48000, points, 1, 1, filterType, 3000.0f, 0.0f, nullptr);
+    const bool noFilter = filterType == 0;
     for (auto _ : state) {
         SampleCursor cursor{recorder.BufferData(0), &recorder, 0, points};
-        ProcessBuffer(&left, &cursor, 1, true, false, true, false);
-        ProcessBuffer(&right, &cursor, 2, true, false, true, false);
+        ProcessBuffer(&left, &cursor, 1, noFilter, false, true, false);
+        ProcessBuffer(&right, &cursor, 2, noFilter, false, true, false);
         benchmark::DoNotOptimize(left.Spectrum[1].re);
         benchmark::DoNotOptimize(right.Spectrum[1].re);
     }
     state.SetItemsProcessed(state.iterations() * 2 * points);
 }
-BENCHMARK(BM_ProcessBufferStereo)->Arg(0)->Arg(65535)->ArgName("delay")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessBufferStereo)
+    ->Args({0, 0})
+    ->Args({65535, 0})
+    ->Args({0, 1})
+    ->ArgNames({"delay", "filter"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

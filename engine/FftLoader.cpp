@@ -116,16 +116,16 @@ void FilterAndStore(Fft& e, std::int32_t type, std::int32_t count)
 // The filtered block into the spectrum in bit-reversed order (windowed)
 // and into IntBlock truncated.
 //
-// Taken in index order, the bit-reversed stores land on a new cache line
-// nearly every time. The index i = (b << low) | a goes to
-// rev(a) << high | rev(b) (low + high = the stage count), so for one a the
-// b run fills one contiguous stretch of 2^high bins, and the reads at
-// stride 2^low share their cache lines with the next a's. An 80-bit value
-// stored and loaded again also waits for its store to reach the cache; the
-// compiler keeps the zero imaginary part on the x87 stack by storing and
-// reloading it, so the zero is written as bytes instead (all bits zero is
-// 0.0 in extended), and the arrays are declared distinct so that nothing
-// else is read back.
+// The bit-reversed stores land on a new cache line nearly every time, and an
+// 80-bit value stored and loaded again waits for its store to reach the
+// cache. The compiler keeps the zero imaginary part on the x87 stack by
+// storing and reloading it, so the zero is written as bytes instead (all
+// bits zero is 0.0 in extended), and the arrays are declared distinct so
+// that nothing else is read back. (Writing the bins in their own order and
+// gathering the samples, or in stretches of the reversal's halves, measured
+// slower: the gathered 80-bit loads wait on their misses, and the halves'
+// strides are multiples of 4 KiB, which share a set of the first-level
+// cache.)
 void StoreTimeBlock(Fft& e, std::int32_t count)
 {
     const bool windowed = e.WindowType != 0;
@@ -134,21 +134,12 @@ void StoreTimeBlock(Fft& e, std::int32_t count)
     const std::int32_t* __restrict const reverse = e.BitReverse;
     ComplexBin* __restrict const spectrum = e.Spectrum;
     std::int32_t* __restrict const ints = e.IntBlock;
-    const auto store = [&](std::int32_t i) {
+    for (std::int32_t i = 0; i < count; ++i) {
         const extended v = time[i];
         ints[i] = TruncSatInt32(v);
         ComplexBin& bin = spectrum[reverse[i]];
         bin.re = windowed ? v * window[i] : v;
         std::memset(&bin.im, 0, sizeof bin.im);
-    };
-    const std::int32_t low = e.StageCount / 2;
-    const std::int32_t high = e.StageCount - low;
-    for (std::int32_t a = 0; a < (std::int32_t(1) << low); ++a) {
-        for (std::int32_t b = 0; b < (std::int32_t(1) << high); ++b) {
-            const std::int32_t i = (b << low) | a;
-            if (i < count)
-                store(i);
-        }
     }
 }
 
