@@ -92,70 +92,62 @@ namespace {
 // instruction set. Loaded and stored at any 8-byte boundary.
 using Pair = double __attribute__((vector_size(16), aligned(8)));
 
-Pair Load(const double* p) { return *reinterpret_cast<const Pair*>(p); }
-void Store(double* p, Pair v) { *reinterpret_cast<Pair*>(p) = v; }
-
-// One stage of the forward transform: the butterflies span 2 half points,
-// the difference is turned by the stage's factors.
-void ForwardStage(double* re, double* im, const double* wr, const double* wi, std::int32_t points, std::int32_t half)
+template <class T>
+T Load(const double* p)
 {
-    for (std::int32_t start = 0; start < points; start += 2 * half) {
-        double* const ar = re + start;
-        double* const ai = im + start;
-        double* const br = ar + half;
-        double* const bi = ai + half;
-        if (half >= 2) {
-            for (std::int32_t j = 0; j < half; j += 2) {
-                const Pair xr = Load(ar + j), xi = Load(ai + j), yr = Load(br + j), yi = Load(bi + j);
-                const Pair cr = Load(wr + j), ci = Load(wi + j);
-                const Pair dr = xr - yr, di = xi - yi;
-                Store(ar + j, xr + yr);
-                Store(ai + j, xi + yi);
-                Store(br + j, dr * cr - di * ci);
-                Store(bi + j, dr * ci + di * cr);
-            }
-            continue;
-        }
-        for (std::int32_t j = 0; j < half; ++j) {
-            const double dr = ar[j] - br[j];
-            const double di = ai[j] - bi[j];
-            ar[j] += br[j];
-            ai[j] += bi[j];
-            br[j] = dr * wr[j] - di * wi[j];
-            bi[j] = dr * wi[j] + di * wr[j];
-        }
-    }
+    return *reinterpret_cast<const T*>(p);
+}
+template <class T>
+void Store(double* p, T v)
+{
+    *reinterpret_cast<T*>(p) = v;
 }
 
-// One stage of the inverse: the second point of each butterfly is turned
-// by the conjugate factor before the sum and difference.
-void InverseStage(double* re, double* im, const double* wr, const double* wi, std::int32_t points, std::int32_t half)
+// The forward butterfly: sum, and difference turned by the factor.
+struct ForwardButterfly {
+    template <class T>
+    static void Run(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi)
+    {
+        const T xr = Load<T>(ar), xi = Load<T>(ai), yr = Load<T>(br), yi = Load<T>(bi);
+        const T cr = Load<T>(wr), ci = Load<T>(wi);
+        const T dr = xr - yr, di = xi - yi;
+        Store(ar, xr + yr);
+        Store(ai, xi + yi);
+        Store(br, dr * cr - di * ci);
+        Store(bi, dr * ci + di * cr);
+    }
+};
+
+// The inverse butterfly: the second point turned by the conjugate factor,
+// then sum and difference.
+struct InverseButterfly {
+    template <class T>
+    static void Run(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi)
+    {
+        const T xr = Load<T>(ar), xi = Load<T>(ai), yr = Load<T>(br), yi = Load<T>(bi);
+        const T cr = Load<T>(wr), ci = Load<T>(wi);
+        const T tr = yr * cr + yi * ci, ti = yi * cr - yr * ci;
+        Store(ar, xr + tr);
+        Store(ai, xi + ti);
+        Store(br, xr - tr);
+        Store(bi, xi - ti);
+    }
+};
+
+// One stage whose butterflies span 2 half points, two butterflies at a time
+// (one for the stage of single points), with the stage's factors.
+template <class Butterfly>
+void RunStage(double* re, double* im, const double* wr, const double* wi, std::int32_t points, std::int32_t half)
 {
     for (std::int32_t start = 0; start < points; start += 2 * half) {
         double* const ar = re + start;
         double* const ai = im + start;
-        double* const br = ar + half;
-        double* const bi = ai + half;
-        if (half >= 2) {
-            for (std::int32_t j = 0; j < half; j += 2) {
-                const Pair xr = Load(ar + j), xi = Load(ai + j), yr = Load(br + j), yi = Load(bi + j);
-                const Pair cr = Load(wr + j), ci = Load(wi + j);
-                const Pair tr = yr * cr + yi * ci, ti = yi * cr - yr * ci;
-                Store(br + j, xr - tr);
-                Store(bi + j, xi - ti);
-                Store(ar + j, xr + tr);
-                Store(ai + j, xi + ti);
-            }
+        if (half == 1) {
+            Butterfly::template Run<double>(ar, ai, ar + 1, ai + 1, wr, wi);
             continue;
         }
-        for (std::int32_t j = 0; j < half; ++j) {
-            const double tr = br[j] * wr[j] + bi[j] * wi[j];
-            const double ti = bi[j] * wr[j] - br[j] * wi[j];
-            br[j] = ar[j] - tr;
-            bi[j] = ai[j] - ti;
-            ar[j] += tr;
-            ai[j] += ti;
-        }
+        for (std::int32_t j = 0; j < half; j += 2)
+            Butterfly::template Run<Pair>(ar + j, ai + j, ar + half + j, ai + half + j, wr + j, wi + j);
     }
 }
 
@@ -165,14 +157,14 @@ void Forward(double* re, double* im, const double* factorRe, const double* facto
 {
     const std::int32_t points = std::int32_t(1) << stages;
     for (std::int32_t half = points / 2; half >= 1; half /= 2)
-        ForwardStage(re, im, factorRe + half, factorIm + half, points, half);
+        RunStage<ForwardButterfly>(re, im, factorRe + half, factorIm + half, points, half);
 }
 
 void Inverse(double* re, double* im, const double* factorRe, const double* factorIm, std::int32_t stages)
 {
     const std::int32_t points = std::int32_t(1) << stages;
     for (std::int32_t half = 1; half < points; half *= 2)
-        InverseStage(re, im, factorRe + half, factorIm + half, points, half);
+        RunStage<InverseButterfly>(re, im, factorRe + half, factorIm + half, points, half);
 }
 
 }  // namespace fir_transform
