@@ -30,9 +30,17 @@ PULSE_DIR ?= /tmp/korvelle-test-pulse-$(shell id -u)
 WITH_PULSE = PULSE_SERVER=$$(./scripts/pulse-test-server.sh start $(PULSE_DIR)); export PULSE_SERVER; \
 	echo "test sound server: $${PULSE_SERVER:-none}"; rc=0
 
+# A JACK server on its dummy driver joins the plain test run (not the
+# sanitizer run, whose ALSA configuration leaves the JACK plug-in out); only
+# the tests that read KORVELLE_TEST_JACK_SERVER meet it.
+JACK_DIR ?= /tmp/korvelle-test-jack-$(shell id -u)
+WITH_JACK = KORVELLE_TEST_JACK_SERVER=$$(./scripts/jack-test-server.sh start $(JACK_DIR)); export KORVELLE_TEST_JACK_SERVER; \
+	echo "test JACK server: $${KORVELLE_TEST_JACK_SERVER:-none}"
+
 test: build
-	$(WITH_PULSE); QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
-	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
+	$(WITH_PULSE); $(WITH_JACK); \
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	./scripts/jack-test-server.sh stop $(JACK_DIR); ./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON \

@@ -4,6 +4,9 @@
 // share of the buffer's 10.67 ms ("BudgetShare"; goal under 0.5).
 // The custom waveform tool's preview at 48000 Hz with 20 rows: the 48000
 // samples one redraw computes ("Milliseconds"; goal under 50).
+// Ten seconds of streaming the custom function, the noises and pulses
+// through the loopback with a ring of 3 buffers ("UnderrunFrames"; goal 0).
+#include "StreamSupport.h"
 #include "audio/VirtualLoopback.h"
 #include "generator/Custom.h"
 #include "generator/GenData.h"
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -21,18 +25,22 @@ constexpr int Rate = 192000;
 constexpr int Frames = 2048;
 constexpr double BudgetSeconds = static_cast<double>(Frames) / Rate;
 
-void BM_FillCustom(benchmark::State& state)
+// The record for the custom function of 20 harmonics below at 192000 Hz,
+// both channels playing `code`, with a ring of `ringIndex` + 1 buffers.
+void Configure(int code, int ringIndex)
 {
-    audio::VirtualLoopback::Instance().UseManualClock();
     SetGeneratorDefaults(DatiGeneratore);
     DatiGeneratore.FreqCampGen = Rate;
     DatiGeneratore.BitPerS = 32;
     DatiGeneratore.OutDepth16 = true;
     DatiGeneratore.BuffSamples = Frames;
-    DatiGeneratore.NumOfBuff = 0;
+    DatiGeneratore.NumOfBuff = ringIndex;
     DatiGeneratore.Left = DatiGeneratore.Right = true;
-    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveCustom;
+    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = code;
     DatiGeneratore.Phase = 90;
+    DatiGeneratore.PulseWidth = 250;
+    DatiGeneratore.PulseRepetition = 750;
+    DatiGeneratore.TypeOfRepetition = 1;  // endless
     AllocateWaveTable();
     ClearWaveTable();
     for (int i = 0; i < SoundingHarmonics; ++i) {
@@ -44,9 +52,20 @@ void BM_FillCustom(benchmark::State& state)
         w.FrequencyAmp = 3.0 + 7.0 * i;
         w.PercModulation = 60;
     }
+}
+
+CustomScaling Scaling()
+{
     CustomScaling scaling;
     scaling.OffsetR = 250;
-    FuncGen g(true, 1 << 30, 1 << 30, 1, scaling);
+    return scaling;
+}
+
+void BM_FillCustom(benchmark::State& state)
+{
+    audio::VirtualLoopback::Instance().UseManualClock();
+    Configure(WaveCustom, 0);
+    FuncGen g(true, 1 << 30, 1 << 30, 1, Scaling());
     if (g.OpenFailed) {
         state.SkipWithError("the loopback refused the format");
         return;
@@ -60,6 +79,29 @@ void BM_FillCustom(benchmark::State& state)
     ClearWaveTable();
 }
 BENCHMARK(BM_FillCustom)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds of each of these shapes streamed through the loopback on its
+// real-time clock with a ring of 3 buffers (StreamSupport.h); pink noise
+// runs the device at 44100 Hz.
+void BM_StreamTenSeconds(benchmark::State& state)
+{
+    struct Shape {
+        const char* name;
+        int code;
+        int rate;
+    };
+    static const Shape Shapes[] = {{"Custom20Harmonics", WaveCustom, Rate},
+                                   {"WhiteNoise", WaveWhiteNoise, Rate},
+                                   {"PinkNoise", WavePinkNoise, 44100},
+                                   {"Pulses", WavePulse, Rate}};
+    const Shape& shape = Shapes[state.range(0)];
+    state.SetLabel(shape.name);
+    Configure(shape.code, 2);  // "3" buffers
+    stream_bench::StreamTenSeconds(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, Frames, shape.rate, 3);
+    ClearWaveTable();
+}
+BENCHMARK(BM_StreamTenSeconds)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_PreviewRedraw(benchmark::State& state)
 {

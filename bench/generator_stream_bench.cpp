@@ -6,9 +6,11 @@
 //   under 0.25, under 0.05 for the sine).
 // - Ten seconds of streaming per wave type through the loopback on its
 //   real-time clock with a ring of 3 buffers, counting the frames of
-//   silence the loopback had to fill in ("UnderrunFrames"; goal 0).
+//   silence the loopback had to fill in ("UnderrunFrames"; goal 0) beside
+//   how late the machine let a thread wake (StreamSupport.h).
 // - Building a 10 Hz square loop and a 100 s two-way sweep loop at 96000 Hz
 //   ("Seconds"; goal under 1 each).
+#include "StreamSupport.h"
 #include "audio/VirtualLoopback.h"
 #include "generator/GenData.h"
 #include "generator/LoopPlayback.h"
@@ -17,10 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -79,21 +79,9 @@ void BM_StreamTenSeconds(benchmark::State& state)
 {
     const Type& t = Types[state.range(0)];
     state.SetLabel(t.name);
-    auto& loop = audio::VirtualLoopback::Instance();
-    loop.UseRealTimeClock();
     Configure(t.code, t.frequency, 2);  // "3" buffers
-    std::uint64_t silent = 0;
-    for (auto _ : state) {
-        auto g = std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, Loopback);
-        loop.ResetSilentOutputFrames();
-        g->Resume();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        silent = loop.SilentOutputFrames();
-        g->RequestStop();
-        g->WaitFor();
-    }
-    loop.UseManualClock();
-    state.counters["UnderrunFrames"] = static_cast<double>(silent);
+    stream_bench::StreamTenSeconds(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, Loopback); }, Frames, Rate, 3);
 }
 BENCHMARK(BM_StreamTenSeconds)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/FftConvolution.h"
+#include "engine/Truncation.h"
 #include "vcl/Math.h"
 #include "win/MemoryBudget.h"
 
@@ -290,20 +291,24 @@ void Fft::PrepareFirTransform()
     try {
         const std::size_t points = std::size_t(1) << stages;
         const std::size_t taps = static_cast<std::size_t>(std::max(FirLength, 0)) + 1;
-        firSegment_ = Allocate<ComplexBin>(points);
-        firSpectrum_ = Allocate<ComplexBin>(points / 2 + 1);
+        firSegment_ = Allocate<double>(2 * points);
+        firSpectrum_ = Allocate<double>(2 * points);
+        firFactors_ = Allocate<double>(2 * points);
         firSpectrumTaps_ = Allocate<extended>(taps);
         firSpectrumTapCount_ = taps;
     } catch (const std::bad_alloc&) {
         ReleaseFirTransform();
+        return;
     }
+    fir_transform::FillFactors(firFactors_, firFactors_ + FirFactorCount(), stages);
 }
 
 void Fft::ReleaseFirTransform()
 {
     const std::size_t points = firStages_ > 0 ? std::size_t(1) << firStages_ : 0;
-    Release(firSegment_, points);
-    Release(firSpectrum_, points / 2 + 1);
+    Release(firSegment_, 2 * points);
+    Release(firSpectrum_, 2 * points);
+    Release(firFactors_, 2 * points);
     Release(firSpectrumTaps_, firSpectrumTapCount_);
     firSpectrumTapCount_ = 0;
     firStages_ = 0;
@@ -713,11 +718,6 @@ void Fft::RunTransform(ComplexBin* buffer, std::int32_t stages) const
     RunPasses<Wide, Wide>(buffer, stages, Factors{transformFactors_, HalfSize});
 }
 
-void Fft::RunSplitTransform(ComplexBin* buffer, std::int32_t stages) const
-{
-    RunPasses<Split, Split>(buffer, stages, Factors{transformFactors_, HalfSize});
-}
-
 void Fft::MirrorUpperHalf(bool conjugate)
 {
     // Bins above N/2 of a real signal's spectrum mirror those below it; the
@@ -805,7 +805,7 @@ void Fft::InverseTransform()
     RunButterflies(WorkSpectrum);
     for (std::int32_t k = 0; k < FftSize; ++k) {
         TimeBlock[k] = (WorkSpectrum[k].re + WorkSpectrum[k].im) * InverseFftSize;
-        IntBlock[k] = TruncSat<std::int32_t>(TimeBlock[k]);
+        IntBlock[k] = TruncSatInt32(TimeBlock[k]);
     }
 }
 

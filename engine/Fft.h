@@ -296,9 +296,6 @@ private:
     // bit-reversed order through the first stage tables; the result is in
     // natural order. RunButterflies is the whole-size case.
     void RunTransform(ComplexBin* buffer, std::int32_t stages) const;
-    // The same over a buffer that holds split bins (FftConvolution.h) before
-    // and after.
-    void RunSplitTransform(ComplexBin* buffer, std::int32_t stages) const;
     void MirrorUpperHalf(bool conjugate);
     // The FIR of count samples through the transform (FftConvolution.cpp),
     // when that is faster than the direct form and the buffers planned for
@@ -315,6 +312,8 @@ private:
     // taps or the size changed since it was computed.
     void UpdateFirSpectrum(std::int32_t stages);
     void ReleaseFirTransform();
+    // Entries of each of the two halves (real, imaginary) of firFactors_.
+    std::size_t FirFactorCount() const { return firStages_ > 0 ? std::size_t(1) << firStages_ : 0; }
 
     std::size_t blockLength_ = 0;   // entries of IntBlock and TimeBlock
     std::size_t windowLength_ = 0;  // entries of WindowTable
@@ -324,17 +323,21 @@ private:
     // in split storage (FftConvolution.h); a transform of 2^s <= N points
     // takes every (N / 2^s)-th.
     ComplexBin* transformFactors_ = nullptr;
-    // The transform filter (LockBor): its largest size 2^firStages_ (0:
-    // none), the taps' spectrum over bins 0 .. L/2 divided by L for the
-    // size L = 2^firSpectrumStages_ it was computed at, the taps it was
-    // computed from (FirLength + 1, compared before each block so that any
-    // change of the taps is seen), and L bins of work.
+    // The transform filter (LockBor), in double precision: its largest size
+    // 2^firStages_ (0: none), the transform's factors for every size up to
+    // that (FirFactorCount() real parts, then as many imaginary parts), the
+    // taps' spectrum divided by L in bit-reversed order for the size
+    // L = 2^firSpectrumStages_ it was computed at (L real parts, then L
+    // imaginary parts), the taps it was computed from (FirLength + 1,
+    // compared before each block so that any change of the taps is seen),
+    // and the work of a segment pair (L real parts, L imaginary parts).
     std::int32_t firStages_ = 0;
     std::int32_t firSpectrumStages_ = 0;
     bool firSpectrumValid_ = false;
-    ComplexBin* firSpectrum_ = nullptr;
+    double* firFactors_ = nullptr;
+    double* firSpectrum_ = nullptr;
     extended* firSpectrumTaps_ = nullptr;
-    ComplexBin* firSegment_ = nullptr;
+    double* firSegment_ = nullptr;
     std::size_t firSpectrumTapCount_ = 0;
     std::size_t allocatedBytes_ = 0;
 };

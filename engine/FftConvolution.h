@@ -1,6 +1,6 @@
 #pragma once
 // The working storage of the engine's transform, and the input FIR of a long
-// block through that transform.
+// block through a double-precision transform of its own.
 //
 // Loading and storing an 80-bit extended value is several times slower than
 // the arithmetic on it, and a pass of two stages moves every bin through
@@ -13,12 +13,14 @@
 // bin takes the 32 bytes of a ComplexBin, so one buffer may hold either,
 // pass by pass.
 //
-// The FIR through the transform is overlap-save block convolution, two real
-// segments packed into one complex transform (the taps are real, so the real
-// and imaginary parts of the result are the two segments' outputs). The
-// engine filters with it whenever it costs less than the direct sum of
-// products; both give the same outputs up to the rounding of extended
-// precision.
+// The FIR through a transform is overlap-save block convolution in double
+// precision (FftConvolution.cpp), two real segments packed into one complex
+// transform (the taps are real, so the real and imaginary parts of the
+// result are the two segments' outputs). The engine filters with it
+// whenever it costs less than the direct sum of products. The inputs are
+// integers, exact in a double; the outputs differ from the direct sum by
+// the rounding of double arithmetic, which scales with the block's largest
+// values (about 1e-15 of them), far below a float's resolution.
 #include <cstdint>
 
 #include "engine/Global_var.h"
@@ -74,3 +76,22 @@ struct Split {
 // transform of up to maxStages stages fits the order. symmetric: the taps
 // are symmetric, which halves the direct form's products.
 std::int32_t PlanFirTransform(std::int32_t order, std::int32_t count, bool symmetric, std::int32_t maxStages);
+
+namespace fir_transform {
+
+// The transform's factors for every size up to 2^stages points: entry
+// half + j (1 <= half < 2^stages a power of two, j < half) is
+// exp(-i pi j / half), the factor of butterfly j in the stage whose
+// butterflies span 2 half points. re and im hold 2^stages entries each
+// (entry 0 unused).
+void FillFactors(double* re, double* im, std::int32_t stages);
+
+// The forward transform of 2^stages points in place, natural order in,
+// bit-reversed order out (decimation in frequency).
+void Forward(double* re, double* im, const double* factorRe, const double* factorIm, std::int32_t stages);
+
+// The inverse, bit-reversed order in, natural order out, times 2^stages
+// (decimation in time).
+void Inverse(double* re, double* im, const double* factorRe, const double* factorIm, std::int32_t stages);
+
+}  // namespace fir_transform

@@ -3,9 +3,11 @@
 // bit-reversed store and zero padding. Runs on the capture thread once per
 // buffer and channel.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Fft.h"
 #include "engine/Recorder.h"
+#include "engine/Truncation.h"
 #include "vcl/Math.h"
 
 namespace {
@@ -58,10 +60,13 @@ std::int32_t LoadSamples(Fft& e, Recorder& source, Accessor fetch, const std::ui
             if (y < 0)
                 y = 0;
         }
-        ints[i] = TruncSat<std::int32_t>(y);
+        ints[i] = TruncSatInt32(y);
         if constexpr (Mode != Store::ForFilter) {
             time[i] = y;
-            spectrum[reverse[i]] = {Mode == Store::Windowed ? y * window[i] : y, 0.0L};
+            // The zero as bytes: see StoreTimeBlock.
+            ComplexBin& bin = spectrum[reverse[i]];
+            bin.re = Mode == Store::Windowed ? y * window[i] : y;
+            std::memset(&bin.im, 0, sizeof bin.im);
         }
     }
     if constexpr (DcRemoval) {
@@ -108,13 +113,33 @@ void FilterAndStore(Fft& e, std::int32_t type, std::int32_t count)
         e.ApplyIir(e.TimeBlock, e.IntBlock, count);
 }
 
+// The filtered block into the spectrum in bit-reversed order (windowed)
+// and into IntBlock truncated.
+//
+// The bit-reversed stores land on a new cache line nearly every time, and an
+// 80-bit value stored and loaded again waits for its store to reach the
+// cache. The compiler keeps the zero imaginary part on the x87 stack by
+// storing and reloading it, so the zero is written as bytes instead (all
+// bits zero is 0.0 in extended), and the arrays are declared distinct so
+// that nothing else is read back. (Writing the bins in their own order and
+// gathering the samples, or in stretches of the reversal's halves, measured
+// slower: the gathered 80-bit loads wait on their misses, and the halves'
+// strides are multiples of 4 KiB, which share a set of the first-level
+// cache.)
 void StoreTimeBlock(Fft& e, std::int32_t count)
 {
     const bool windowed = e.WindowType != 0;
+    const extended* __restrict const time = e.TimeBlock;
+    const extended* __restrict const window = e.WindowTable;
+    const std::int32_t* __restrict const reverse = e.BitReverse;
+    ComplexBin* __restrict const spectrum = e.Spectrum;
+    std::int32_t* __restrict const ints = e.IntBlock;
     for (std::int32_t i = 0; i < count; ++i) {
-        const extended v = e.TimeBlock[i];
-        e.Spectrum[e.BitReverse[i]] = {windowed ? v * e.WindowTable[i] : v, 0.0L};
-        e.IntBlock[i] = TruncSat<std::int32_t>(v);
+        const extended v = time[i];
+        ints[i] = TruncSatInt32(v);
+        ComplexBin& bin = spectrum[reverse[i]];
+        bin.re = windowed ? v * window[i] : v;
+        std::memset(&bin.im, 0, sizeof bin.im);
     }
 }
 
@@ -152,7 +177,7 @@ void Fft::RefilterTimeBlock(const extended* samples, std::int32_t filterType, st
 {
     const std::int32_t count = std::clamp(n, 0, FftSize);
     for (std::int32_t i = 0; i < count; ++i) {
-        IntBlock[i] = TruncSat<std::int32_t>(samples[i]);
+        IntBlock[i] = TruncSatInt32(samples[i]);
         TimeBlock[i] = samples[i];
     }
     if (IsFilterType(filterType))

@@ -117,6 +117,8 @@ void GetData::DeviceFault()
 {
     Terminate();
     silence_.store(true);
+    if (DrivenRecorder)
+        DrivenRecorder->LossReported.store(true);
     RunOnGui(links_.HardwareFault);
 }
 

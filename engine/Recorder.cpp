@@ -153,6 +153,7 @@ bool Recorder::Open(HANDLE* event)
 {
     if (Device.Result == MMSYSERR_NOERROR)  // opened before: never leave a device behind
         CloseDevice();
+    LossReported.store(false);
     const WAVEFORMATEXTENSIBLE format = WaveFormat();
     const UINT id = DeviceNumber == 0 ? WAVE_MAPPER : static_cast<UINT>(DeviceNumber - 1);
 
@@ -226,12 +227,13 @@ void Recorder::CloseDevice()
             waveInUnprepareHeader(Device.Handle, &h, sizeof(WAVEHDR));
     const MMRESULT closed = waveInClose(Device.Handle);
     // MMSYSERR_NODRIVER: the device hung while closing and was left behind,
-    // the handle is closed all the same. Nothing else has told the user.
+    // the handle is closed all the same. The user is told unless the capture
+    // thread has told them of the loss already.
     if (closed == MMSYSERR_NOERROR || closed == MMSYSERR_NODRIVER) {
         Device.Result = WaveInDevice::NotOpen;
         Device.Handle = nullptr;
     }
-    if (closed == MMSYSERR_NODRIVER)
+    if (closed == MMSYSERR_NODRIVER && !LossReported.exchange(false))
         MessageBoxW(nullptr, HardwareFaultText, kBoxCaption, kBoxFlags);
 }
 

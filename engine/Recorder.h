@@ -160,6 +160,9 @@ public:
     PinkNumber* NoiseLeft = nullptr;           // noise sources of the simulated readers (theirs to own)
     PinkNumber* NoiseRight = nullptr;
     bool Running = false;  // set by a successful Open, cleared by Stop
+    // Set by the capture thread when it has told the user that the device
+    // is lost, so that a close that then hangs does not tell them again.
+    std::atomic<bool> LossReported{false};
     WaveInDevice Device;
     std::int32_t SampleRate;       // Hz
     std::int32_t PointsPerBuffer;  // sample frames per buffer

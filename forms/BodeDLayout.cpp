@@ -6,16 +6,8 @@
 using namespace layout_builder;
 using namespace viewer_layout;
 
-TBodeDLayout::TBodeDLayout(TComponent* owner) : TForm(owner)
+TBodeDLayout::TBodeDLayout(TComponent* owner) : TTwoChartViewerLayout(owner, "BodeD", "Frequency spectrum", 771, 561)
 {
-    SetName("BodeD");
-    SetCaption("Frequency spectrum");
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poDesktopCenter);
-    SetClientWidth(771);
-    SetClientHeight(561);
-
-    MainMenu1 = Named<TMainMenu>(this, "MainMenu1");
     File1 = SubItem(this, MainMenu1->Items(), "File1", "File");
     Open1 = SubItem(this, File1, "Open1", "Open Spectrum");
     OpenPhase1 = SubItem(this, File1, "OpenPhase1", "Open Phase");
@@ -37,12 +29,7 @@ TBodeDLayout::TBodeDLayout(TComponent* owner) : TForm(owner)
     Spectrumenable1 = SubItem(this, View1, "Spectrumenable1", "Spectrum");
     Phase1 = SubItem(this, View1, "Phase1", "Phase");
     Help1 = SubItem(this, MainMenu1->Items(), "Help1", "Help");
-    MainMenu1->SetForm(this);
-
-    // The menu bar lies over the top strip of the client area.
-    MenuStrip = PlainPanel(this, this, "MenuStrip", alTop, 24);
-
-    Panel1 = PlainPanel(this, this, "Panel1", alBottom, 101);
+    PlaceFrame(101, 436);
     GroupBox1 = Group(this, Panel1, "GroupBox1", "Spectrum", 4, 1, 500, 49);
     ZoomRow(this, GroupBox1,
             {{"Button1", "Button4", "Button5", "Button8", "Button9"}, "Label2", "X :", "Label3", "Label9", "Y :",
@@ -60,13 +47,9 @@ TBodeDLayout::TBodeDLayout(TComponent* owner) : TForm(owner)
     Inter = Check(this, Panel1, "Inter", "Interlock", false, 664, 12, 100);
     ProgressBar1 = Place<TProgressBar>(this, Panel1, "ProgressBar1", 664, 64, 100, 16);
 
-    // The two chart panels are placed by the window (ArrangePanels).
-    PanelCharts = PlainPanel(this, this, "PanelCharts", alClient, 436);
-    PanelSpectrum = Place<TPanel>(this, PanelCharts, "PanelSpectrum", 0, 0, 771, 218);
-    PanelSpectrum->SetBevelOuter(bvNone);
-    TrackBar3 = ChartBar(this, PanelSpectrum, "TrackBar3", true);
-    TrackBar4 = ChartBar(this, PanelSpectrum, "TrackBar4", false);
-    Chart1 = NewChart(this, PanelSpectrum, "Chart1", "FREQUENCY SPECTRUM", "Frequency", "Hz", "dB");
+    PanelSpectrum = ChartPanel({"PanelSpectrum", "TrackBar3", "TrackBar4", "Chart1", 0, 771, 218, "FREQUENCY SPECTRUM",
+                                "Frequency", "Hz", "dB"},
+                               TrackBar3, TrackBar4, Chart1);
     Chart1->BottomAxis()->SetAutomatic(false);
     Chart1->BottomAxis()->SetMinMax(0, 20000);
     Chart1->BottomAxis()->SetAxisValuesFormat("#,##0.####");
@@ -75,11 +58,9 @@ TBodeDLayout::TBodeDLayout(TComponent* owner) : TForm(owner)
     Series2 = NewSeries(this, Chart1, "Series2", "A (Left)", clLime, true);
     Series5 = NewSeries(this, Chart1, "Series5", "A+B", clYellow, true);
 
-    PanelPhase = Place<TPanel>(this, PanelCharts, "PanelPhase", 0, 218, 771, 218);
-    PanelPhase->SetBevelOuter(bvNone);
-    TrackBar1 = ChartBar(this, PanelPhase, "TrackBar1", true);
-    TrackBar2 = ChartBar(this, PanelPhase, "TrackBar2", false);
-    Chart2 = NewChart(this, PanelPhase, "Chart2", "PHASE SPECTRUM", "Frequency", "Hz", "Dg");
+    PanelPhase = ChartPanel({"PanelPhase", "TrackBar1", "TrackBar2", "Chart2", 218, 771, 218, "PHASE SPECTRUM",
+                             "Frequency", "Hz", "Dg"},
+                            TrackBar1, TrackBar2, Chart2);
     Chart2->BottomAxis()->SetAutomatic(false);
     Chart2->BottomAxis()->SetMinMax(0, 20000);
     Chart2->BottomAxis()->SetAxisValuesFormat("#,##0.####");
@@ -90,60 +71,39 @@ TBodeDLayout::TBodeDLayout(TComponent* owner) : TForm(owner)
     FastLineSeries2 = NewSeries(this, Chart2, "FastLineSeries2", "A (Left)", clLime, true);
     FastLineSeries5 = NewSeries(this, Chart2, "FastLineSeries5", "A+B", clYellow, true);
 
-    SaveDialog1 = Named<TSaveDialog>(this, "SaveDialog1");
-    OpenDialog1 = Named<TOpenDialog>(this, "OpenDialog1");
-    PrintDialog1 = Named<TPrintDialog>(this, "PrintDialog1");
-
+    FinishFrame();
     BindEvents();
 }
 
 void TBodeDLayout::BindEvents()
 {
-    auto click = [this](TMenuItem* item, void (TBodeDLayout::*handler)(TObject*)) {
-        item->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
-    };
-    click(Open1, &TBodeDLayout::Open1Click);
-    click(OpenPhase1, &TBodeDLayout::OpenPhase1Click);
-    click(Save1, &TBodeDLayout::Save1Click);
-    click(SavePhase1, &TBodeDLayout::SavePhase1Click);
-    click(Saveastext1, &TBodeDLayout::Saveastext1Click);
-    click(SavePhaseastext1, &TBodeDLayout::SavePhaseastext1Click);
-    click(Print1, &TBodeDLayout::Print1Click);
-    click(PrintPhase1, &TBodeDLayout::PrintPhase1Click);
-    click(Printwhitebackcolor1, &TBodeDLayout::Printwhitebackcolor1Click);
-    click(Saveclipboard1, &TBodeDLayout::Saveclipboard1Click);
-    click(Exit1, &TBodeDLayout::Exit1Click);
-    click(Mark1, &TBodeDLayout::Mark1Click);
-    click(Logarithmic1, &TBodeDLayout::Logarithmic1Click);
-    click(MarkPhase1, &TBodeDLayout::MarkPhase1Click);
-    click(LogarithmicPhase1, &TBodeDLayout::LogarithmicPhase1Click);
-    click(Spectrumenable1, &TBodeDLayout::Spectrumenable1Click);
-    click(Phase1, &TBodeDLayout::Phase1Click);
-    click(Help1, &TBodeDLayout::Help1Click);
-    auto button = [this](TButton* b, void (TBodeDLayout::*handler)(TObject*)) {
-        b->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
-    };
-    button(Button1, &TBodeDLayout::Button1Click);
-    button(Button2, &TBodeDLayout::Button2Click);
-    button(Button3, &TBodeDLayout::Button3Click);
-    button(Button4, &TBodeDLayout::Button4Click);
-    button(Button5, &TBodeDLayout::Button5Click);
-    button(Button6, &TBodeDLayout::Button6Click);
-    button(Button7, &TBodeDLayout::Button7Click);
-    button(Button8, &TBodeDLayout::Button8Click);
-    button(Button9, &TBodeDLayout::Button9Click);
-    button(Button10, &TBodeDLayout::Button10Click);
-    Panel1->OnClick = [this](TObject* s) { Panel1Click(s); };
-    TrackBar1->OnChange = [this](TObject* s) { TrackBar1Change(s); };
-    TrackBar2->OnChange = [this](TObject* s) { TrackBar2Change(s); };
-    TrackBar3->OnChange = [this](TObject* s) { TrackBar3Change(s); };
-    TrackBar4->OnChange = [this](TObject* s) { TrackBar4Change(s); };
     using L = TBodeDLayout;
-    BindChart<L>(this, Chart1,
-                 {&L::Chart1MouseMove, &L::Chart1AfterDraw, &L::Chart1Zoom, &L::Chart1UndoZoom, &L::Chart1Scroll});
-    BindChart<L>(this, Chart2,
-                 {&L::Chart2MouseMove, &L::Chart2AfterDraw, &L::Chart2Zoom, &L::Chart2UndoZoom, &L::Chart2Scroll});
-    OnKeyDown = [this](TObject* s, WORD& key, TShiftState sh) { FormKeyDown(s, key, sh); };
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnResize = [this](TObject* s) { FormResize(s); };
+    BindClicks<L, TMenuItem>(this, {{Open1, &L::Open1Click},
+                                    {OpenPhase1, &L::OpenPhase1Click},
+                                    {Save1, &L::Save1Click},
+                                    {SavePhase1, &L::SavePhase1Click},
+                                    {Saveastext1, &L::Saveastext1Click},
+                                    {SavePhaseastext1, &L::SavePhaseastext1Click},
+                                    {Print1, &L::Print1Click},
+                                    {PrintPhase1, &L::PrintPhase1Click},
+                                    {Printwhitebackcolor1, &L::Printwhitebackcolor1Click},
+                                    {Saveclipboard1, &L::Saveclipboard1Click},
+                                    {Exit1, &L::Exit1Click},
+                                    {Mark1, &L::Mark1Click},
+                                    {Logarithmic1, &L::Logarithmic1Click},
+                                    {MarkPhase1, &L::MarkPhase1Click},
+                                    {LogarithmicPhase1, &L::LogarithmicPhase1Click},
+                                    {Spectrumenable1, &L::Spectrumenable1Click},
+                                    {Phase1, &L::Phase1Click},
+                                    {Help1, &L::Help1Click}});
+    BindClicks<L, TButton>(this, {{Button1, &L::Button1Click},
+                                  {Button2, &L::Button2Click},
+                                  {Button3, &L::Button3Click},
+                                  {Button4, &L::Button4Click},
+                                  {Button5, &L::Button5Click},
+                                  {Button6, &L::Button6Click},
+                                  {Button7, &L::Button7Click},
+                                  {Button8, &L::Button8Click},
+                                  {Button9, &L::Button9Click},
+                                  {Button10, &L::Button10Click}});
 }

@@ -3,19 +3,13 @@
 // chart (three fast-line series each, B, A and A+B, with a horizontal and a
 // vertical track bar), and the bottom panel with the zoom buttons, readouts,
 // the window and threshold captions, "Interlock" and the export progress.
-#include "vcl/Chart.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Dialogs.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
+#include "forms/TwoChartViewerLayout.h"
 #include "vcl/StdCtrls.h"
 
-class TBodeDLayout : public TForm {
+class TBodeDLayout : public TTwoChartViewerLayout {
 public:
     explicit TBodeDLayout(TComponent* owner);
 
-    TMainMenu* MainMenu1 = nullptr;
     TMenuItem* File1 = nullptr;
     TMenuItem* Open1 = nullptr;
     TMenuItem* OpenPhase1 = nullptr;
@@ -38,8 +32,6 @@ public:
     TMenuItem* Phase1 = nullptr;
     TMenuItem* Help1 = nullptr;
 
-    TPanel* MenuStrip = nullptr;
-    TPanel* Panel1 = nullptr;  // bottom panel
     TGroupBox* GroupBox1 = nullptr;  // "Spectrum"
     TButton* Button1 = nullptr;
     TButton* Button4 = nullptr;
@@ -67,25 +59,14 @@ public:
     TCheckBox* Inter = nullptr;
     TProgressBar* ProgressBar1 = nullptr;
 
-    TPanel* PanelCharts = nullptr;  // the area the two chart panels share
-    TPanel* PanelSpectrum = nullptr;
-    TChart* Chart1 = nullptr;
-    TTrackBar* TrackBar3 = nullptr;
-    TTrackBar* TrackBar4 = nullptr;
+    TPanel* PanelSpectrum = nullptr;  // Chart1 with TrackBar3 and TrackBar4
     TFastLineSeries* Series1 = nullptr;
     TFastLineSeries* Series2 = nullptr;
     TFastLineSeries* Series5 = nullptr;
-    TPanel* PanelPhase = nullptr;
-    TChart* Chart2 = nullptr;
-    TTrackBar* TrackBar1 = nullptr;
-    TTrackBar* TrackBar2 = nullptr;
+    TPanel* PanelPhase = nullptr;  // Chart2 with TrackBar1 and TrackBar2
     TFastLineSeries* FastLineSeries1 = nullptr;
     TFastLineSeries* FastLineSeries2 = nullptr;
     TFastLineSeries* FastLineSeries5 = nullptr;
-
-    TSaveDialog* SaveDialog1 = nullptr;
-    TOpenDialog* OpenDialog1 = nullptr;
-    TPrintDialog* PrintDialog1 = nullptr;
 
 protected:
     virtual void Open1Click(TObject*) {}
@@ -116,24 +97,6 @@ protected:
     virtual void Button8Click(TObject*) {}
     virtual void Button9Click(TObject*) {}
     virtual void Button10Click(TObject*) {}
-    virtual void Panel1Click(TObject*) {}
-    virtual void TrackBar1Change(TObject*) {}
-    virtual void TrackBar2Change(TObject*) {}
-    virtual void TrackBar3Change(TObject*) {}
-    virtual void TrackBar4Change(TObject*) {}
-    virtual void Chart1MouseMove(TObject*, TShiftState, int, int) {}
-    virtual void Chart2MouseMove(TObject*, TShiftState, int, int) {}
-    virtual void Chart1AfterDraw(TObject*) {}
-    virtual void Chart2AfterDraw(TObject*) {}
-    virtual void Chart1Zoom(TObject*) {}
-    virtual void Chart1UndoZoom(TObject*) {}
-    virtual void Chart1Scroll(TObject*) {}
-    virtual void Chart2Zoom(TObject*) {}
-    virtual void Chart2UndoZoom(TObject*) {}
-    virtual void Chart2Scroll(TObject*) {}
-    virtual void FormKeyDown(TObject*, WORD&, TShiftState) {}
-    virtual void FormShow(TObject*) {}
-    virtual void FormResize(TObject*) {}
 
 private:
     void BindEvents();

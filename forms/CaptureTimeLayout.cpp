@@ -6,16 +6,9 @@
 using namespace layout_builder;
 using namespace viewer_layout;
 
-TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
+TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner)
+    : TTwoChartViewerLayout(owner, "CaptureTime", "Time Series", 873, 646)
 {
-    SetName("CaptureTime");
-    SetCaption("Time Series");
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poDesktopCenter);
-    SetClientWidth(873);
-    SetClientHeight(646);
-
-    MainMenu1 = Named<TMainMenu>(this, "MainMenu1");
     File1 = SubItem(this, MainMenu1->Items(), "File1", "File");
     Open2 = SubItem(this, File1, "Open2", "Open");
     Save1 = SubItem(this, File1, "Save1", "Save");
@@ -40,12 +33,7 @@ TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
     A1 = SubItem(this, Spectrum1, "A1", "A");
     B1 = SubItem(this, Spectrum1, "B1", "B");
     Help1 = SubItem(this, MainMenu1->Items(), "Help1", "Help");
-    MainMenu1->SetForm(this);
-
-    // The menu bar lies over the top strip of the client area.
-    MenuStrip = PlainPanel(this, this, "MenuStrip", alTop, 24);
-
-    Panel1 = PlainPanel(this, this, "Panel1", alBottom, 106);
+    PlaceFrame(106, 500);
     GroupBox4 = Group(this, Panel1, "GroupBox4", "Time", 4, 2, 500, 50);
     ZoomRow(this, GroupBox4,
             {{"Button3", "Button11", "Button12", "Button6", "Button7"}, "Label1", "X: ", "Label3", "Label7", "Y: ",
@@ -73,13 +61,9 @@ TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
     GroupBox2 = Group(this, Panel1, "GroupBox2", "Channel B D/A conversion", 692, 54, 176, 50);
     CGauge2 = Place<TProgressBar>(this, GroupBox2, "CGauge2", 8, 22, 160, 18);
 
-    // The two chart panels are placed by the window (ArrangePanels).
-    PanelCharts = PlainPanel(this, this, "PanelCharts", alClient, 500);
-    PanelTime = Place<TPanel>(this, PanelCharts, "PanelTime", 0, 0, 873, 516);
-    PanelTime->SetBevelOuter(bvNone);
-    TrackBar1 = ChartBar(this, PanelTime, "TrackBar1", true);
-    TrackBar2 = ChartBar(this, PanelTime, "TrackBar2", false);
-    Chart1 = NewChart(this, PanelTime, "Chart1", "Time series", "Time", "mS", "%FS");
+    PanelTime = ChartPanel({"PanelTime", "TrackBar1", "TrackBar2", "Chart1", 0, 873, 516, "Time series", "Time", "mS",
+                            "%FS"},
+                           TrackBar1, TrackBar2, Chart1);
     Chart1->BottomAxis()->SetAutomatic(false);
     Chart1->BottomAxis()->SetMinMax(0, 100);
     Chart1->LeftAxis()->SetAxisValuesFormat("#,##0.####");
@@ -89,12 +73,10 @@ TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
     Series3 = NewSeries(this, Chart1, "Series3", "A (Left) D/A", clLime, false);
     Series4 = NewSeries(this, Chart1, "Series4", "B (Right) D/A", clRed, false);
 
-    PanelSpectrum = Place<TPanel>(this, PanelCharts, "PanelSpectrum", 0, 0, 873, 258);
-    PanelSpectrum->SetBevelOuter(bvNone);
+    PanelSpectrum = ChartPanel({"PanelSpectrum", "TrackBar3", "TrackBar4", "Chart2", 0, 873, 258, "Spectrum", "Frequency",
+                                "Hz", "dB"},
+                               TrackBar3, TrackBar4, Chart2);
     PanelSpectrum->SetVisible(false);
-    TrackBar3 = ChartBar(this, PanelSpectrum, "TrackBar3", true);
-    TrackBar4 = ChartBar(this, PanelSpectrum, "TrackBar4", false);
-    Chart2 = NewChart(this, PanelSpectrum, "Chart2", "Spectrum", "Frequency", "Hz", "dB");
     Chart2->BottomAxis()->SetIncrement(30);
     FastLineSeries1 = NewSeries(this, Chart2, "FastLineSeries1", "B (Right)", clGreen, true);
     FastLineSeries2 = NewSeries(this, Chart2, "FastLineSeries2", "A (Left)", clLime, true);
@@ -102,72 +84,51 @@ TCaptureTimeLayout::TCaptureTimeLayout(TComponent* owner) : TForm(owner)
     FastLineSeries4 = NewSeries(this, Chart2, "FastLineSeries4", "B (Right) D/A", clRed, false);
     FastLineSeries5 = NewSeries(this, Chart2, "FastLineSeries5", "A+B(Left + Right)", clYellow, true);
 
-    SaveDialog1 = Named<TSaveDialog>(this, "SaveDialog1");
-    OpenDialog1 = Named<TOpenDialog>(this, "OpenDialog1");
-    PrintDialog1 = Named<TPrintDialog>(this, "PrintDialog1");
-
+    FinishFrame();
     BindEvents();
 }
 
 void TCaptureTimeLayout::BindEvents()
 {
-    auto click = [this](TMenuItem* item, void (TCaptureTimeLayout::*handler)(TObject*)) {
-        item->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
-    };
-    click(Open2, &TCaptureTimeLayout::Open2Click);
-    click(Save1, &TCaptureTimeLayout::Save1Click);
-    click(Open1, &TCaptureTimeLayout::Open1Click);
-    click(SavedataasTextinclipboard1, &TCaptureTimeLayout::SavedataasTextinclipboard1Click);
-    click(Savetoclip1, &TCaptureTimeLayout::Savetoclip1Click);
-    click(Printwithwhitebackcolor1, &TCaptureTimeLayout::Printwithwhitebackcolor1Click);
-    click(Print1, &TCaptureTimeLayout::Print1Click);
-    click(Printspectrum1, &TCaptureTimeLayout::Printspectrum1Click);
-    click(Close1, &TCaptureTimeLayout::Close1Click);
-    click(FULLDAChA1, &TCaptureTimeLayout::FULLDAChA1Click);
-    click(FULLDAChB1, &TCaptureTimeLayout::FULLDAChB1Click);
-    click(Marks1, &TCaptureTimeLayout::Marks1Click);
-    click(Logarithmic1, &TCaptureTimeLayout::Logarithmic1Click);
-    click(Marksspectrum1, &TCaptureTimeLayout::Marksspectrum1Click);
-    click(Logaritmicspectrum1, &TCaptureTimeLayout::Logaritmicspectrum1Click);
-    click(Spectrumenable1, &TCaptureTimeLayout::Spectrumenable1Click);
-    click(Time, &TCaptureTimeLayout::TimeClick);
-    click(Help1, &TCaptureTimeLayout::Help1Click);
-    auto button = [this](TButton* b, void (TCaptureTimeLayout::*handler)(TObject*)) {
-        b->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
-    };
-    button(Button1, &TCaptureTimeLayout::Button1Click);
-    button(Button2, &TCaptureTimeLayout::Button2Click);
-    button(Button3, &TCaptureTimeLayout::Button3Click);
-    button(Button4, &TCaptureTimeLayout::Button4Click);
-    button(Button5, &TCaptureTimeLayout::Button5Click);
-    button(Button6, &TCaptureTimeLayout::Button6Click);
-    button(Button7, &TCaptureTimeLayout::Button7Click);
-    button(Button8, &TCaptureTimeLayout::Button8Click);
-    button(Button9, &TCaptureTimeLayout::Button9Click);
-    button(Button11, &TCaptureTimeLayout::Button11Click);
-    button(Button12, &TCaptureTimeLayout::Button12Click);
+    using L = TCaptureTimeLayout;
+    BindClicks<L, TMenuItem>(this, {{Open2, &L::Open2Click},
+                                    {Save1, &L::Save1Click},
+                                    {Open1, &L::Open1Click},
+                                    {SavedataasTextinclipboard1, &L::SavedataasTextinclipboard1Click},
+                                    {Savetoclip1, &L::Savetoclip1Click},
+                                    {Printwithwhitebackcolor1, &L::Printwithwhitebackcolor1Click},
+                                    {Print1, &L::Print1Click},
+                                    {Printspectrum1, &L::Printspectrum1Click},
+                                    {Close1, &L::Close1Click},
+                                    {FULLDAChA1, &L::FULLDAChA1Click},
+                                    {FULLDAChB1, &L::FULLDAChB1Click},
+                                    {Marks1, &L::Marks1Click},
+                                    {Logarithmic1, &L::Logarithmic1Click},
+                                    {Marksspectrum1, &L::Marksspectrum1Click},
+                                    {Logaritmicspectrum1, &L::Logaritmicspectrum1Click},
+                                    {Spectrumenable1, &L::Spectrumenable1Click},
+                                    {Time, &L::TimeClick},
+                                    {Help1, &L::Help1Click}});
+    BindClicks<L, TButton>(this, {{Button1, &L::Button1Click},
+                                  {Button2, &L::Button2Click},
+                                  {Button3, &L::Button3Click},
+                                  {Button4, &L::Button4Click},
+                                  {Button5, &L::Button5Click},
+                                  {Button6, &L::Button6Click},
+                                  {Button7, &L::Button7Click},
+                                  {Button8, &L::Button8Click},
+                                  {Button9, &L::Button9Click},
+                                  {Button11, &L::Button11Click},
+                                  {Button12, &L::Button12Click}});
     AS->OnClick = [this](TObject* s) { ASClick(s); };
     FreqSamp->OnChange = [this](TObject* s) { FreqSampChange(s); };
     Smooth->OnChange = [this](TObject* s) { SmoothChange(s); };
-    Panel1->OnClick = [this](TObject* s) { Panel1Click(s); };
     CGauge1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         CGauge1MouseDown(s, b, sh, x, y);
     };
     CGauge2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         CGauge2MouseDown(s, b, sh, x, y);
     };
-    TrackBar1->OnChange = [this](TObject* s) { TrackBar1Change(s); };
-    TrackBar2->OnChange = [this](TObject* s) { TrackBar2Change(s); };
-    TrackBar3->OnChange = [this](TObject* s) { TrackBar3Change(s); };
-    TrackBar4->OnChange = [this](TObject* s) { TrackBar4Change(s); };
-    using L = TCaptureTimeLayout;
-    BindChart<L>(this, Chart1,
-                 {&L::Chart1MouseMove, &L::Chart1AfterDraw, &L::Chart1Zoom, &L::Chart1UndoZoom, &L::Chart1Scroll});
-    BindChart<L>(this, Chart2,
-                 {&L::Chart2MouseMove, &L::Chart2AfterDraw, &L::Chart2Zoom, &L::Chart2UndoZoom, &L::Chart2Scroll});
-    OnKeyDown = [this](TObject* s, WORD& key, TShiftState sh) { FormKeyDown(s, key, sh); };
-    OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-    OnResize = [this](TObject* s) { FormResize(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }

@@ -3,19 +3,13 @@
 // (five fast-line series each, with a horizontal and a vertical track bar),
 // and the bottom panel with the zoom buttons, readouts, the spectrum
 // controls and the two D/A progress bars.
-#include "vcl/Chart.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Dialogs.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
+#include "forms/TwoChartViewerLayout.h"
 #include "vcl/StdCtrls.h"
 
-class TCaptureTimeLayout : public TForm {
+class TCaptureTimeLayout : public TTwoChartViewerLayout {
 public:
     explicit TCaptureTimeLayout(TComponent* owner);
 
-    TMainMenu* MainMenu1 = nullptr;
     TMenuItem* File1 = nullptr;
     TMenuItem* Open2 = nullptr;
     TMenuItem* Save1 = nullptr;
@@ -41,8 +35,6 @@ public:
     TMenuItem* B1 = nullptr;
     TMenuItem* Help1 = nullptr;
 
-    TPanel* MenuStrip = nullptr;
-    TPanel* Panel1 = nullptr;  // bottom panel
     TGroupBox* GroupBox4 = nullptr;  // "Time"
     TButton* Button3 = nullptr;
     TButton* Button11 = nullptr;
@@ -76,29 +68,18 @@ public:
     TGroupBox* GroupBox2 = nullptr;
     TProgressBar* CGauge2 = nullptr;
 
-    TPanel* PanelCharts = nullptr;  // the area the two chart panels share
-    TPanel* PanelTime = nullptr;
-    TChart* Chart1 = nullptr;
-    TTrackBar* TrackBar1 = nullptr;
-    TTrackBar* TrackBar2 = nullptr;
+    TPanel* PanelTime = nullptr;  // Chart1 with TrackBar1 and TrackBar2
     TFastLineSeries* Series1 = nullptr;
     TFastLineSeries* Series2 = nullptr;
     TFastLineSeries* Series5 = nullptr;
     TFastLineSeries* Series3 = nullptr;
     TFastLineSeries* Series4 = nullptr;
-    TPanel* PanelSpectrum = nullptr;
-    TChart* Chart2 = nullptr;
-    TTrackBar* TrackBar3 = nullptr;
-    TTrackBar* TrackBar4 = nullptr;
+    TPanel* PanelSpectrum = nullptr;  // Chart2 with TrackBar3 and TrackBar4
     TFastLineSeries* FastLineSeries1 = nullptr;
     TFastLineSeries* FastLineSeries2 = nullptr;
     TFastLineSeries* FastLineSeries3 = nullptr;
     TFastLineSeries* FastLineSeries4 = nullptr;
     TFastLineSeries* FastLineSeries5 = nullptr;
-
-    TSaveDialog* SaveDialog1 = nullptr;
-    TOpenDialog* OpenDialog1 = nullptr;
-    TPrintDialog* PrintDialog1 = nullptr;
 
 protected:
     virtual void Open2Click(TObject*) {}
@@ -133,27 +114,9 @@ protected:
     virtual void ASClick(TObject*) {}
     virtual void FreqSampChange(TObject*) {}
     virtual void SmoothChange(TObject*) {}
-    virtual void Panel1Click(TObject*) {}
     virtual void CGauge1MouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
     virtual void CGauge2MouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-    virtual void TrackBar1Change(TObject*) {}
-    virtual void TrackBar2Change(TObject*) {}
-    virtual void TrackBar3Change(TObject*) {}
-    virtual void TrackBar4Change(TObject*) {}
-    virtual void Chart1MouseMove(TObject*, TShiftState, int, int) {}
-    virtual void Chart2MouseMove(TObject*, TShiftState, int, int) {}
-    virtual void Chart1AfterDraw(TObject*) {}
-    virtual void Chart2AfterDraw(TObject*) {}
-    virtual void Chart1Zoom(TObject*) {}
-    virtual void Chart1UndoZoom(TObject*) {}
-    virtual void Chart1Scroll(TObject*) {}
-    virtual void Chart2Zoom(TObject*) {}
-    virtual void Chart2UndoZoom(TObject*) {}
-    virtual void Chart2Scroll(TObject*) {}
-    virtual void FormKeyDown(TObject*, WORD&, TShiftState) {}
-    virtual void FormShow(TObject*) {}
     virtual void FormClose(TObject*, TCloseAction&) {}
-    virtual void FormResize(TObject*) {}
     virtual void FormDestroy(TObject*) {}
 
 private:

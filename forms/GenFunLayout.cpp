@@ -169,6 +169,11 @@ void TGenFunLayout::BuildSetup(TTabSheet* page)
     GroupBox12 = Group(this, page, "GroupBox12", "Output volume", 270, 6, 110, 268);
     TrackBar7 = Track(this, GroupBox12, "TrackBar7", trVertical, 0, 65535, 0, 36, 20, 36, 210, 6554);
     Label7 = Label(this, GroupBox12, "Label7", "100%", 30, 238, 60);
+    GroupBox20 = Group(this, page, "GroupBox20", "Output device", 6, 282, 374, 56);
+    OutputDeviceList = List(this, GroupBox20, "OutputDeviceList", {}, -1, 8, 22, 356);
+    GroupBox21 = Group(this, page, "GroupBox21", "Output lines", 392, 6, 280, 268);
+    GroupBox21->SetVisible(false);
+    Output = Place<TCheckListBox>(this, GroupBox21, "Output", 8, 22, 264, 236);
 }
 
 void TGenFunLayout::BuildPulseSweepTriangle()
@@ -339,6 +344,7 @@ void TGenFunLayout::BindEvents()
     Button11->OnClick = [this](TObject* s) { Button11Click(s); };
     Loop->OnClick = [this](TObject* s) { LoopClick(s); };
     FreqCamp->OnChange = [this](TObject* s) { FreqCampChange(s); };
+    OutputDeviceList->OnChange = [this](TObject* s) { OutputDeviceListChange(s); };
     FreqCamp->OnKeyPress = [this](TObject* s, char& k) { FreqCampKeyPress(s, k); };
     Buff->OnChange = [this](TObject* s) { BuffChange(s); };
     NumOfBuff->OnChange = [this](TObject* s) { NumOfBuffChange(s); };

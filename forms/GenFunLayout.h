@@ -125,6 +125,10 @@ public:
     TGroupBox* GroupBox12 = nullptr;
     TTrackBar* TrackBar7 = nullptr;
     TLabel* Label7 = nullptr;
+    TGroupBox* GroupBox20 = nullptr;  // "Output device"
+    TComboBox* OutputDeviceList = nullptr;  // the output devices; the choice plays at the next start
+    TGroupBox* GroupBox21 = nullptr;  // "Output lines", shown where the mixer lists them
+    TCheckListBox* Output = nullptr;   // the output device's mixer lines, ticked as the mixer selects them
 
     // "Pulse".
     TLabel* Label15 = nullptr;
@@ -234,6 +238,7 @@ protected:
     virtual void NumOfBuffChange(TObject* /*Sender*/) {}
     virtual void BitPerSChange(TObject* /*Sender*/) {}
     virtual void Button2Click(TObject* /*Sender*/) {}
+    virtual void OutputDeviceListChange(TObject* /*Sender*/) {}
     virtual void TrackBar7Change(TObject* /*Sender*/) {}
     virtual void ApplyPulseClick(TObject* /*Sender*/) {}
     virtual void RadioGroup3Click(TObject* /*Sender*/) {}

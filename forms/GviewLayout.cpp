@@ -87,6 +87,9 @@ TGviewLayout::TGviewLayout(TComponent* owner) : TForm(owner)
     Chart1->Title()->SetCaption("Impedance");
     Chart1->Title()->Font()->SetColor(clWhite);
     Chart1->Foot()->SetCaption("Time");
+    // The foot's default ink is the chart's black: on the black chart it
+    // would not be seen.
+    Chart1->Foot()->Font()->SetColor(clSilver);
     Chart1->SetAnimatedZoom(true);
     Chart1->SetAnimatedZoomSteps(4);
     for (TChartAxis* axis : {Chart1->BottomAxis(), Chart1->LeftAxis(), Chart1->RightAxis()}) {

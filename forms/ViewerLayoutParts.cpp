@@ -31,6 +31,7 @@ TChart* NewChart(TComponent* owner, TWinControl* parent, const char* name, const
     chart->Title()->SetCaption(title);
     chart->Title()->Font()->SetColor(clWhite);
     chart->Foot()->SetCaption(foot);
+    chart->Foot()->Font()->SetColor(clSilver);  // black ink would vanish on the black chart
     chart->SetAnimatedZoom(true);
     chart->SetLegendVisible(true);
     for (TChartAxis* axis : {chart->BottomAxis(), chart->LeftAxis(), chart->RightAxis()}) {

@@ -821,6 +821,12 @@ void TGenFun::RefreshRateDependents()
     FillRangeLists();
 }
 
+void TGenFun::OutputDeviceListChange(TObject*)
+{
+    if (GenHost.OutputDeviceChosen && OutputDeviceList->ItemIndex() >= 0)
+        GenHost.OutputDeviceChosen(OutputDeviceList->ItemIndex());
+}
+
 void TGenFun::FreqCampChange(TObject*)
 {
     TGENDATA& d = DatiGeneratore;

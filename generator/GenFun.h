@@ -42,6 +42,7 @@ struct GeneratorHost {
     std::function<void(int percent)> ShowOutputVolume;   // the main window's output level
     std::function<void(const String& topic)> ShowHelp;
     std::function<TColor(bool right)> TraceColour;       // (lime, red)
+    std::function<void(int item)> OutputDeviceChosen;    // an entry of the output device list chosen
 };
 
 extern GeneratorHost GenHost;
@@ -206,6 +207,9 @@ public:
     void Button11Click(TObject* Sender) override;
     void LoopClick(TObject* Sender) override;
     void FreqCampChange(TObject* Sender) override;
+    // The output device chosen in the "Output device" list: it becomes the output
+    // device of the program (the settings window's choice too).
+    void OutputDeviceListChange(TObject* Sender) override;
     void FreqCampKeyPress(TObject* Sender, char& Key) override;
     void BuffChange(TObject* Sender) override;
     void NumOfBuffChange(TObject* Sender) override;

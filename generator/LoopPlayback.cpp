@@ -15,6 +15,11 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr extended Pi = 3.141592653589793238462643383279502884L;
@@ -36,6 +41,27 @@ std::int32_t TruncSatFast(double value)
     if (value <= -2147483648.0)
         return INT32_MIN;
     return static_cast<std::int32_t>(value);
+}
+
+// A loop buffer of a long sweep is tens of megabytes written once: touching
+// it page by page costs more than computing it. Large pages cut the faults
+// by a factor of 512 where the system offers them; elsewhere nothing
+// changes.
+void AdviseLargePages(BYTE* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t LargePage = std::size_t{2} << 20;
+    if (bytes < 2 * LargePage)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 WaveSynth& LoopSynthesis()
@@ -108,6 +134,7 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
         if (frames > std::int64_t{0x7FFFFFFF} / frameBytes)
             throw std::bad_alloc();
         buffer->Data.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(frames * frameBytes)));
+        AdviseLargePages(buffer->Data.get(), static_cast<std::size_t>(frames * frameBytes));
     } catch (const std::bad_alloc&) {
         *error = "Problems allocating memory. Try to close other programs (close and start KL again).";
         return nullptr;

@@ -274,12 +274,9 @@ bool FuncGen::QueueHeader(int index, bool streaming)
     return true;
 }
 
-bool FuncGen::QueuePreviousBuffer()
+bool FuncGen::QueueFilledBuffer()
 {
-    const int previous = CurrentBuffer == 0 ? NumBuffers - 1 : CurrentBuffer - 1;
-    bool ok = true;
-    if (WaveHeaderIsDone(WaveHeaders[static_cast<std::size_t>(previous)]))
-        ok = QueueHeader(previous, true);
+    const bool ok = QueueHeader(CurrentBuffer, true);
     CurrentBuffer = CurrentBuffer + 1 >= NumBuffers ? 0 : CurrentBuffer + 1;
     return ok;
 }
@@ -304,7 +301,10 @@ void FuncGen::Execute()
             BuffersRefilled.fetch_add(1, std::memory_order_release);
             if (Terminated())
                 break;
-            if (QueuePreviousBuffer()) {
+            // Straight back to the device: all the other buffers of the
+            // ring stay queued ahead of the one being refilled, so a late
+            // wake-up has the whole ring but one buffer to catch up in.
+            if (QueueFilledBuffer()) {
                 failures = 0;
             } else if (++failures >= FailuresBeforeGivingUp) {
                 ShowGeneratorError(UnexpectedEnd);
@@ -321,7 +321,7 @@ void FuncGen::Execute()
     if (!gaveUp && IsCurrentBufferDone()) {
         LastBufferL = LastBufferR = true;
         FillBuffer(PlayedCode(0), PlayedCode(1));
-        if (!QueuePreviousBuffer())
+        if (!QueueFilledBuffer())
             ShowGeneratorError(UnexpectedEnd);
     }
     ReleaseDevice();
@@ -685,11 +685,16 @@ void FuncGen::FillCustom(int channel, const Snapshot& s)
         FillConstant(channel, 0);
         return;
     }
-    for (std::int64_t n = p; n < p + BufferSamples; ++n) {
+    for (std::int64_t n = p; n < p + BufferSamples;) {
         // The harmonic sum counts samples in 32 bits: it wraps after about
         // half a day at 48000 Hz, as the shapes' phases do.
         const auto index = static_cast<std::int32_t>(n & 0x7FFFFFFF);
-        WriteSample(channel, n - p, TruncSat<std::int32_t>(synth.CustomSampleOf(rows->data(), index, phi, offset) * fraction));
+        const auto wanted = static_cast<int>(std::min<std::int64_t>(p + BufferSamples - n, std::int64_t{0x80000000} - index));
+        const extended* values = nullptr;
+        const int got = synth.CustomRunOf(rows->data(), index, wanted, phi, offset, &values);
+        for (int k = 0; k < got; ++k)
+            WriteSample(channel, n - p + k, TruncSat<std::int32_t>(values[k] * fraction));
+        n += got;
     }
     SamplePosition = p + BufferSamples;
 }

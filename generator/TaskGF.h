@@ -48,9 +48,10 @@ public:
     static void ErrorText(MMRESULT code, std::string& text);
 
     bool IsCurrentBufferDone() const;
-    // Re-queues the buffer before CurrentBuffer (when the device has played
-    // it) and advances the ring; false when preparing or writing failed.
-    bool QueuePreviousBuffer();
+    // Queues the buffer CurrentBuffer, just filled, and advances the ring;
+    // false when preparing or writing failed (the buffer then comes round
+    // again as played, to be refilled).
+    bool QueueFilledBuffer();
     void CountLoop() { LoopCounter.fetch_add(1, std::memory_order_relaxed); }
     void ResetLoopCounter() { LoopCounter.store(0, std::memory_order_relaxed); }
 

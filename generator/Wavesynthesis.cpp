@@ -523,6 +523,17 @@ extended WaveSynth::EnvelopeShape(int i, const TWave& row, std::int32_t n, int s
     return e.Shape.At(n);
 }
 
+int WaveSynth::CustomRunOf(const TWave* rows, std::int32_t n, int wanted, extended Phi, extended DeltaF,
+                           const extended** values)
+{
+    if (rows == nullptr || wanted <= 0)
+        return 0;
+    const CustomBlock& c = FindCustomBlock(rows, n, Phi, DeltaF, true);
+    const std::int64_t offset = static_cast<std::int64_t>(n) - c.Block * ShapeBlocks::BlockLength;
+    *values = c.Values.data() + offset;
+    return static_cast<int>(std::min<std::int64_t>(wanted, ShapeBlocks::BlockLength - offset));
+}
+
 extended WaveSynth::CustomSample(std::int32_t n, extended Phi, extended DeltaF)
 {
     return HarmonicSum(WAVE, n, Phi, DeltaF, true);

@@ -99,6 +99,12 @@ public:
     {
         return HarmonicSum(rows, n, Phi, DeltaF, true);
     }
+    // The samples CustomSampleOf gives from n on, up to `wanted` of them
+    // but not past the end of n's block: *values points at them (valid
+    // until the next call); returns how many there are. A buffer's run
+    // looks its block up once instead of at every sample.
+    int CustomRunOf(const TWave* rows, std::int32_t n, int wanted, extended Phi, extended DeltaF,
+                    const extended** values);
 
     std::int32_t HarmonicLimit = 1000;
     std::int32_t CoefficientLimit = 1000;

@@ -505,6 +505,11 @@ void TForm1::StopCapture(bool fromButton)
 
 void TForm1::OnButtonClick(TObject* /*Sender*/)
 {
+    // A capability test is asking the devices: the button waits for it.
+    if (RateScanRunning) {
+        OnButton->SetDown(Capturing || CaptureThread);
+        return;
+    }
     // The user takes the capture over from a measurement of the known
     // signal: it ends without a result, and its end cannot undo this press.
     if (Setting && Setting->MeasurementRunning())

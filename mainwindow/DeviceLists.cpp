@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "mainwindow/BoardSelect.h"
+#include "mainwindow/DeviceQueries.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
@@ -103,8 +104,9 @@ void TForm1::DevicesListed()
 void TForm1::FillDeviceLists()
 {
     DevicesPending = waveListDevices(DeviceListWaitMs, &DevicesListedLater) == FALSE;
-    InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : waveInGetNumDevs());
-    OutputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : waveOutGetNumDevs());
+    SoundDeviceQueries& devices = CurrentSoundDeviceQueries();
+    InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(true));
+    OutputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(false));
     const bool modern = OsFamily == 2;
 
     // The lists are rebuilt from the devices present now.
@@ -122,12 +124,10 @@ void TForm1::FillDeviceLists()
         if (modern)
             Input->Items()->Add("Default Windows input device");
         for (std::int32_t i = 0; i < InputDeviceCount; ++i) {
-            WAVEINCAPSW caps{};
-            if (waveInGetDevCapsW(static_cast<UINT_PTR>(i), &caps, sizeof(caps)) != MMSYSERR_NOERROR)
-                caps.szPname[0] = '\0';
-            Setting->ComboBox4->Items()->Add(caps.szPname);
+            const String name = devices.DeviceName(true, static_cast<UINT>(i));
+            Setting->ComboBox4->Items()->Add(name);
             if (modern)
-                Input->Items()->Add(caps.szPname);
+                Input->Items()->Add(name);
         }
     }
 
@@ -136,12 +136,8 @@ void TForm1::FillDeviceLists()
         Setting->Memo2->Lines()->Add("No Device");
     } else {
         Setting->ComboBox10->Items()->Add("Default Windows output device");
-        for (std::int32_t i = 0; i < OutputDeviceCount; ++i) {
-            WAVEOUTCAPSW caps{};
-            if (waveOutGetDevCapsW(static_cast<UINT_PTR>(i), &caps, sizeof(caps)) != MMSYSERR_NOERROR)
-                caps.szPname[0] = '\0';
-            Setting->ComboBox10->Items()->Add(caps.szPname);
-        }
+        for (std::int32_t i = 0; i < OutputDeviceCount; ++i)
+            Setting->ComboBox10->Items()->Add(devices.DeviceName(false, static_cast<UINT>(i)));
     }
 
     if (modern) {
@@ -184,11 +180,18 @@ void TForm1::CheckSavedDevices(const String& configPath)
         Setting->ComboBox10->SetItemIndex(0);
     }
 
-    if (!modern && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !ConfigFileExists(configPath))
-        RunFirstRunDialog();
+    if (DeviceDialogWanted(configPath))
+        RunDeviceDialog(input, output);
 }
 
-void TForm1::RunFirstRunDialog()
+bool TForm1::DeviceDialogWanted(const String& configPath) const
+{
+    // Where the input lists hold the devices the choice is made there; the
+    // dialog is for systems with several boards and no saved choice yet.
+    return OsFamily != 2 && (InputDeviceCount > 2 || OutputDeviceCount > 2) && !ConfigFileExists(configPath);
+}
+
+void TForm1::RunDeviceDialog(std::int32_t& input, std::int32_t& output)
 {
     SelBoard = NewForm<TSelBoard>(this);
     SelBoard->BindPointer(&SelBoard);
@@ -197,9 +200,13 @@ void TForm1::RunFirstRunDialog()
     SelBoard->ComboBox1->SetItemIndex(0);
     SelBoard->ComboBox2->SetItemIndex(0);
     SelBoard->ShowModal();
-    StartupDeviceChoice.InputDevice = SelBoard->ComboBox1->ItemIndex();
-    StartupDeviceChoice.OutputDevice = SelBoard->ComboBox2->ItemIndex();
-    delete SelBoard;
+    // A dialog closed by its close box leaves the entries it shows; an empty
+    // list (no device of that kind) gives the default.
+    if (SelBoard) {
+        input = std::max(0, SelBoard->ComboBox1->ItemIndex());
+        output = std::max(0, SelBoard->ComboBox2->ItemIndex());
+        delete SelBoard;
+    }
 }
 
 void TForm1::SelectDevices()

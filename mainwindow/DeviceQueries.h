@@ -2,6 +2,7 @@
 // What the sound-device capability test asks a device: its capability
 // record's standard formats and whether it takes a format. The wave
 // functions answer by default; tests put in a device of their own making.
+#include "vcl/SysTypes.h"
 #include "win/MMSystem.h"
 
 class SoundDeviceQueries {
@@ -11,6 +12,10 @@ public:
     virtual MMRESULT Capabilities(bool input, UINT deviceId, DWORD* formats) = 0;
     // 0 when the device takes the format (nothing is opened).
     virtual MMRESULT Query(bool input, UINT deviceId, const WAVEFORMATEX* format) = 0;
+    // How many devices of the direction there are, and the name of one
+    // (what the device lists show); the wave functions by default.
+    virtual UINT Devices(bool input);
+    virtual String DeviceName(bool input, UINT deviceId);
 };
 
 // The queries in use; null puts the wave functions back.

@@ -12,6 +12,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Dialogs.h"
+#include "win/GuiThread.h"
 
 namespace {
 
@@ -78,7 +79,81 @@ constexpr RateRow Rows[] = {{"11k     ", 11025}, {"22k     ", 22050}, {"44k     
 constexpr DWORD ScanStep = 5000;
 constexpr DWORD ScanLimit = 2000000;
 
+// A rate list emptied for a refill, its change handler held back; on every
+// way out the handler comes back and the rate in force is shown again.
+class QuietRefill {
+public:
+    explicit QuietRefill(TComboBox* list) : list_(list)
+    {
+        if (!list_)
+            return;
+        shown_ = list_->Text();
+        change_ = list_->OnChange;
+        list_->OnChange = nullptr;
+        list_->Items()->Clear();
+    }
+    ~QuietRefill()
+    {
+        if (!list_)
+            return;
+        list_->SetText(shown_);
+        list_->OnChange = change_;
+    }
+    QuietRefill(const QuietRefill&) = delete;
+    QuietRefill& operator=(const QuietRefill&) = delete;
+
+private:
+    TComboBox* list_;
+    String shown_;
+    TNotifyEvent change_;
+};
+
+// While a test pumps messages (its rate scan, its last look at the queue)
+// only the prompt, its timer and painting act: the windows' commands see
+// RateScanRunning and wait. Every way out of the test, an exception from
+// a pumped handler or a device query included, ends that state, stops the
+// prompt's timer, removes a prompt still shown and carries out a close of
+// the program that was asked for meanwhile.
+class TestInProgress {
+public:
+    explicit TestInProgress(TForm1& form) : form_(form) { form_.RateScanRunning = true; }
+    ~TestInProgress()
+    {
+        form_.RateScanRunning = false;
+        form_.TimerBoard->SetEnabled(false);
+        if (ContinueForm) {
+            ContinueForm->SetVisible(false);
+            delete ContinueForm;
+            ContinueForm = nullptr;
+        }
+        if (form_.CloseAfterRateScan) {
+            form_.CloseAfterRateScan = false;
+            gui::Post([] {
+                if (Form1)
+                    Form1->Close();
+            });
+        }
+    }
+    TestInProgress(const TestInProgress&) = delete;
+    TestInProgress& operator=(const TestInProgress&) = delete;
+
+private:
+    TForm1& form_;
+};
+
 }  // namespace
+
+UINT SoundDeviceQueries::Devices(bool input) { return input ? waveInGetNumDevs() : waveOutGetNumDevs(); }
+
+String SoundDeviceQueries::DeviceName(bool input, UINT deviceId)
+{
+    if (input) {
+        WAVEINCAPSW caps{};
+        return waveInGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR ? String(caps.szPname) : String();
+    }
+    WAVEOUTCAPSW caps{};
+    return waveOutGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR ? String(caps.szPname) : String();
+}
 
 void SetSoundDeviceQueries(SoundDeviceQueries* queries) { Queries = queries ? queries : &DefaultQueries; }
 SoundDeviceQueries& CurrentSoundDeviceQueries() { return *Queries; }
@@ -136,13 +211,7 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
 
     // The list is refilled quietly: the rate in force stays shown and no
     // change handler takes a refilled entry for a choice.
-    const String shownRate = rates ? rates->Text() : String();
-    TNotifyEvent ratesChange;
-    if (rates) {
-        ratesChange = rates->OnChange;
-        rates->OnChange = nullptr;
-        rates->Items()->Clear();
-    }
+    QuietRefill quiet(rates);
     if (report) {
         report->Clear();
         report->Lines()->Add("             8bit             16bit  ");
@@ -179,40 +248,33 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
         splash->SetQuickInfo(isInput ? "Test INPUT sampling frequencies..." : "Test OUTPUT sampling frequencies...");
         splash->ShowQuickInfo();
     }
-    StopRateScan = false;
-    TimerBoard->SetEnabled(true);
     DWORD found = highest;
-    if (skipScan) {
-        if (splash)
-            splash->HideProgressBar();
-    } else {
-        if (splash)
-            splash->ShowProgressBar();
-        DWORD last = 0;
-        RateScanRunning = true;
-        for (DWORD r = highest; r <= ScanLimit; r += ScanStep) {
-            const WAVEFORMATEX step = Pcm(r, 16);
-            if (Queries->Query(isInput, id, &step) != MMSYSERR_NOERROR)
-                break;
-            last = r;
-            // Only the prompt, its timer and painting act here: the windows'
-            // commands wait for the scan (RateScanRunning).
-            Application->ProcessMessages();
-            if (StopRateScan) {
-                TimerBoard->SetEnabled(false);
-                break;
+    {
+        TestInProgress pumping(*this);
+        StopRateScan = false;
+        TimerBoard->SetEnabled(true);
+        if (skipScan) {
+            if (splash)
+                splash->HideProgressBar();
+        } else {
+            if (splash)
+                splash->ShowProgressBar();
+            DWORD last = 0;
+            for (DWORD r = highest; r <= ScanLimit; r += ScanStep) {
+                const WAVEFORMATEX step = Pcm(r, 16);
+                if (Queries->Query(isInput, id, &step) != MMSYSERR_NOERROR)
+                    break;
+                last = r;
+                Application->ProcessMessages();
+                if (StopRateScan) {
+                    TimerBoard->SetEnabled(false);
+                    break;
+                }
             }
+            found = last;
         }
-        RateScanRunning = false;
-        found = last;
+        Application->ProcessMessages();
     }
-    Application->ProcessMessages();
-    if (ContinueForm) {
-        ContinueForm->SetVisible(false);
-        delete ContinueForm;
-        ContinueForm = nullptr;
-    }
-    TimerBoard->SetEnabled(false);
 
     String overText = "Oversampling not tested.";
     if (found > highest) {
@@ -225,10 +287,6 @@ std::int32_t TForm1::TestSoundDevices(std::int32_t deviceIndex, TMemo* report, T
             rates->Items()->Insert(0, "8000");
         }
         overText = "Oversampling allowed.";
-    }
-    if (rates) {
-        rates->SetText(shownRate);
-        rates->OnChange = ratesChange;
     }
     if (detected)
         detected->SetCaption("");

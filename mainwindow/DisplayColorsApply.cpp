@@ -9,6 +9,7 @@
 #include "mainwindow/WinSpectrum.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
+#include "viewers/DataShow.h"
 #include "viewers/TimeCapture.h"
 
 namespace {
@@ -90,8 +91,28 @@ void TForm1::ApplyDisplayColors()
     if (WScope)
         Paint({WScope->Panel1, WScope->Panel6}, back);
 
-    // 4 and 5: the captured-data viewers draw with the record themselves
-    // once they exist as full windows; the phase window takes its colours.
+    // 4. Open captured-data viewers take the trace colours; modes whose
+    //    first trace is not channel A give it that trace's colour.
+    {
+        TColor viewerA = colours[dcLeft];
+        if (mode == 3 || mode == 4)
+            viewerA = colours[dcTransfer];
+        else if (mode == 7 || mode == 8)
+            viewerA = colours[dcDifference];
+        else if (mode == 9 || mode == 10)
+            viewerA = colours[dcCross];
+        auto recolour = [&](auto* viewer) {
+            if (!viewer)
+                return;
+            viewer->SetChannelAColor(viewerA);
+            viewer->SetChannelBColor(colours[dcRight]);
+            viewer->SetSumColor(colours[dcSum]);
+        };
+        recolour(BodeD);
+        recolour(BodeD1);
+    }
+
+    // 5. The phase window takes its colours.
     if (WPhase)
         WPhase->ApplyColours();
 

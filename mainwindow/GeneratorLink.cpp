@@ -67,6 +67,13 @@ void TForm1::CreateGeneratorWindow()
     };
     GenHost.ShowHelp = [](const String& topic) { ShowHelpFile(GenFun, topic); };
     GenHost.TraceColour = [](bool right) { return DisplayColors[right ? dcRight : dcLeft]; };
+    // The generator's device list and the settings window's are one choice.
+    GenHost.OutputDeviceChosen = [](int item) {
+        if (Setting == nullptr)
+            return;
+        Setting->ComboBox10->SetItemIndex(item);
+        Setting->ComboBox10Change(Setting->ComboBox10);
+    };
 
     if (GenFun == nullptr) {
         GenFun = NewForm<TGenFun>(this);

@@ -410,9 +410,11 @@ public:
     bool TimeSeriesQuestionOpen = false;
     bool FreqMeterShown = false;
     bool StopRateScan = false;
-    // Set while a capability test scans rates: it pumps messages then, and
-    // the windows' commands wait for it to end.
+    // Set while a capability test runs (its rate scan pumps messages): the
+    // windows' commands wait for it to end ("On" and the device commands do
+    // nothing, a close stops the scan and is carried out after the test).
     bool RateScanRunning = false;
+    bool CloseAfterRateScan = false;
 
     // --- operations -----------------------------------------------------------
     // Classifies the running system into OsFamily and returns its text.
@@ -850,6 +852,12 @@ public:
     void FillDeviceLists();
     std::int32_t InputDevices() const { return InputDeviceCount; }
     std::int32_t OutputDevices() const { return OutputDeviceCount; }
+    // Whether the device-selection dialog is due: an older system with
+    // more than two devices of a kind and no configuration file yet.
+    bool DeviceDialogWanted(const String& configPath) const;
+    // The device-selection dialog over the listed devices, item 0 chosen
+    // first; its two choices go to input and output.
+    void RunDeviceDialog(std::int32_t& input, std::int32_t& output);
 
 private:
     void InitialiseCompensation(TCompensation& compensation);
@@ -859,7 +867,6 @@ private:
     // saved name; one that is gone falls back to the default, with a notice.
     void FindSavedDevicesByName(const String& configPath);
     String DeviceConfigPath;  // whose saved devices wait for the device list
-    void RunFirstRunDialog();
     void SelectDevices();
     void TestDevicesBehindSplash();
     void BuildRecorder();

@@ -5,6 +5,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
+#include "engine/Truncation.h"
 #include "mainwindow/DAprecompute.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinScope.h"
@@ -35,9 +36,10 @@ int TimeFactor(int t)
     return t == 0 ? 1 : t;
 }
 
+// Per point of the traces: the truncation without the x87 mode switch.
 std::int32_t Trunc(extended v)
 {
-    return TruncSat<std::int32_t>(v);
+    return TruncSatInt32(v);
 }
 
 }  // namespace

@@ -96,6 +96,14 @@ void TForm1::StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& 
 
 void TForm1::FormClose(TObject*, TCloseAction& Action)
 {
+    // A capability test is scanning rates: the scan stops first, and the
+    // close comes back once the test is over.
+    if (RateScanRunning) {
+        StopRateScan = true;
+        CloseAfterRateScan = true;
+        Action = caNone;
+        return;
+    }
     // A reconstruction question of the time-series window is on screen.
     if (TimeSeriesQuestionOpen) {
         Action = caNone;

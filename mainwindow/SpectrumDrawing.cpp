@@ -6,6 +6,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
+#include "engine/Truncation.h"
 #include "mainwindow/Scope.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
@@ -23,9 +24,10 @@ using spectrum_levels::MagnitudeSum;
 
 namespace {
 
+// Per bin of every drawing: the truncation without the x87 mode switch.
 int Trunc(extended v)
 {
-    return TruncSat<int>(v);
+    return TruncSatInt32(v);
 }
 
 String Fixed(extended v, int decimals)

@@ -116,6 +116,10 @@ void TForm1::Button13Click(TObject* /*Sender*/)
         ApplyStandardLevelOverlay();
         TrackBar2Change(nullptr);
     }
+    // A switch made while capturing (the settings window's button leaves
+    // the capture running) must move the drawing too, not only the boxes.
+    if (Renderer)
+        Renderer->AttachPaintBoxes();
     if (!StartingUp && Constructed)
         Show();
     ArrangeToolbar();

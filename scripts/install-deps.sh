@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils
   fonts-liberation2
   libwmf-bin fonts-urw-base35 poppler-utils
-  pulseaudio pulseaudio-utils libasound2-plugins
+  pulseaudio pulseaudio-utils libasound2-plugins jackd2
   desktop-file-utils appstream dpkg-dev
 )
 

@@ -48,15 +48,7 @@ PA
   exit 0
   ;;
 stop)
-  if [ -s "$dir/pid" ]; then
-    pid=$(cat "$dir/pid")
-    kill -CONT "$pid" 2>/dev/null
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-    rm -f "$dir/pid"
-  fi
-  exit 0
+  exec "$(dirname "$0")/test-server-stop.sh" "$dir"
   ;;
 *)
   echo "usage: $0 start|stop DIR" >&2

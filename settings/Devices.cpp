@@ -100,9 +100,11 @@ void TSetting::DetectDevices(int kind)
         Form1->ComboBox4Change(this);
         SetVisible(false);
         Form1->FillDeviceLists();
-        if (Form1->InputDevice >= ComboBox4->Items()->Count())
+        if (Form1->DeviceDialogWanted(DefaultConfigurationPath()))
+            Form1->RunDeviceDialog(Form1->InputDevice, Form1->OutputDevice);
+        if (Form1->InputDevice < 0 || Form1->InputDevice >= ComboBox4->Items()->Count())
             Form1->InputDevice = 0;
-        if (Form1->OutputDevice >= ComboBox10->Items()->Count())
+        if (Form1->OutputDevice < 0 || Form1->OutputDevice >= ComboBox10->Items()->Count())
             Form1->OutputDevice = 0;
         ComboBox4->SetItemIndex(Form1->InputDevice);
         ComboBox10->SetItemIndex(Form1->OutputDevice);
@@ -137,8 +139,16 @@ void TSetting::Button38Click(TObject*) { DetectDevices(0); }
 
 void TSetting::ComboBox4Change(TObject* Sender)
 {
-    if (!Form1 || Form1->RateScanRunning)
+    if (!Form1)
         return;
+    // While a capability test runs the device stays: the lists show it again.
+    if (Form1->RateScanRunning) {
+        ComboBox4->SetItemIndex(Form1->InputDevice);
+        if (Form1->OsFamily == 2)
+            for (TComboBox* list : InputLists())
+                list->SetItemIndex(Form1->InputDevice);
+        return;
+    }
     if (Form1->MeasureS->Down() || Form1->ThdCalibrating) {
         MessageBoxW(Form1->Handle(), "Can't change input device while measuring thd or calibrating.", "Korvelle",
                     MB_SYSTEMMODAL | MB_ICONWARNING);
@@ -172,8 +182,14 @@ void TSetting::ComboBox4Change(TObject* Sender)
 
 void TSetting::ComboBox10Change(TObject*)
 {
-    if (!Form1 || Form1->RateScanRunning)
+    if (!Form1)
         return;
+    if (Form1->RateScanRunning) {
+        ComboBox10->SetItemIndex(Form1->OutputDevice);
+        if (GenFun)
+            GenFun->OutputDeviceList->SetItemIndex(Form1->OutputDevice);
+        return;
+    }
     GeneratorPause generator;
     const int item = ComboBox10->ItemIndex();
     Form1->OutputDevice = item;

@@ -172,12 +172,27 @@ void TSetting::SetupInputMixer(bool silent)
         EnableInputLevel(false);
 }
 
+void TSetting::ShowOutputDevices()
+{
+    // The generator's "Output device" list offers the output devices (the mixer's
+    // lines are reached through the level control): the same entries as
+    // the device list here, the same one chosen.
+    if (GenFun == nullptr)
+        return;
+    GenFun->OutputDeviceList->Clear();
+    const TStrings& devices = *ComboBox10->Items();
+    for (int i = 0; i < devices.Count(); ++i)
+        GenFun->OutputDeviceList->Items()->Add(devices[i]);
+    GenFun->OutputDeviceList->SetItemIndex(ComboBox10->ItemIndex());
+}
+
 void TSetting::SetupOutputMixer(bool silent)
 {
     if (!Form1 || Form1->DevicesPending)
         return;
     const bool modern = ModernFamily();
     const int device = DeviceItem(ComboBox10);
+    ShowOutputDevices();
     std::int32_t count = 0;
     const std::int32_t r =
         ListDeviceSources(device, false, OutputLineNames.data(), OutputLineSelected.data(), &count);
@@ -187,11 +202,21 @@ void TSetting::SetupOutputMixer(bool silent)
         return;
     }
     OutputLineCount = count;
+    // The generator's tick list of output lines: where the lists hold the
+    // devices the mixer's lines are not offered, so it stays empty and hidden.
+    if (GenFun)
+        GenFun->Output->Clear();
     if (!modern)
         for (int i = 0; i < std::min<int>(count, MixerTableSize); ++i) {
             const std::int32_t p = MixerFindSource(OutputLineNames[std::size_t(i)], device, false);
             OutputLineMap[std::size_t(i)] = p < 0 ? i : p;
+            if (GenFun) {
+                GenFun->Output->Items()->Add(OutputLineNames[std::size_t(i)]);
+                GenFun->Output->SetChecked(i, OutputLineSelected[std::size_t(i)] != 0);
+            }
         }
+    if (GenFun)
+        GenFun->GroupBox21->SetVisible(GenFun->Output->Items()->Count() > 0);
     const std::int32_t level = MixerGetVolume(device, OutputLineMap[0], false);
     if (GenFun)
         GenFun->TrackBar7->SetEnabled(true);

@@ -180,6 +180,9 @@ public:
     // true when a calibration is loaded and applied.
     bool LoadRememberedCalibration();
     void SetupOutputMixer(bool silent);
+    // The output devices into the generator's "Output device" list, the chosen one
+    // selected.
+    void ShowOutputDevices();
     // Lists the devices again, tests the chosen ones (kind 1 "Detect
     // standard", 0 "Detect with oversampling", with the rate scan) and sets
     // up both mixers.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "audio/AlsaMixerBackend.h"
+#include "audio/QuietSoundLibraries.h"
 #include "audio/SpscRing.h"
 
 namespace audio {
@@ -427,6 +428,10 @@ void PortAudioBackend::Terminate() {
         std::unique_lock lock(listMutex_);
         if (listing_ && !listCondition_.wait_for(lock, kCloseBound, [this] { return listed_; })) return;
     }
+    // PortAudio's JACK host asserts, aborting the program, when it ends after
+    // the JACK server has gone away; the end of the process closes its
+    // client as well, so with that host PortAudio is left as it is.
+    if (jackHost_) return;
     if (available_ && openStreams_.load() == 0 && PaLock().try_lock()) {
         QuietStderr quiet;
         Pa_Terminate();
@@ -472,10 +477,12 @@ void PortAudioBackend::List() {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::setenv("JACK_NO_START_SERVER", "1", 0);
         SilenceAlsaErrors();
+        HoldBackSoundLibraryNoise();
         QuietStderr quiet;
         std::lock_guard lock(PaLock());
         if (Pa_Initialize() != paNoError) return;
         available_ = true;
+        jackHost_ = Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0;
         const int count = Pa_GetDeviceCount();
         const int defIn = Pa_GetDefaultInputDevice();
         const int defOut = Pa_GetDefaultOutputDevice();

@@ -84,6 +84,7 @@ private:
 
     std::once_flag started_;
     bool available_ = false;
+    bool jackHost_ = false;  // PortAudio reached a JACK server when it started
     std::mutex listMutex_;
     std::condition_variable listCondition_;
     bool listed_ = false, listing_ = false;

@@ -41,6 +41,9 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                      [this](QMediaPlayer::Error error, const QString& text) {
                          if (error == QMediaPlayer::NoError)
                              return;
+                         // The back-end can stay in its playing state after
+                         // an error; nothing plays, so it must not say so.
+                         FBackend->player.stop();
                          FErrorText = text.isEmpty() ? String("The file cannot be played.") : text.toStdString();
                          if (OnError)
                              OnError(this);
@@ -77,6 +80,7 @@ void TMediaPlayer::Close()
 {
     FOpen = false;
     FFileName.clear();
+    FErrorText.clear();
     if (!FBackend)
         return;
     FBackend->player.stop();
@@ -87,8 +91,19 @@ void TMediaPlayer::Close()
 
 void TMediaPlayer::Play()
 {
-    if (FOpen)
-        FBackend->player.play();
+    if (!FOpen)
+        return;
+    QMediaPlayer& player = FBackend->player;
+    if (player.playbackState() == QMediaPlayer::StoppedState &&
+        (player.position() == 0 || player.mediaStatus() == QMediaPlayer::EndOfMedia)) {
+        // A file left loaded but stopped loses the time it waited from the
+        // start of its sound when it plays (the back-end's clock runs on and
+        // the output skips to catch up); loaded afresh, it plays whole.
+        const QUrl source = player.source();
+        player.setSource(QUrl());
+        player.setSource(source);
+    }
+    player.play();
 }
 
 void TMediaPlayer::Pause()
@@ -116,6 +131,8 @@ void TMediaPlayer::Back()
 }
 
 std::int64_t TMediaPlayer::PositionMs() const { return FBackend ? FBackend->player.position() : 0; }
+
+std::int64_t TMediaPlayer::DurationMs() const { return FBackend && FOpen ? FBackend->player.duration() : 0; }
 
 bool TMediaPlayer::Playing() const
 {

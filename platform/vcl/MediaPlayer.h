@@ -21,7 +21,7 @@ public:
     // of that name (ErrorText says why); a file the back-end cannot decode
     // reports its error through OnError once it has tried.
     bool Open();
-    // Releases the file (the "eject" of the player).
+    // Releases the file and forgets its error (the "eject" of the player).
     void Close();
     bool IsOpen() const { return FOpen; }
     void Play();
@@ -31,6 +31,8 @@ public:
     void Step();
     void Back();
     std::int64_t PositionMs() const;
+    // The file's length; 0 until the back-end has read it.
+    std::int64_t DurationMs() const;
     bool Playing() const;
     // The back-end's last error text; empty when there was none.
     const String& ErrorText() const { return FErrorText; }

@@ -531,6 +531,9 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner, new QListWidget)
         l->addItems(all);
     };
     QObject::connect(l, &QListWidget::currentRowChanged, Context(), [this] { Click(); });
+    // The list's mouse events go to its viewport, which the control's event
+    // filter does not see: a double click on an entry is taken from the list.
+    QObject::connect(l, &QListWidget::itemDoubleClicked, Context(), [this] { DispatchEvent(OnDblClick, this); });
 }
 
 TListBox::~TListBox()
@@ -567,6 +570,27 @@ bool TListBox::Selected(int index) const
 void TListBox::Clear()
 {
     FItems.Clear();
+}
+
+// --- TCheckListBox -------------------------------------------------------------
+
+TCheckListBox::TCheckListBox(TComponent* owner) : TListBox(owner) {}
+
+bool TCheckListBox::Checked(int index) const
+{
+    auto* l = static_cast<QListWidget*>(Widget());
+    return index >= 0 && index < l->count() && l->item(index)->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int index, bool checked)
+{
+    auto* l = static_cast<QListWidget*>(Widget());
+    if (index < 0 || index >= l->count())
+        return;
+    QSignalBlocker block(l);
+    QListWidgetItem* item = l->item(index);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 // --- TGroupBox -----------------------------------------------------------------

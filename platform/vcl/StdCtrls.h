@@ -209,6 +209,14 @@ private:
     TControlStrings FItems;
 };
 
+// A list whose entries carry a tick box. Ticking from code runs no handler.
+class TCheckListBox : public TListBox {
+public:
+    explicit TCheckListBox(TComponent* owner);
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+};
+
 class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* owner);

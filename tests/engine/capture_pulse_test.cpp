@@ -1,7 +1,8 @@
 // The capture thread on a real sound server: a server killed while it
 // captures gives the device message within three seconds and leaves the
-// processor idle; a stopped one never holds "Off" beyond the close bound.
+// processor idle, with nothing of PortAudio's on stderr; a stopped one never holds "Off" beyond the close bound.
 #include "platform/SoundServer.h"
+#include "platform/StderrCapture.h"
 
 #include <time.h>
 
@@ -10,6 +11,7 @@
 #include "engine/Get.h"
 #include "engine/Recorder.h"
 #include "engine/RecorderStereo.h"
+#include "audio/QuietSoundLibraries.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 
@@ -17,22 +19,12 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MsSince;
+using soundserver::Serve;
 
 double ProcessCpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-// Serves the GUI queue until the condition holds, looking at it at least
-// every 10 ms (the capture thread's counters wake no waiter).
-bool Serve(const std::function<bool()>& done, int ms) {
-    const auto deadline = steady_clock::now() + milliseconds(ms);
-    while (!done()) {
-        if (steady_clock::now() >= deadline) return false;
-        gui::ServeUntil(done, std::min(deadline, steady_clock::now() + milliseconds(10)));
-    }
-    return true;
 }
 
 class CapturePulse : public ::testing::Test {
@@ -77,6 +69,8 @@ protected:
 
 TEST_F(CapturePulse, AServerKilledDuringCaptureGivesTheDeviceMessageWithinThreeSecondsAndTheProcessorIdles) {
     StartCapture();
+    const std::uint64_t heldBefore = audio::HeldBackSoundLibraryLines();
+    StderrCapture capture;
     const auto killed = steady_clock::now();
     server_.Signal(SIGKILL);
     ASSERT_TRUE(Serve([this] { return faults_.load() > 0; }, 6000)) << "no device message";
@@ -98,6 +92,13 @@ TEST_F(CapturePulse, AServerKilledDuringCaptureGivesTheDeviceMessageWithinThreeS
     recorder_->Stop();
     EXPECT_LE(MsSince(off), 1500);
     EXPECT_EQ(faults_.load(), 1);
+
+    // PortAudio's ALSA host reports each failed poll of the lost device as a
+    // check line; they are counted, not printed.
+    const std::string printed = capture.Finish();
+    EXPECT_EQ(printed.find("Expression '"), std::string::npos) << printed;
+    const std::uint64_t held = audio::HeldBackSoundLibraryLines() - heldBefore;
+    std::printf("%llu check lines of PortAudio held back\n", static_cast<unsigned long long>(held));
     std::printf("device message %lld ms after the kill; %.1f%% of a core afterwards\n", ms, share * 100);
 }
 

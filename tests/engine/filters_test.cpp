@@ -370,3 +370,151 @@ TEST(FirFilter, RefusedLengthKeepsTheFilterAndWarns)
     e->ApplyFir(y.data() + 2 * n, x.data() + 2 * n);
     ExpectNear(y, Convolve(taps, x), "after the refusal");
 }
+
+namespace {
+
+// Analytic inputs for the FIR table: exact integers, and the output each
+// gives through taps h with a zero history before the first sample.
+enum class Signal { Impulse, Step, QuarterRateSine };
+
+std::int32_t SignalSample(Signal s, std::int64_t t, std::int32_t amplitude, std::int64_t at)
+{
+    switch (s) {
+    case Signal::Impulse:
+        return t == at ? amplitude : 0;
+    case Signal::Step:
+        return t >= at ? amplitude : 0;
+    case Signal::QuarterRateSine: {
+        // sin(pi t / 2): 0, 1, 0, -1, ...
+        const std::int64_t phase = ((t % 4) + 4) % 4;
+        return phase == 1 ? amplitude : (phase == 3 ? -amplitude : 0);
+    }
+    }
+    return 0;
+}
+
+// The exact output at t, in extended, from the taps alone: the impulse
+// gives the taps, the step their running sum; the sine, once the taps are
+// all inside the stream, A Im(e^{i pi t / 2} H), H = sum h_j (-i)^j. (The
+// sine's first order outputs see the zero start: there the sum is taken
+// term by term.)
+// runningSum[j] = h_0 + ... + h_j.
+extended SignalOutput(Signal s, const std::vector<extended>& h, const std::vector<extended>& runningSum, std::int64_t t,
+                      std::int32_t amplitude, std::int64_t at)
+{
+    const auto m = static_cast<std::int64_t>(h.size()) - 1;
+    switch (s) {
+    case Signal::Impulse:
+        return t >= at && t - at <= m ? amplitude * h[static_cast<std::size_t>(t - at)] : 0.0L;
+    case Signal::Step:
+        return t >= at ? amplitude * runningSum[static_cast<std::size_t>(std::min(m, t - at))] : 0.0L;
+    case Signal::QuarterRateSine: {
+        if (t < m) {
+            extended sum = 0;
+            for (std::int64_t j = 0; j <= t; ++j)
+                sum += h[static_cast<std::size_t>(j)] * SignalSample(s, t - j, amplitude, at);
+            return sum;
+        }
+        // H = sum h_j (-i)^j: j = 0 mod 4 adds to the real part, 1 takes
+        // from the imaginary part, 2 takes from the real part, 3 adds to the
+        // imaginary part.
+        extended hr = 0, hi = 0;
+        for (std::int64_t j = 0; j <= m; ++j) {
+            const extended v = h[static_cast<std::size_t>(j)];
+            switch (j % 4) {
+            case 0: hr += v; break;
+            case 1: hi -= v; break;
+            case 2: hr -= v; break;
+            default: hi += v; break;
+            }
+        }
+        // e^{i pi t / 2} = i^t.
+        const std::int64_t phase = t % 4;
+        const extended c = phase == 0 ? 1 : (phase == 2 ? -1 : 0);
+        const extended sn = phase == 1 ? 1 : (phase == 3 ? -1 : 0);
+        return amplitude * (sn * hr + c * hi);
+    }
+    }
+    return 0;
+}
+
+const char* SignalName(Signal s)
+{
+    switch (s) {
+    case Signal::Impulse:
+        return "impulse";
+    case Signal::Step:
+        return "step";
+    case Signal::QuarterRateSine:
+        return "quarter-rate sine";
+    }
+    return "?";
+}
+
+}  // namespace
+
+TEST(FirFilter, AnalyticSignalsThroughBothFormsAcrossBlocks)
+{
+    struct Case {
+        int type;
+        int order;
+        int frame;
+        bool transform;           // the planner's choice for the frame
+        std::vector<int> blocks;  // block lengths, in order
+    };
+    // Short orders filter directly, long ones through the transform; odd
+    // orders have unsymmetric taps. Blocks shorter than the order and a
+    // single sample exercise the history on its own.
+    const Case cases[] = {
+        {1, 10, 4096, false, {4096, 4096, 7, 1, 4000}},
+        {2, 64, 4096, true, {4096, 4096, 63, 1, 4032}},
+        {3, 255, 8192, true, {8192, 100, 8092, 8192}},
+        {1, 1024, 16384, true, {16384, 1000, 15384, 16384}},
+        {4, 4096, 65536, true, {65536, 4095, 1, 61440, 65536}},
+    };
+    const Signal signals[] = {Signal::Impulse, Signal::Step, Signal::QuarterRateSine};
+    for (const Case& c : cases) {
+        auto e = MakeEngine(c.frame, c.frame);
+        e->SetFirLength(c.order);
+        e->SetInputFilter(c.type, 2000.0, 7000.0);
+        ASSERT_EQ(e->FirTransformSize() > 0, c.transform) << "order " << c.order;
+        const std::vector<extended> h = Taps(*e);
+        std::vector<extended> runningSum(h.size());
+        extended sum = 0;
+        for (std::size_t j = 0; j < h.size(); ++j)
+            runningSum[j] = sum += h[j];
+        std::int64_t total = 0;
+        for (const int b : c.blocks)
+            total += b;
+        for (const Signal s : signals) {
+            for (const std::int32_t amplitude : {30000, 2147483647}) {
+                // The impulse and the step start inside the second block,
+                // so their response runs across a block boundary.
+                const std::int64_t at = c.blocks[0] - c.order / 2;
+                std::vector<std::int32_t> x(static_cast<std::size_t>(total));
+                for (std::int64_t t = 0; t < total; ++t)
+                    x[static_cast<std::size_t>(t)] = SignalSample(s, t, amplitude, at);
+                // A fresh history: the new taps of a redesign keep it, so
+                // the order is set again.
+                e->SetFirLength(c.order);
+                e->SetInputFilter(c.type, 2000.0, 7000.0);
+                std::vector<extended> y(static_cast<std::size_t>(total));
+                std::int64_t from = 0;
+                for (const int b : c.blocks) {
+                    e->ApplyFir(y.data() + from, x.data() + from, b);
+                    from += b;
+                }
+                // Within double rounding of the largest value (measured
+                // below 1e-15 of it), far below a float's resolution (6e-8).
+                const double tolerance = 1e-13 * amplitude;
+                for (std::int64_t t = 0; t < total; ++t) {
+                    const extended expected = SignalOutput(s, h, runningSum, t, amplitude, at);
+                    ASSERT_NEAR(static_cast<double>(y[static_cast<std::size_t>(t)]), static_cast<double>(expected),
+                                tolerance)
+                        << SignalName(s) << ", type " << c.type << ", order " << c.order << ", amplitude "
+                        << amplitude << ", sample " << t;
+                }
+            }
+        }
+    }
+}

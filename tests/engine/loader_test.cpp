@@ -256,6 +256,46 @@ TEST(BufferLoader, FilterStepFiltersTheConditionedIntegers)
         ASSERT_EQ(bypass->TimeBlock[i], samples[i]) << i;
 }
 
+TEST(BufferLoader, FilteredBlockFillsEveryBitReversedBinOnce)
+{
+    // The filtered block's store, at odd and even stage counts, whole and
+    // zero-padded frames: bin rev(i) holds sample i windowed for i below
+    // the frame and zero above it, every imaginary part is zero (whatever
+    // the bins held before), and IntBlock is the filtered block truncated.
+    struct Case {
+        int points;
+        int frame;
+    };
+    const Case cases[] = {{32, 20}, {64, 64}, {128, 100}, {1024, 1024}, {2048, 1500}};
+    for (const Case& c : cases) {
+        RecorderM16 rec(c.frame, kRate, 1, 16, 1);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(c.frame));
+        for (int i = 0; i < c.frame; ++i)
+            samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(((i * 7919) % 20000) - 10000);
+        auto e = MakeEngine(c.points, c.frame, 1, 1, 3000.0f);
+        for (int k = 0; k < c.points; ++k)
+            e->Spectrum[k] = {123.0L, 456.0L};
+        SampleCursor cursor = FillMono(rec, samples);
+        ProcessBuffer(e.get(), &cursor, 1, false, false, false, false);
+        int stages = 0;
+        while ((1 << stages) < c.points)
+            ++stages;
+        for (int i = 0; i < c.points; ++i) {
+            int reversed = 0;
+            for (int bit = 0; bit < stages; ++bit)
+                reversed |= ((i >> bit) & 1) << (stages - 1 - bit);
+            const ComplexBin& bin = e->Spectrum[reversed];
+            if (i < c.frame) {
+                ASSERT_EQ(bin.re, e->TimeBlock[i] * e->WindowTable[i]) << c.points << " points, sample " << i;
+                ASSERT_EQ(e->IntBlock[i], static_cast<std::int32_t>(std::trunc(e->TimeBlock[i]))) << i;
+            } else {
+                ASSERT_EQ(bin.re, 0) << c.points << " points, sample " << i;
+            }
+            ASSERT_EQ(bin.im, 0) << c.points << " points, sample " << i;
+        }
+    }
+}
+
 TEST(RefilterTimeBlock, EqualsTheLoadersFilterAndWindow)
 {
     // Two buffers through the loader and the same samples through the

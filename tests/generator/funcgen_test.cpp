@@ -282,14 +282,42 @@ TEST_F(FuncGenTest, StreamingThroughTheLoopbackKeepsTheRingQueued)
     g.Resume();
     for (int i = 1; i <= 40; ++i) {
         audio::VirtualLoopback::Instance().AdvanceFrames(64, 40960);
-        // The first buffer's predecessor is still queued from the start.
-        const std::int64_t expected = 8 + i - 1;
+        // Each buffer the device gave back goes straight back refilled.
+        const std::int64_t expected = 8 + i;
         ASSERT_TRUE(ServeUntil([&] { return g.BuffersQueued.load() >= expected; })) << "buffer " << i;
     }
     EXPECT_GT(g.LoopCounter.load(), 0);
     g.RequestStop();
     EXPECT_EQ(g.WaitFor(), 1);
     EXPECT_TRUE(g.ExecuteDone);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FuncGenTest, AWakeUpLateByAllButOneBufferOfTheRingLeavesNoSilence)
+{
+    // Three buffers of 64 frames; the clock jumps 124 frames at a time (the
+    // device reads two ahead: two buffers less two frames) before the thread
+    // may refill. Every buffer it hands back must reach the device before
+    // the ones still queued run out: the ring but one buffer is the slack.
+    auto& loop = audio::VirtualLoopback::Instance();
+    DatiGeneratore.NumOfBuff = 2;  // "3"
+    DatiGeneratore.WaveFunctL = WaveDcPositive;
+    DatiGeneratore.WaveFunctR = WaveDcNegative;
+    FuncGen g(true, 1000, 1000, LoopbackOutput);
+    ASSERT_FALSE(g.OpenFailed);
+    ASSERT_EQ(g.NumBuffers, 3);
+    loop.ResetSilentOutputFrames();
+    g.Resume();
+    constexpr int Jump = 2 * 64 - 4;
+    for (int step = 1; step <= 30; ++step) {
+        loop.AdvanceFrames(Jump, 40960);
+        const std::int64_t played = (static_cast<std::int64_t>(step) * Jump + 2) / 64;
+        ASSERT_TRUE(ServeUntil([&] { return g.BuffersQueued.load() >= 3 + played; }))
+            << "step " << step << ": a refilled buffer was held back from the device";
+        ASSERT_EQ(loop.SilentOutputFrames(), 0u) << "step " << step;
+    }
+    g.RequestStop();
+    EXPECT_EQ(g.WaitFor(), 1);
     EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -189,6 +189,50 @@ TEST_F(GenFunTest, RefusedFormatIsShownAndTheWatchdogSwitchesOff)
     EXPECT_EQ(g.GenThread, nullptr);
 }
 
+TEST_F(GenFunTest, AFinishedPulseTrainEndsTheThreadAndTheWatchdogSwitchesOffWithinASecond)
+{
+    // A single shot and a train of 3 on both channels, set on the pulse
+    // page as a person does: the thread ends by itself after the train, and
+    // two ticks of the 500 ms watchdog later the window is off.
+    struct Case {
+        int repetition;  // 0 single shot, 2 counted
+        const char* count;
+    };
+    for (const Case c : {Case{0, "1"}, Case{2, "3"}}) {
+        SCOPED_TRACE(c.repetition);
+        TGenFun& g = Open();
+        ASSERT_EQ(g.Timer1->Interval(), 500u);
+        g.WaveLEFT->SetItemIndex(WavePulse);
+        g.WaveLEFTChange(g.WaveLEFT);
+        g.WaveRIGHT->SetItemIndex(WavePulse);
+        g.WaveRIGHTChange(g.WaveRIGHT);
+        g.RadioGroup3->SetItemIndex(c.repetition);
+        g.PulseWidth->SetText("250");
+        g.PulseRepetition->SetText("750");
+        g.PulseNumber->SetText(c.count);
+        g.ApplyPulseClick(nullptr);
+        ASSERT_EQ(DatiGeneratore.TypeOfRepetition, c.repetition);
+        g.OnOffClick(nullptr);
+        ASSERT_NE(g.GenThread, nullptr);
+        ASSERT_TRUE(g.IsGenerating());
+        // The ring holds the whole train: the device plays it while the
+        // clock advances, the thread sees the end and stops by itself.
+        for (int step = 0; step < 40 && !g.GenThread->ExecuteDone.load(); ++step) {
+            audio::VirtualLoopback::Instance().AdvanceFrames(std::uint64_t(DatiGeneratore.BuffSamples));
+            ServeUntil([&] { return g.GenThread->ExecuteDone.load() || g.GenThread->BuffersRefilled.load() > step; });
+        }
+        ASSERT_TRUE(ServeUntil([&] { return g.GenThread->ExecuteDone.load(); }));
+        EXPECT_TRUE(g.GeneratorOn) << "the window learns it from the watchdog";
+        for (int tick = 0; tick < 2; ++tick)
+            g.Timer1Timer(nullptr);
+        EXPECT_FALSE(g.GeneratorOn);
+        EXPECT_EQ(g.GenThread, nullptr);
+        EXPECT_EQ(g.OnOff->Caption(), "On");
+        EXPECT_TRUE(BoxTexts().empty());
+        window.reset();
+    }
+}
+
 TEST_F(GenFunTest, LoopModeOnAndOff)
 {
     TGenFun& g = Open();

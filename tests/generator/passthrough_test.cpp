@@ -200,22 +200,20 @@ TEST_F(PassThroughEndToEnd, CapturedBlocksPlayOnTheLeftSampleForSampleAndTheSine
     g.OnOffClick(nullptr);
     ASSERT_NE(g.GenThread, nullptr);
     ASSERT_FALSE(g.GenThread->OpenFailed);
-    // One block more than is checked: a filled buffer goes to the device
-    // when the next one is filled.
-    std::vector<std::int32_t> captured(static_cast<std::size_t>((Blocks + 1) * Frames));
+    std::vector<std::int32_t> captured(static_cast<std::size_t>(Blocks * Frames));
     for (std::size_t i = 0; i < captured.size(); ++i)
         captured[i] = static_cast<std::int32_t>((i * 397) % 60000) - 30000;
     // Each captured block arrives, then the device plays one more buffer;
-    // the generator refills that buffer with the block.
-    for (int b = 0; b <= Blocks; ++b) {
+    // the generator refills that buffer with the block and queues it.
+    for (int b = 0; b < Blocks; ++b) {
         TGenFun::PassThroughCapture(captured.data() + b * Frames, nullptr, Frames);
         audio::VirtualLoopback::Instance().AdvanceFrames(Frames, Rate);
-        // Refilled, and the buffer filled before it handed to the device.
         ASSERT_TRUE(ServeUntil([&] {
-            return g.GenThread->BuffersRefilled.load() >= b + 1 && g.GenThread->BuffersQueued.load() >= Ring + b;
+            return g.GenThread->BuffersRefilled.load() >= b + 1 && g.GenThread->BuffersQueued.load() >= Ring + b + 1;
         })) << b;
     }
-    audio::VirtualLoopback::Instance().AdvanceFrames((Ring - 1) * Frames, Rate);
+    // The queued ring plays out; the generator meanwhile waits for input.
+    audio::VirtualLoopback::Instance().AdvanceFrames(Ring * Frames, Rate);
     ASSERT_TRUE(ServeUntil([&] { return WaveHeaderIsDone(header); }));
     // The pre-filled ring is silent on the left; then the blocks follow.
     for (int i = 0; i < Ring * Frames; ++i)

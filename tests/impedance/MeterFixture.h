@@ -6,6 +6,9 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "audio/VirtualLoopback.h"
@@ -124,6 +127,20 @@ protected:
     }
 
     static std::string Text(TControl* c) { return c->Caption(); }
+
+    // Serves the GUI queue until the condition holds, looking again every
+    // millisecond: the tone thread's refills wake no waiter (only the
+    // passes it queues do), so a wait for a refill alone would sleep until
+    // some unrelated wake-up.
+    static bool ServeUntil(const std::function<bool()>& done, int seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (gui::ServeUntil(done, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1))))
+                return true;
+        }
+        return done();
+    }
 
     // The clock and the tone thread's fills: each buffer's time the clock
     // moves, the thread refills one buffer (one of slack for the device's

@@ -155,17 +155,19 @@ TEST_F(CaptureTest, TimeCaptureOfTheResistorFillsTheStore)
         EXPECT_NEAR(Impedance1->CaptureMain.Y[i], 470, 470 * 5e-4) << i;
         EXPECT_NEAR(Impedance1->CaptureReactance.Y[i], 0, 470 * 5e-4) << i;
     }
-    // A block takes a fifth of a second here: the store is moved on to its
-    // last three points instead of running 1000 blocks.
-    Impedance1->CaptureMain.Count = Impedance1->CaptureReactance.Count = 997;
-    RunUntil("FULL(1000)", 5);
+    // Every block a point, until the store is full.
+    RunUntil("Capt.[Pt=999]", 1000);
+    RunUntil("FULL(1000)", 2);
     EXPECT_FALSE(Impedance1->CaptureOn);
     EXPECT_TRUE(Impedance1->Button4->Enabled());
     EXPECT_TRUE(Impedance1->CaptMan->Enabled());
     ASSERT_EQ(Impedance1->CaptureMain.Count, 1000);
     EXPECT_EQ(Impedance1->CaptureReactance.Count, 1000);
-    EXPECT_DOUBLE_EQ(Impedance1->CaptureMain.X[999], 99900.0);
-    EXPECT_NEAR(Impedance1->CaptureMain.Y[999], 470, 470 * 5e-4);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_DOUBLE_EQ(Impedance1->CaptureMain.X[i], 100.0 * i) << i;
+        ASSERT_NEAR(Impedance1->CaptureMain.Y[i], 470, 470 * 5e-4) << i;
+        ASSERT_NEAR(Impedance1->CaptureReactance.Y[i], 0, 470 * 5e-4) << i;
+    }
     // The meter measures on; the store takes no more.
     Blocks(2);
     EXPECT_EQ(Impedance1->CaptureMain.Count, 1000);

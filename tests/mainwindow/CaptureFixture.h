@@ -18,6 +18,7 @@
 #include "settings/Settings.h"
 #include "support/LoopbackPlayer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SimulatedSource.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
 
@@ -90,21 +91,6 @@ protected:
     // Plays interleaved stereo 16-bit frames as a loop until Silence().
     void PlayFrames(std::vector<std::int16_t> frames, unsigned rate) { player_.Play(std::move(frames), rate); }
     void Silence() { player_.Silence(); }
-
-    // The simulated source as typed into the settings window's page: the
-    // level in percent of full scale, the frequency in Hz and the deviation.
-    static void UseSimulatedSine(const char* level, const char* hz, const char* deviation)
-    {
-        auto type = [](TEdit* edit, const char* text, void (TSetting::*enter)(TObject*, char&)) {
-            edit->SetText(text);
-            char key = 13;
-            (Setting->*enter)(edit, key);
-        };
-        type(Setting->Edit47, level, &TSetting::Edit47KeyPress);
-        type(Setting->Edit50, hz, &TSetting::Edit50KeyPress);
-        type(Setting->DevMCL, deviation, &TSetting::DevMCLKeyPress);
-        Setting->MonteCarlo->SetChecked(true);
-    }
 
     std::filesystem::path folder_;
     LoopbackPlayer player_;

@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "CaptureFixture.h"
+#include "ListItems.h"
 #include "generator/GenData.h"
 #include "mainwindow/Continue.h"
 #include "mainwindow/DeviceQueries.h"
 #include "mainwindow/WinPresentation.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines ItemsOf(const TStrings* s)
-{
-    Lines out;
-    for (int i = 0; i < s->Count(); ++i)
-        out.push_back((*s)[i]);
-    return out;
-}
 
 // A device whose capability record and accepted formats the test chooses.
 class TestDevice final : public SoundDeviceQueries {

@@ -1,7 +1,9 @@
 #pragma once
-// The real sound server of the end-to-end tests. `make test` starts one
+// The real sound servers of the end-to-end tests. `make test` starts one
 // PulseAudio daemon for the whole run (scripts/pulse-test-server.sh) and
-// passes its address in PULSE_SERVER; a test that kills or stops a server
+// passes its address in PULSE_SERVER, and one JACK server
+// (scripts/jack-test-server.sh) whose name it passes in
+// KORVELLE_TEST_JACK_SERVER: only the tests that ask for it meet that one; a test that kills or stops a server
 // starts one of its own with the same script, so the shared one stays up for
 // the tests running beside it. Without a server the tests skip, saying why.
 #include <gtest/gtest.h>
@@ -10,14 +12,18 @@
 #include <stdlib.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "win/Events.h"
+#include "win/GuiThread.h"
 #include "win/MMSystem.h"
 
 namespace soundserver {
@@ -29,6 +35,24 @@ inline std::string SharedServerMissing() {
         return "no test sound server: PULSE_SERVER is not set (run the tests through `make test`, which starts "
                "scripts/pulse-test-server.sh)";
     return "";
+}
+
+// Points this process's JACK clients at the run's JACK server; call before
+// the first device listing. Why that cannot be done, or "" when it is.
+inline std::string JoinTestJackServer() {
+    const char* name = std::getenv("KORVELLE_TEST_JACK_SERVER");
+    if (name == nullptr || *name == '\0')
+        return "no test JACK server: KORVELLE_TEST_JACK_SERVER is not set (run the tests through `make test`, which "
+               "starts scripts/jack-test-server.sh)";
+    ::setenv("JACK_DEFAULT_SERVER", name, 1);
+    return "";
+}
+
+// Why no JACK server can run here (the run could not start one), or "".
+inline std::string JackMissing() {
+    const char* name = std::getenv("KORVELLE_TEST_JACK_SERVER");
+    return name == nullptr || *name == '\0' ? "no JACK server in this test run (KORVELLE_TEST_JACK_SERVER is not set)"
+                                              : "";
 }
 
 // The device of a direction named exactly `name`, or -1.
@@ -44,31 +68,39 @@ int FindDevice(UINT count, MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* 
 inline int FindInput(const char* name) { return FindDevice(waveInGetNumDevs(), &waveInGetDevCapsW, name); }
 inline int FindOutput(const char* name) { return FindDevice(waveOutGetNumDevs(), &waveOutGetDevCapsW, name); }
 
-// A PulseAudio daemon of one test, reached by this process's later device
-// opens (the ALSA plug-in connects at every open).
+// A sound server of one test, reached by this process's later device opens:
+// a PulseAudio daemon (the ALSA plug-in connects at every open), or a JACK
+// server (call Start before the process's first device listing).
 class PrivateServer {
 public:
+    enum class Kind { Pulse, Jack };
+    // `tag` names a JACK server (one name per test that uses one).
+    explicit PrivateServer(Kind kind = Kind::Pulse, std::string tag = "")
+        : script_(kind == Kind::Pulse ? "pulse-test-server.sh" : "jack-test-server.sh"),
+          variable_(kind == Kind::Pulse ? "PULSE_SERVER" : "JACK_DEFAULT_SERVER"), tag_(std::move(tag)) {}
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
     // "" when it runs, else why not.
     std::string Start() {
-        char pattern[] = "/tmp/korvelle-pulse-XXXXXX";
+        char pattern[] = "/tmp/korvelle-server-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return "no temporary folder for a sound server";
         dir_ = pattern;
-        const std::string command = Script() + " start " + dir_ + " 2>&1";
+        const std::string command = Script() + " start " + dir_ + " " + tag_ + " 2>&1";
         std::FILE* out = ::popen(command.c_str(), "r");
         if (out == nullptr) return "cannot run " + Script();
         char line[512] = {};
         std::string text;
         while (std::fgets(line, sizeof line, out) != nullptr) text += line;
         ::pclose(out);
-        if (text.rfind("unix:", 0) != 0) return "the test's own sound server did not start: " + text;
-        address_ = text.substr(0, text.find('\n'));
         std::ifstream pidFile(dir_ + "/pid");
         pidFile >> pid_;
-        if (pid_ <= 0) return "the test's own sound server left no pid";
-        const char* old = std::getenv("PULSE_SERVER");
+        if (pid_ <= 0 || text.empty()) return "the test's own sound server did not start: " + text;
+        address_ = text.substr(0, text.find('\n'));
+        const char* old = std::getenv(variable_);
         saved_ = old != nullptr ? old : "";
         hadSaved_ = old != nullptr;
-        ::setenv("PULSE_SERVER", address_.c_str(), 1);
+        ::setenv(variable_, address_.c_str(), 1);
         return "";
     }
     pid_t Pid() const { return pid_; }
@@ -76,10 +108,12 @@ public:
         if (pid_ > 0) ::kill(pid_, sig);
     }
     ~PrivateServer() {
-        if (hadSaved_)
-            ::setenv("PULSE_SERVER", saved_.c_str(), 1);
-        else
-            ::unsetenv("PULSE_SERVER");
+        if (!address_.empty()) {
+            if (hadSaved_)
+                ::setenv(variable_, saved_.c_str(), 1);
+            else
+                ::unsetenv(variable_);
+        }
         if (!dir_.empty()) {
             const std::string command = Script() + " stop " + dir_ + " >/dev/null 2>&1; rm -rf " + dir_;
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not stop the test's sound server\n");
@@ -87,7 +121,10 @@ public:
     }
 
 private:
-    static std::string Script() { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/pulse-test-server.sh"; }
+    std::string Script() const { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/" + script_; }
+    const char* script_;
+    const char* variable_;
+    std::string tag_;
     std::string dir_, address_, saved_;
     bool hadSaved_ = false;
     pid_t pid_ = 0;
@@ -100,6 +137,18 @@ inline std::string StartWithPulseInput(PrivateServer& server, int* device) {
     if (std::string why = server.Start(); !why.empty()) return why;
     *device = FindInput("pulse");
     return *device < 0 ? "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)" : "";
+}
+
+// Serves the GUI queue until the condition holds or `ms` pass, looking at it
+// at least every 10 ms (the capture thread's counters wake no waiter).
+inline bool Serve(const std::function<bool()>& done, int ms) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(ms);
+    while (!done()) {
+        if (steady_clock::now() >= deadline) return false;
+        gui::ServeUntil(done, std::min(deadline, steady_clock::now() + milliseconds(10)));
+    }
+    return true;
 }
 
 // Milliseconds since `start`.

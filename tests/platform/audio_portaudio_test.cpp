@@ -1,47 +1,22 @@
 // The real-device back-end starts quietly and lists what it finds (on a
-// machine without a sound card: nothing but the loopback).
+// machine without a sound card: nothing but the loopback), with or without
+// a JACK server running: the test run has it once with the run's JACK server
+// and once without (tests/platform/CMakeLists.txt).
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "SoundServer.h"
+#include "StderrCapture.h"
 #include "audio/PcmFormat.h"
 #include "win/MMSystem.h"
 
 namespace {
 
-// Collects what is written to file descriptor 2 while it lives.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        saved_ = ::dup(2);
-        ::dup2(::fileno(file_), 2);
-    }
-    std::string Finish() {
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        std::string text;
-        std::rewind(file_);
-        char buffer[256];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
-        std::fclose(file_);
-        return text;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
 TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
+    const std::string noJack = soundserver::JoinTestJackServer();
     StderrCapture capture;
     const UINT inputs = waveInGetNumDevs();
     const UINT outputs = waveOutGetNumDevs();
@@ -67,7 +42,13 @@ TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
     EXPECT_GE(inputs, 1u);  // the loopback at least
     EXPECT_GE(outputs, 1u);
     EXPECT_GE(mixers, 1u);
-    std::printf("input devices:\n%s", names.c_str());
+    if (noJack.empty()) {
+        // The server was met: the ALSA JACK plug-in or PortAudio's own JACK
+        // host lists it.
+        EXPECT_TRUE(names.find("jack\n") != std::string::npos || names.find("system\n") != std::string::npos) << names;
+    }
+    std::printf("%s\ninput devices:\n%s", noJack.empty() ? "with the test JACK server" : noJack.c_str(),
+                names.c_str());
 }
 
 }  // namespace
