@@ -82,14 +82,22 @@ const Lines Header = {"             8bit             16bit  ", "        Mono Ste
 const std::string AllYes = "Yes    Yes    Yes    Yes";
 const std::string AllNo = " No     No     No     No";
 
+// The report of a device that takes every cell of its first rows and none
+// of the rest, and 24 bits.
+Lines FullRowsReport(int rowsTaken)
+{
+    Lines report = Header;
+    int row = 0;
+    for (const char* label : {"11k     ", "22k     ", "44k     ", "48k     ", "96k     ", "192k   "})
+        report.push_back(label + (row++ < rowsTaken ? AllYes : AllNo));
+    report.push_back("24 bit : Yes");
+    return report;
+}
+
 TEST_F(CapabilityTest, LoopbackReportWithoutScan)
 {
     ASSERT_EQ(TestInput(true), 0);
-    Lines expected = Header;
-    for (const char* row : {"11k     ", "22k     ", "44k     ", "48k     ", "96k     ", "192k   "})
-        expected.push_back(row + AllYes);
-    expected.push_back("24 bit : Yes");
-    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
+    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), FullRowsReport(6));
     EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()),
               (Lines{"11025", "22050", "40960", "44100", "48000", "81920", "96000", "192000"}));
     EXPECT_EQ(Setting->Label45->Caption(), "Oversampling not tested.");
@@ -123,13 +131,7 @@ TEST_F(CapabilityTest, RowsTo48kAcceptingEveryRateScanTo1998000)
     EXPECT_EQ(device.scanQueries, 391);
     EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()),
               (Lines{"8000", "11025", "22050", "40960", "44100", "48000", "96000", "192000", "1998000"}));
-    Lines expected = Header;
-    for (const char* row : {"11k     ", "22k     ", "44k     ", "48k     "})
-        expected.push_back(row + AllYes);
-    expected.push_back("96k     " + AllNo);
-    expected.push_back("192k   " + AllNo);
-    expected.push_back("24 bit : Yes");
-    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
+    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), FullRowsReport(4));
 }
 
 TEST_F(CapabilityTest, RowsTo96kListNinetySixThousandTwice)
@@ -260,12 +262,7 @@ TEST_F(CapabilityTest, ADeviceListingEndingDuringTheScanWaitsForTheTestToEnd)
     EXPECT_TRUE(held);
     EXPECT_EQ(device.scanQueries, 4);
     EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()).back(), "63000");
-    Lines expected = Header;
-    for (const char* row : {"11k     ", "22k     ", "44k     ", "48k     "})
-        expected.push_back(row + AllYes);
-    expected.push_back("96k     " + AllNo);
-    expected.push_back("192k   " + AllNo);
-    expected.push_back("24 bit : Yes");
+    const Lines expected = FullRowsReport(4);
     EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
     EXPECT_TRUE(Form1->DevicesPending);
 
