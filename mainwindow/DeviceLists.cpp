@@ -92,6 +92,13 @@ void DevicesListedLater()
 
 void TForm1::DevicesListed()
 {
+    // A listing that ends while a capability test pumps messages waits for
+    // the test: refilling the lists and testing the device again in the
+    // middle of it would write a second report over the first and end the
+    // test's state (its prompt, a stop asked for) halfway. The test's end
+    // runs it.
+    if (RateScanRunning)
+        return;
     DevicesPending = false;
     FillDeviceLists();
     CheckSavedDevices(DeviceConfigPath);

@@ -109,11 +109,12 @@ private:
 };
 
 // While a test pumps messages (its rate scan, its last look at the queue)
-// only the prompt, its timer and painting act: the windows' commands see
-// RateScanRunning and wait. Every way out of the test, an exception from
-// a pumped handler or a device query included, ends that state, stops the
-// prompt's timer, removes a prompt still shown and carries out a close of
-// the program that was asked for meanwhile.
+// only the prompt, its timer and painting act: the windows' commands and the
+// end of a device listing see RateScanRunning and wait. Every way out of the
+// test, an exception from a pumped handler or a device query included, ends
+// that state, stops the prompt's timer, removes a prompt still shown and
+// carries out a listing held back and a close of the program that was asked
+// for meanwhile.
 class TestInProgress {
 public:
     explicit TestInProgress(TForm1& form) : form_(form) { form_.RateScanRunning = true; }
@@ -126,6 +127,13 @@ public:
             delete ContinueForm;
             ContinueForm = nullptr;
         }
+        // A device listing that ended meanwhile was held back; it runs once
+        // the test has returned (a listing still going runs when it ends).
+        if (form_.DevicesPending)
+            gui::Post([] {
+                if (Form1 && Form1->DevicesPending && waveListDevices(0, nullptr))
+                    Form1->DevicesListed();
+            });
         if (form_.CloseAfterRateScan) {
             form_.CloseAfterRateScan = false;
             gui::Post([] {

@@ -47,7 +47,14 @@ class CapabilityTest : public CaptureFixture {
 protected:
     void SetUp() override
     {
+        // The device listing runs once a process, in the background; ended
+        // before the window is made, it cannot end in the middle of a test
+        // however slow the machine (the test below brings it in on purpose).
+        ASSERT_TRUE(waveListDevices(120000, nullptr));
         CaptureFixture::SetUp();
+        ASSERT_FALSE(Form1->DevicesPending);
+        // The prompt's 10 s pass when the test says so, never by the clock.
+        Form1->TimerBoard->SetInterval(0x7FFFFFFF);
         splash_ = new TPresentation(Form1);
     }
     void TearDown() override
@@ -75,14 +82,22 @@ const Lines Header = {"             8bit             16bit  ", "        Mono Ste
 const std::string AllYes = "Yes    Yes    Yes    Yes";
 const std::string AllNo = " No     No     No     No";
 
+// The report of a device that takes every cell of its first rows and none
+// of the rest, and 24 bits.
+Lines FullRowsReport(int rowsTaken)
+{
+    Lines report = Header;
+    int row = 0;
+    for (const char* label : {"11k     ", "22k     ", "44k     ", "48k     ", "96k     ", "192k   "})
+        report.push_back(label + (row++ < rowsTaken ? AllYes : AllNo));
+    report.push_back("24 bit : Yes");
+    return report;
+}
+
 TEST_F(CapabilityTest, LoopbackReportWithoutScan)
 {
     ASSERT_EQ(TestInput(true), 0);
-    Lines expected = Header;
-    for (const char* row : {"11k     ", "22k     ", "44k     ", "48k     ", "96k     ", "192k   "})
-        expected.push_back(row + AllYes);
-    expected.push_back("24 bit : Yes");
-    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
+    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), FullRowsReport(6));
     EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()),
               (Lines{"11025", "22050", "40960", "44100", "48000", "81920", "96000", "192000"}));
     EXPECT_EQ(Setting->Label45->Caption(), "Oversampling not tested.");
@@ -116,13 +131,7 @@ TEST_F(CapabilityTest, RowsTo48kAcceptingEveryRateScanTo1998000)
     EXPECT_EQ(device.scanQueries, 391);
     EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()),
               (Lines{"8000", "11025", "22050", "40960", "44100", "48000", "96000", "192000", "1998000"}));
-    Lines expected = Header;
-    for (const char* row : {"11k     ", "22k     ", "44k     ", "48k     "})
-        expected.push_back(row + AllYes);
-    expected.push_back("96k     " + AllNo);
-    expected.push_back("192k   " + AllNo);
-    expected.push_back("24 bit : Yes");
-    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
+    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), FullRowsReport(4));
 }
 
 TEST_F(CapabilityTest, RowsTo96kListNinetySixThousandTwice)
@@ -217,6 +226,55 @@ TEST_F(CapabilityTest, YesBringsThePromptBackOnTheNextTimerEvent)
     EXPECT_EQ(prompts, 2);
     EXPECT_EQ(device.scanQueries, 21);
     EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()).back(), std::to_string(48000 + 20 * 5000));
+    EXPECT_EQ(ContinueForm, nullptr);
+}
+
+TEST_F(CapabilityTest, ADeviceListingEndingDuringTheScanWaitsForTheTestToEnd)
+{
+    TestDevice device;
+    device.formats = 0xFFFF;
+    bool held = false;
+    device.onScan = [&](int n, DWORD) {
+        if (n == 2) {
+            Form1->TimerBoard->OnTimer(Form1->TimerBoard);
+            ASSERT_NE(ContinueForm, nullptr);
+            // The background listing ends now: its notice is posted to the
+            // GUI thread, which the scan serves after this query.
+            Form1->DevicesPending = true;
+            gui::Post([] {
+                if (Form1 && Form1->DevicesPending)
+                    Form1->DevicesListed();
+            });
+        }
+        if (n == 4) {
+            // Served and held back: the prompt, the report so far and the
+            // scan's state are the test's own.
+            EXPECT_TRUE(Form1->DevicesPending);
+            EXPECT_TRUE(Form1->RateScanRunning);
+            EXPECT_EQ(Setting->Memo1->Lines()->Count(), 8);
+            ASSERT_NE(ContinueForm, nullptr);
+            EXPECT_TRUE(ContinueForm->Visible());
+            ContinueForm->Button2->Click();
+            held = true;
+        }
+    };
+    ASSERT_EQ(ScanInput(device), 0);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(device.scanQueries, 4);
+    EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()).back(), "63000");
+    const Lines expected = FullRowsReport(4);
+    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
+    EXPECT_TRUE(Form1->DevicesPending);
+
+    // Once the test has returned the listing fills the lists and tests the
+    // chosen device again, without a scan: one report, the same rows.
+    Application->ProcessMessages();
+    EXPECT_FALSE(Form1->DevicesPending);
+    EXPECT_EQ(ItemsOf(Setting->Memo1->Lines()), expected);
+    EXPECT_EQ(ItemsOf(Setting->ComboBox1->Items()),
+              (Lines{"11025", "22050", "40960", "44100", "48000"}));
+    EXPECT_EQ(Setting->ComboBox4->Items()->Count(), static_cast<int>(waveInGetNumDevs()) + 1);
+    EXPECT_FALSE(Form1->RateScanRunning);
     EXPECT_EQ(ContinueForm, nullptr);
 }
 

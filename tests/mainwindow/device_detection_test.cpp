@@ -56,7 +56,12 @@ class DeviceDetection : public CaptureFixture {
 protected:
     void SetUp() override
     {
+        // The background device listing ends before the window is made: its
+        // end, posted to the GUI thread, would otherwise refill the lists of
+        // the test's devices in whichever pump came next.
+        ASSERT_TRUE(waveListDevices(120000, nullptr));
         CaptureFixture::SetUp();
+        ASSERT_FALSE(Form1->DevicesPending);
         audio::VirtualMixer::Instance().Restore();
     }
     void TearDown() override
