@@ -34,6 +34,10 @@ protected:
         ASSERT_NE(::mkdtemp(name), nullptr);
         folder_ = name;
         SetDefaultConfigurationPath((folder_ / "korvelle.INI").string());
+        // The background device listing ends before the window is made: on a
+        // slow machine its late end would otherwise refill the device lists
+        // in the middle of a test, over the devices the test chose.
+        ASSERT_TRUE(waveListDevices(120000, nullptr));
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         Form1->InputDevice = 1;   // wave-input device 0: the loopback
