@@ -403,8 +403,8 @@ TEST_F(MainWindowScope, TimeDivisionSteppingAndReadouts)
     InfoForm = &info;
     f->TIMEDRClick(f->TIMEDR, btPrev);
     f->TIMEDLClick(f->TIMEDL, btNext);
-    EXPECT_EQ(info.List->Items()->Strings(4), "Time division left=2.4583 mS/d");
-    EXPECT_EQ(info.List->Items()->Strings(5), "Time division right=2.4583 mS/d");
+    EXPECT_EQ(info.List->Values("Time division left"), "2.4583 mS/d");
+    EXPECT_EQ(info.List->Values("Time division right"), "2.4583 mS/d");
     InfoForm = nullptr;
 
     // The time span of the picture.
