@@ -12,16 +12,16 @@ TInfoFormLayout::TInfoFormLayout(TComponent* owner) : TForm(owner)
     SetFormStyle(fsStayOnTop);
     SetPosition(poDesktopCenter);
     SetClientWidth(420);
-    SetClientHeight(300);
+    SetClientHeight(330);
 
-    List = Place<TValueListEditor>(this, this, "List", 8, 8, 404, 252);
+    List = Place<TValueListEditor>(this, this, "List", 8, 8, 404, 282);
     List->SetTitleCaptions("Option", "Value");
     for (const char* row : {"FFT points =", "Frequency sampling=", "Resolution=", "INI file=",
                             "Time division left=", "Time division right=", "Smooth window=", "Calibration=",
                             "Selected Input=", "D/A left=", "D/A right=", "Resolution=", "Operating system=",
                             "Compensation="})
         List->AddString(row);
-    Button1 = Button(this, this, "Button1", "OK", 170, 268, 80, 25);
+    Button1 = Button(this, this, "Button1", "OK", 170, 298, 80, 25);
 
     BindEvents();
 }
