@@ -457,7 +457,7 @@ TEST_F(GuiFixture, TheInfoWindowShowsOptionsAndValuesInTwoColumns)
     InfoForm = nullptr;
 }
 
-TEST_F(GuiFixture, TheXYBottomRulerReadsNegativeLeftAndPositiveRight)
+TEST_F(GuiFixture, TheXYBottomRulerStandsUnderThePictureWhileCapturing)
 {
     ShowMainWindow();
     Form1->Channels->SetItemIndex(5);
