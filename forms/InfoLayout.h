@@ -1,17 +1,16 @@
 #pragma once
 // Layout of the information window: a two-column list of the main settings
-// ("Option", "Value") and an OK button. Each row is held as "key=value";
-// the layout gives the keys with an empty value.
+// (titles "Option" and "Value") and an OK button. The layout gives each row
+// as "key=" (the value column starts empty).
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/ValEdit.h"
 
 class TInfoFormLayout : public TForm {
 public:
     explicit TInfoFormLayout(TComponent* owner);
 
-    TLabel* OptionTitle = nullptr;
-    TLabel* ValueTitle = nullptr;
-    TListBox* List = nullptr;
+    TValueListEditor* List = nullptr;
     TButton* Button1 = nullptr;
 
 protected:

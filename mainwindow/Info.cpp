@@ -54,7 +54,6 @@ void TForm1::UpdateInfo()
         Setting->Label17->SetCaption(resolution);
     }
     if (InfoForm) {
-        TStrings* rows = InfoForm->List->Items();
         const String values[] = {
             IntToStr(BufferPoints),
             IntToStr(SamplingRate) + "Hz",
@@ -72,17 +71,10 @@ void TForm1::UpdateInfo()
             GetWindowsVersion(),
             CompensationA.Enabled ? "Enabled" : "Disabled",
         };
-        static const char* const kKeys[] = {
-            "FFT points =",     "Frequency sampling=", "Resolution=",     "INI file=",      "Time division left=",
-            "Time division right=", "Smooth window=",  "Calibration=",    "Selected Input=", "D/A left=",
-            "D/A right=",       "Resolution=",         "Operating system=", "Compensation="};
-        for (int i = 0; i < 14; ++i) {
-            const String row = String(kKeys[i]) + values[i];
-            if (i < rows->Count())
-                rows->Put(i, row);
-            else
-                rows->Add(row);
-        }
+        // By row, not by key: "Resolution" names two rows.
+        TValueListEditor* list = InfoForm->List;
+        for (int row = 1; row <= 14; ++row)
+            list->SetValue(row, values[row - 1]);
         InfoForm->SetHint(ConfigFileNameText());
     }
     UpdateSpectrumScroll();

@@ -705,9 +705,12 @@ public:
     // The label texts of a scope ruler in drawing order: the centre, then
     // for k = 1 .. count the label k divisions below (right of) the centre
     // and the one k divisions above (left of) it. unitsPerPixel is the
-    // ruler's scale in sample units per pixel, divisionSize in pixels.
+    // ruler's scale in sample units per pixel, divisionSize in pixels. A
+    // vertical ruler reads positive above the centre (y grows downwards), a
+    // horizontal one positive right of it, where the XY trace puts them.
     static std::vector<String> ScopeRulerLabels(bool percent, extended unitsPerPixel, extended maxSampleValue,
-                                                extended voltsPerUnit, int divisionSize, int count, int position);
+                                                extended voltsPerUnit, int divisionSize, int count, int position,
+                                                bool horizontal);
     void EnableDetachedScopeA(bool on);
     void EnableDetachedScopeB(bool on);
     void Panel1Paint(TObject* Sender) override;

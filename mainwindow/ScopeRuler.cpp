@@ -87,23 +87,28 @@ void TForm1::PaintBox5Paint(TObject* /*Sender*/)
 }
 
 std::vector<String> TForm1::ScopeRulerLabels(bool percent, extended unitsPerPixel, extended maxSampleValue,
-                                              extended voltsPerUnit, int divisionSize, int count, int position)
+                                              extended voltsPerUnit, int divisionSize, int count, int position,
+                                              bool horizontal)
 {
     // Percent labels get another decimal (up to 3) whenever one would read
     // like the label before it.
     int decimals = 1;
     String previous;
+    // Pixels count from the centre towards the labels "below" it: down on a
+    // vertical ruler, where values fall, right on a horizontal one, where
+    // the XY trace plots larger values.
+    const extended sign = horizontal ? 1 : -1;
     auto value = [&](int x) {
         if (percent) {
-            String text = FloatToStrF(-unitsPerPixel * x * 100 / maxSampleValue, ffFixed, 15, decimals);
+            String text = FloatToStrF(sign * unitsPerPixel * x * 100 / maxSampleValue, ffFixed, 15, decimals);
             while (text == previous && decimals < 3) {
                 ++decimals;
-                text = FloatToStrF(-unitsPerPixel * x * 100 / maxSampleValue, ffFixed, 15, decimals);
+                text = FloatToStrF(sign * unitsPerPixel * x * 100 / maxSampleValue, ffFixed, 15, decimals);
             }
             previous = text;
             return text;
         }
-        return FloatToStrF(-unitsPerPixel * x * voltsPerUnit, ffFixed, 15, 3);
+        return FloatToStrF(sign * unitsPerPixel * x * voltsPerUnit, ffFixed, 15, 3);
     };
     const int shift = position >> 1;  // floor: the trace moves by half the position
     std::vector<String> texts;
@@ -202,7 +207,7 @@ void TForm1::DrawScopeRuler(TPaintBox* box, bool percent, bool coloursSet, TColo
     }
     canvas->Pen()->SetColor(RulerPen);
 
-    const std::vector<String> texts = ScopeRulerLabels(percent, scale, m, VoltsPerUnit, d, count, position);
+    const std::vector<String> texts = ScopeRulerLabels(percent, scale, m, VoltsPerUnit, d, count, position, horizontal);
     canvas->Brush()->SetStyle(bsClear);
     // A label centred on its division; the divisions at the ruler's ends
     // keep their whole label inside it rather than half of it.

@@ -13,6 +13,7 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
+#include "settings/DetachedPlaces.h"
 #include "settings/ConfigLimits.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
@@ -210,21 +211,18 @@ void TForm1::LoadConfiguration(const String& fileName)
     NotePlacement();
     PendingWindowState = ini.ReadInteger("Main", "State", 2);
 
-    auto place = [&ini](TForm* form, const char* prefix, int top, int left, int height, int width, int position) {
+    auto saved = [&ini](const char* prefix, int height, int width) {
         const String p = prefix;
-        const int mode = ini.ReadInteger("Main", p + "Position", position);
-        const int t = ini.ReadInteger("Main", p + "Top", top);
-        const int l = ini.ReadInteger("Main", p + "Left", left);
-        const int h = ini.ReadInteger("Main", p + "Height", height);
-        const int w = ini.ReadInteger("Main", p + "Width", width);
-        if (!form)
-            return;
-        if (mode >= poDesigned && mode <= poOwnerFormCenter)
-            form->SetPosition(static_cast<TPosition>(mode));
-        PlaceOnScreen(form, {l, t, w, h});
+        TDetachedPlace place;
+        place.Mode = ini.ReadInteger("Main", p + "Position", poScreenCenter);
+        place.Rect.Top = ini.ReadInteger("Main", p + "Top", 0);
+        place.Rect.Left = ini.ReadInteger("Main", p + "Left", 0);
+        place.Rect.Height = ini.ReadInteger("Main", p + "Height", height);
+        place.Rect.Width = ini.ReadInteger("Main", p + "Width", width);
+        return place;
     };
-    place(WScope, "Scope", 0, 0, 282, 462, 4);
-    place(WSpectrum, "Spectrum", 0, 0, 345, 561, 4);
+    const TDetachedPlace scopePlace = saved("Scope", 282, 462);
+    PlaceDetachedWindows(WScope, scopePlace, WSpectrum, saved("Spectrum", 345, 561));
     // The own-window choices; floating mode ticks the settings window's
     // boxes from them (in standard mode the boxes stay unticked).
     ScopeInOwnWindow = ini.ReadBool("Main", "Scope", false);

@@ -18,6 +18,7 @@
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
 #include "settings/ConfigRecords.h"
+#include "settings/DetachedPlaces.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
 #include "vcl/SysUtils.h"
@@ -186,16 +187,8 @@ void TSetting::Button2Click(TObject*)
     StartupDeviceChoice.MainWinWidth = 790;
     m.SavedHeight = 645;
     m.SavedWidth = 790;
-    PlaceForm(WScope, 4, 0, 0);
-    if (WScope) {
-        WScope->SetHeight(282);
-        WScope->SetWidth(462);
-    }
-    PlaceForm(WSpectrum, 4, 0, 0);
-    if (WSpectrum) {
-        WSpectrum->SetHeight(345);
-        WSpectrum->SetWidth(561);
-    }
+    // The detached windows get their first places back, side by side.
+    PlaceDetachedWindows(WScope, {{0, 0, 462, 282}, poScreenCenter}, WSpectrum, {{0, 0, 561, 345}, poScreenCenter});
     m.PendingWindowState = 2;
 
     // 21 .. 23: axes, calibration, filters.

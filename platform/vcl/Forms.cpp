@@ -53,6 +53,23 @@ TWorkArea ScreenWorkArea()
     return area;
 }
 
+std::vector<TWorkArea> ScreenWorkAreas()
+{
+    std::vector<TWorkArea> areas;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return areas;
+    auto add = [&areas](const QScreen* s) {
+        const QRect r = s->availableGeometry();
+        areas.push_back({r.left(), r.top(), r.width(), r.height()});
+    };
+    add(primary);
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s != primary)
+            add(s);
+    return areas;
+}
+
 // --- TForm ---------------------------------------------------------------------
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Window))

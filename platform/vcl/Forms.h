@@ -151,6 +151,9 @@ struct TWorkArea {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 TWorkArea ScreenWorkArea();
+// The work areas of every screen, the primary one first; empty when there
+// is no screen.
+std::vector<TWorkArea> ScreenWorkAreas();
 
 // Builds a form and runs its OnCreate: the way to create a form on demand.
 template <class T, class... Args>

@@ -145,6 +145,35 @@ bool TValueListEditor::FindRow(const String& key, int& row) const
     return false;
 }
 
+String TValueListEditor::Strings(int index) const
+{
+    return index >= 0 && index < StringsCount() ? Key(index + 1) + "=" + Value(index + 1) : String();
+}
+
+void TValueListEditor::AddString(const String& line)
+{
+    const std::size_t mark = line.find('=');
+    if (mark == String::npos)
+        AppendRow(line, String());
+    else
+        AppendRow(line.substr(0, mark), line.substr(mark + 1));
+}
+
+String TValueListEditor::Values(const String& key) const
+{
+    int row = 0;
+    return FindRow(key, row) ? Value(row) : String();
+}
+
+void TValueListEditor::SetValues(const String& key, const String& value)
+{
+    int row = 0;
+    if (FindRow(key, row))
+        SetValue(row, value);
+    else
+        AppendRow(key, value);
+}
+
 void TValueListEditor::Assign(std::vector<String> keys, std::vector<String> values)
 {
     values.resize(keys.size());

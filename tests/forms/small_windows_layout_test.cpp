@@ -56,9 +56,17 @@ TEST(SmallWindowLayouts, CaptionsAndControls)
     auto info = Build<TInfoFormLayout>();
     EXPECT_EQ(info->Caption(), "Info window");
     ExpectCaptions(info.get(), {{"Button1", "OK"}});
-    ASSERT_EQ(info->List->Items()->Count(), 14);
-    EXPECT_EQ((*info->List->Items())[0], "FFT points =");
-    EXPECT_EQ((*info->List->Items())[13], "Compensation=");
+    // Two columns under the titles "Option" and "Value"; the layout gives
+    // the keys and leaves every value empty.
+    EXPECT_EQ(info->List->TitleCaption(0), "Option");
+    EXPECT_EQ(info->List->TitleCaption(1), "Value");
+    ASSERT_EQ(info->List->StringsCount(), 14);
+    EXPECT_EQ(info->List->Strings(0), "FFT points =");
+    EXPECT_EQ(info->List->Strings(13), "Compensation=");
+    for (int row = 1; row <= 14; ++row)
+        EXPECT_EQ(info->List->Value(row), "") << row;
+    EXPECT_EQ(info->List->Keys(3), "Resolution");
+    EXPECT_EQ(info->List->Keys(12), "Resolution");
 
     auto prompt = Build<TContinueFormLayout>();
     EXPECT_EQ(prompt->Caption(), "Korvelle alert");

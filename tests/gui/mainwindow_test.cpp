@@ -5,13 +5,20 @@
 // client area and a large window.
 #include "GuiFixture.h"
 
+#include <QAbstractItemModel>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "forms/LayoutChecks.h"
+#include "mainwindow/Info.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
@@ -382,4 +389,84 @@ TEST_F(WindowModesOnX11, TheMainViewsDrawAgainAfterARoundTripThroughTheFloatingW
         ExpectMainViewsDrawn("back and resized");
         ResizeWindow(999, 700);
     }
+}
+
+namespace {
+
+// Where a person can look at what these tests saw: set KORVELLE_GUI_SHOTS to
+// a folder and each test leaves its picture there.
+void KeepPicture(const QImage& picture, const char* name)
+{
+    if (const char* folder = std::getenv("KORVELLE_GUI_SHOTS"))
+        picture.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+QImage WholeScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+}  // namespace
+
+TEST_F(WindowModesOnX11, TheDetachedWindowsOpenSideBySideOnTheScreen)
+{
+    ShowMainWindow();
+    SwitchMode(false);
+    ASSERT_TRUE(Form1->Floating);
+    Form1->Button23->Click();
+    Form1->Button24->Click();
+    Settle();
+    ASSERT_TRUE(WScope->Visible());
+    ASSERT_TRUE(WSpectrum->Visible());
+    const QRect scope = WScope->Widget()->frameGeometry();
+    const QRect spectrum = WSpectrum->Widget()->frameGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_FALSE(scope.intersects(spectrum)) << "scope " << scope.x() << "," << scope.y() << " spectrum "
+                                             << spectrum.x() << "," << spectrum.y();
+    EXPECT_TRUE(screen.contains(scope));
+    EXPECT_TRUE(screen.contains(spectrum));
+    Settle();
+    KeepPicture(WholeScreen(), "floating");
+    SwitchMode(false);
+}
+
+TEST_F(GuiFixture, TheInfoWindowShowsOptionsAndValuesInTwoColumns)
+{
+    ShowMainWindow();
+    // The program entry makes the information window; here the test does.
+    std::unique_ptr<TInfoForm> info(NewForm<TInfoForm>(nullptr));
+    InfoForm = info.get();
+    Form1->Button14Click(Form1->Button14);
+    Settle();
+    ASSERT_TRUE(InfoForm->Visible());
+    auto* view = static_cast<QTableView*>(InfoForm->List->Widget());
+    const QAbstractItemModel* model = view->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Option");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(model->rowCount(), 14);
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "Frequency sampling");
+    EXPECT_EQ(model->data(model->index(1, 1)).toString(), QString::number(Form1->SamplingRate) + "Hz");
+    // Both columns are on screen, side by side.
+    const QRect key = view->visualRect(model->index(2, 0));
+    const QRect value = view->visualRect(model->index(2, 1));
+    EXPECT_GT(key.width(), 0);
+    EXPECT_GE(value.left(), key.right());
+    EXPECT_LE(value.right(), view->viewport()->width());
+    KeepPicture(InfoForm->Widget()->grab().toImage(), "info");
+    InfoForm->Close();
+    InfoForm = nullptr;
+}
+
+TEST_F(GuiFixture, TheXYBottomRulerStandsUnderThePictureWhileCapturing)
+{
+    ShowMainWindow();
+    Form1->Channels->SetItemIndex(5);
+    Form1->ChannelsChange(nullptr);
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(2);
+    ASSERT_TRUE(Form1->PanelBottomMainScope->Visible());
+    KeepPicture(Grab(Form1->PanelBottomMainScope), "xy-ruler");
+    KeepPicture(Grab(Form1->Panel1), "xy-scope");
+    Press();
 }

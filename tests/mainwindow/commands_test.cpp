@@ -227,18 +227,35 @@ TEST_F(InfoWindow, TitleAndTheFourteenRows)
     const String ini = Form1->ConfigFileNameText();
     EXPECT_EQ(Form1->Caption(), "KL -- Korvelle 2011 --  [Points = 4096]  [Sampling = 44100Hz]  [Smoothing = "
                                 "Hanning]  [Ini = " + ini + "]");
-    TStrings* rows = InfoForm->List->Items();
-    ASSERT_EQ(rows->Count(), 14);
-    EXPECT_EQ(rows->Strings(0), "FFT points =4096");
-    EXPECT_EQ(rows->Strings(1), "Frequency sampling=44100Hz");
-    EXPECT_EQ(rows->Strings(2), "Resolution=10.77Hz");  // 44100 / 4096 = 10.7666
-    EXPECT_EQ(rows->Strings(3), "INI file=" + ini);
-    EXPECT_EQ(rows->Strings(6), "Smooth window=Hanning");
-    EXPECT_EQ(rows->Strings(7), "Calibration=none");
-    EXPECT_EQ(rows->Strings(9), "D/A left=On");
-    EXPECT_EQ(rows->Strings(10), "D/A right=Off");
-    EXPECT_EQ(rows->Strings(12).rfind("Operating system=Linux [", 0), 0u);
-    EXPECT_EQ(rows->Strings(13), "Compensation=Disabled");
+    // Each row shows its key in the "Option" column and its value in the
+    // "Value" column; as a "key=value" line it reads as the layout key
+    // followed by the value.
+    TValueListEditor* list = InfoForm->List;
+    EXPECT_EQ(list->TitleCaption(0), "Option");
+    EXPECT_EQ(list->TitleCaption(1), "Value");
+    ASSERT_EQ(list->RowCount(), 15);  // the title row and 14 entries
+    const struct {
+        int row;
+        String key, value;
+    } rows[] = {
+        {1, "FFT points ", "4096"},
+        {2, "Frequency sampling", "44100Hz"},
+        {3, "Resolution", "10.77Hz"},  // 44100 / 4096 = 10.7666
+        {4, "INI file", ini},
+        {7, "Smooth window", "Hanning"},
+        {8, "Calibration", "none"},
+        {10, "D/A left", "On"},
+        {11, "D/A right", "Off"},
+        {14, "Compensation", "Disabled"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(list->Keys(r.row), r.key);
+        EXPECT_EQ(list->Value(r.row), r.value);
+        EXPECT_EQ(list->Strings(r.row - 1), r.key + "=" + r.value);
+    }
+    EXPECT_EQ(list->Keys(13), "Operating system");
+    EXPECT_EQ(list->Value(13).rfind("Linux [", 0), 0u);
     EXPECT_EQ(Setting->Label17->Caption(), "10.77 Hz");
     EXPECT_EQ(InfoForm->Hint(), ini);
 
@@ -248,11 +265,12 @@ TEST_F(InfoWindow, TitleAndTheFourteenRows)
     Setting->trentadue->SetChecked(true);
     Form1->UpdateInfo();
     EXPECT_EQ(Setting->Label17->Caption(), "10.77 Hz (zp)");
-    EXPECT_EQ(rows->Strings(6), "Smooth window=Error");
-    EXPECT_EQ(rows->Strings(11), "Resolution=32 bit");
+    EXPECT_EQ(list->Value(7), "Error");
+    EXPECT_EQ(list->Keys(12), "Resolution");  // the second "Resolution" row: the sample format
+    EXPECT_EQ(list->Value(12), "32 bit");
     Form1->BufferPoints = 0;
     Form1->ResetInfo();
-    EXPECT_EQ(rows->Strings(2), "Resolution=???");
+    EXPECT_EQ(list->Value(3), "???");
     Form1->EngineA->WindowType = 1;
 }
 

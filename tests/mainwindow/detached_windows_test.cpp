@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "CaptureFixture.h"
 #include "engine/Fft.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/DetachedPlaces.h"
 #include "vcl/SysUtils.h"
 #include "viewers/SCview.h"
 
@@ -26,6 +29,143 @@ protected:
             e->AverageSum[k] = value(k) / e->InverseAverages;
     }
 };
+
+bool Overlap(const TWindowRect& a, const TWindowRect& b)
+{
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+}
+
+bool Inside(const TWindowRect& r, const TWorkArea& a)
+{
+    return r.Left >= a.Left && r.Top >= a.Top && r.Left + r.Width <= a.Left + a.Width &&
+           r.Top + r.Height <= a.Top + a.Height;
+}
+
+TEST(DetachedPlaces, FirstPlacesPutTheWindowsSideBySideOrApartOnTheScreen)
+{
+    const TWindowRect scope{0, 0, 462, 282}, spectrum{0, 0, 561, 345};
+    struct Case {
+        const char* what;
+        TWorkArea area;
+        TWindowRect scope, spectrum;  // expected, worked out by hand
+    };
+    const Case cases[] = {
+        // 462 + 8 + 561 = 1031 wide, centred: (1920 - 1031) / 2 = 444;
+        // the taller one (345) centred: (1050 - 345) / 2 = 352.
+        {"wide screen", {0, 0, 1920, 1050}, {444, 352, 462, 282}, {914, 352, 561, 345}},
+        {"second screen's origin", {1920, 30, 1280, 994}, {2044, 354, 462, 282}, {2514, 354, 561, 345}},
+        // Too narrow for both: left and right edges, a caption height apart
+        // around the centred top (600 - 345) / 2 = 127.
+        {"narrow screen", {0, 0, 800, 600}, {0, 111, 462, 282}, {239, 143, 561, 345}},
+        // Smaller than a window: it shrinks to the screen and stays on it.
+        {"tiny screen", {0, 0, 400, 300}, {0, 0, 400, 282}, {0, 0, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TDetachedFirstPlaces p = FirstDetachedPlaces(c.area, scope, spectrum);
+        for (const auto& [got, want] : {std::pair{p.Scope, c.scope}, std::pair{p.Spectrum, c.spectrum}}) {
+            EXPECT_EQ(got.Left, want.Left);
+            EXPECT_EQ(got.Top, want.Top);
+            EXPECT_EQ(got.Width, want.Width);
+            EXPECT_EQ(got.Height, want.Height);
+            EXPECT_TRUE(Inside(got, c.area));
+        }
+        if (c.area.Width >= 1031) {
+            EXPECT_FALSE(Overlap(p.Scope, p.Spectrum));
+        }
+        // Never the same spot on a screen with room for a window: the
+        // captions stay apart.
+        if (c.area.Width >= 800) {
+            EXPECT_FALSE(p.Scope.Left == p.Spectrum.Left && p.Scope.Top == p.Spectrum.Top);
+        }
+    }
+}
+
+TEST(DetachedPlaces, ASavedCornerWinsAndComesBackOntoAScreen)
+{
+    // What counts as saved: a designed placement, or any corner but 0, 0.
+    EXPECT_FALSE(DetachedPlaceSaved({{0, 0, 462, 282}, poScreenCenter}));
+    EXPECT_FALSE(DetachedPlaceSaved({{0, 0, 462, 282}, poDesktopCenter}));
+    EXPECT_TRUE(DetachedPlaceSaved({{0, 0, 462, 282}, poDesigned}));
+    EXPECT_TRUE(DetachedPlaceSaved({{31, 30, 462, 282}, poScreenCenter}));
+
+    const std::vector<TWorkArea> screens = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    struct Case {
+        const char* what;
+        TWindowRect saved;
+        int left, top;
+    };
+    const Case cases[] = {
+        {"on the primary screen", {31, 30, 462, 282}, 31, 30},
+        {"on the second screen", {2500, 400, 462, 282}, 2500, 400},
+        {"hanging off the second screen's right edge", {2900, 400, 462, 282}, 3200 - 462, 400},
+        {"off every screen, right", {9000, 400, 462, 282}, 1920 - 462, 400},
+        {"off every screen, above", {100, -2000, 462, 282}, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TWindowRect r = FitOntoScreens(c.saved, c.saved, screens, 0, 0);
+        EXPECT_EQ(r.Left, c.left);
+        EXPECT_EQ(r.Top, c.top);
+        EXPECT_EQ(r.Width, 462);
+        EXPECT_EQ(r.Height, 282);
+    }
+}
+
+TEST_F(DetachedWindows, AConfigurationWithoutPlacesOpensThemApartAndASavedPlaceWins)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvelle-detached-places";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "places.INI").string();
+    const TWorkArea screen = ScreenWorkArea();
+    auto rect = [](const TForm* f) { return TWindowRect{f->Left(), f->Top(), f->Width(), f->Height()}; };
+
+    // No keys for the detached windows: the defaults would put both on the
+    // same spot.
+    { std::ofstream(path, std::ios::binary) << "[Main]\nFloat=0\n"; }
+    Form1->LoadConfiguration(path);
+    const TDetachedFirstPlaces first =
+        FirstDetachedPlaces(screen, {0, 0, 462, 282}, {0, 0, 561, 345});
+    EXPECT_EQ(WScope->Left(), first.Scope.Left);
+    EXPECT_EQ(WScope->Top(), first.Scope.Top);
+    EXPECT_EQ(WSpectrum->Left(), first.Spectrum.Left);
+    EXPECT_EQ(WSpectrum->Top(), first.Spectrum.Top);
+    EXPECT_FALSE(WScope->Left() == WSpectrum->Left() && WScope->Top() == WSpectrum->Top());
+    // Placed for good: showing does not centre them again.
+    EXPECT_EQ(WScope->Position(), poDesigned);
+    EXPECT_EQ(WSpectrum->Position(), poDesigned);
+
+    // A saved place wins, even under the old "centre" mode; one off the
+    // screen comes back onto it.
+    {
+        std::ofstream(path, std::ios::binary)
+            << "[Main]\nFloat=1\nScopeTop=30\nScopeLeft=31\nScopePosition=4\nScopeHeight=282\n"
+               "ScopeWidth=462\nSpectrumTop=40\nSpectrumLeft=41000\nSpectrumPosition=0\n"
+               "SpectrumHeight=345\nSpectrumWidth=561\n";
+    }
+    Form1->LoadConfiguration(path);
+    EXPECT_EQ(WScope->Left(), 31);
+    EXPECT_EQ(WScope->Top(), 30);
+    EXPECT_TRUE(Inside(rect(WSpectrum), screen));
+    EXPECT_EQ(WSpectrum->Top(), 40);
+
+    // Shown in floating mode, each opens where it was placed. (The loaded
+    // "Float" is held inverted until the applier switches: 1 leaves the
+    // window standard here.)
+    ASSERT_FALSE(Form1->Floating);
+    Form1->Button13Click(nullptr);
+    ASSERT_TRUE(Form1->Floating);
+    Setting->CheckBox10->SetChecked(true);
+    Setting->CheckBox11->SetChecked(true);
+    EXPECT_EQ(WScope->Left(), 31);
+    EXPECT_EQ(WScope->Top(), 30);
+    EXPECT_EQ(WSpectrum->Top(), 40);
+    Setting->CheckBox10->SetChecked(false);
+    Setting->CheckBox11->SetChecked(false);
+    Form1->Button13Click(nullptr);
+    std::filesystem::remove_all(folder);
+}
 
 TEST_F(DetachedWindows, ClosingAWindowHidesItAndUnticksItsBox)
 {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -222,6 +223,62 @@ TEST_F(ScopeFixture, XYDrawsTheLissajousEllipseOfTwoSinesInQuadrature)
     }
 }
 
+TEST_F(ScopeFixture, XYBottomRulerReadsTheValuesTheTracePlotsUnderIt)
+{
+    // Channel B's bottom ruler in XY mode on a 400-pixel picture of 10
+    // divisions: 40 px per division, centre pixel 199, 32767 / 400 sample
+    // units per pixel (zoom 1, 1 V per unit).
+    Build(400, 300);
+    const int w = 400;
+    const int d = 40;
+    const int c = (w - 1) >> 1;
+    const extended m = 32767.0L / w;
+    const int count = (10 >> 1) + 2;
+    struct Case {
+        int position;  // TrackBar7: moves the XY trace sideways
+        int division;  // the label whose value is fed as channel B's DC level
+    };
+    for (const Case k : {Case{0, 2}, Case{0, -3}, Case{40, 1}, Case{-30, -2}, Case{-30, 4}}) {
+        SCOPED_TRACE(testing::Message() << "position " << k.position << " division " << k.division);
+        const std::vector<String> texts =
+            TForm1::ScopeRulerLabels(false, m, 32767, 1.0L, d, count, k.position, true);
+        ASSERT_EQ(texts.size(), std::size_t(2 * count + 1));
+        // Drawing order: centre, then right of it (odd) and left of it (even).
+        const double leftEnd = std::stod(texts.back());
+        const double rightEnd = std::stod(texts[texts.size() - 2]);
+        EXPECT_LT(leftEnd, 0.0);
+        EXPECT_GT(rightEnd, 0.0);
+        const int j = std::abs(k.division);
+        const String& label = j == 0 ? texts[0] : texts[std::size_t(2 * j - (k.division > 0 ? 1 : 0))];
+        // Independently: the value k divisions from the centre, less the
+        // half position the trace is moved by.
+        const double expected = double(m) * (k.division * d - (k.position >> 1));
+        EXPECT_NEAR(std::stod(label), expected, 0.001);
+
+        // A DC level of that value on B (A silent) is plotted under the label.
+        view->SetVerticalPositionB(k.position);
+        std::fill_n(engineA->IntBlock, kFrame, 0);
+        std::fill_n(engineB->IntBlock, kFrame, std::int32_t(std::lround(expected)));
+        view->DrawScopeXY(engineA.get(), engineB.get());
+        EXPECT_NEAR(view->scopeTraceA.points[10].x, c + k.division * d, 1);
+    }
+
+    // A sine on B: the trace's rightmost and leftmost points lie where the
+    // ruler reads plus and minus the amplitude.
+    view->SetVerticalPositionB(0);
+    const double amplitude = 12000.0;
+    FillSine(*engineA, 100.0, 0.0);
+    FillSine(*engineB, 100.0, amplitude);
+    view->DrawScopeXY(engineA.get(), engineB.get());
+    int lo = view->scopeTraceA.points[0].x, hi = lo;
+    for (int i = 0; i < 398; ++i) {
+        lo = std::min(lo, view->scopeTraceA.points[i].x);
+        hi = std::max(hi, view->scopeTraceA.points[i].x);
+    }
+    EXPECT_NEAR(double(m) * (hi - c), amplitude, double(m));
+    EXPECT_NEAR(double(m) * (lo - c), -amplitude, double(m));
+}
+
 TEST_F(ScopeFixture, ZeroCrossingEstimate)
 {
     Build(600, 300, 44100);
@@ -403,8 +460,8 @@ TEST_F(MainWindowScope, TimeDivisionSteppingAndReadouts)
     InfoForm = &info;
     f->TIMEDRClick(f->TIMEDR, btPrev);
     f->TIMEDLClick(f->TIMEDL, btNext);
-    EXPECT_EQ(info.List->Items()->Strings(4), "Time division left=2.4583 mS/d");
-    EXPECT_EQ(info.List->Items()->Strings(5), "Time division right=2.4583 mS/d");
+    EXPECT_EQ(info.List->Values("Time division left"), "2.4583 mS/d");
+    EXPECT_EQ(info.List->Values("Time division right"), "2.4583 mS/d");
     InfoForm = nullptr;
 
     // The time span of the picture.
@@ -574,7 +631,7 @@ TEST_F(MainWindowScope, RulerLabels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<String> texts = TForm1::ScopeRulerLabels(c.percent, c.unitsPerPixel, m, 1.0L,
-                                                                    c.divisionSize, 2, c.position);
+                                                                    c.divisionSize, 2, c.position, false);
         ASSERT_EQ(texts.size(), c.texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i)
             EXPECT_EQ(texts[i], c.texts[i]) << i;

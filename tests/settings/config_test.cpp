@@ -15,6 +15,7 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "settings/ConfigRecords.h"
+#include "settings/DetachedPlaces.h"
 #include "settings/DisplayColors.h"
 #include "win/Paths.h"
 
@@ -153,7 +154,18 @@ TEST_F(ConfigFile, WithoutAFileEveryKeyTakesItsDefault)
     TIniFile ini(iniPath_);
     // The upper limit follows the rate while the range is automatic; the
     // typed limit keeps the default.
-    const std::set<std::string> computed = {"Spectrum/Upper"};
+    // The detached windows are given their first places on this screen
+    // (checked below) and keep them as designed placements.
+    const std::set<std::string> computed = {"Spectrum/Upper",    "Main/ScopeTop",    "Main/ScopeLeft",
+                                            "Main/ScopePosition", "Main/SpectrumTop", "Main/SpectrumLeft",
+                                            "Main/SpectrumPosition"};
+    const TDetachedFirstPlaces first = FirstDetachedPlaces(ScreenWorkArea(), {0, 0, 462, 282}, {0, 0, 561, 345});
+    EXPECT_EQ(ini.ReadInteger("Main", "ScopeTop", -1), first.Scope.Top);
+    EXPECT_EQ(ini.ReadInteger("Main", "ScopeLeft", -1), first.Scope.Left);
+    EXPECT_EQ(ini.ReadInteger("Main", "SpectrumTop", -1), first.Spectrum.Top);
+    EXPECT_EQ(ini.ReadInteger("Main", "SpectrumLeft", -1), first.Spectrum.Left);
+    EXPECT_EQ(ini.ReadInteger("Main", "ScopePosition", -1), int(poDesigned));
+    EXPECT_EQ(ini.ReadInteger("Main", "SpectrumPosition", -1), int(poDesigned));
     for (const TConfigKey& k : ConfigKeys) {
         const std::string id = std::string(k.Section) + "/" + k.Key;
         if (!k.Default || computed.count(id))
