@@ -80,6 +80,8 @@ protected:
 template <class Layout, class Control>
 void BindClicks(Layout* layout, std::initializer_list<std::pair<Control*, void (Layout::*)(TObject*)>> pairs)
 {
-    for (const auto& [control, handler] : pairs)
-        control->OnClick = [layout, handler](TObject* s) { (layout->*handler)(s); };
+    for (const auto& pair : pairs) {
+        auto handler = pair.second;  // a named copy: lambdas may not capture structured bindings everywhere
+        pair.first->OnClick = [layout, handler](TObject* s) { (layout->*handler)(s); };
+    }
 }
