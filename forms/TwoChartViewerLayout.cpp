@@ -29,14 +29,14 @@ void TTwoChartViewerLayout::PlaceFrame(int bottomHeight, int chartsHeight)
     PanelCharts = PlainPanel(this, this, "PanelCharts", alClient, chartsHeight);
 }
 
-TPanel* TTwoChartViewerLayout::ChartPanel(const ChartPanelSpec& spec, TTrackBar*& horizontal, TTrackBar*& vertical,
+TPanel* TTwoChartViewerLayout::ChartPanel(const ChartPanelPlace& place, TTrackBar*& horizontal, TTrackBar*& vertical,
                                           TChart*& chart)
 {
-    auto* panel = Place<TPanel>(this, PanelCharts, spec.panel, 0, spec.top, spec.width, spec.height);
+    auto* panel = Place<TPanel>(this, PanelCharts, place.panel, 0, place.top, place.width, place.height);
     panel->SetBevelOuter(bvNone);
-    horizontal = ChartBar(this, panel, spec.horizontal, true);
-    vertical = ChartBar(this, panel, spec.vertical, false);
-    chart = NewChart(this, panel, spec.chart, spec.title, spec.foot, spec.bottom, spec.left);
+    horizontal = ChartBar(this, panel, place.horizontal, true);
+    vertical = ChartBar(this, panel, place.vertical, false);
+    chart = NewChart(this, panel, place.chart, place.title, place.foot, place.bottom, place.left);
     return panel;
 }
 

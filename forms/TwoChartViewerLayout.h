@@ -40,7 +40,7 @@ protected:
     void PlaceFrame(int bottomHeight, int chartsHeight);
 
     // A chart in a borderless panel of the chart area, with its two bars.
-    struct ChartPanelSpec {
+    struct ChartPanelPlace {
         const char* panel;
         const char* horizontal;
         const char* vertical;
@@ -51,7 +51,7 @@ protected:
         const char* bottom;
         const char* left;
     };
-    TPanel* ChartPanel(const ChartPanelSpec& spec, TTrackBar*& horizontal, TTrackBar*& vertical, TChart*& chart);
+    TPanel* ChartPanel(const ChartPanelPlace& place, TTrackBar*& horizontal, TTrackBar*& vertical, TChart*& chart);
 
     // The file dialogs, then the shared handlers bound.
     void FinishFrame();
