@@ -62,13 +62,15 @@ void ChirpSum::Prepare(int terms, int length, extended step)
     const int size = SizeFor(terms, length);
     if (size != size_) {
         size_ = size;
-        // Each stage's factors side by side: exp(-i 2 pi k / (2 h)) for
-        // k < h at entries h - 1 .. 2 h - 2.
-        twiddle_.resize(static_cast<std::size_t>(std::max(size - 1, 1)));
-        for (int half = 1; half < size; half <<= 1)
-            for (int k = 0; k < half; ++k)
-                twiddle_[static_cast<std::size_t>(half - 1 + k)] =
-                    narrow(UnitPhasor(-static_cast<extended>(k) / (2 * half)));
+        factors_.resize(static_cast<std::size_t>(std::max(size / 2, 1)));
+        for (int h = 2; h < size; h <<= 1)
+            for (int k = 0; k < h / 2; ++k) {
+                const std::complex<double> w1 = narrow(UnitPhasor(-static_cast<extended>(k) / (2 * h)));
+                const std::complex<double> w2 = narrow(UnitPhasor(-static_cast<extended>(2 * k) / (2 * h)));
+                const std::complex<double> w3 = narrow(UnitPhasor(-static_cast<extended>(3 * k) / (2 * h)));
+                factors_[static_cast<std::size_t>(h / 2 - 1 + k)] = {w1.real(), w1.imag(), w2.real(),
+                                                                      w2.imag(), w3.real(), w3.imag()};
+            }
         work_.resize(static_cast<std::size_t>(size));
     }
     const int chirps = std::max(terms, length);
@@ -106,45 +108,110 @@ void ChirpSum::Evaluate(const std::complex<double>* a, std::complex<double>* out
         out[n] = times(work_[static_cast<std::size_t>(n)], chirp_[static_cast<std::size_t>(n)]) * scale;
 }
 
+namespace {
+
+// The halving step of blocks of 2 without factors: sum and difference.
+void plainPairs(double* d, int size)
+{
+    for (int j = 0; j < size; j += 2) {
+        double* u = d + 2 * j;
+        const double vr = u[2], vi = u[3];
+        u[2] = u[0] - vr;
+        u[3] = u[1] - vi;
+        u[0] += vr;
+        u[1] += vi;
+    }
+}
+
+}  // namespace
+
 // Plain arithmetic on the parts, as times() above.
 void ChirpSum::Forward(std::complex<double>* data) const
 {
     auto* d = reinterpret_cast<double*>(data);
     const int size = size_;
-    for (int half = size / 2; half >= 1; half >>= 1) {
-        const double* tw = reinterpret_cast<const double*>(twiddle_.data() + (half - 1));
-        for (int start = 0; start < size; start += 2 * half) {
-            double* u = d + 2 * start;
-            double* v = d + 2 * (start + half);
-            for (int k = 0; k < half; ++k) {
-                const double wr = tw[2 * k], wi = tw[2 * k + 1];
-                const double dr = u[2 * k] - v[2 * k], di = u[2 * k + 1] - v[2 * k + 1];
-                u[2 * k] += v[2 * k];
-                u[2 * k + 1] += v[2 * k + 1];
-                v[2 * k] = dr * wr - di * wi;
-                v[2 * k + 1] = dr * wi + di * wr;
+    int h = size / 2;
+    // Two halving steps at once: blocks of 2h, then of h.
+    for (; h >= 2; h >>= 2) {
+        const int q = h / 2;
+        const Factors* f = factors_.data() + (q - 1);
+        for (int start = 0; start < size; start += 2 * h) {
+            double* p0 = d + 2 * start;
+            double* p1 = p0 + 2 * q;
+            double* p2 = p0 + 2 * h;
+            double* p3 = p2 + 2 * q;
+            for (int k = 0; k < q; ++k) {
+                const double x0r = p0[2 * k], x0i = p0[2 * k + 1];
+                const double x1r = p1[2 * k], x1i = p1[2 * k + 1];
+                const double x2r = p2[2 * k], x2i = p2[2 * k + 1];
+                const double x3r = p3[2 * k], x3i = p3[2 * k + 1];
+                const double s02r = x0r + x2r, s02i = x0i + x2i;
+                const double d02r = x0r - x2r, d02i = x0i - x2i;
+                const double s13r = x1r + x3r, s13i = x1i + x3i;
+                const double d13r = x1r - x3r, d13i = x1i - x3i;
+                const Factors& w = f[k];
+                p0[2 * k] = s02r + s13r;
+                p0[2 * k + 1] = s02i + s13i;
+                const double ar = s02r - s13r, ai = s02i - s13i;
+                p1[2 * k] = ar * w.w2r - ai * w.w2i;
+                p1[2 * k + 1] = ar * w.w2i + ai * w.w2r;
+                // d02 - i d13 and d02 + i d13.
+                const double br = d02r + d13i, bi = d02i - d13r;
+                p2[2 * k] = br * w.w1r - bi * w.w1i;
+                p2[2 * k + 1] = br * w.w1i + bi * w.w1r;
+                const double cr = d02r - d13i, ci = d02i + d13r;
+                p3[2 * k] = cr * w.w3r - ci * w.w3i;
+                p3[2 * k + 1] = cr * w.w3i + ci * w.w3r;
             }
         }
     }
+    if (h == 1)
+        plainPairs(d, size);
 }
 
 void ChirpSum::Inverse(std::complex<double>* data) const
 {
     auto* d = reinterpret_cast<double*>(data);
     const int size = size_;
-    for (int half = 1; half < size; half <<= 1) {
-        const double* tw = reinterpret_cast<const double*>(twiddle_.data() + (half - 1));
-        for (int start = 0; start < size; start += 2 * half) {
-            double* u = d + 2 * start;
-            double* v = d + 2 * (start + half);
-            for (int k = 0; k < half; ++k) {
-                const double wr = tw[2 * k], wi = -tw[2 * k + 1];
-                const double vr = v[2 * k] * wr - v[2 * k + 1] * wi;
-                const double vi = v[2 * k] * wi + v[2 * k + 1] * wr;
-                v[2 * k] = u[2 * k] - vr;
-                v[2 * k + 1] = u[2 * k + 1] - vi;
-                u[2 * k] += vr;
-                u[2 * k + 1] += vi;
+    int bits = 0;
+    while ((1 << bits) < size)
+        ++bits;
+    // The steps of Forward in reverse order, with conjugate factors.
+    int h = 2;
+    if (bits % 2 == 1) {
+        plainPairs(d, size);
+        h = 4;
+    }
+    for (; h < size; h <<= 2) {
+        const int q = h / 2;
+        const Factors* f = factors_.data() + (q - 1);
+        for (int start = 0; start < size; start += 2 * h) {
+            double* p0 = d + 2 * start;
+            double* p1 = p0 + 2 * q;
+            double* p2 = p0 + 2 * h;
+            double* p3 = p2 + 2 * q;
+            for (int k = 0; k < q; ++k) {
+                const Factors& w = f[k];
+                const double y0r = p0[2 * k], y0i = p0[2 * k + 1];
+                const double x1r = p1[2 * k], x1i = p1[2 * k + 1];
+                const double x2r = p2[2 * k], x2i = p2[2 * k + 1];
+                const double x3r = p3[2 * k], x3i = p3[2 * k + 1];
+                const double y1r = x1r * w.w2r + x1i * w.w2i, y1i = x1i * w.w2r - x1r * w.w2i;
+                const double y2r = x2r * w.w1r + x2i * w.w1i, y2i = x2i * w.w1r - x2r * w.w1i;
+                const double y3r = x3r * w.w3r + x3i * w.w3i, y3i = x3i * w.w3r - x3r * w.w3i;
+                const double s01r = y0r + y1r, s01i = y0i + y1i;
+                const double d01r = y0r - y1r, d01i = y0i - y1i;
+                const double s23r = y2r + y3r, s23i = y2i + y3i;
+                const double d23r = y2r - y3r, d23i = y2i - y3i;
+                p0[2 * k] = s01r + s23r;
+                p0[2 * k + 1] = s01i + s23i;
+                p2[2 * k] = s01r - s23r;
+                p2[2 * k + 1] = s01i - s23i;
+                // (y0 - y1) + i (y2 - y3) and (y0 - y1) - i (y2 - y3).
+                p1[2 * k] = d01r - d23i;
+                p1[2 * k + 1] = d01i + d23r;
+                p3[2 * k] = d01r + d23i;
+                p3[2 * k + 1] = d01i - d23r;
             }
         }
     }

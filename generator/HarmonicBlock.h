@@ -31,9 +31,17 @@ private:
     // The forward transform takes natural order to bit-reversed order, the
     // inverse one bit-reversed order back to natural order: the product
     // with the kernel between them does not care about the order, so no
-    // reordering pass is needed.
+    // reordering pass is needed. Both run two halving steps per pass over
+    // the data (radix 4), with one plain step first or last when the size
+    // is an odd power of two.
     void Forward(std::complex<double>* data) const;
     void Inverse(std::complex<double>* data) const;
+
+    // The factors of a pass over blocks of 2h: w^k, w^2k and w^3k with
+    // w = exp(-i 2 pi / (2h)), for k < h/2, at entries h/2 - 1 on.
+    struct Factors {
+        double w1r, w1i, w2r, w2i, w3r, w3i;
+    };
 
     int terms_ = -1;
     int length_ = -1;
@@ -41,7 +49,7 @@ private:
     int size_ = 0;  // transform size, a power of two
     std::vector<std::complex<double>> chirp_;     // exp(i pi D m^2), m < max(N, L)
     std::vector<std::complex<double>> kernel_;    // transform of exp(-i pi D m^2), bit-reversed
-    std::vector<std::complex<double>> twiddle_;   // exp(-i 2 pi k / size), k < size/2
+    std::vector<Factors> factors_;
     std::vector<std::complex<double>> work_;
 };
 
