@@ -222,12 +222,17 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
         }
         break;
     }
-    case WaveWhiteNoise:
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const extended g = TruncSat<std::int32_t>(NoiseSample());
-            put(i, g, g);
+    case WaveWhiteNoise: {
+        // Drawn a run at a time, as the streaming thread draws a buffer.
+        std::int32_t run[1024];
+        for (std::int64_t i = 0; i < frames; i += 1024) {
+            const std::int64_t count = std::min<std::int64_t>(1024, frames - i);
+            NoiseSamples(run, count);
+            for (std::int64_t k = 0; k < count; ++k)
+                put(i + k, run[k], run[k]);
         }
         break;
+    }
     case WavePinkNoise: {
         ReseedRandomFromClock();
         PinkNumber pink(TruncSat<std::int32_t>(r.AL));
