@@ -2,6 +2,7 @@
 
 #include "engine/Truncation.h"
 #include "generator/GenData.h"
+#include "generator/SampleWriters.h"
 #include "vcl/Math.h"
 
 #include <algorithm>
@@ -58,22 +59,6 @@ extended NoiseSample()
     return d.Mean + d.NoiseHalfWidth * (2 * Random() - 1);
 }
 
-namespace {
-
-// TruncSat<std::int32_t> of a double: the SSE conversion.
-std::int32_t truncateDouble(double value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
-}  // namespace
-
 void NoiseSamples(std::int32_t* out, std::int64_t count)
 {
     const TGENDATA& d = DatiGeneratore;
@@ -91,9 +76,9 @@ void NoiseSamples(std::int32_t* out, std::int64_t count)
         const auto u2 = static_cast<double>(Random());
         const double radius = deviation * std::sqrt(-2.0 * std::log(u1));
         const double angle = TwoPi * u2;
-        out[i] = truncateDouble(mean + radius * std::cos(angle));
+        out[i] = generator_samples::TruncateDouble(mean + radius * std::cos(angle));
         if (i + 1 < count)
-            out[i + 1] = truncateDouble(mean + radius * std::sin(angle));
+            out[i + 1] = generator_samples::TruncateDouble(mean + radius * std::sin(angle));
     }
 }
 
