@@ -82,4 +82,25 @@ inline void StreamTenSeconds(benchmark::State& state, const std::function<std::u
     state.counters["WakesLateBySlack"] = probe.lateBySlack;
 }
 
+// Fills buffer after buffer of `code` on both channels with the generator
+// built on the loopback's manual clock (after the caller set
+// DatiGeneratore) and reports the time of one as a share of the buffer's
+// duration ("BudgetShare").
+inline void MeasureFill(benchmark::State& state, const std::function<std::unique_ptr<FuncGen>()>& make, int code,
+                        double bufferSeconds)
+{
+    audio::VirtualLoopback::Instance().UseManualClock();
+    std::unique_ptr<FuncGen> g = make();
+    if (g->OpenFailed) {
+        state.SkipWithError("the loopback refused the format");
+        return;
+    }
+    for (auto _ : state) {
+        g->FillBuffer(code, code);
+        benchmark::DoNotOptimize(g->BufferData(0));
+    }
+    state.counters["BudgetShare"] = benchmark::Counter(
+        bufferSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace stream_bench

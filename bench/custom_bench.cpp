@@ -68,19 +68,10 @@ CustomScaling Scaling()
 
 void BM_FillCustom(benchmark::State& state)
 {
-    audio::VirtualLoopback::Instance().UseManualClock();
     Configure(WaveCustom, 0);
-    FuncGen g(true, 1 << 30, 1 << 30, 1, Scaling());
-    if (g.OpenFailed) {
-        state.SkipWithError("the loopback refused the format");
-        return;
-    }
-    for (auto _ : state) {
-        g.FillBuffer(WaveCustom, WaveCustom);
-        benchmark::DoNotOptimize(g.BufferData(0));
-    }
-    state.counters["BudgetShare"] = benchmark::Counter(
-        BudgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    stream_bench::MeasureFill(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, WaveCustom,
+        BudgetSeconds);
     ClearWaveTable();
 }
 BENCHMARK(BM_FillCustom)->Unit(benchmark::kMicrosecond);
@@ -102,21 +93,11 @@ void BM_FillSignal(benchmark::State& state)
 {
     const Signal& signal = Signals[state.range(0)];
     state.SetLabel(signal.name);
-    audio::VirtualLoopback::Instance().UseManualClock();
     Configure(signal.code, 0);
     DatiGeneratore.Distribution = signal.distribution;
-    FuncGen g(true, 1 << 30, 1 << 30, 1, Scaling());
-    if (g.OpenFailed) {
-        state.SkipWithError("the loopback refused the format");
-        return;
-    }
-    for (auto _ : state) {
-        g.FillBuffer(signal.code, signal.code);
-        benchmark::DoNotOptimize(g.BufferData(0));
-    }
-    state.counters["BudgetShare"] = benchmark::Counter(
-        static_cast<double>(Frames) / signal.rate,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    stream_bench::MeasureFill(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, signal.code,
+        static_cast<double>(Frames) / signal.rate);
     ClearWaveTable();
 }
 BENCHMARK(BM_FillSignal)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);

@@ -125,6 +125,27 @@ void plainPairs(double* d, int size)
 
 }  // namespace
 
+namespace {
+
+// One radix-4 pass over blocks of 2h: `butterfly` gets the points k,
+// k + h/2, k + h and k + 3h/2 of every block (as pointers to their real
+// parts) and the factors of k.
+template <class Factors, class Butterfly>
+void radix4Pass(double* d, int size, int h, const Factors* f, Butterfly butterfly)
+{
+    const int q = h / 2;
+    for (int start = 0; start < size; start += 2 * h) {
+        double* p0 = d + 2 * start;
+        double* p1 = p0 + 2 * q;
+        double* p2 = p0 + 2 * h;
+        double* p3 = p2 + 2 * q;
+        for (int k = 0; k < q; ++k)
+            butterfly(p0 + 2 * k, p1 + 2 * k, p2 + 2 * k, p3 + 2 * k, f[k]);
+    }
+}
+
+}  // namespace
+
 // Plain arithmetic on the parts, as times() above.
 void ChirpSum::Forward(std::complex<double>* data) const
 {
@@ -132,39 +153,26 @@ void ChirpSum::Forward(std::complex<double>* data) const
     const int size = size_;
     int h = size / 2;
     // Two halving steps at once: blocks of 2h, then of h.
-    for (; h >= 2; h >>= 2) {
-        const int q = h / 2;
-        const Factors* f = factors_.data() + (q - 1);
-        for (int start = 0; start < size; start += 2 * h) {
-            double* p0 = d + 2 * start;
-            double* p1 = p0 + 2 * q;
-            double* p2 = p0 + 2 * h;
-            double* p3 = p2 + 2 * q;
-            for (int k = 0; k < q; ++k) {
-                const double x0r = p0[2 * k], x0i = p0[2 * k + 1];
-                const double x1r = p1[2 * k], x1i = p1[2 * k + 1];
-                const double x2r = p2[2 * k], x2i = p2[2 * k + 1];
-                const double x3r = p3[2 * k], x3i = p3[2 * k + 1];
-                const double s02r = x0r + x2r, s02i = x0i + x2i;
-                const double d02r = x0r - x2r, d02i = x0i - x2i;
-                const double s13r = x1r + x3r, s13i = x1i + x3i;
-                const double d13r = x1r - x3r, d13i = x1i - x3i;
-                const Factors& w = f[k];
-                p0[2 * k] = s02r + s13r;
-                p0[2 * k + 1] = s02i + s13i;
-                const double ar = s02r - s13r, ai = s02i - s13i;
-                p1[2 * k] = ar * w.w2r - ai * w.w2i;
-                p1[2 * k + 1] = ar * w.w2i + ai * w.w2r;
-                // d02 - i d13 and d02 + i d13.
-                const double br = d02r + d13i, bi = d02i - d13r;
-                p2[2 * k] = br * w.w1r - bi * w.w1i;
-                p2[2 * k + 1] = br * w.w1i + bi * w.w1r;
-                const double cr = d02r - d13i, ci = d02i + d13r;
-                p3[2 * k] = cr * w.w3r - ci * w.w3i;
-                p3[2 * k + 1] = cr * w.w3i + ci * w.w3r;
-            }
-        }
-    }
+    for (; h >= 2; h >>= 2)
+        radix4Pass(d, size, h, factors_.data() + (h / 2 - 1),
+                   [](double* p0, double* p1, double* p2, double* p3, const Factors& w) {
+                       const double s02r = p0[0] + p2[0], s02i = p0[1] + p2[1];
+                       const double d02r = p0[0] - p2[0], d02i = p0[1] - p2[1];
+                       const double s13r = p1[0] + p3[0], s13i = p1[1] + p3[1];
+                       const double d13r = p1[0] - p3[0], d13i = p1[1] - p3[1];
+                       p0[0] = s02r + s13r;
+                       p0[1] = s02i + s13i;
+                       const double ar = s02r - s13r, ai = s02i - s13i;
+                       p1[0] = ar * w.w2r - ai * w.w2i;
+                       p1[1] = ar * w.w2i + ai * w.w2r;
+                       // d02 - i d13 and d02 + i d13.
+                       const double br = d02r + d13i, bi = d02i - d13r;
+                       p2[0] = br * w.w1r - bi * w.w1i;
+                       p2[1] = br * w.w1i + bi * w.w1r;
+                       const double cr = d02r - d13i, ci = d02i + d13r;
+                       p3[0] = cr * w.w3r - ci * w.w3i;
+                       p3[1] = cr * w.w3i + ci * w.w3r;
+                   });
     if (h == 1)
         plainPairs(d, size);
 }
@@ -182,39 +190,26 @@ void ChirpSum::Inverse(std::complex<double>* data) const
         plainPairs(d, size);
         h = 4;
     }
-    for (; h < size; h <<= 2) {
-        const int q = h / 2;
-        const Factors* f = factors_.data() + (q - 1);
-        for (int start = 0; start < size; start += 2 * h) {
-            double* p0 = d + 2 * start;
-            double* p1 = p0 + 2 * q;
-            double* p2 = p0 + 2 * h;
-            double* p3 = p2 + 2 * q;
-            for (int k = 0; k < q; ++k) {
-                const Factors& w = f[k];
-                const double y0r = p0[2 * k], y0i = p0[2 * k + 1];
-                const double x1r = p1[2 * k], x1i = p1[2 * k + 1];
-                const double x2r = p2[2 * k], x2i = p2[2 * k + 1];
-                const double x3r = p3[2 * k], x3i = p3[2 * k + 1];
-                const double y1r = x1r * w.w2r + x1i * w.w2i, y1i = x1i * w.w2r - x1r * w.w2i;
-                const double y2r = x2r * w.w1r + x2i * w.w1i, y2i = x2i * w.w1r - x2r * w.w1i;
-                const double y3r = x3r * w.w3r + x3i * w.w3i, y3i = x3i * w.w3r - x3r * w.w3i;
-                const double s01r = y0r + y1r, s01i = y0i + y1i;
-                const double d01r = y0r - y1r, d01i = y0i - y1i;
-                const double s23r = y2r + y3r, s23i = y2i + y3i;
-                const double d23r = y2r - y3r, d23i = y2i - y3i;
-                p0[2 * k] = s01r + s23r;
-                p0[2 * k + 1] = s01i + s23i;
-                p2[2 * k] = s01r - s23r;
-                p2[2 * k + 1] = s01i - s23i;
-                // (y0 - y1) + i (y2 - y3) and (y0 - y1) - i (y2 - y3).
-                p1[2 * k] = d01r - d23i;
-                p1[2 * k + 1] = d01i + d23r;
-                p3[2 * k] = d01r + d23i;
-                p3[2 * k + 1] = d01i - d23r;
-            }
-        }
-    }
+    for (; h < size; h <<= 2)
+        radix4Pass(d, size, h, factors_.data() + (h / 2 - 1),
+                   [](double* p0, double* p1, double* p2, double* p3, const Factors& w) {
+                       const double y1r = p1[0] * w.w2r + p1[1] * w.w2i, y1i = p1[1] * w.w2r - p1[0] * w.w2i;
+                       const double y2r = p2[0] * w.w1r + p2[1] * w.w1i, y2i = p2[1] * w.w1r - p2[0] * w.w1i;
+                       const double y3r = p3[0] * w.w3r + p3[1] * w.w3i, y3i = p3[1] * w.w3r - p3[0] * w.w3i;
+                       const double s01r = p0[0] + y1r, s01i = p0[1] + y1i;
+                       const double d01r = p0[0] - y1r, d01i = p0[1] - y1i;
+                       const double s23r = y2r + y3r, s23i = y2i + y3i;
+                       const double d23r = y2r - y3r, d23i = y2i - y3i;
+                       p0[0] = s01r + s23r;
+                       p0[1] = s01i + s23i;
+                       p2[0] = s01r - s23r;
+                       p2[1] = s01i - s23i;
+                       // (y0 - y1) + i (y2 - y3) and (y0 - y1) - i (y2 - y3).
+                       p1[0] = d01r - d23i;
+                       p1[1] = d01i + d23r;
+                       p3[0] = d01r + d23i;
+                       p3[1] = d01i - d23r;
+                   });
 }
 
 // ------------------------------------------------------------ shape blocks
