@@ -244,25 +244,26 @@ ShapeBlocks::Span& ShapeBlocks::Find(std::int64_t index)
     if (spans_.empty())  // used before any Configure
         spans_.resize(2);
     ++uses_;
-    if (last_ != nullptr && last_->index == index) {
-        last_->lastUse = uses_;
-        return *last_;
+    if (last_ < spans_.size() && spans_[last_].index == index) {
+        spans_[last_].lastUse = uses_;
+        return spans_[last_];
     }
-    Span* oldest = &spans_.front();
-    for (Span& span : spans_) {
-        if (span.index == index) {
-            span.lastUse = uses_;
-            last_ = &span;
-            return span;
+    std::size_t oldest = 0;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (spans_[i].index == index) {
+            spans_[i].lastUse = uses_;
+            last_ = i;
+            return spans_[i];
         }
-        if (span.lastUse < oldest->lastUse)
-            oldest = &span;
+        if (spans_[i].lastUse < spans_[oldest].lastUse)
+            oldest = i;
     }
-    oldest->index = index;
-    oldest->lastUse = uses_;
-    Compute(*oldest);
+    Span& span = spans_[oldest];
+    span.index = index;
+    span.lastUse = uses_;
+    Compute(span);
     last_ = oldest;
-    return *oldest;
+    return span;
 }
 
 extended ShapeBlocks::At(std::int64_t n)
@@ -285,11 +286,11 @@ const double* ShapeBlocks::Run(std::int64_t n, int* count)
 void ShapeBlocks::Forget()
 {
     for (Span& span : spans_) {
-        span.index = -1;
+        span.index = NoSpan;
         span.lastUse = 0;
     }
     uses_ = 0;
-    last_ = nullptr;
+    last_ = 0;
 }
 
 void ShapeBlocks::SetKeptSamples(int samples)
@@ -297,7 +298,7 @@ void ShapeBlocks::SetKeptSamples(int samples)
     keptSamples_ = std::max(samples, 0);
     valid_ = false;  // the next Configure sizes the spans
     spans_.clear();
-    last_ = nullptr;
+    last_ = 0;
 }
 
 void ShapeBlocks::Compute(Span& span)

@@ -91,8 +91,9 @@ public:
     std::vector<extended> Coefficients;
 
 private:
+    static constexpr std::int64_t NoSpan = INT64_MIN;  // no sample's span
     struct Span {
-        std::int64_t index = -1;
+        std::int64_t index = NoSpan;
         unsigned lastUse = 0;
         std::vector<double> values;
     };
@@ -107,7 +108,7 @@ private:
     int keptSamples_ = 0;
     unsigned uses_ = 0;
     std::vector<Span> spans_;
-    Span* last_ = nullptr;
+    std::size_t last_ = 0;  // the span found last, where the next call most likely looks
     ChirpSum chirp_;
     std::vector<std::complex<double>> post_;  // exp(i 2 pi n dp)
     std::vector<std::complex<double>> a_;
