@@ -74,6 +74,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     SetPriority(tpNormal);
     const TGENDATA& d = DatiGeneratore;
     BufferSamples = std::max(0, d.BuffSamples);
+    // Allocated here, not on the streaming thread.
+    noise_.resize(static_cast<std::size_t>(BufferSamples));
     NumBuffers = BufferCountForIndex(d.NumOfBuff);
     SampleRate = d.FreqCampGen > 0 ? static_cast<std::uint32_t>(d.FreqCampGen) : 0;
     BitsPerSample = static_cast<std::uint16_t>(d.BitPerS);
@@ -653,7 +655,6 @@ void FuncGen::FillCaptured(int channel)
 void FuncGen::FillWhiteNoise(int channel)
 {
     // Already in sample steps: no channel amplitude applies.
-    noise_.resize(static_cast<std::size_t>(BufferSamples));
     NoiseSamples(noise_.data(), BufferSamples);
     for (std::int64_t i = 0; i < BufferSamples; ++i)
         WriteSample(channel, i, noise_[static_cast<std::size_t>(i)]);
