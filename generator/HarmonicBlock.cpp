@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -17,6 +19,59 @@ extended halfSquareFraction(extended D, std::int64_t m)
     const extended high = std::ldexp(std::trunc(std::ldexp(D, 36)), -36);
     const extended low = D - high;
     return fractionOf(fractionOf(m2 * high * 0.5L) + m2 * low * 0.5L);
+}
+
+// frac(D m) the same way.
+extended linearFraction(extended D, std::int64_t m)
+{
+    const auto M = static_cast<extended>(m);
+    const extended high = std::ldexp(std::trunc(std::ldexp(D, 36)), -36);
+    const extended low = D - high;
+    return fractionOf(fractionOf(M * high) + M * low);
+}
+
+// Tables of phasors start again from an exact value every RestartStride
+// entries and turn between, in extended precision: a few dozen roundings
+// of extended at most, far below the double the tables are kept in, for a
+// sine and a cosine per RestartStride entries instead of per entry.
+constexpr int RestartStride = 64;
+
+void turn(extended& cr, extended& ci, extended wr, extended wi)
+{
+    const extended nr = cr * wr - ci * wi;
+    ci = cr * wi + ci * wr;
+    cr = nr;
+}
+
+// exp(i 2 pi n dp) for n < count.
+void phasorRun(std::complex<double>* out, int count, extended dp)
+{
+    const std::complex<extended> w = UnitPhasor(dp);
+    for (int a = 0; a < count; a += RestartStride) {
+        const std::complex<extended> start = UnitPhasor(linearFraction(dp, a));
+        extended cr = start.real(), ci = start.imag();
+        for (int n = a; n < std::min(count, a + RestartStride); ++n) {
+            out[n] = {static_cast<double>(cr), static_cast<double>(ci)};
+            turn(cr, ci, w.real(), w.imag());
+        }
+    }
+}
+
+// exp(i pi D m^2) for m < count: c(m + 1) = c(m) r(m) with
+// r(m) = exp(i pi D (2m + 1)), and r(m + 1) = r(m) exp(i 2 pi D).
+void chirpRun(std::complex<double>* out, int count, extended D)
+{
+    const std::complex<extended> w = UnitPhasor(D);
+    for (int a = 0; a < count; a += RestartStride) {
+        const std::complex<extended> c0 = UnitPhasor(halfSquareFraction(D, a));
+        const std::complex<extended> r0 = UnitPhasor(linearFraction(D, a) + D / 2);
+        extended cr = c0.real(), ci = c0.imag(), rr = r0.real(), ri = r0.imag();
+        for (int m = a; m < std::min(count, a + RestartStride); ++m) {
+            out[m] = {static_cast<double>(cr), static_cast<double>(ci)};
+            turn(cr, ci, rr, ri);
+            turn(rr, ri, w.real(), w.imag());
+        }
+    }
 }
 
 // The product in plain arithmetic: the library's guards against
@@ -62,21 +117,12 @@ void ChirpSum::Prepare(int terms, int length, extended step)
     const int size = SizeFor(terms, length);
     if (size != size_) {
         size_ = size;
-        factors_.resize(static_cast<std::size_t>(std::max(size / 2, 1)));
-        for (int h = 2; h < size; h <<= 1)
-            for (int k = 0; k < h / 2; ++k) {
-                const std::complex<double> w1 = narrow(UnitPhasor(-static_cast<extended>(k) / (2 * h)));
-                const std::complex<double> w2 = narrow(UnitPhasor(-static_cast<extended>(2 * k) / (2 * h)));
-                const std::complex<double> w3 = narrow(UnitPhasor(-static_cast<extended>(3 * k) / (2 * h)));
-                factors_[static_cast<std::size_t>(h / 2 - 1 + k)] = {w1.real(), w1.imag(), w2.real(),
-                                                                      w2.imag(), w3.real(), w3.imag()};
-            }
+        factors_ = SharedFactors(size);
         work_.resize(static_cast<std::size_t>(size));
     }
     const int chirps = std::max(terms, length);
     chirp_.resize(static_cast<std::size_t>(chirps));
-    for (int m = 0; m < chirps; ++m)
-        chirp_[static_cast<std::size_t>(m)] = narrow(UnitPhasor(halfSquareFraction(step, m)));
+    chirpRun(chirp_.data(), chirps, step);
     // The kernel exp(-i pi D m^2) for m = -(N-1) .. L-1, negative m wrapped
     // to the end of the transform.
     kernel_.assign(static_cast<std::size_t>(size_), {0.0, 0.0});
@@ -85,6 +131,29 @@ void ChirpSum::Prepare(int terms, int length, extended step)
     for (int m = 1; m < terms; ++m)
         kernel_[static_cast<std::size_t>(size_ - m)] = std::conj(chirp_[static_cast<std::size_t>(m)]);
     Forward(kernel_.data());
+}
+
+std::shared_ptr<const std::vector<ChirpSum::Factors>> ChirpSum::SharedFactors(int size)
+{
+    // Built once per size for the whole program: the streaming thread and
+    // the tool's preview may ask at the same time.
+    static std::mutex lock;
+    static std::map<int, std::shared_ptr<const std::vector<Factors>>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::shared_ptr<const std::vector<Factors>>& table = tables[size];
+    if (!table) {
+        auto factors = std::make_shared<std::vector<Factors>>(static_cast<std::size_t>(std::max(size / 2, 1)));
+        for (int h = 2; h < size; h <<= 1)
+            for (int k = 0; k < h / 2; ++k) {
+                const std::complex<double> w1 = narrow(UnitPhasor(-static_cast<extended>(k) / (2 * h)));
+                const std::complex<double> w2 = narrow(UnitPhasor(-static_cast<extended>(2 * k) / (2 * h)));
+                const std::complex<double> w3 = narrow(UnitPhasor(-static_cast<extended>(3 * k) / (2 * h)));
+                (*factors)[static_cast<std::size_t>(h / 2 - 1 + k)] = {w1.real(), w1.imag(), w2.real(),
+                                                                        w2.imag(), w3.real(), w3.imag()};
+            }
+        table = std::move(factors);
+    }
+    return table;
 }
 
 void ChirpSum::Evaluate(const std::complex<double>* a, std::complex<double>* out)
@@ -154,7 +223,7 @@ void ChirpSum::Forward(std::complex<double>* data) const
     int h = size / 2;
     // Two halving steps at once: blocks of 2h, then of h.
     for (; h >= 2; h >>= 2)
-        radix4Pass(d, size, h, factors_.data() + (h / 2 - 1),
+        radix4Pass(d, size, h, factors_->data() + (h / 2 - 1),
                    [](double* p0, double* p1, double* p2, double* p3, const Factors& w) {
                        const double s02r = p0[0] + p2[0], s02i = p0[1] + p2[1];
                        const double d02r = p0[0] - p2[0], d02i = p0[1] - p2[1];
@@ -191,7 +260,7 @@ void ChirpSum::Inverse(std::complex<double>* data) const
         h = 4;
     }
     for (; h < size; h <<= 2)
-        radix4Pass(d, size, h, factors_.data() + (h / 2 - 1),
+        radix4Pass(d, size, h, factors_->data() + (h / 2 - 1),
                    [](double* p0, double* p1, double* p2, double* p3, const Factors& w) {
                        const double y1r = p1[0] * w.w2r + p1[1] * w.w2i, y1i = p1[1] * w.w2r - p1[0] * w.w2i;
                        const double y2r = p2[0] * w.w1r + p2[1] * w.w1i, y2i = p2[1] * w.w1r - p2[0] * w.w1i;
@@ -230,8 +299,7 @@ bool ShapeBlocks::Configure(const std::vector<extended>& coefficients, int spaci
     length_ = ChirpSum::SizeFor(terms, BlockLength) - terms + 1;
     chirp_.Prepare(terms, length_, spacing_ * dp_);
     post_.resize(static_cast<std::size_t>(length_));
-    for (int n = 0; n < length_; ++n)
-        post_[static_cast<std::size_t>(n)] = narrow(UnitPhasor(static_cast<extended>(n) * dp_));
+    phasorRun(post_.data(), length_, dp_);
     a_.resize(static_cast<std::size_t>(terms));
     y_.resize(static_cast<std::size_t>(length_));
     spans_.resize(static_cast<std::size_t>(2 + (keptSamples_ + length_ - 1) / length_));

@@ -8,6 +8,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Y[n] = sum over j < N of a[j] exp(i 2 pi D j n), for n = 0 .. L-1, with D
@@ -49,7 +50,8 @@ private:
     int size_ = 0;  // transform size, a power of two
     std::vector<std::complex<double>> chirp_;     // exp(i pi D m^2), m < max(N, L)
     std::vector<std::complex<double>> kernel_;    // transform of exp(-i pi D m^2), bit-reversed
-    std::vector<Factors> factors_;
+    static std::shared_ptr<const std::vector<Factors>> SharedFactors(int size);
+    std::shared_ptr<const std::vector<Factors>> factors_;
     std::vector<std::complex<double>> work_;
 };
 
