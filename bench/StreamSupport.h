@@ -82,4 +82,32 @@ inline void StreamTenSeconds(benchmark::State& state, const std::function<std::u
     state.counters["WakesLateBySlack"] = probe.lateBySlack;
 }
 
+// Fills buffer after buffer of `code` on both channels with the generator
+// built on the loopback's manual clock (after the caller set
+// DatiGeneratore) and reports the time of one as a share of the buffer's
+// duration ("BudgetShare"), beside the slowest single buffer's wall-clock
+// time as the same share ("WorstBufferShare": what a ring must cover, the
+// machine's own stalls included).
+inline void MeasureFill(benchmark::State& state, const std::function<std::unique_ptr<FuncGen>()>& make, int code,
+                        double bufferSeconds)
+{
+    audio::VirtualLoopback::Instance().UseManualClock();
+    std::unique_ptr<FuncGen> g = make();
+    if (g->OpenFailed) {
+        state.SkipWithError("the loopback refused the format");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double worst = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        g->FillBuffer(code, code);
+        benchmark::DoNotOptimize(g->BufferData(0));
+        worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["BudgetShare"] = benchmark::Counter(
+        bufferSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["WorstBufferShare"] = worst / bufferSeconds;
+}
+
 }  // namespace stream_bench

@@ -4,6 +4,8 @@
 // share of the buffer's 10.67 ms ("BudgetShare"; goal under 0.5).
 // The custom waveform tool's preview at 48000 Hz with 20 rows: the 48000
 // samples one redraw computes ("Milliseconds"; goal under 50).
+// The other signals of the same thread per buffer at the same rate (pink
+// noise at its 44100 Hz), as the same share ("BudgetShare").
 // Ten seconds of streaming the custom function, the noises and pulses
 // through the loopback with a ring of 3 buffers ("UnderrunFrames"; goal 0).
 #include "StreamSupport.h"
@@ -41,6 +43,9 @@ void Configure(int code, int ringIndex)
     DatiGeneratore.PulseWidth = 250;
     DatiGeneratore.PulseRepetition = 750;
     DatiGeneratore.TypeOfRepetition = 1;  // endless
+    DatiGeneratore.Mean = 100;
+    DatiGeneratore.StdDev = 3000;
+    DatiGeneratore.NoiseHalfWidth = 5000;
     AllocateWaveTable();
     ClearWaveTable();
     for (int i = 0; i < SoundingHarmonics; ++i) {
@@ -63,45 +68,54 @@ CustomScaling Scaling()
 
 void BM_FillCustom(benchmark::State& state)
 {
-    audio::VirtualLoopback::Instance().UseManualClock();
     Configure(WaveCustom, 0);
-    FuncGen g(true, 1 << 30, 1 << 30, 1, Scaling());
-    if (g.OpenFailed) {
-        state.SkipWithError("the loopback refused the format");
-        return;
-    }
-    for (auto _ : state) {
-        g.FillBuffer(WaveCustom, WaveCustom);
-        benchmark::DoNotOptimize(g.BufferData(0));
-    }
-    state.counters["BudgetShare"] = benchmark::Counter(
-        BudgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    stream_bench::MeasureFill(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, WaveCustom,
+        BudgetSeconds);
     ClearWaveTable();
 }
 BENCHMARK(BM_FillCustom)->Unit(benchmark::kMicrosecond);
+
+// The signals besides the custom function, both channels playing each.
+struct Signal {
+    const char* name;
+    int code;
+    int distribution;  // white noise: 0 Gaussian, 1 uniform
+    int rate;
+};
+const Signal Signals[] = {{"Custom20Harmonics", WaveCustom, 0, Rate},
+                          {"WhiteUniform", WaveWhiteNoise, 1, Rate},
+                          {"WhiteGaussian", WaveWhiteNoise, 0, Rate},
+                          {"PinkNoise", WavePinkNoise, 0, 44100},
+                          {"Pulses", WavePulse, 0, Rate}};
+
+void BM_FillSignal(benchmark::State& state)
+{
+    const Signal& signal = Signals[state.range(0)];
+    state.SetLabel(signal.name);
+    Configure(signal.code, 0);
+    DatiGeneratore.Distribution = signal.distribution;
+    stream_bench::MeasureFill(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, signal.code,
+        static_cast<double>(Frames) / signal.rate);
+    ClearWaveTable();
+}
+BENCHMARK(BM_FillSignal)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // Ten seconds of each of these shapes streamed through the loopback on its
 // real-time clock with a ring of 3 buffers (StreamSupport.h); pink noise
 // runs the device at 44100 Hz.
 void BM_StreamTenSeconds(benchmark::State& state)
 {
-    struct Shape {
-        const char* name;
-        int code;
-        int rate;
-    };
-    static const Shape Shapes[] = {{"Custom20Harmonics", WaveCustom, Rate},
-                                   {"WhiteNoise", WaveWhiteNoise, Rate},
-                                   {"PinkNoise", WavePinkNoise, 44100},
-                                   {"Pulses", WavePulse, Rate}};
-    const Shape& shape = Shapes[state.range(0)];
-    state.SetLabel(shape.name);
-    Configure(shape.code, 2);  // "3" buffers
+    const Signal& signal = Signals[state.range(0)];
+    state.SetLabel(signal.name);
+    Configure(signal.code, 2);  // "3" buffers
+    DatiGeneratore.Distribution = signal.distribution;
     stream_bench::StreamTenSeconds(
-        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, Frames, shape.rate, 3);
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, 1, Scaling()); }, Frames, signal.rate, 3);
     ClearWaveTable();
 }
-BENCHMARK(BM_StreamTenSeconds)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StreamTenSeconds)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_PreviewRedraw(benchmark::State& state)
 {

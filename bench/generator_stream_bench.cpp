@@ -59,19 +59,9 @@ void BM_FillBuffer(benchmark::State& state)
 {
     const Type& t = Types[state.range(0)];
     state.SetLabel(t.name);
-    audio::VirtualLoopback::Instance().UseManualClock();
     Configure(t.code, t.frequency, 0);
-    FuncGen g(true, 1 << 30, 1 << 30, Loopback);
-    if (g.OpenFailed) {
-        state.SkipWithError("the loopback refused the format");
-        return;
-    }
-    for (auto _ : state) {
-        g.FillBuffer(t.code, t.code);
-        benchmark::DoNotOptimize(g.BufferData(0));
-    }
-    state.counters["BudgetShare"] = benchmark::Counter(
-        BudgetSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    stream_bench::MeasureFill(
+        state, [] { return std::make_unique<FuncGen>(true, 1 << 30, 1 << 30, Loopback); }, t.code, BudgetSeconds);
 }
 BENCHMARK(BM_FillBuffer)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 

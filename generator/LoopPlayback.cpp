@@ -30,19 +30,6 @@ constexpr int SilentFrames = 5;
 // Frames of a sweep between two exact positions.
 constexpr std::int64_t SweepRun = 256;
 
-// TruncSat for a double: the SSE conversion, without the extended
-// conversion's change of rounding mode, for loops of millions of frames.
-std::int32_t TruncSatFast(double value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
 // A loop buffer of a long sweep is tens of megabytes written once: touching
 // it page by page costs more than computing it. Large pages cut the faults
 // by a factor of 512 where the system offers them; elsewhere nothing
@@ -209,8 +196,9 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
                 double sr = static_cast<double>(s0.real()), si = static_cast<double>(s0.imag());
                 const std::int64_t end = std::min<std::int64_t>(m, run + SweepRun);
                 for (std::int64_t i = run; i < end; ++i) {
-                    generator_samples::Write(out, bits, pass * m + i, 0, TruncSatFast(al * zi));
-                    generator_samples::Write(out, bits, pass * m + i, 1, TruncSatFast(ar * (zi * pc + zr * ps)));
+                    using generator_samples::TruncateDouble;
+                    generator_samples::Write(out, bits, pass * m + i, 0, TruncateDouble(al * zi));
+                    generator_samples::Write(out, bits, pass * m + i, 1, TruncateDouble(ar * (zi * pc + zr * ps)));
                     const double nr = zr * sr - zi * si;
                     zi = zi * sr + zr * si;
                     zr = nr;
@@ -222,12 +210,17 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& r, std::stri
         }
         break;
     }
-    case WaveWhiteNoise:
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const extended g = TruncSat<std::int32_t>(NoiseSample());
-            put(i, g, g);
+    case WaveWhiteNoise: {
+        // Drawn a run at a time, as the streaming thread draws a buffer.
+        std::int32_t run[1024];
+        for (std::int64_t i = 0; i < frames; i += 1024) {
+            const std::int64_t count = std::min<std::int64_t>(1024, frames - i);
+            NoiseSamples(run, count);
+            for (std::int64_t k = 0; k < count; ++k)
+                put(i + k, run[k], run[k]);
         }
         break;
+    }
     case WavePinkNoise: {
         ReseedRandomFromClock();
         PinkNumber pink(TruncSat<std::int32_t>(r.AL));

@@ -1,9 +1,13 @@
 #include "generator/Noise.h"
 
+#include "engine/Truncation.h"
 #include "generator/GenData.h"
+#include "generator/SampleWriters.h"
 #include "vcl/Math.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -55,6 +59,29 @@ extended NoiseSample()
     return d.Mean + d.NoiseHalfWidth * (2 * Random() - 1);
 }
 
+void NoiseSamples(std::int32_t* out, std::int64_t count)
+{
+    const TGENDATA& d = DatiGeneratore;
+    if (d.Distribution != 0) {
+        const extended mean = d.Mean, halfWidth = d.NoiseHalfWidth;
+        for (std::int64_t i = 0; i < count; ++i)
+            out[i] = TruncSatInt32(mean + halfWidth * (2 * Random() - 1));
+        return;
+    }
+    const auto mean = static_cast<double>(d.Mean), deviation = static_cast<double>(d.StdDev);
+    constexpr double TwoPi = 2 * std::numbers::pi;
+    for (std::int64_t i = 0; i < count; i += 2) {
+        // 1 - Random() lies in (0, 1], down to 2^-64: finite logarithm.
+        const auto u1 = static_cast<double>(1.0L - Random());
+        const auto u2 = static_cast<double>(Random());
+        const double radius = deviation * std::sqrt(-2.0 * std::log(u1));
+        const double angle = TwoPi * u2;
+        out[i] = generator_samples::TruncateDouble(mean + radius * std::cos(angle));
+        if (i + 1 < count)
+            out[i + 1] = generator_samples::TruncateDouble(mean + radius * std::sin(angle));
+    }
+}
+
 // ---------------------------------------------------------------- PinkNumber
 
 PinkNumber::PinkNumber(std::int32_t amplitude) : PeakAmplitude(amplitude)
@@ -88,7 +115,7 @@ std::int32_t PinkNumber::Next()
     // B6 still holds the previous call's delayed term here.
     const extended sum = static_cast<extended>(B0) + B1 + B2 + B3 + B4 + B5 + B6 +
                          DirectGain * White();
-    std::int32_t sample = TruncSat<std::int32_t>(sum);
+    std::int32_t sample = TruncSatInt32(sum);
     B6 = static_cast<float>(DelayedGain * White());
     // Limited on both sides: the output must stay symmetric about zero.
     sample = std::clamp(sample, -SampleLimit, SampleLimit);

@@ -19,6 +19,14 @@ void ReseedRandomFromClock();
 // over Mean +- NoiseHalfWidth. Draws on the shared run-time generator.
 extended NoiseSample();
 
+// `count` white-noise values truncated toward zero, drawn in order from the
+// same generator as NoiseSample. Uniform values are NoiseSample's, one draw
+// each. Gaussian values come in pairs: the two uniform draws that the
+// Box-Muller transform turns into one value give two independent ones
+// (the cosine and the sine), computed in double precision, for a fraction
+// of the cost per value; an odd count drops the last pair's second value.
+void NoiseSamples(std::int32_t* out, std::int64_t count);
+
 // Pink noise, one integer sample per call: six one-pole sections and two
 // direct terms over uniform white noise of peak PeakAmplitude.
 class PinkNumber {

@@ -11,6 +11,20 @@
 
 namespace generator_samples {
 
+// TruncSat<std::int32_t> for a double: the SSE conversion, without the
+// extended conversion's switch of the x87 rounding mode, for loops over
+// whole buffers.
+inline std::int32_t TruncateDouble(double value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
 // Bytes of one stereo frame at a bit depth (24 bits travel in 32).
 constexpr int FrameBytes(int bits) { return bits == 8 ? 2 : (bits == 16 ? 4 : 8); }
 

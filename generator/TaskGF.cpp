@@ -1,5 +1,6 @@
 #include "generator/TaskGF.h"
 
+#include "engine/Truncation.h"
 #include "generator/GenData.h"
 #include "generator/HarmonicBlock.h"
 #include "generator/SampleWriters.h"
@@ -73,6 +74,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     SetPriority(tpNormal);
     const TGENDATA& d = DatiGeneratore;
     BufferSamples = std::max(0, d.BuffSamples);
+    // Allocated here, not on the streaming thread.
+    noise_.resize(static_cast<std::size_t>(BufferSamples));
     NumBuffers = BufferCountForIndex(d.NumOfBuff);
     SampleRate = d.FreqCampGen > 0 ? static_cast<std::uint32_t>(d.FreqCampGen) : 0;
     BitsPerSample = static_cast<std::uint16_t>(d.BitPerS);
@@ -652,8 +655,9 @@ void FuncGen::FillCaptured(int channel)
 void FuncGen::FillWhiteNoise(int channel)
 {
     // Already in sample steps: no channel amplitude applies.
+    NoiseSamples(noise_.data(), BufferSamples);
     for (std::int64_t i = 0; i < BufferSamples; ++i)
-        WriteSample(channel, i, TruncSat<std::int32_t>(NoiseSample()));
+        WriteSample(channel, i, noise_[static_cast<std::size_t>(i)]);
     SamplePosition += BufferSamples;
 }
 
@@ -693,7 +697,7 @@ void FuncGen::FillCustom(int channel, const Snapshot& s)
         const extended* values = nullptr;
         const int got = synth.CustomRunOf(rows->data(), index, wanted, phi, offset, &values);
         for (int k = 0; k < got; ++k)
-            WriteSample(channel, n - p + k, TruncSat<std::int32_t>(values[k] * fraction));
+            WriteSample(channel, n - p + k, TruncSatInt32(values[k] * fraction));
         n += got;
     }
     SamplePosition = p + BufferSamples;

@@ -153,6 +153,7 @@ private:
     PeriodicShapeRun shapeRun_[2];
     DutyCoefficientTable dutyTable_[2];
     std::vector<std::int32_t> capturedL_, capturedR_;
+    std::vector<std::int32_t> noise_;  // one channel's white noise
     std::atomic<double> levelFraction_[2] = {1.0, 1.0};
     std::atomic<double> customOffset_[2] = {0.0, 0.0};
     // Where each channel's aliased square restarted its phase, and at what

@@ -403,72 +403,113 @@ const WaveSynth::CustomBlock& WaveSynth::FindCustomBlock(const TWave* rows, std:
     return c;
 }
 
+namespace {
+
+// Samples per exact restart of a sine run's coarse rotation.
+constexpr int SineStride = 64;
+
+void rotate(extended& cr, extended& sr, extended wc, extended ws)
+{
+    const extended nc = cr * wc - sr * ws;
+    sr = sr * wc + cr * ws;
+    cr = nc;
+}
+
+// sin(2 pi (start + k cycles)) for k < count. Each value is the product of
+// two phasors: the start turned by a whole number of strides, and one of
+// the SineStride first turns, each from a short chain of rotations in
+// extended precision. The rounding stays that of a few dozen rotations
+// wherever the sample lies in the block (one long chain would add the
+// rounding of every step), and the products, independent of each other,
+// leave no chain of dependent operations to wait on.
+void SineRun(double* out, int count, extended cycles, extended start)
+{
+    const std::complex<extended> turn = UnitPhasor(cycles);
+    double stepC[SineStride], stepS[SineStride];
+    extended c = 1, s = 0;
+    for (int b = 0; b < SineStride; ++b) {
+        stepC[b] = static_cast<double>(c);
+        stepS[b] = static_cast<double>(s);
+        rotate(c, s, turn.real(), turn.imag());
+    }
+    const extended strideC = c, strideS = s;
+    const std::complex<extended> first = UnitPhasor(start);
+    c = first.real();
+    s = first.imag();
+    for (int a = 0; a < count; a += SineStride) {
+        const auto ac = static_cast<double>(c), as = static_cast<double>(s);
+        const int m = std::min(SineStride, count - a);
+        for (int b = 0; b < m; ++b)
+            out[a + b] = as * stepC[b] + ac * stepS[b];
+        rotate(c, s, strideC, strideS);
+    }
+}
+
+}  // namespace
+
 void WaveSynth::ComputeCustomBlock(CustomBlock& c, const TWave* rows)
 {
     constexpr int L = ShapeBlocks::BlockLength;
-    c.Values.assign(L, 0.0L);
-    extended* out = c.Values.data();
+    customSum_.assign(L, 0.0);
+    customEnvelope_.resize(L);
+    customCarrier_.resize(L);
+    double* sum = customSum_.data();
+    double* envelope = customEnvelope_.data();
+    double* carrier = customCarrier_.data();
     const std::int64_t n0 = c.Block * L;
     const auto first = static_cast<std::int32_t>(n0);
     const extended F0 = rows[0].Frequency;
     const extended S = F0 == 0 ? 1.0L : 1 / F0;
+    // Constant terms are whole halves of integers: summed apart, exactly.
+    extended constant = 0;
     for (int i = 0; i < c.Count; ++i) {
         const TWave& row = rows[i];
         const extended H = row.AmplitudeInt * 0.5L;
         const extended shift = c.Follow ? c.DeltaF * row.Frequency * S : 0.0L;
         const extended frequency = row.Frequency + shift;
         if (frequency == 0) {
-            for (int k = 0; k < L; ++k)
-                out[k] += H;  // a constant term, whatever its modulation
+            constant += H;  // a constant term, whatever its modulation
             continue;
         }
         const extended m = row.PercModulation * 0.005L;
-        const extended K1 = TruncSat<std::int32_t>(m * H);
-        const extended K2 = TruncSat<std::int32_t>((1 - m) * H);
-        // The carrier turns by one sample's angle per step, from its exact
-        // position at the block's start: a few units of the last place
-        // after a block, instead of a sine per sample.
+        // Whole numbers well inside double's exact range.
+        const auto K1 = static_cast<double>(TruncSat<std::int32_t>(m * H));
+        const auto K2 = static_cast<double>(TruncSat<std::int32_t>((1 - m) * H));
         const extended cycles = frequency * AngularStep / TwoPi;
-        const std::complex<extended> turn = UnitPhasor(cycles);
-        const std::complex<extended> start = UnitPhasor(PeriodsAt(first, cycles) + row.Phase / 360 + c.Phi / TwoPi);
-        extended zc = start.real(), zs = start.imag();
-        const extended tc = turn.real(), ts = turn.imag();
-        auto rotate = [](extended& cr, extended& sr, extended wc, extended ws) {
-            const extended nc = cr * wc - sr * ws;
-            sr = sr * wc + cr * ws;
-            cr = nc;
-        };
+        SineRun(carrier, L, cycles, PeriodsAt(first, cycles) + row.Phase / 360 + c.Phi / TwoPi);
         switch (row.TypeOfAmplitude) {
         case 1: {
             const extended envelopeCycles = AngularStep * row.FrequencyAmp / TwoPi;
-            const std::complex<extended> eTurn = UnitPhasor(envelopeCycles);
-            const std::complex<extended> eStart = UnitPhasor(PeriodsAt(first, envelopeCycles) + row.PhaseAmp / 360);
-            extended ec = eStart.real(), es = eStart.imag();
-            for (int k = 0; k < L; ++k) {
-                out[k] += (K1 * es + K2) * zs;
-                rotate(zc, zs, tc, ts);
-                rotate(ec, es, eTurn.real(), eTurn.imag());
-            }
+            SineRun(envelope, L, envelopeCycles, PeriodsAt(first, envelopeCycles) + row.PhaseAmp / 360);
+            for (int k = 0; k < L; ++k)
+                sum[k] += (K1 * envelope[k] + K2) * carrier[k];
             break;
         }
         case 2:
         case 3: {
             EnvelopeShape(i, row, first, c.Rate);
             ShapeBlocks& shape = Envelopes[i].Shape;
-            for (int k = 0; k < L; ++k) {
-                out[k] += (K1 * shape.At(n0 + k) + K2) * zs;
-                rotate(zc, zs, tc, ts);
+            for (int k = 0; k < L;) {
+                int count = 0;
+                const double* values = shape.Run(n0 + k, &count);
+                count = std::min(count, L - k);
+                for (int j = 0; j < count; ++j)
+                    sum[k + j] += (K1 * values[j] + K2) * carrier[k + j];
+                k += count;
             }
             break;
         }
-        default:
-            for (int k = 0; k < L; ++k) {
-                out[k] += H * zs;
-                rotate(zc, zs, tc, ts);
-            }
+        default: {
+            const auto h = static_cast<double>(H);
+            for (int k = 0; k < L; ++k)
+                sum[k] += h * carrier[k];
             break;
+        }
         }
     }
+    c.Values.resize(L);
+    for (int k = 0; k < L; ++k)
+        c.Values[static_cast<std::size_t>(k)] = constant + sum[k];
 }
 
 extended WaveSynth::HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
@@ -541,10 +582,10 @@ extended WaveSynth::CustomSample(std::int32_t n, extended Phi, extended DeltaF)
 
 WaveSynthVisual::WaveSynthVisual()
 {
-    // A second at the highest rate the generator offers, in blocks.
-    constexpr int PreviewBlocks = 192000 / ShapeBlocks::BlockLength + 2;
+    // A second at the highest rate the generator offers, and a block more
+    // on either side.
     for (EnvelopeBlocks& e : Envelopes)
-        e.Shape.SetKeptBlocks(PreviewBlocks);
+        e.Shape.SetKeptSamples(192000 + 2 * ShapeBlocks::BlockLength);
 }
 
 extended WaveSynthVisual::PreviewSample(std::int32_t n, std::int32_t D)

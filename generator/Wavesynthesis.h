@@ -175,6 +175,9 @@ protected:
                                        bool followFrequency);
     void ComputeCustomBlock(CustomBlock& c, const TWave* rows);
 
+    // Room for one block's running sum, one envelope and one carrier.
+    std::vector<double> customSum_, customEnvelope_, customCarrier_;
+
     // The harmonic sum shared by the generator and the tool's preview.
     extended HarmonicSum(const TWave* rows, std::int32_t n, extended Phi, extended DeltaF,
                          bool followFrequency);

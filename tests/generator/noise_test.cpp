@@ -1,5 +1,8 @@
 #include "generator/Noise.h"
 
+#include "generator/GenData.h"
+#include "vcl/Math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,4 +189,85 @@ TEST_F(FixedSeed, PinkSpectrumFallsThreeDecibelsPerOctave)
         EXPECT_LT(std::fabs(miss), 3.5) << "band " << i;
     }
     EXPECT_LT(std::sqrt(squares / n), 1.0);
+}
+
+namespace {
+
+// White noise runs from the generator record's noise settings, with the
+// record back at its defaults afterwards.
+class NoiseRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGeneratorDefaults(DatiGeneratore);
+        DatiGeneratore.Distribution = 0;
+        DatiGeneratore.Mean = 100;
+        DatiGeneratore.StdDev = 1000;
+    }
+    void TearDown() override { SetGeneratorDefaults(DatiGeneratore); }
+};
+
+}  // namespace
+
+TEST_F(NoiseRuns, GaussianPairsAreTheBoxMullerCosineAndSineOfTwoDraws)
+{
+    RandSeed(99u);
+    std::int32_t got[7];
+    NoiseSamples(got, 7);
+    const extended next = Random();
+    // The same draws, transformed here in extended precision: each pair of
+    // uniform numbers gives mean + sd r cos(2 pi u2) and mean + sd r sin(2 pi u2).
+    RandSeed(99u);
+    std::vector<long double> ideal;
+    for (int pair = 0; pair < 4; ++pair) {
+        const long double u1 = 1.0L - Random();
+        const long double u2 = Random();
+        const long double r = 1000 * std::sqrt(-2 * std::log(u1));
+        ideal.push_back(100 + r * std::cos(2 * std::numbers::pi_v<long double> * u2));
+        ideal.push_back(100 + r * std::sin(2 * std::numbers::pi_v<long double> * u2));
+    }
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(got[i], static_cast<std::int32_t>(std::trunc(ideal[static_cast<std::size_t>(i)]))) << i;
+    EXPECT_EQ(next, Random()) << "an odd count still takes the last pair's two draws";
+}
+
+TEST_F(NoiseRuns, GaussianRunHasItsMeanSpreadAndNoCorrelation)
+{
+    RandSeed(12345u);
+    constexpr int Count = 200000;
+    std::vector<std::int32_t> v(Count);
+    NoiseSamples(v.data(), Count);
+    double sum = 0, squares = 0, lag = 0;
+    int withinOne = 0;
+    for (int i = 0; i < Count; ++i) {
+        const double x = v[static_cast<std::size_t>(i)] - 100.0;
+        sum += x;
+        squares += x * x;
+        if (i > 0)
+            lag += x * (v[static_cast<std::size_t>(i) - 1] - 100.0);
+        if (std::fabs(x) <= 1000)
+            ++withinOne;
+    }
+    const double mean = sum / Count;
+    const double deviation = std::sqrt(squares / Count - mean * mean);
+    // Five standard errors: 2.2 for the mean, 1.6 for the spread, 0.001
+    // for the share within one deviation (0.6827), 0.0022 for the
+    // correlation of neighbours (a pair shares its radius).
+    EXPECT_NEAR(mean, 0, 12);
+    EXPECT_NEAR(deviation, 1000, 8);
+    EXPECT_NEAR(static_cast<double>(withinOne) / Count, 0.6827, 0.005);
+    EXPECT_NEAR(lag / Count / (deviation * deviation), 0, 0.011);
+}
+
+TEST_F(NoiseRuns, UniformRunsAreNoiseSampleTruncated)
+{
+    DatiGeneratore.Distribution = 1;
+    DatiGeneratore.Mean = -20.5;
+    DatiGeneratore.NoiseHalfWidth = 300;
+    RandSeed(7u);
+    std::int32_t got[65];
+    NoiseSamples(got, 65);
+    RandSeed(7u);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(got[i], static_cast<std::int32_t>(std::trunc(-20.5L + 300 * (2 * Random() - 1)))) << i;
 }

@@ -275,6 +275,39 @@ TEST_F(Synth44k, CustomSampleSumsTheListedHarmonics)
     }
 }
 
+TEST_F(Synth44k, CustomSampleKeepsItsPrecisionAcrossAWholeBlockFarFromTheStart)
+{
+    // Carriers and a sine envelope sampled through whole blocks of 2048
+    // samples, at the start and a billion samples in, against sines whose phases are reduced
+    // exactly in integers here ((n f) mod 44100 for whole frequencies): the
+    // rounding must not grow along the block.
+    SetHarmonic(WAVE[0], "f", 2000, 1000, 30);
+    SetHarmonic(WAVE[1], "am", 1200, 2500);
+    WAVE[1].TypeOfAmplitude = 1;
+    WAVE[1].FrequencyAmp = 7;
+    WAVE[1].PercModulation = 100;  // m = 0.5: K1 = K2 = 300
+    WAVE[1].PhaseAmp = 45;
+    SetHarmonic(WAVE[2], "dc", 50, 0);
+    auto periods = [](std::int64_t n, std::int64_t f) {
+        return static_cast<extended>((n * f) % 44100) / 44100;
+    };
+    // Far in, the position n f / fs itself carries the rounding of its
+    // extended factor, a few 1e-12 periods: the tolerance follows.
+    const struct {
+        std::int64_t start;
+        double tolerance;
+    } blocks[] = {{0, 1e-9}, {(std::int64_t{1} << 30) / 2048 * 2048, 1e-7}};
+    for (const auto& b : blocks)
+        for (std::int64_t n = std::max<std::int64_t>(b.start - 3, 0); n < b.start + 2048 + 3; n += 7) {
+            const extended envelope = 300 * std::sin(2 * Pi * periods(n, 7) + Pi / 4) + 300;
+            const extended expected = 1000 * std::sin(2 * Pi * periods(n, 1000) + Pi / 6) +
+                                      envelope * std::sin(2 * Pi * periods(n, 2500)) + 25;
+            ASSERT_NEAR(static_cast<double>(synth->CustomSample(static_cast<std::int32_t>(n), 0, 0)),
+                        static_cast<double>(expected), b.tolerance)
+                << "n " << n;
+        }
+}
+
 TEST_F(Synth44k, CustomSampleConstantTermsAndTheTwentyEntryLimit)
 {
     // 25 constant terms of peak-to-peak 10: only the first 20 sound, each
