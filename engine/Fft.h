@@ -71,6 +71,9 @@ public:
     // Forward transform, optional cross product with Partner, magnitudes into
     // the moving average; then the cepstrum or the inverse when asked.
     void Transform(bool cepstrum, bool inverse);
+    // Whether Transform reads the partner's spectrum (the cross modes): only
+    // then does one channel's transform depend on the other's engine.
+    bool ReadsPartner() const { return (CrossMode == 9 || CrossMode == 10) && Partner; }
     // The butterfly passes over any buffer of FftSize bins in bit-reversed
     // order; the result is in natural order.
     void RunButterflies(ComplexBin* buffer) const;
