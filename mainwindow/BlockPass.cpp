@@ -1,7 +1,8 @@
 // The main window's work for one captured block: transforms, drawings,
 // statistics, instrument feeds and the scope capture's start rules, in a
 // fixed order per channel mode. Runs on the GUI thread while the capture
-// thread waits for it.
+// thread waits for it; in the two-channel modes the two forward transforms
+// run side by side (engine/WorkPair.h).
 #include <algorithm>
 #include <cmath>
 #include <string>
