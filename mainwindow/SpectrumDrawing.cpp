@@ -301,8 +301,8 @@ public:
         : splitTop_(Trunc(top * scale)), wholeTop_(extended(Trunc(top)) * scale), scale_(scale), bottom_(h - 1)
     {
     }
-    int Split(double v) const { return std::min(splitTop_ - Trunc(v * scale_), bottom_); }
-    int Whole(double v) const { return std::min(Trunc(wholeTop_ - Trunc(v * scale_)), bottom_); }
+    int Split(double v) const { return std::min(splitTop_ - TruncDoubleSatInt32(v * scale_), bottom_); }
+    int Whole(double v) const { return std::min(Trunc(wholeTop_ - TruncDoubleSatInt32(v * scale_)), bottom_); }
 
 private:
     int splitTop_;
