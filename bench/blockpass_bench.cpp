@@ -4,7 +4,9 @@
 // averaging over 200 spectra, spectrum and scope drawings, levels and block
 // statistics), then the repaint of the shown window. Reported as the
 // fraction of the block's real-time budget (points / rate) that one block
-// takes: "budget_fraction" for all of it (goal 0.05), "load_fraction" for
+// takes in wall-clock time: "budget_fraction" for all of it (goal 0.05),
+// "cpu_fraction" for the processor time all threads spent on it (the side
+// thread's transform included), "load_fraction" for
 // the capture thread's load with the input filter, "drawing_fraction" for
 // the scope and spectrum drawings and the repaint. "resident_MB" is the
 // process's resident memory while the passes run; ResidentWhileCapturing
@@ -12,11 +14,14 @@
 // at most 200 MB, "goal_fraction" at most 1).
 //
 // The main window is shown and laid out as a user's is: a window that was
-// never laid out draws a spectrum of another width.
+// never laid out draws a spectrum of another width. "side_thread" 1 runs the
+// two channels' transforms side by side (as the program does on two or more
+// processors), 0 one after the other (as on one processor).
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,6 +38,7 @@
 #include "engine/Fft.h"
 #include "engine/Get.h"
 #include "engine/Recorder.h"
+#include "engine/WorkPair.h"
 #include "audio/VirtualLoopback.h"
 #include "mainwindow/BlockPassProbe.h"
 #include "mainwindow/CaptureSnapshot.h"
@@ -49,6 +55,14 @@ namespace {
 std::shared_ptr<CountingResponder> Responder;
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of all the process's threads, in seconds.
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double ResidentMB()
 {
@@ -101,6 +115,8 @@ void BlockPassAandB(benchmark::State& state)
 {
     const auto points = static_cast<std::int32_t>(state.range(0));
     const auto rate = static_cast<std::int32_t>(state.range(1));
+    const bool parallel = work_pair::Parallel();
+    work_pair::SetParallel(state.range(2) != 0);
     ShowMainWindow();
     Setting->MonteCarlo->SetChecked(false);
     Setting->MonoStereo->SetItemIndex(1);
@@ -125,7 +141,8 @@ void BlockPassAandB(benchmark::State& state)
 
     DrawingClock drawing;
     SetBlockPassProbe([&drawing](const std::string& step) { drawing.Step(step); });
-    double loadSeconds = 0, repaintSeconds = 0, total = 0;
+    double loadSeconds = 0, repaintSeconds = 0, blockSeconds = 0, total = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         LoadByChannelMode(recorder, Form1->CaptureCursor, Form1->EngineA, Form1->EngineB, settings);
@@ -138,17 +155,18 @@ void BlockPassAandB(benchmark::State& state)
         const Clock::time_point painted = Clock::now();
         loadSeconds += std::chrono::duration<double>(loaded - start).count();
         repaintSeconds += std::chrono::duration<double>(painted - passed).count();
+        blockSeconds += std::chrono::duration<double>(painted - start).count();
         total += 1;
     }
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
     SetBlockPassProbe(nullptr);
+    work_pair::SetParallel(parallel);
     if (Responder->boxes != 0)
         state.SkipWithError("a message box was raised");
     const double budget = double(points) / rate;
-    // Iterations per second times the budget of one block: inverted, the
-    // share of real time one block takes.
-    state.counters["budget_fraction"] = benchmark::Counter(
-        budget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (total > 0) {
+        state.counters["budget_fraction"] = blockSeconds / total / budget;
+        state.counters["cpu_fraction"] = cpuSeconds / total / budget;
         state.counters["load_fraction"] = loadSeconds / total / budget;
         state.counters["drawing_fraction"] = (drawing.seconds + repaintSeconds) / total / budget;
         state.counters["repaint_fraction"] = repaintSeconds / total / budget;
@@ -199,9 +217,44 @@ void ResidentWhileCapturing(benchmark::State& state)
     state.counters["goal_fraction"] = during / 200.0;
 }
 
+// The two channels' transforms of one block alone (65536 points, 200
+// averages), side by side ("side_thread" 1) or one after the other (0), as
+// the share of the block's duration: what the side thread saves, without
+// the rest of the pass around it.
+void TransformPair(benchmark::State& state)
+{
+    constexpr std::int32_t points = 65536, rate = 192000;
+    const bool parallel = work_pair::Parallel();
+    work_pair::SetParallel(state.range(0) != 0);
+    Fft a(points, rate, points, 0, 200, 0, 0.0f, 0.0f, nullptr);
+    Fft b(points, rate, points, 0, 200, 0, 0.0f, 0.0f, nullptr);
+    double seconds = 0, total = 0;
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < points; ++i) {
+            a.PutSample(i, 12000 * std::sin(6.283185307179586 * 1000 * i / rate));
+            b.PutSample(i, 8000 * std::sin(6.283185307179586 * 2500 * i / rate));
+        }
+        const Clock::time_point start = Clock::now();
+        work_pair::Run([&a] { a.Transform(false, false); }, [&b] { b.Transform(false, false); });
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        total += 1;
+    }
+    work_pair::SetParallel(parallel);
+    if (total > 0)
+        state.counters["pair_fraction"] = seconds / total / (double(points) / rate);
+}
+
+BENCHMARK(TransformPair)->ArgName("side_thread")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(ResidentWhileCapturing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BlockPassAandB)->Args({4096, 48000})->Args({65536, 192000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockPassAandB)
+    ->ArgNames({"points", "rate", "side_thread"})
+    ->Args({4096, 48000, 1})
+    ->Args({65536, 192000, 1})
+    ->Args({65536, 192000, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -742,7 +742,7 @@ void Fft::Transform(bool cepstrum, bool inverse)
         ring = AverageRows[RingIndex];
     }
 
-    if ((CrossMode == 9 || CrossMode == 10) && Partner) {
+    if (ReadsPartner()) {
         const ComplexBin* p = Partner->Spectrum;
         for (std::int32_t k = 0; k < n; ++k) {
             const ComplexBin pk = p[k];

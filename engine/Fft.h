@@ -30,6 +30,14 @@ void ShowAveragesMemoryError();
 // length whose arrays could not be allocated (Fft::SetFirLength).
 void ShowFirMemoryError();
 
+// A channel's conditioning choices of ProcessBuffer.
+struct BufferChoices {
+    bool noFilter = false;
+    bool halfWave = false;
+    bool dcRemoval = false;
+    bool inverted = false;
+};
+
 class Fft {
 public:
     // Main form, for the main window's engines and the filter-response plot.
@@ -71,6 +79,9 @@ public:
     // Forward transform, optional cross product with Partner, magnitudes into
     // the moving average; then the cepstrum or the inverse when asked.
     void Transform(bool cepstrum, bool inverse);
+    // Whether Transform reads the partner's spectrum (the cross modes): only
+    // then does one channel's transform depend on the other's engine.
+    bool ReadsPartner() const { return (CrossMode == 9 || CrossMode == 10) && Partner; }
     // The butterfly passes over any buffer of FftSize bins in bit-reversed
     // order; the result is in natural order.
     void RunButterflies(ComplexBin* buffer) const;
@@ -97,6 +108,13 @@ public:
     // through its engine argument); the capture thread's only loader.
     friend void ProcessBuffer(Fft* engine, SampleCursor* cursor, std::int16_t type, bool noFilter, bool halfWave,
                               bool dcRemoval, bool inverted);
+    // ProcessBuffer of the left channel (type 1) into one engine and of the
+    // right (type 2) into another, each from its own cursor: side by side
+    // when the recorder reads its channels apart (holding LockBor for both
+    // filters), else one after the other. The engines, LoaderCursor and the
+    // recorder end as after the two ProcessBuffer calls, bit for bit.
+    friend void ProcessChannelPair(Fft* left, SampleCursor* leftCursor, const BufferChoices& leftChoices, Fft* right,
+                                   SampleCursor* rightCursor, const BufferChoices& rightChoices);
     // Loads samples[0 .. n - 1] through the filter of type filterType (the
     // caller's choice, 0 none) and the window, then zero-pads.
     void RefilterTimeBlock(const extended* samples, std::int32_t filterType, std::int32_t n);
@@ -128,6 +146,9 @@ public:
     void ApplyFir(extended* out, const std::int32_t* in, std::int32_t count);
     void ApplyIir(extended* out, const std::int32_t* in) { ApplyIir(out, in, FrameLength); }
     void ApplyIir(extended* out, const std::int32_t* in, std::int32_t count);
+    // The same for a caller that holds LockBor already.
+    void ApplyFirHeld(extended* out, const std::int32_t* in, std::int32_t count);
+    void ApplyIirHeld(extended* out, const std::int32_t* in, std::int32_t count);
 
     // --- weighting and compensation gains (FftGains.cpp) ---------------------
     // Every caller sets the compensation first (the two compensation setters

@@ -343,6 +343,11 @@ void Fft::ApplyFir(extended* out, const std::int32_t* in, std::int32_t count)
     // The GUI thread may release or redesign the taps and history at any
     // time outside this lock.
     LockBorGuard guard;
+    ApplyFirHeld(out, in, count);
+}
+
+void Fft::ApplyFirHeld(extended* out, const std::int32_t* in, std::int32_t count)
+{
     const std::int32_t m = FirLength;
     const std::int32_t n = std::max(count, 0);
     const extended* h = FirCoefficients;
@@ -377,6 +382,11 @@ void Fft::ApplyIir(extended* out, const std::int32_t* in, std::int32_t count)
     // Held for the block so that a redesign (which resets the state) never
     // meets half a block.
     LockBorGuard guard;
+    ApplyIirHeld(out, in, count);
+}
+
+void Fft::ApplyIirHeld(extended* out, const std::int32_t* in, std::int32_t count)
+{
     const extended a0 = IirA0, a1 = IirA1, a2 = IirA2, b1 = IirB1, b2 = IirB2;
     extended x1 = IirX1, x2 = IirX2, y1 = IirY1, y2 = IirY2;
     for (std::int32_t i = 0; i < count; ++i) {

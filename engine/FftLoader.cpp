@@ -8,6 +8,7 @@
 #include "engine/Fft.h"
 #include "engine/Recorder.h"
 #include "engine/Truncation.h"
+#include "engine/WorkPair.h"
 #include "vcl/Math.h"
 
 namespace {
@@ -105,12 +106,13 @@ bool IsFilterType(std::int32_t type) { return type >= 1 && type <= 6; }
 
 // The filter over IntBlock into TimeBlock, then the window and the
 // bit-reversed store of the filtered block, and IntBlock as its integer copy.
+// The caller holds LockBor.
 void FilterAndStore(Fft& e, std::int32_t type, std::int32_t count)
 {
     if (type < 5)
-        e.ApplyFir(e.TimeBlock, e.IntBlock, count);
+        e.ApplyFirHeld(e.TimeBlock, e.IntBlock, count);
     else
-        e.ApplyIir(e.TimeBlock, e.IntBlock, count);
+        e.ApplyIirHeld(e.TimeBlock, e.IntBlock, count);
 }
 
 // The filtered block into the spectrum in bit-reversed order (windowed)
@@ -143,16 +145,16 @@ void StoreTimeBlock(Fft& e, std::int32_t count)
     }
 }
 
-}  // namespace
-
-void ProcessBuffer(Fft* engine, SampleCursor* cursor, std::int16_t type, bool noFilter, bool halfWave,
-                   bool dcRemoval, bool inverted)
+bool Loadable(const Fft* engine, const SampleCursor* cursor, std::int16_t type)
 {
-    if (!engine || !cursor || !cursor->Source || type < 1 || type > 6)
-        return;  // a caller error; nothing sensible to load
-    Fft& e = *engine;
-    LoaderCursor = *cursor;
-    Recorder& source = *LoaderCursor.Source;
+    return engine && cursor && cursor->Source && type >= 1 && type <= 6;
+}
+
+// One channel's buffer into its engine, from the cursor's position; returns
+// the position after it. The filter holds LockBor unless the caller does.
+std::int32_t LoadChannel(Fft& e, const SampleCursor& cursor, std::int16_t type, const BufferChoices& c, bool lockHeld)
+{
+    Recorder& source = *cursor.Source;
     // A buffer longer than the transform could not be stored; the block
     // arrays hold FftSize samples.
     const std::int32_t count = std::clamp(source.PointsPerBuffer, 0, e.FftSize);
@@ -160,17 +162,60 @@ void ProcessBuffer(Fft* engine, SampleCursor* cursor, std::int16_t type, bool no
     // The engine's filter type is read once: the GUI thread may change it
     // between blocks, and the whole block must see one choice.
     const std::int32_t filterType = e.FilterType;
-    const bool filtering = !noFilter && IsFilterType(filterType);
+    const bool filtering = !c.noFilter && IsFilterType(filterType);
     const Store mode = filtering ? Store::ForFilter : (e.WindowType != 0 ? Store::Windowed : Store::Plain);
-    const LoopFn loop = inverted ? PickLoop<true>(dcRemoval, halfWave, mode) : PickLoop<false>(dcRemoval, halfWave, mode);
+    const LoopFn loop =
+        c.inverted ? PickLoop<true>(c.dcRemoval, c.halfWave, mode) : PickLoop<false>(c.dcRemoval, c.halfWave, mode);
 
-    LoaderCursor.Index = loop(e, source, FetchAccessors[type], LoaderCursor.Data, LoaderCursor.Index, count);
+    const std::int32_t end = loop(e, source, FetchAccessors[type], cursor.Data, cursor.Index, count);
 
     if (filtering) {
-        FilterAndStore(e, filterType, count);
+        if (lockHeld) {
+            FilterAndStore(e, filterType, count);
+        } else {
+            LockBorGuard guard;
+            FilterAndStore(e, filterType, count);
+        }
         StoreTimeBlock(e, count);
     }
     e.ZeroPad(count);
+    return end;
+}
+
+}  // namespace
+
+void ProcessBuffer(Fft* engine, SampleCursor* cursor, std::int16_t type, bool noFilter, bool halfWave,
+                   bool dcRemoval, bool inverted)
+{
+    if (!Loadable(engine, cursor, type))
+        return;  // a caller error; nothing sensible to load
+    LoaderCursor = *cursor;
+    LoaderCursor.Index = LoadChannel(*engine, LoaderCursor, type, {noFilter, halfWave, dcRemoval, inverted}, false);
+}
+
+void ProcessChannelPair(Fft* left, SampleCursor* leftCursor, const BufferChoices& leftChoices, Fft* right,
+                        SampleCursor* rightCursor, const BufferChoices& rightChoices)
+{
+    const bool apart = Loadable(left, leftCursor, 1) && Loadable(right, rightCursor, 2) && left != right &&
+                       leftCursor->Source == rightCursor->Source && leftCursor->Source->ChannelsReadApart();
+    if (!apart) {
+        const BufferChoices& l = leftChoices;
+        const BufferChoices& r = rightChoices;
+        ProcessBuffer(left, leftCursor, 1, l.noFilter, l.halfWave, l.dcRemoval, l.inverted);
+        ProcessBuffer(right, rightCursor, 2, r.noFilter, r.halfWave, r.dcRemoval, r.inverted);
+        return;
+    }
+    const SampleCursor rightStart = *rightCursor;
+    std::int32_t rightEnd = 0;
+    {
+        // Both filters under one hold: the side thread's filter runs while
+        // this thread holds the lock on its behalf.
+        LockBorGuard guard;
+        work_pair::Run([&] { LoadChannel(*left, *leftCursor, 1, leftChoices, true); },
+                       [&] { rightEnd = LoadChannel(*right, rightStart, 2, rightChoices, true); });
+    }
+    LoaderCursor = rightStart;
+    LoaderCursor.Index = rightEnd;
 }
 
 void Fft::RefilterTimeBlock(const extended* samples, std::int32_t filterType, std::int32_t n)

@@ -214,12 +214,15 @@ std::int32_t LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b
     case 4:
     case 5:
     case 9:
-    case 10:
-        loadA(1);
-        // Channel B reads the same buffer again from its start.
-        cursor.Index = cursor.Count - r.PointsPerBuffer;
-        ProcessBuffer(b, &cursor, 2, noFilterB, halfB, dcB, invB);
+    case 10: {
+        // Channel B reads the same buffer again from its start, beside
+        // channel A's load when the recorder allows.
+        SampleCursor right = cursor;
+        right.Index = cursor.Count - r.PointsPerBuffer;
+        ProcessChannelPair(a, &cursor, {noFilterA, halfA, dcA, invA}, b, &right, {noFilterB, halfB, dcB, invB});
+        cursor.Index = right.Index;
         break;
+    }
     default:
         break;
     }

@@ -155,6 +155,12 @@ public:
     // accessors advance generator state. Sums, differences and products are
     // computed wide and saturate at the 32-bit limits instead of wrapping.
 
+    // Whether the left and the right accessor share no state, so that two
+    // threads may read the two channels of a buffer at once. The device
+    // readers' accessors only decode (each channel through its own delay
+    // line); the simulated readers' draw from one generator, in order.
+    virtual bool ChannelsReadApart() const { return false; }
+
     std::unique_ptr<std::uint8_t[]> DataArea;  // ten buffers of BufferBytes (twice that for stereo)
     std::int32_t CurrentHeader = 0;            // header being handled by the capture thread
     PinkNumber* NoiseLeft = nullptr;           // noise sources of the simulated readers (theirs to own)

@@ -32,6 +32,7 @@ public:
     {
         return DecodeElement<BitsT>(buffer, i);
     }
+    bool ChannelsReadApart() const override { return true; }
 };
 
 class RecorderM8 : public MonoRecorder<8> {

@@ -41,6 +41,7 @@ public:
         return DelayLineRight.Pass(DecodeElement<BitsT>(buffer, 2 * i + 1),
                                    DelayRight.load(std::memory_order_relaxed));
     }
+    bool ChannelsReadApart() const override { return true; }
 };
 
 class RecorderS8 : public StereoRecorder<8> {

@@ -39,3 +39,18 @@ inline std::int32_t TruncSatInt32(extended value) noexcept
     }
     return static_cast<std::int32_t>(t);
 }
+
+// The same for a double: the SSE truncation of a double is exact, so only
+// NaN and the limits need care. Gives TruncSatInt32(extended(value)) for
+// every double without touching the x87 unit.
+inline std::int32_t TruncDoubleSatInt32(double value) noexcept
+{
+    using Limits = std::numeric_limits<std::int32_t>;
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0)
+        return Limits::max();
+    if (value <= -2147483648.0)
+        return Limits::min();
+    return static_cast<std::int32_t>(value);
+}

@@ -1,12 +1,14 @@
 // The main window's work for one captured block: transforms, drawings,
 // statistics, instrument feeds and the scope capture's start rules, in a
 // fixed order per channel mode. Runs on the GUI thread while the capture
-// thread waits for it.
+// thread waits for it; in the two-channel modes the two forward transforms
+// run side by side (engine/WorkPair.h).
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/Fft.h"
+#include "engine/WorkPair.h"
 #include "impedance/RLCmeter1.h"
 #include "instruments/AUC.h"
 #include "instruments/Freq.h"
@@ -86,6 +88,25 @@ void TForm1::ProcessBlock()
     auto transform = [&](Fft* e, bool inverse) {
         Note(e == a ? (inverse ? "Transform A inverse" : "Transform A") : (inverse ? "Transform B inverse" : "Transform B"));
         e->Transform(e == a ? CepstrumA : CepstrumB, inverse);
+    };
+    // Both channels' forward transforms, the second beside the first on the
+    // side thread: an engine's transform touches only its own state unless
+    // it reads its partner (a cross mode the window switched to after the
+    // load), so the results are those of one after the other. Both steps
+    // are announced before either runs, and nothing else runs meanwhile.
+    auto transformPair = [&](Fft* first, Fft* second) {
+        Note(first == a ? "Transform A" : "Transform B");
+        Note(second == a ? "Transform A" : "Transform B");
+        const bool cepstrumFirst = first == a ? CepstrumA : CepstrumB;
+        const bool cepstrumSecond = second == a ? CepstrumA : CepstrumB;
+        auto runFirst = [first, cepstrumFirst] { first->Transform(cepstrumFirst, false); };
+        auto runSecond = [second, cepstrumSecond] { second->Transform(cepstrumSecond, false); };
+        if (first->ReadsPartner() || second->ReadsPartner()) {
+            runFirst();
+            runSecond();
+        } else {
+            work_pair::Run(runFirst, runSecond);
+        }
     };
     auto spectrumFeed = [&](Fft* e) {
         if (SpectrumUncertaintyTask)
@@ -230,8 +251,7 @@ void TForm1::ProcessBlock()
                 Impedance1->PrepareBlock(a, b);
         }
         if (FftEnabled) {
-            transform(a, false);
-            transform(b, false);
+            transformPair(a, b);
             drawSpectrum("DrawSpectrumAB", [&] { DrawSpectrumAB(); });
             AccumulateCapturedSpectra(a, b);
             spectrumFeed(a);
@@ -255,13 +275,10 @@ void TForm1::ProcessBlock()
         statistics(0);
         statistics(1);
         if (FftEnabled) {
-            if (mode == 3) {
-                transform(b, false);
-                transform(a, false);
-            } else {
-                transform(a, false);
-                transform(b, false);
-            }
+            if (mode == 3)
+                transformPair(b, a);
+            else
+                transformPair(a, b);
             drawSpectrum("DrawSpectrumPair", [&] { DrawSpectrumPair(mode == 3 ? 1 : -1); });
             AccumulateCapturedSpectra(a, b);
             if (SpectrumUncertaintyTask) {
@@ -285,8 +302,7 @@ void TForm1::ProcessBlock()
         if (view)
             view->DrawScopeXY(a, b);
         if (FftEnabled) {
-            transform(a, false);
-            transform(b, false);
+            transformPair(a, b);
             drawSpectrum("DrawSpectrumAB", [&] { DrawSpectrumAB(); });
             AccumulateCapturedSpectra(a, b);
             spectrumFeed(a);

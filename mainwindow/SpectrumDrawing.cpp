@@ -291,16 +291,25 @@ void ViewWave::TrackCursorHeight(int i, int x, int h, int prevX, int prevH, int&
 
 namespace {
 
-// Row of a dB value: the form that truncates top and value apart, and the
-// form that truncates the difference. Both stop at the bottom edge.
-int DbRowSplit(double top, double scale, double v, int h)
-{
-    return std::min(Trunc(top * scale) - Trunc(v * scale), h - 1);
-}
-int DbRowWhole(double top, double scale, double v, int h)
-{
-    return std::min(Trunc(extended(Trunc(top)) * scale - Trunc(v * scale)), h - 1);
-}
+// Rows of dB values in one drawing: the form that truncates top and value
+// apart, and the form that truncates the difference. Both stop at the
+// bottom edge. The top's part is the same for every bin, so it is worked
+// out once a drawing (the same operations, so the same rows).
+class DbRows {
+public:
+    DbRows(double top, double scale, int h)
+        : splitTop_(Trunc(top * scale)), wholeTop_(extended(Trunc(top)) * scale), scale_(scale), bottom_(h - 1)
+    {
+    }
+    int Split(double v) const { return std::min(splitTop_ - TruncDoubleSatInt32(v * scale_), bottom_); }
+    int Whole(double v) const { return std::min(Trunc(wholeTop_ - TruncDoubleSatInt32(v * scale_)), bottom_); }
+
+private:
+    int splitTop_;
+    extended wholeTop_;
+    double scale_;
+    int bottom_;
+};
 
 }  // namespace
 
@@ -346,6 +355,7 @@ void ViewWave::DrawSpectrumLinesDb(Fft* engine)
 {
     SpectrumFrame frame = BeginSpectrumFrame();
     const int h = frame.height;
+    const DbRows rows(dbTop, dbPixelScale, h);
     const int last = SpectrumLastPoint(engine, false);
     const LevelReader level(engine);
     int cursorPoint = 0;
@@ -357,7 +367,7 @@ void ViewWave::DrawSpectrumLinesDb(Fft* engine)
         for (int i = 0; i <= last; ++i) {
             const double v = level(i);
             const int x = binColumns[std::size_t(i)];
-            const int y = DbRowSplit(dbTop, dbPixelScale, v, h);
+            const int y = rows.Split(v);
             StorePoint(spectrumTraceA, i, x, y, v);
             TrackCursorY(i, x, y, prevX, prevY, cursorPoint, cursorY);
             prevX = x;
@@ -368,7 +378,7 @@ void ViewWave::DrawSpectrumLinesDb(Fft* engine)
         for (int i = 0; i <= last; ++i) {
             const double v = level(firstBin + i);
             const int x = i * p;
-            const int y = DbRowSplit(dbTop, dbPixelScale, v, h);
+            const int y = rows.Split(v);
             StorePoint(spectrumTraceA, i, x, y, v);
             if (x <= spectrumCursorX && spectrumCursorX < x + p)
                 cursorY = y;
@@ -383,6 +393,7 @@ void ViewWave::DrawSpectrumLinesDbAB(Fft* a, Fft* b)
 {
     SpectrumFrame frame = BeginSpectrumFrame();
     const int h = frame.height;
+    const DbRows rows(dbTop, dbPixelScale, h);
     const int last = a && b ? SpectrumLastPoint(a, false) : -1;
     const LevelReader levelA(a);
     const LevelReader levelB(b);
@@ -396,8 +407,8 @@ void ViewWave::DrawSpectrumLinesDbAB(Fft* a, Fft* b)
             const double va = levelA(i);
             const double vb = levelB(i);
             const int x = binColumns[std::size_t(i)];
-            const int ya = DbRowWhole(dbTop, dbPixelScale, va, h);
-            const int yb = DbRowWhole(dbTop, dbPixelScale, vb, h);
+            const int ya = rows.Whole(va);
+            const int yb = rows.Whole(vb);
             StorePoint(spectrumTraceA, i, x, ya, va);
             StorePoint(spectrumTraceB, i, x, yb, vb);
             TrackCursorY(i, x, ya, prevX, prevY, cursorPoint, cursorY);
@@ -414,6 +425,7 @@ void ViewWave::DrawSpectrumLinesDbABZoomed(Fft* a, Fft* b)
 {
     SpectrumFrame frame = BeginSpectrumFrame();
     const int h = frame.height;
+    const DbRows rows(dbTop, dbPixelScale, h);
     const int last = a && b ? SpectrumLastPoint(a, false) : -1;
     const LevelReader levelA(a);
     const LevelReader levelB(b);
@@ -424,8 +436,8 @@ void ViewWave::DrawSpectrumLinesDbABZoomed(Fft* a, Fft* b)
         const double va = levelA(firstBin + i);
         const double vb = levelB(firstBin + i);
         const int x = i * p;
-        const int ya = DbRowWhole(dbTop, dbPixelScale, va, h);
-        const int yb = DbRowWhole(dbTop, dbPixelScale, vb, h);
+        const int ya = rows.Whole(va);
+        const int yb = rows.Whole(vb);
         StorePoint(spectrumTraceA, i, x, ya, va);
         StorePoint(spectrumTraceB, i, x, yb, vb);
         if (x <= spectrumCursorX && spectrumCursorX < x + p) {
@@ -444,6 +456,7 @@ void ViewWave::DrawTransferLinesDb(Fft* a, Fft* b, int sign)
 {
     SpectrumFrame frame = BeginSpectrumFrame();
     const int h = frame.height;
+    const DbRows rows(dbTop, dbPixelScale, h);
     const int last = a && b ? SpectrumLastPoint(a, false) : -1;
     const LevelReader levelA(a);
     const LevelReader levelB(b);
@@ -456,7 +469,7 @@ void ViewWave::DrawTransferLinesDb(Fft* a, Fft* b, int sign)
         for (int i = 0; i <= last; ++i) {
             const double v = (levelA(i) - levelB(i)) * sign + transferOffset;
             const int x = binColumns[std::size_t(i)];
-            const int y = DbRowSplit(dbTop, dbPixelScale, v, h);
+            const int y = rows.Split(v);
             StorePoint(spectrumTraceA, i, x, y, v);
             TrackCursorY(i, x, y, prevX, prevY, cursorPoint, cursorY);
             prevX = x;
@@ -472,6 +485,7 @@ void ViewWave::DrawTransferLinesDbZoomed(Fft* a, Fft* b, int sign)
 {
     SpectrumFrame frame = BeginSpectrumFrame();
     const int h = frame.height;
+    const DbRows rows(dbTop, dbPixelScale, h);
     const int last = a && b ? SpectrumLastPoint(a, false) : -1;
     const LevelReader levelA(a);
     const LevelReader levelB(b);
@@ -480,7 +494,7 @@ void ViewWave::DrawTransferLinesDbZoomed(Fft* a, Fft* b, int sign)
     for (int i = 0; i <= last; ++i) {
         const double v = (levelA(firstBin + i) - levelB(firstBin + i)) * sign + transferOffset;
         const int x = i * p;
-        const int y = DbRowWhole(dbTop, dbPixelScale, v, h);
+        const int y = rows.Whole(v);
         StorePoint(spectrumTraceA, i, x, y, v);
         if (x <= spectrumCursorX && spectrumCursorX < x + p)
             cursorY = y;

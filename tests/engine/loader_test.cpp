@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/RecorderMono.h"
 #include "engine/RecorderStereo.h"
+#include "engine/WorkPair.h"
 
 namespace {
 
@@ -330,4 +332,52 @@ TEST(RefilterTimeBlock, EqualsTheLoadersFilterAndWindow)
             }
         }
     }
+}
+
+// Both channels of a stereo buffer loaded side by side (through the FIR by
+// transform, DC removal, negation and the channel delays, block after
+// block): the engines and LoaderCursor hold the bits of the two loads one
+// after the other.
+TEST(BufferLoader, AChannelPairLoadsSideBySideWithTheBitsOfOneAfterTheOther)
+{
+    constexpr int points = 16384;
+    const bool parallel = work_pair::Parallel();
+    RecorderS16 side(points, kRate, 2, 16, 1), inTurn(points, kRate, 2, 16, 1);
+    for (Recorder* r : {static_cast<Recorder*>(&side), static_cast<Recorder*>(&inTurn)}) {
+        r->DelayLeft = 3;
+        r->DelayRight = 17;
+    }
+    auto a1 = MakeEngine(points, points, 1, 1, 4000), b1 = MakeEngine(points, points, 1, 1, 4000);
+    auto a2 = MakeEngine(points, points, 1, 1, 4000), b2 = MakeEngine(points, points, 1, 1, 4000);
+    const BufferChoices left{false, false, true, false}, right{false, false, true, true};
+    auto bits = [](const extended* v, int count) {
+        std::vector<unsigned char> out(std::size_t(count) * 10);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(out.data() + std::size_t(i) * 10, v + i, 10);
+        return out;
+    };
+    for (int block = 0; block < 3; ++block) {
+        std::vector<std::int16_t> l(points), r(points);
+        for (int i = 0; i < points; ++i) {
+            const double t = double(i + block * points) / kRate;
+            l[std::size_t(i)] = std::int16_t(12000 * std::sin(6.283185307179586 * 1000 * t) + 700);
+            r[std::size_t(i)] = std::int16_t(8000 * std::sin(6.283185307179586 * 2500 * t) - 300);
+        }
+        work_pair::SetParallel(true);
+        SampleCursor c1 = FillStereo(side, l, r), c1right = c1;
+        ProcessChannelPair(a1.get(), &c1, left, b1.get(), &c1right, right);
+        const SampleCursor after1 = LoaderCursor;
+        work_pair::SetParallel(false);
+        SampleCursor c2 = FillStereo(inTurn, l, r);
+        ProcessBuffer(a2.get(), &c2, 1, left.noFilter, left.halfWave, left.dcRemoval, left.inverted);
+        ProcessBuffer(b2.get(), &c2, 2, right.noFilter, right.halfWave, right.dcRemoval, right.inverted);
+        const SampleCursor after2 = LoaderCursor;
+        EXPECT_EQ(after1.Index, after2.Index);
+        for (auto [x, y] : {std::pair{a1.get(), a2.get()}, std::pair{b1.get(), b2.get()}}) {
+            ASSERT_EQ(bits(x->TimeBlock, points), bits(y->TimeBlock, points)) << block;
+            ASSERT_EQ(std::memcmp(x->IntBlock, y->IntBlock, points * sizeof(std::int32_t)), 0) << block;
+            ASSERT_EQ(bits(&x->Spectrum[0].re, 2 * points), bits(&y->Spectrum[0].re, 2 * points)) << block;
+        }
+    }
+    work_pair::SetParallel(parallel);
 }

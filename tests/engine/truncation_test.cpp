@@ -76,4 +76,35 @@ TEST(TruncSatInt32, AgreesWithTheSaturatingTruncation)
     }
 }
 
+TEST(TruncDoubleSatInt32, GivesTheExtendedFormsIntegerForEveryDouble)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = {0.0,
+                            -0.0,
+                            0.999999999999,
+                            -0.999999999999,
+                            std::nextafter(2147483648.0, 0.0),
+                            2147483648.0,
+                            std::nextafter(-2147483648.0, 0.0),
+                            -2147483648.0,
+                            std::nextafter(-2147483648.0, -inf),
+                            -2147483649.0,
+                            1e300,
+                            -1e300,
+                            inf,
+                            -inf,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::denorm_min()};
+    for (const double d : edges)
+        EXPECT_EQ(TruncDoubleSatInt32(d), TruncSat<std::int32_t>(static_cast<extended>(d))) << d;
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> spread(-3e9, 3e9);
+    std::uniform_real_distribution<double> small(-100.0, 100.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double a = spread(gen), b = small(gen);
+        ASSERT_EQ(TruncDoubleSatInt32(a), TruncSat<std::int32_t>(static_cast<extended>(a))) << a;
+        ASSERT_EQ(TruncDoubleSatInt32(b), TruncSat<std::int32_t>(static_cast<extended>(b))) << b;
+    }
+}
+
 }  // namespace

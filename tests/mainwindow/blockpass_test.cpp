@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
+#include "engine/WorkPair.h"
 #include "impedance/RLCmeter1.h"
 #include "instruments/AUC.h"
 #include "instruments/Freq.h"
@@ -208,6 +210,47 @@ TEST_F(BlockPass, ABlockRunsTheSequenceOfTheModeItWasLoadedIn)
     // The next block is loaded in the new mode.
     const Steps next = Run(2);
     EXPECT_EQ(std::count(next.begin(), next.end(), "Transform B"), 1);
+}
+
+TEST_F(BlockPass, ChannelsTransformedSideBySideGiveTheSpectraOfOneAfterTheOther)
+{
+    // "A and B" as loaded, and "A and B" with engine A left in "A cross B"
+    // (the window switched after the load): there A's transform reads B's
+    // spectrum as loaded, before B's own transform, so the two must run one
+    // after the other.
+    Fft* a = Form1->EngineA;
+    Fft* b = Form1->EngineB;
+    const bool parallel = work_pair::Parallel();
+    auto bits = [](const Fft* e) {
+        std::vector<unsigned char> out(std::size_t(e->FftSize) * 20);
+        for (std::int32_t k = 0; k < e->FftSize; ++k) {
+            std::memcpy(out.data() + std::size_t(k) * 20, &e->Spectrum[k].re, 10);
+            std::memcpy(out.data() + std::size_t(k) * 20 + 10, &e->Spectrum[k].im, 10);
+        }
+        return out;
+    };
+    for (const int crossA : {0, 9}) {
+        a->CrossMode = crossA;
+        a->Partner = b;
+        Form1->LoadedChannelMode = 2;
+        std::vector<std::vector<unsigned char>> spectraA, spectraB;
+        for (const bool side : {false, true}) {
+            work_pair::SetParallel(side);
+            for (std::int32_t i = 0; i < a->FftSize; ++i) {
+                a->PutSample(i, 3000 * std::sin(0.05L * i) + (i % 3));
+                b->PutSample(i, 2000 * std::cos(0.11L * i) - (i % 5));
+            }
+            const Steps steps = Run(2);
+            ASSERT_EQ(std::count(steps.begin(), steps.end(), "Transform B"), 1);
+            spectraA.push_back(bits(a));
+            spectraB.push_back(bits(b));
+        }
+        EXPECT_EQ(spectraA[0], spectraA[1]) << crossA;
+        EXPECT_EQ(spectraB[0], spectraB[1]) << crossA;
+    }
+    a->CrossMode = 0;
+    Form1->LoadedChannelMode = -1;
+    work_pair::SetParallel(parallel);
 }
 
 TEST_F(BlockPass, WithoutFftOnlyTheCrossModesTransform)
