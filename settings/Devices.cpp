@@ -41,6 +41,9 @@ private:
 // A test of one device behind a splash window of its own.
 void TestBehindSplash(TComponent* owner, bool input, std::int32_t device, bool skipScan)
 {
+    // The listing's end tests the devices chosen before it.
+    if (!Form1->DeviceKnownNow(device))
+        return;
     TPresentation* splash = new TPresentation(owner);
     TSetting* s = Setting;
     if (input)
@@ -154,7 +157,10 @@ void TSetting::ComboBox4Change(TObject* Sender)
                     MB_SYSTEMMODAL | MB_ICONWARNING);
         return;
     }
-    const bool wasCapturing = Form1->Capturing;
+    // The user's choice, made before the devices are listed, stands over
+    // the saved one; a capture waiting for the list starts on it.
+    Form1->DeviceChosenByUser(true);
+    const bool wasCapturing = Form1->Capturing || Form1->CaptureWaitsForDevices;
     {
         GeneratorPause generator;
         Form1->ComboBox4Change(Sender);
@@ -190,6 +196,7 @@ void TSetting::ComboBox10Change(TObject*)
             GenFun->OutputDeviceList->SetItemIndex(Form1->OutputDevice);
         return;
     }
+    Form1->DeviceChosenByUser(false);
     GeneratorPause generator;
     const int item = ComboBox10->ItemIndex();
     Form1->OutputDevice = item;
@@ -198,6 +205,14 @@ void TSetting::ComboBox10Change(TObject*)
     TestBehindSplash(this, false, item, true);
     SetVisible(visible);
 
+    // The default device's volume is read once the devices are listed.
+    if (Form1->DeviceKnownNow(item))
+        ShowOutputVolume(item);
+    SetupOutputMixer(true);
+}
+
+void TSetting::ShowOutputVolume(int item)
+{
     DWORD volume = 0;
     const bool read =
         waveOutGetVolume(reinterpret_cast<HWAVEOUT>(UINT_PTR(item <= 0 ? WAVE_MAPPER : UINT(item - 1))), &volume) ==
@@ -214,7 +229,6 @@ void TSetting::ComboBox10Change(TObject*)
     Form1->VolumeOut->SetPosition(Form1->OutVolume->Position());
     if (Impedance1)
         Impedance1->TrackBar1->SetPosition(Impedance1->TrackBar1->Max() - Form1->OutVolume->Position());
-    SetupOutputMixer(true);
 }
 
 void TSetting::NEClick(TObject*)
