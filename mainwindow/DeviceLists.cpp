@@ -4,11 +4,11 @@
 
 #include <sys/stat.h>
 
-#include "generator/GenFun.h"
 #include "mainwindow/BoardSelect.h"
 #include "mainwindow/DeviceQueries.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/GeneratorPause.h"
 #include "settings/Settings.h"
 #include "vcl/IniFiles.h"
 #include "win/Dialogs.h"
@@ -100,27 +100,6 @@ void DevicesListedLater()
         Form1->DevicesListed();
 }
 
-// The generator stops while the device under it changes and plays again
-// after, on the device now chosen.
-class GeneratorPauseFor {
-public:
-    explicit GeneratorPauseFor(bool change) : was_(change && GenFun && GenFun->IsGenerating())
-    {
-        if (was_)
-            GenFun->OnOffClick(GenFun);
-    }
-    ~GeneratorPauseFor()
-    {
-        if (was_ && GenFun && !GenFun->IsGenerating())
-            GenFun->OnOffClick(GenFun);
-    }
-    GeneratorPauseFor(const GeneratorPauseFor&) = delete;
-    GeneratorPauseFor& operator=(const GeneratorPauseFor&) = delete;
-
-private:
-    bool was_;
-};
-
 }  // namespace
 
 void TForm1::DevicesListed()
@@ -178,7 +157,7 @@ void TForm1::ApplyDevicesAfterListing()
     if (restartCapture)
         StopCapture(false);
     {
-        GeneratorPauseFor generator(outputChanged);
+        GeneratorPause generator(outputChanged);
         SelectDevices();
     }
     if (restartCapture)

@@ -10,6 +10,7 @@
 #include "impedance/RLCmeter1.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinPresentation.h"
+#include "settings/GeneratorPause.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
 #include "win/Dialogs.h"
@@ -17,26 +18,6 @@
 #include "win/MMSystem.h"
 
 namespace {
-
-// The generator stops while a device under it changes and plays again after.
-class GeneratorPause {
-public:
-    GeneratorPause() : was_(GenFun && GenFun->IsGenerating())
-    {
-        if (was_)
-            GenFun->OnOffClick(GenFun);
-    }
-    ~GeneratorPause()
-    {
-        if (was_ && GenFun && !GenFun->IsGenerating())
-            GenFun->OnOffClick(GenFun);
-    }
-    GeneratorPause(const GeneratorPause&) = delete;
-    GeneratorPause& operator=(const GeneratorPause&) = delete;
-
-private:
-    bool was_;
-};
 
 // A test of one device behind a splash window of its own.
 void TestBehindSplash(TComponent* owner, bool input, std::int32_t device, bool skipScan)

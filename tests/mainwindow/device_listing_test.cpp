@@ -10,6 +10,9 @@
 // own, as the test runner gives it.
 #include "settings/ConfigFixture.h"
 
+#include <QPixmap>
+#include <QWidget>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -146,6 +149,10 @@ TEST_F(HeldListing, TheWindowShowsBeforeTheListingEndsAndItsListsFillWhenItEnds)
     Form1->Show();
     Application->ProcessMessages();
     EXPECT_TRUE(Form1->Visible());
+    // The whole window paints (a paint that needed the list would wait).
+    const QPixmap picture = Form1->Widget()->grab();
+    EXPECT_EQ(picture.width(), Form1->Widget()->width());
+    EXPECT_GT(picture.height(), 0);
     // What is known at once: the default and the built-in device.
     const Lines known{"Default Windows input device", "Korvelle Loopback"};
     EXPECT_EQ(ItemsOf(Setting->ComboBox4->Items()), known);
