@@ -141,6 +141,9 @@ void TForm1::ApplyDevicesAfterListing()
     // too, so their entries stay.
     const std::int32_t input = InputDevice, output = OutputDevice;
     FillDeviceLists();
+    // A device chosen since the start, by whatever way, stands.
+    HeldInput.Waits = HeldInput.Waits && input == HeldInput.Shown;
+    HeldOutput.Waits = HeldOutput.Waits && output == HeldOutput.Shown;
     SavedDevice savedInput{input, ""}, savedOutput{output, ""};
     if (HeldInput.Waits)
         savedInput = HeldInput.Saved;
@@ -220,10 +223,10 @@ void TForm1::CheckSavedDevices(const String& configPath)
     if (DevicesPending) {
         // The saved choice waits for the list; one among the devices known
         // already shows at once, the default stands in for the others.
-        HeldInput = {true, input};
-        HeldOutput = {true, output};
         StartupDeviceChoice.InputDevice = std::max(0, EntryListedSoFar(Setting->ComboBox4, input));
         StartupDeviceChoice.OutputDevice = std::max(0, EntryListedSoFar(Setting->ComboBox10, output));
+        HeldInput = {true, input, StartupDeviceChoice.InputDevice};
+        HeldOutput = {true, output, StartupDeviceChoice.OutputDevice};
         return;
     }
     ResolveSavedDevices(input, output, true);

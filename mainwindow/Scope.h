@@ -533,6 +533,7 @@ public:
     struct HeldDevice {
         bool Waits = false;
         SavedDevice Saved;
+        std::int32_t Shown = 0;  // the entry chosen meanwhile: any other is a choice made since
     };
     HeldDevice HeldInput, HeldOutput;
     // The user chose a device of the direction: a saved choice still waiting
