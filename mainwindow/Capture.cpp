@@ -46,6 +46,8 @@ const char* const StartErrorText =
     "Error starting device. Try to select another device or change parameters (SETTINGS windows).";
 const char* const MemoryErrorText =
     "Problems allocating memory. Try to close other programs (close and start KL again).";
+const char* const WaitingForDeviceListText =
+    "Waiting for the list of sound devices: the capture starts on the chosen device when it is known.";
 const char* const HungThreadText =
     "The capture thread does not stop. Capture is off, but the sound device may stay busy until KL is closed.";
 
@@ -324,6 +326,17 @@ bool TForm1::StartCapture(bool fromButton)
             OnButton->SetDown(Capturing);
         return false;
     }
+    // Its device is not known before the devices are listed: the capture
+    // waits for the list rather than open another device in its place.
+    if (!DeviceKnownNow(InputDevice)) {
+        CaptureWaitsForDevices = true;
+        OnButton->SetCaption("Off");
+        OnButton->SetDown(true);
+        OverLoad->SetColor(clYellow);
+        OverLoad->SetShowHint(true);
+        OverLoad->SetHint(WaitingForDeviceListText);
+        return false;
+    }
     if (Setting->MonteCarlo->Visible())
         Setting->MonteCarlo->SetEnabled(false);
 
@@ -459,6 +472,12 @@ bool TForm1::StartCapture(bool fromButton)
 
 void TForm1::StopCapture(bool fromButton)
 {
+    // A start still waiting for the device list is taken back.
+    if (CaptureWaitsForDevices) {
+        CaptureWaitsForDevices = false;
+        OverLoad->SetColor(clLime);
+        OverLoad->SetHint("");
+    }
     if (Setting->MonteCarlo->Visible())
         Setting->MonteCarlo->SetEnabled(true);
 
@@ -514,7 +533,7 @@ void TForm1::OnButtonClick(TObject* /*Sender*/)
     // signal: it ends without a result, and its end cannot undo this press.
     if (Setting && Setting->MeasurementRunning())
         Setting->CancelMeasurement();
-    if (Capturing || CaptureThread)
+    if (Capturing || CaptureThread || CaptureWaitsForDevices)
         StopCapture(true);
     else if (OnButton->Down())
         StartCapture(true);

@@ -8,6 +8,7 @@
 #include "mainwindow/DeviceQueries.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/GeneratorPause.h"
 #include "settings/Settings.h"
 #include "vcl/IniFiles.h"
 #include "win/Dialogs.h"
@@ -48,26 +49,42 @@ bool EntryOfSavedDevice(const TComboBox* list, std::int32_t& number, const Strin
     return false;
 }
 
+// The names saved beside the device numbers ("" when there are none).
+void ReadSavedNames(const String& configPath, String& input, String& output)
+{
+    if (!ConfigFileExists(configPath))
+        return;
+    TIniFile ini(ToFileSystemPath(configPath));
+    input = ini.ReadString("Device", "DeviceName", "");
+    output = ini.ReadString("Device", "DeviceOUTName", "");
+}
+
+// The entry of a saved device among the entries listed so far (while the
+// devices are being listed, the default and the built-in devices); -1 when
+// it is not among them yet.
+std::int32_t EntryListedSoFar(const TComboBox* list, const TForm1::SavedDevice& saved)
+{
+    std::int32_t number = saved.Number;
+    const int count = const_cast<TComboBox*>(list)->Items()->Count();
+    if (number < 0 || !EntryOfSavedDevice(list, number, saved.Name) || number >= count)
+        return -1;
+    return number;
+}
+
 }  // namespace
 
-void TForm1::FindSavedDevicesByName(const String& configPath)
+void TForm1::FindSavedDevicesByName(const SavedDevice& input, const SavedDevice& output)
 {
-    String inputName, outputName;
-    if (ConfigFileExists(configPath)) {
-        TIniFile ini(ToFileSystemPath(configPath));
-        inputName = ini.ReadString("Device", "DeviceName", "");
-        outputName = ini.ReadString("Device", "DeviceOUTName", "");
-    }
-    std::int32_t& input = StartupDeviceChoice.InputDevice;
-    std::int32_t& output = StartupDeviceChoice.OutputDevice;
+    StartupDeviceChoice.InputDevice = input.Number;
+    StartupDeviceChoice.OutputDevice = output.Number;
     String gone;
-    if (!EntryOfSavedDevice(Setting->ComboBox4, input, inputName)) {
-        gone += "\n input: " + inputName;
-        input = 0;
+    if (!EntryOfSavedDevice(Setting->ComboBox4, StartupDeviceChoice.InputDevice, input.Name)) {
+        gone += "\n input: " + input.Name;
+        StartupDeviceChoice.InputDevice = 0;
     }
-    if (!EntryOfSavedDevice(Setting->ComboBox10, output, outputName)) {
-        gone += "\n output: " + outputName;
-        output = 0;
+    if (!EntryOfSavedDevice(Setting->ComboBox10, StartupDeviceChoice.OutputDevice, output.Name)) {
+        gone += "\n output: " + output.Name;
+        StartupDeviceChoice.OutputDevice = 0;
     }
     if (!gone.empty())
         MessageBoxW(Handle(),
@@ -76,11 +93,6 @@ void TForm1::FindSavedDevicesByName(const String& configPath)
 }
 
 namespace {
-
-// Long enough for the built-in devices and a sound server on a loaded
-// machine; a slower listing (one that probes a hung server, say) fills the
-// lists when it is done, after the window has shown.
-constexpr DWORD DeviceListWaitMs = 2000;
 
 void DevicesListedLater()
 {
@@ -100,17 +112,66 @@ void TForm1::DevicesListed()
     if (RateScanRunning)
         return;
     DevicesPending = false;
-    FillDeviceLists();
-    CheckSavedDevices(DeviceConfigPath);
-    SelectDevices();
+    const bool outputChosenMeanwhile = !HeldOutput.Waits;
+    ApplyDevicesAfterListing();
     TestDevicesBehindSplash();
+    // The volume of a default output the user chose meanwhile could not be
+    // read then.
+    if (outputChosenMeanwhile)
+        Setting->ShowOutputVolume(OutputDevice);
+    else
+        ApplyWaitingOutputVolume();
     Setting->SetupInputMixer(true);
+    Setting->ApplyWaitingInputLevel();
     Setting->SetupOutputMixer(true);
+    // A capture asked for meanwhile starts now, on the device the saved
+    // choice named (or the one the user chose meanwhile).
+    if (CaptureWaitsForDevices) {
+        CaptureWaitsForDevices = false;
+        ShowCaptureLoss(0, false);
+        OverLoad->SetColor(clLime);
+        StartCapture(false);
+    }
+}
+
+void TForm1::ApplyDevicesAfterListing()
+{
+    // What the lists showed meanwhile: the default, a built-in device or the
+    // user's choice. The built-in devices come first in the complete lists
+    // too, so their entries stay.
+    const std::int32_t input = InputDevice, output = OutputDevice;
+    FillDeviceLists();
+    // A device chosen since the start, by whatever way, stands.
+    HeldInput.Waits = HeldInput.Waits && input == HeldInput.Shown;
+    HeldOutput.Waits = HeldOutput.Waits && output == HeldOutput.Shown;
+    SavedDevice savedInput{input, ""}, savedOutput{output, ""};
+    if (HeldInput.Waits)
+        savedInput = HeldInput.Saved;
+    if (HeldOutput.Waits)
+        savedOutput = HeldOutput.Saved;
+    const bool untouched = HeldInput.Waits && HeldOutput.Waits;
+    HeldInput.Waits = HeldOutput.Waits = false;
+    ResolveSavedDevices(savedInput, savedOutput, untouched);
+    const bool inputChanged = StartupDeviceChoice.InputDevice != input;
+    const bool outputChanged = StartupDeviceChoice.OutputDevice != output;
+    // A capture or a generator already running goes on where it is unless
+    // its device is now another one.
+    const bool restartCapture = inputChanged && Capturing;
+    if (restartCapture)
+        StopCapture(false);
+    {
+        GeneratorPause generator(outputChanged);
+        SelectDevices();
+    }
+    if (restartCapture)
+        StartCapture(false);
 }
 
 void TForm1::FillDeviceLists()
 {
-    DevicesPending = waveListDevices(DeviceListWaitMs, &DevicesListedLater) == FALSE;
+    // No wait: the window shows with the devices known at once (the built-in
+    // ones) and the rest fill in when the listing ends.
+    DevicesPending = waveListDevices(0, &DevicesListedLater) == FALSE;
     SoundDeviceQueries& devices = CurrentSoundDeviceQueries();
     InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(true));
     OutputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(false));
@@ -156,15 +217,28 @@ void TForm1::FillDeviceLists()
 
 void TForm1::CheckSavedDevices(const String& configPath)
 {
-    // Until the devices are listed the saved choice waits for them.
     DeviceConfigPath = configPath;
-    if (DevicesPending)
+    SavedDevice input{StartupDeviceChoice.InputDevice, ""}, output{StartupDeviceChoice.OutputDevice, ""};
+    ReadSavedNames(configPath, input.Name, output.Name);
+    if (DevicesPending) {
+        // The saved choice waits for the list; one among the devices known
+        // already shows at once, the default stands in for the others.
+        StartupDeviceChoice.InputDevice = std::max(0, EntryListedSoFar(Setting->ComboBox4, input));
+        StartupDeviceChoice.OutputDevice = std::max(0, EntryListedSoFar(Setting->ComboBox10, output));
+        HeldInput = {true, input, StartupDeviceChoice.InputDevice};
+        HeldOutput = {true, output, StartupDeviceChoice.OutputDevice};
         return;
+    }
+    ResolveSavedDevices(input, output, true);
+}
+
+void TForm1::ResolveSavedDevices(const SavedDevice& savedInput, const SavedDevice& savedOutput, bool dialogAllowed)
+{
     const bool modern = OsFamily == 2;
     std::int32_t& input = StartupDeviceChoice.InputDevice;
     std::int32_t& output = StartupDeviceChoice.OutputDevice;
 
-    FindSavedDevicesByName(configPath);
+    FindSavedDevicesByName(savedInput, savedOutput);
     if (input < 0 || input > InputDeviceCount) {
         MessageBoxW(Handle(),
                     "Saved setting contains an invalid input device; the default device will be set (first of the "
@@ -187,8 +261,30 @@ void TForm1::CheckSavedDevices(const String& configPath)
         Setting->ComboBox10->SetItemIndex(0);
     }
 
-    if (DeviceDialogWanted(configPath))
+    if (dialogAllowed && DeviceDialogWanted(DeviceConfigPath))
         RunDeviceDialog(input, output);
+}
+
+void TForm1::DeviceChosenByUser(bool input)
+{
+    (input ? HeldInput : HeldOutput).Waits = false;
+}
+
+TForm1::SavedDevice TForm1::DeviceChoiceToSave(bool input) const
+{
+    const HeldDevice& held = input ? HeldInput : HeldOutput;
+    if (held.Waits)
+        return held.Saved;
+    TComboBox* list = input ? Setting->ComboBox4 : Setting->ComboBox10;
+    const int item = list->ItemIndex();
+    return {item, item > 0 ? list->Text() : String()};
+}
+
+bool TForm1::DeviceKnownNow(std::int32_t entry) const
+{
+    // The built-in devices are known before the listing ends; the default
+    // device is whichever the sound system names, known with the list.
+    return !DevicesPending || (entry >= 1 && entry <= static_cast<std::int32_t>(WAVE_BUILTIN_DEVICES));
 }
 
 bool TForm1::DeviceDialogWanted(const String& configPath) const
@@ -218,13 +314,10 @@ void TForm1::RunDeviceDialog(std::int32_t& input, std::int32_t& output)
 
 void TForm1::SelectDevices()
 {
-    // While the devices are being listed, a saved device beyond the built-in
-    // ones is not in the lists yet: the default stands in for it.
-    const auto known = [this](std::int32_t choice, std::int32_t count) {
-        return DevicesPending && choice > count ? 0 : choice;
-    };
-    const std::int32_t input = known(StartupDeviceChoice.InputDevice, InputDeviceCount);
-    const std::int32_t output = known(StartupDeviceChoice.OutputDevice, OutputDeviceCount);
+    // While the devices are being listed the start-up choice holds only
+    // devices known already (CheckSavedDevices).
+    const std::int32_t input = StartupDeviceChoice.InputDevice;
+    const std::int32_t output = StartupDeviceChoice.OutputDevice;
     Setting->ComboBox4->SetItemIndex(input);
     if (OsFamily == 2) {
         Input->SetItemIndex(input);
@@ -234,4 +327,6 @@ void TForm1::SelectDevices()
     Setting->ComboBox10->SetItemIndex(output);
     InputDevice = input;
     OutputDevice = output;
+    // The generator's output list shows the same entries, the same chosen.
+    Setting->ShowOutputDevices();
 }

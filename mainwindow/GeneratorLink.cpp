@@ -79,6 +79,10 @@ void TForm1::CreateGeneratorWindow()
         GenFun = NewForm<TGenFun>(this);
         GenFun->BindPointer(&GenFun);
     }
+    // Its output list shows the devices known so far (all of them once the
+    // devices are listed, the built-in ones before).
+    if (Setting)
+        Setting->ShowOutputDevices();
     // The "Wave Gen." box read from the configuration shows the window.
     CheckBox9Click(this);
     GeneratorRunning = [] { return GenFun != nullptr && GenFun->IsGenerating(); };

@@ -29,6 +29,20 @@ void TForm1::SetOutputVolume(extended x)
     waveOutSetVolume(OutputDeviceId(OutputDevice), DWORD(v) + DWORD(v) * 65536u);
 }
 
+void TForm1::ApplyWaitingOutputVolume()
+{
+    if (!OutputVolumeWaits)
+        return;
+    // As at the start: the controls are off for a device whose volume
+    // cannot be read. The level set meanwhile has reached it.
+    DWORD volume = 0;
+    const bool read = waveOutGetVolume(OutputDeviceId(OutputDevice), &volume) == MMSYSERR_NOERROR;
+    OutVolume->SetEnabled(read);
+    if (Impedance1)
+        Impedance1->TrackBar1->SetEnabled(read);
+    OutputVolumeWaits = false;
+}
+
 std::int32_t TForm1::GetOutputVolume()
 {
     DWORD volume = 0;
@@ -90,8 +104,6 @@ void TForm1::OutLevKeyPress(TObject* /*Sender*/, char& Key)
     OutVolume->SetPosition(TruncSat<int>(v));
     VolumeOut->SetPosition(OutVolume->Position());
     // A fractional percentage reaches the device.
-    const std::int32_t w = TruncSat<std::int32_t>(v * 65535 * 0.01L);
-    LastOutputVolume = w;
-    waveOutSetVolume(OutputDeviceId(OutputDevice), DWORD(w) + DWORD(w) * 65536u);
+    SetOutputVolume(TruncSat<std::int32_t>(v * 65535 * 0.01L));
     OutLev->SetText(typed);
 }

@@ -354,6 +354,10 @@ public:
     bool GeneratorLevelGuard = false;
     // The device volume last set, what a failed read returns.
     std::int32_t LastOutputVolume = 0;
+    // The output volume controls wait for the device list when their device
+    // (the default) is known only with it: whether its volume can be read.
+    bool OutputVolumeWaits = false;
+    void ApplyWaitingOutputVolume();
     void SourceClick(TObject* Sender) override;
     void FreqListChange(TObject* Sender) override;
     void MeasureSClick(TObject* Sender) override;
@@ -517,6 +521,34 @@ public:
     // built-in devices); DevicesListed fills them and applies the saved choice.
     bool DevicesPending = false;
     void DevicesListed();
+    // A device choice as the configuration keeps it: the list entry (0 the
+    // default device) and the device's name ("" in older files).
+    struct SavedDevice {
+        std::int32_t Number = 0;
+        String Name;
+    };
+    // While the devices are being listed the saved choice of each direction
+    // waits for the list (a device among the built-in ones shows at once),
+    // unless the user chooses a device of that direction meanwhile.
+    struct HeldDevice {
+        bool Waits = false;
+        SavedDevice Saved;
+        std::int32_t Shown = 0;  // the entry chosen meanwhile: any other is a choice made since
+    };
+    HeldDevice HeldInput, HeldOutput;
+    // The user chose a device of the direction: a saved choice still waiting
+    // for the list gives way to it.
+    void DeviceChosenByUser(bool input);
+    // The choice to save for a direction: the one waiting for the list, else
+    // the list's (the name for a device other than the default).
+    SavedDevice DeviceChoiceToSave(bool input) const;
+    // A capture asked for while its device is not known yet (the default or
+    // a saved device beyond the built-in ones, before the list is complete)
+    // starts when the list is; the On button shows it waiting.
+    bool CaptureWaitsForDevices = false;
+    // Whether a device entry (0 the default) can be used now: until the
+    // devices are listed only the built-in ones can.
+    bool DeviceKnownNow(std::int32_t entry) const;
 
     // Per-block pass.
     void ProcessBlock();
@@ -868,7 +900,12 @@ private:
     void CheckSavedDevices(const String& configPath);
     // A saved device whose number now names another device is found by its
     // saved name; one that is gone falls back to the default, with a notice.
-    void FindSavedDevicesByName(const String& configPath);
+    // The numbers found go to the start-up choice.
+    void FindSavedDevicesByName(const SavedDevice& input, const SavedDevice& output);
+    // The saved choice applied to the complete lists: by name, an invalid
+    // number replaced by the default with a notice, the first-run dialog.
+    void ResolveSavedDevices(const SavedDevice& input, const SavedDevice& output, bool dialogAllowed);
+    void ApplyDevicesAfterListing();
     String DeviceConfigPath;  // whose saved devices wait for the device list
     void SelectDevices();
     void TestDevicesBehindSplash();

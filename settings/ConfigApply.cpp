@@ -331,8 +331,12 @@ void TForm1::ApplyLoadedSettings()
     SpectrumOn = true;
     FftEnabled = true;
 
-    // 44. The output volume, or its controls disabled when it cannot be read.
-    {
+    // 44. The output volume, or its controls disabled when it cannot be read
+    // (for a device known only once the devices are listed: then).
+    if (!DeviceKnownNow(OutputDevice)) {
+        OutputVolumeWaits = true;
+        OutVolumeChange(nullptr);
+    } else {
         DWORD volume = 0;
         const HWAVEOUT device =
             reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(static_cast<UINT>(OutputDevice - 1)));

@@ -482,19 +482,22 @@ void WriteAll(TIniFile& ini, const CutOffs& cut, TForm2* progress)
     w.In("Device");
     w.Int("Points", s.ComboBox3->ItemIndex());
     w.Str("Sampling", m.SamplingTextToSave());
-    w.Int("Device", s.ComboBox4->ItemIndex());
-    w.Int("DeviceOUT", s.ComboBox10->ItemIndex());
+    // A saved choice still waiting for the device list is kept as it was
+    // read, not replaced by the default standing in for it.
+    const TForm1::SavedDevice input = m.DeviceChoiceToSave(true), output = m.DeviceChoiceToSave(false);
+    w.Int("Device", input.Number);
+    w.Int("DeviceOUT", output.Number);
     // A chosen device's name beside its number, which shifts when the set of
     // devices changes. Only for a device other than the default, so a file
     // of the default devices keeps the keys of the table alone.
-    const auto deviceName = [&ini](const char* key, const TComboBox* list) {
-        if (list->ItemIndex() > 0)
-            ini.WriteString("Device", key, list->Text());
+    const auto deviceName = [&ini](const char* key, const TForm1::SavedDevice& device) {
+        if (device.Number > 0 && !device.Name.empty())
+            ini.WriteString("Device", key, device.Name);
         else if (ini.ValueExists("Device", key))
             ini.DeleteKey("Device", key);
     };
-    deviceName(OptionalConfigKeys[0].Key, s.ComboBox4);
-    deviceName(OptionalConfigKeys[1].Key, s.ComboBox10);
+    deviceName(OptionalConfigKeys[0].Key, input);
+    deviceName(OptionalConfigKeys[1].Key, output);
 
     w.In("Feature");
     w.Bool("TriggerA", m.CheckBox5->Checked());

@@ -10,6 +10,7 @@
 #include "impedance/RLCmeter1.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinPresentation.h"
+#include "settings/GeneratorPause.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
 #include "win/Dialogs.h"
@@ -18,29 +19,12 @@
 
 namespace {
 
-// The generator stops while a device under it changes and plays again after.
-class GeneratorPause {
-public:
-    GeneratorPause() : was_(GenFun && GenFun->IsGenerating())
-    {
-        if (was_)
-            GenFun->OnOffClick(GenFun);
-    }
-    ~GeneratorPause()
-    {
-        if (was_ && GenFun && !GenFun->IsGenerating())
-            GenFun->OnOffClick(GenFun);
-    }
-    GeneratorPause(const GeneratorPause&) = delete;
-    GeneratorPause& operator=(const GeneratorPause&) = delete;
-
-private:
-    bool was_;
-};
-
 // A test of one device behind a splash window of its own.
 void TestBehindSplash(TComponent* owner, bool input, std::int32_t device, bool skipScan)
 {
+    // The listing's end tests the devices chosen before it.
+    if (!Form1->DeviceKnownNow(device))
+        return;
     TPresentation* splash = new TPresentation(owner);
     TSetting* s = Setting;
     if (input)
@@ -154,7 +138,10 @@ void TSetting::ComboBox4Change(TObject* Sender)
                     MB_SYSTEMMODAL | MB_ICONWARNING);
         return;
     }
-    const bool wasCapturing = Form1->Capturing;
+    // The user's choice, made before the devices are listed, stands over
+    // the saved one; a capture waiting for the list starts on it.
+    Form1->DeviceChosenByUser(true);
+    const bool wasCapturing = Form1->Capturing || Form1->CaptureWaitsForDevices;
     {
         GeneratorPause generator;
         Form1->ComboBox4Change(Sender);
@@ -190,6 +177,7 @@ void TSetting::ComboBox10Change(TObject*)
             GenFun->OutputDeviceList->SetItemIndex(Form1->OutputDevice);
         return;
     }
+    Form1->DeviceChosenByUser(false);
     GeneratorPause generator;
     const int item = ComboBox10->ItemIndex();
     Form1->OutputDevice = item;
@@ -198,6 +186,14 @@ void TSetting::ComboBox10Change(TObject*)
     TestBehindSplash(this, false, item, true);
     SetVisible(visible);
 
+    // The default device's volume is read once the devices are listed.
+    if (Form1->DeviceKnownNow(item))
+        ShowOutputVolume(item);
+    SetupOutputMixer(true);
+}
+
+void TSetting::ShowOutputVolume(int item)
+{
     DWORD volume = 0;
     const bool read =
         waveOutGetVolume(reinterpret_cast<HWAVEOUT>(UINT_PTR(item <= 0 ? WAVE_MAPPER : UINT(item - 1))), &volume) ==
@@ -214,7 +210,6 @@ void TSetting::ComboBox10Change(TObject*)
     Form1->VolumeOut->SetPosition(Form1->OutVolume->Position());
     if (Impedance1)
         Impedance1->TrackBar1->SetPosition(Impedance1->TrackBar1->Max() - Form1->OutVolume->Position());
-    SetupOutputMixer(true);
 }
 
 void TSetting::NEClick(TObject*)

@@ -27,12 +27,25 @@ std::int32_t TSetting::InputLevelLine() const
 
 void TSetting::ApplyInputLevel()
 {
+    // The default device's mixer is known with the device list: the level
+    // is set on it then.
+    InputLevelWaits = Form1 && !Form1->DeviceKnownNow(std::max(0, ComboBox4->ItemIndex()));
+    if (InputLevelWaits)
+        return;
     MixerSetVolume(std::max(0, ComboBox4->ItemIndex()), TrackBar16->Max() - TrackBar16->Position(),
                    InputLevelLine(), true);
 }
 
+void TSetting::ApplyWaitingInputLevel()
+{
+    if (InputLevelWaits)
+        ApplyInputLevel();
+}
+
 void TSetting::ReadInputLevel()
 {
+    if (Form1 && !Form1->DeviceKnownNow(std::max(0, ComboBox4->ItemIndex())))
+        return;
     const std::int32_t level = MixerGetVolume(std::max(0, ComboBox4->ItemIndex()), InputLevelLine(), true);
     if (level < 0)
         return;

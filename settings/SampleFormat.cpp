@@ -149,7 +149,8 @@ void TSetting::MonteCarloClick(TObject*)
         WPhase->Input->SetVisible(!simulated);
     if (WSpectrum)
         WSpectrum->Input->SetVisible(!simulated);
-    NE->SetEnabled(!simulated && waveInGetNumDevs() > 0);
+    // The count listed so far: asking the system would wait for the listing.
+    NE->SetEnabled(!simulated && Form1 && Form1->InputDevices() > 0);
     Label22->SetVisible(!simulated);
     Memo1->SetVisible(!simulated);
     Label45->SetVisible(!simulated);

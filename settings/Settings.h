@@ -180,6 +180,8 @@ public:
     // true when a calibration is loaded and applied.
     bool LoadRememberedCalibration();
     void SetupOutputMixer(bool silent);
+    // The output device's volume on the master level controls.
+    void ShowOutputVolume(int item);
     // The output devices into the generator's "Output device" list, the chosen one
     // selected.
     void ShowOutputDevices();
@@ -509,8 +511,12 @@ public:
     void Timer2Timer(TObject* Sender) override;
     // Opens the system's recording-level control.
     void Button7Click(TObject* Sender) override;
-    // Writes TrackBar16's level to the chosen input device's capture volume.
+    // Writes TrackBar16's level to the chosen input device's capture volume
+    // (for a device known only with the device list: once it is, through
+    // ApplyWaitingInputLevel).
     void ApplyInputLevel();
+    void ApplyWaitingInputLevel();
+    bool InputLevelWaits = false;
     // Reads the chosen input device's capture volume onto TrackBar16 (with
     // LevelEcho set, so that nothing is written back).
     void ReadInputLevel();

@@ -455,26 +455,40 @@ bool PortAudioBackend::ListInBackground(std::chrono::milliseconds wait, std::fun
     return false;
 }
 
-void PortAudioBackend::DelayListingForTest(std::chrono::milliseconds delay) { listingDelayMs_.store(delay.count()); }
+void PortAudioBackend::HoldListingForTest() {
+    std::lock_guard lock(listMutex_);
+    listingHeld_ = true;
+}
+
+void PortAudioBackend::ReleaseListingForTest() {
+    {
+        std::lock_guard lock(listMutex_);
+        listingHeld_ = false;
+    }
+    listCondition_.notify_all();
+}
 
 void PortAudioBackend::EnsureStarted() {
     std::call_once(started_, [this] {
-        List();
-        std::vector<std::function<void()>> waiting;
         {
+            std::unique_lock lock(listMutex_);
+            listCondition_.wait(lock, [this] { return !listingHeld_; });
+        }
+        List();
+        {
+            // The callers' notices only post to their threads: they go out
+            // before anyone sees the list complete.
             std::lock_guard lock(listMutex_);
             listed_ = true;
-            waiting.swap(whenListed_);
+            for (auto& f : whenListed_) f();
+            whenListed_.clear();
         }
         listCondition_.notify_all();
-        for (auto& f : waiting) f();
     });
 }
 
 void PortAudioBackend::List() {
     {
-        if (const long long delay = listingDelayMs_.load(); delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::setenv("JACK_NO_START_SERVER", "1", 0);
         SilenceAlsaErrors();
         HoldBackSoundLibraryNoise();

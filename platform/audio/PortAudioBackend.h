@@ -42,11 +42,15 @@ public:
     // Lists the devices on a worker thread (once per process; probing may
     // take seconds with some servers) and waits at most `wait` for the list.
     // True when it is complete; otherwise `whenListed` runs on the worker once
-    // it is. The other calls of this class wait for the list.
+    // it is, before a wait for the list sees it complete (so what it hands
+    // on is already on its way then). The other calls of this class wait for
+    // the list.
     bool ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed);
-    // Test hook: the next listing (the first in the process) takes this much
-    // longer, as a slow sound server makes it.
-    void DelayListingForTest(std::chrono::milliseconds delay);
+    // Test hook: the listing (the first in the process) waits, as a slow
+    // sound server makes it, until released; everything that needs the list
+    // waits with it.
+    void HoldListingForTest();
+    void ReleaseListingForTest();
 
     std::size_t DeviceCount(Direction d) override;
     DeviceInfo Device(Direction d, std::size_t index) override;
@@ -89,7 +93,7 @@ private:
     std::condition_variable listCondition_;
     bool listed_ = false, listing_ = false;
     std::vector<std::function<void()>> whenListed_;
-    std::atomic<long long> listingDelayMs_{0};
+    bool listingHeld_ = false;
     std::vector<Entry> inputs_, outputs_;
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;
     std::vector<std::unique_ptr<std::atomic<DWORD>>> volumes_;  // per output

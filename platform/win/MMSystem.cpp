@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "audio/DeviceRegistry.h"
 #include "audio/PortAudioBackend.h"
@@ -251,12 +252,41 @@ audio::MixerDevice* MixerFor(HMIXEROBJ object, DWORD flags, MMRESULT* result) {
 
 // -------------------------------------------------------------- device list --
 
+namespace {
+
+bool DevicesListed() { return audio::PortAudioBackend::Instance().ListInBackground(std::chrono::milliseconds(0), {}); }
+
+bool IsDefaultOutput(HWAVEOUT hwo) {
+    const auto id = reinterpret_cast<UINT_PTR>(hwo);
+    return id == static_cast<UINT_PTR>(-1) || id == WAVE_MAPPER;
+}
+
+// A volume set on the default output before the devices are listed: which
+// device that is becomes known with the list, and the volume is set on it
+// then.
+std::mutex defaultVolumeMutex;
+std::optional<DWORD> waitingDefaultVolume;
+
+void SetWaitingDefaultVolume() {
+    std::optional<DWORD> volume;
+    {
+        std::lock_guard lock(defaultVolumeMutex);
+        volume.swap(waitingDefaultVolume);
+    }
+    audio::DeviceRegistry::Endpoint e;
+    if (volume && audio::DeviceRegistry::Instance().Resolve(Direction::Output, WAVE_MAPPER, &e) == MMSYSERR_NOERROR)
+        e.backend->SetVolume(e.index, *volume);
+}
+
+}  // namespace
+
 BOOL waveListDevices(DWORD waitMs, void (*whenListed)()) {
     std::function<void()> notify;
     if (whenListed != nullptr) notify = [whenListed] { gui::Post(whenListed); };
-    return audio::PortAudioBackend::Instance().ListInBackground(std::chrono::milliseconds(waitMs), std::move(notify))
-               ? TRUE
-               : FALSE;
+    if (!audio::PortAudioBackend::Instance().ListInBackground(std::chrono::milliseconds(waitMs), std::move(notify)))
+        return FALSE;
+    SetWaitingDefaultVolume();
+    return TRUE;
 }
 
 // --------------------------------------------------------------- wave input --
@@ -480,12 +510,31 @@ MMRESULT waveOutGetID(HWAVEOUT hwo, UINT* puDeviceID) {
 
 MMRESULT waveOutGetVolume(HWAVEOUT hwo, DWORD* pdwVolume) {
     if (pdwVolume == nullptr) return MMSYSERR_INVALPARAM;
+    if (IsDefaultOutput(hwo)) {
+        if (!DevicesListed()) {
+            std::lock_guard lock(defaultVolumeMutex);
+            if (waitingDefaultVolume) {
+                *pdwVolume = *waitingDefaultVolume;
+                return MMSYSERR_NOERROR;
+            }
+        } else {
+            SetWaitingDefaultVolume();
+        }
+    }
     audio::DeviceRegistry::Endpoint e;
     if (const MMRESULT r = WaveOutTarget(hwo, &e)) return r;
     return e.backend->GetVolume(e.index, pdwVolume);
 }
 
 MMRESULT waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume) {
+    if (IsDefaultOutput(hwo)) {
+        std::lock_guard lock(defaultVolumeMutex);
+        waitingDefaultVolume.reset();
+        if (!DevicesListed()) {
+            waitingDefaultVolume = dwVolume;
+            return MMSYSERR_NOERROR;
+        }
+    }
     audio::DeviceRegistry::Endpoint e;
     if (const MMRESULT r = WaveOutTarget(hwo, &e)) return r;
     return e.backend->SetVolume(e.index, dwVolume);

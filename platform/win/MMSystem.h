@@ -300,6 +300,9 @@ MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss);
 // built-in devices (ids below WAVE_BUILTIN_DEVICES in each direction) are
 // known yet, the other wave functions wait for the list when called, and
 // whenListed (when given) is called on the GUI thread once it is complete.
+// A volume set on the default output (WAVE_MAPPER) before the list is
+// complete is kept, read back as set, and set on the default device once the
+// list is complete (at the latest when waveListDevices returns TRUE).
 constexpr UINT WAVE_BUILTIN_DEVICES = 1;
 BOOL waveListDevices(DWORD waitMs, void (*whenListed)());
 

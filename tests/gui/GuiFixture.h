@@ -102,6 +102,10 @@ protected:
     // the server has mapped it and the layout has settled.
     void ShowMainWindow()
     {
+        // The background device listing ends first: its end, posted to the
+        // GUI thread, would otherwise apply the saved device choice over the
+        // device the test chose, in whichever pump came next.
+        ASSERT_TRUE(waveListDevices(120000, nullptr));
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         Form1->InputDevice = 1;  // wave-input device 0: the loopback

@@ -17,6 +17,7 @@
 #include "settings/ConfigFile.h"
 #include "settings/ConfigLimits.h"
 #include "vcl/Forms.h"
+#include "win/MMSystem.h"
 
 namespace {
 
@@ -221,6 +222,7 @@ TEST_F(ConfigLimitsStart, EveryKeyAtOnceAtEachExtremeStartsShowsAndCaptures)
         { std::ofstream((folder_ / "korvelle.INI").string(), std::ios::binary) << FileWith(NumericKeys(), extreme); }
         delete Form1;
         ScriptedDialogs().Clear();
+        ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         EXPECT_LT(ResidentMB(), BudgetMB) << extreme;

@@ -56,7 +56,13 @@ protected:
 
     void WriteIni(const std::string& text) { std::ofstream(iniPath_) << text; }
 
-    void Start() { Application->CreateForm(Form1); }
+    // The background device listing ends first, so that its end never
+    // falls inside a test.
+    void Start()
+    {
+        ASSERT_TRUE(waveListDevices(120000, nullptr));
+        Application->CreateForm(Form1);
+    }
 
     std::vector<std::string> Boxes() const
     {

@@ -5,15 +5,10 @@
 // run of its own, so each lists the devices afresh.
 #include "settings/ConfigFixture.h"
 
-#include <chrono>
-#include <thread>
-
 #include "platform/SoundServer.h"
 #include "win/MMSystem.h"
 
 namespace {
-
-using namespace std::chrono;
 
 class JackDevices : public ConfigFixture {
 protected:
@@ -39,13 +34,8 @@ protected:
 TEST_F(JackDevices, TheWindowStartsAndFillsItsListsWithTheJackDevices)
 {
     WriteIni("[Device]\nPoints=6\nSampling=48000\n");
+    // The fixture lets the listing (with the server) end before the start.
     Start();
-    ScriptedDialogs().QueueButton(IDOK);
-    const auto waiting = steady_clock::now();
-    while (Form1->DevicesPending && steady_clock::now() - waiting < seconds(60)) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(milliseconds(10));
-    }
     ASSERT_FALSE(Form1->DevicesPending);
     // The ALSA JACK plug-in and PortAudio's own JACK host, beside the server
     // that was there before.

@@ -13,6 +13,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "win/MMSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,7 @@ protected:
         ASSERT_NE(::mkdtemp(name), nullptr);
         folder_ = name;
         SetDefaultConfigurationPath((folder_ / "korvelle.INI").string());
+        ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         f = Form1;

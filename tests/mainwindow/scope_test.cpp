@@ -403,6 +403,7 @@ struct MainWindowScope : ::testing::Test {
         ASSERT_NE(::mkdtemp(name), nullptr);
         folder = name;
         SetDefaultConfigurationPath((folder / "korvelle.INI").string());
+        ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
     }

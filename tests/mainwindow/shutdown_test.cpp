@@ -11,6 +11,7 @@
 #include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
 #include "vcl/IniFiles.h"
+#include "win/MMSystem.h"
 
 namespace {
 
@@ -53,8 +54,10 @@ TEST_F(Shutdown, QuestionsComeInOrderAndANoKeepsTheProgramRunning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!Form1)
+        if (!Form1) {
+            ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
             Application->CreateForm(Form1);
+        }
         std::filesystem::remove(ConfigPath());
         ScriptedDialogs().Clear();
         Setting->Button32->SetEnabled(c.calibration);

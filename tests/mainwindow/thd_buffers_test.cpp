@@ -17,6 +17,7 @@
 #include "support/ScriptedDialogs.h"
 #include "vcl/SysUtils.h"
 #include "win/MemoryBudget.h"
+#include "win/MMSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,7 @@ protected:
     {
         std::ofstream((folder_ / "korvelle.INI").string())
             << "[Device]\nPoints=6\nSampling=40960\n[UC]\nArm=3\n[ZRLC]\nSweepIndex=20\nSweepRes=25\n";
+        ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         ScriptedDialogs().Clear();

@@ -11,6 +11,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
+#include "win/MMSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -479,6 +480,7 @@ protected:
         ASSERT_NE(::mkdtemp(name), nullptr);
         folder_ = name;
         SetDefaultConfigurationPath((folder_ / "korvelle.INI").string());
+        ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
     }

@@ -12,6 +12,7 @@
 #include "CaptureFixture.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
+#include "win/MMSystem.h"
 
 namespace {
 
@@ -270,6 +271,7 @@ protected:
     void Start(const std::string& ini)
     {
         std::ofstream((folder_ / "korvelle.INI").string()) << ini;
+        ASSERT_TRUE(waveListDevices(120000, nullptr));  // its end never falls inside a test
         Application->CreateForm(Form1);
     }
     std::filesystem::path folder_;

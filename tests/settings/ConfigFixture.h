@@ -17,6 +17,7 @@
 #include "settings/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/IniFiles.h"
+#include "win/MMSystem.h"
 
 // The texts of the message boxes shown since the last clear (file dialogs
 // left out).
@@ -52,9 +53,15 @@ protected:
 
     void WriteIni(const std::string& text) const { std::ofstream(iniPath_, std::ios::binary) << text; }
 
-    // Starts the program: the constructor reads the start-up file.
+    // Starts the program: the constructor reads the start-up file. The
+    // background device listing ends first (unless the test holds it back to
+    // see the start without it): its late end would otherwise refill the
+    // lists in whichever pump came next.
     void Start()
     {
+        if (listBeforeStart_) {
+            ASSERT_TRUE(waveListDevices(120000, nullptr));
+        }
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         ASSERT_NE(Setting, nullptr);
@@ -95,4 +102,5 @@ protected:
 
     std::filesystem::path folder_;
     std::string iniPath_;
+    bool listBeforeStart_ = true;
 };
