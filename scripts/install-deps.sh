@@ -10,7 +10,7 @@ PACKAGES=(
   portaudio19-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils openbox xclip stress-ng
   fonts-liberation2
   libwmf-bin fonts-urw-base35 poppler-utils
   pulseaudio pulseaudio-utils libasound2-plugins jackd2

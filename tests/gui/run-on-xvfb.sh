@@ -20,8 +20,24 @@ if [ -z "$display" ]; then
   echo "run-on-xvfb: the X server did not start" >&2
   exit 1
 fi
+# A window manager where the test asks for one (KORVELLE_XVFB_WM=openbox, or
+# a test program whose name ends in "_wm", built from a *_wm_test.cpp):
+# frames, stacking and focus as a person's desktop has them. Wait (bounded)
+# until it has claimed the screen, so the test's first window is managed.
+case "$(basename "${1:-}")" in *_wm) KORVELLE_XVFB_WM=${KORVELLE_XVFB_WM:-openbox} ;; esac
+wmpid=""
+if [ -n "${KORVELLE_XVFB_WM:-}" ] && command -v "$KORVELLE_XVFB_WM" >/dev/null 2>&1; then
+  DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &
+  wmpid=$!
+  for _ in $(seq 1 200); do
+    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$wmpid" 2>/dev/null || break
+    sleep 0.05
+  done
+fi
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
 status=$?
+[ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
 kill "$xpid" 2>/dev/null
 wait "$xpid" 2>/dev/null
 exit $status
