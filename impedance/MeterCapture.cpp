@@ -26,23 +26,6 @@ constexpr const char* kConnectPartText =
 
 String FrequencyText(extended f) { return FixedText(f, 1); }
 
-// The transform's rate and size: channel A's engine, or the main window's
-// before the engines exist.
-void TransformShape(extended& rate, extended& size)
-{
-    rate = 0;
-    size = 0;
-    if (!Form1)
-        return;
-    if (Form1->EngineA && Form1->EngineA->FftSize > 0) {
-        rate = Form1->EngineA->SampleRate;
-        size = Form1->EngineA->FftSize;
-    } else {
-        rate = Form1->SamplingRate;
-        size = Form1->FftSize;
-    }
-}
-
 }  // namespace
 
 void TImpedance1::ClearCapture()
@@ -62,7 +45,7 @@ void TImpedance1::ShowCaptureText(const String& text)
 void TImpedance1::SetFirstSweepIndex(extended f)
 {
     extended rate = 0, size = 0;
-    TransformShape(rate, size);
+    TestBinShape(rate, size);
     if (rate <= 0 || size <= 0)
         return;
     auto k = TruncSat<std::int32_t>(size * f / rate);

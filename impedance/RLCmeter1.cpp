@@ -146,16 +146,31 @@ bool IsTunedPair(std::int32_t rate, std::int32_t points)
     }
 }
 
-// The frequency of test bin k + 1: the channel A engine's rate and size, or
-// the main window's before the engines exist; the current one without either.
+void TestBinShape(extended& rate, extended& size)
+{
+    rate = 0;
+    size = 0;
+    if (!Form1)
+        return;
+    // The main window's rate and size are the ones the capture in force or
+    // the next one uses; its engines keep the previous ones from a change
+    // until the capture starts again, so a tone tuned from them would miss
+    // the bin the meter reads.
+    if (Form1->FftSize > 0) {
+        rate = Form1->SamplingRate;
+        size = Form1->FftSize;
+    } else if (Form1->EngineA && Form1->EngineA->FftSize > 0) {
+        rate = Form1->EngineA->SampleRate;
+        size = Form1->EngineA->FftSize;
+    }
+}
+
+// The frequency of test bin k + 1; the current one without a main window.
 extended TImpedance1::TestFrequencyOf(int k) const
 {
-    const Fft* a = Form1 ? Form1->EngineA : nullptr;
-    if (a && a->FftSize > 0)
-        return extended(a->SampleRate) * (k + 1) / a->FftSize;
-    if (Form1 && Form1->FftSize > 0)
-        return extended(Form1->SamplingRate) * (k + 1) / Form1->FftSize;
-    return TestFrequency;
+    extended rate = 0, size = 0;
+    TestBinShape(rate, size);
+    return size > 0 ? rate * (k + 1) / size : TestFrequency;
 }
 
 // ======================================================================= set-up
@@ -397,6 +412,8 @@ void TImpedance1::FillFrequencyList(const std::vector<String>& texts)
     }
     if (ZrlcData.Frequency >= 0 && ZrlcData.Frequency < int(texts.size()))
         ComboBox2->SetItemIndex(ZrlcData.Frequency);
+    // The list follows every new rate or size: so does the tuned mark.
+    MarkTunedFrequency();
     if (Visible())
         ComboBox2Change(ComboBox2);
 }

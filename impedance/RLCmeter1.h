@@ -52,6 +52,11 @@ extended WrapPhase(extended phase);
 // Whether the 90-degree filter has tables for this (rate, block size).
 bool IsTunedPair(std::int32_t sampleRate, std::int32_t bufferPoints);
 
+// The sampling rate (Hz) and transform size of the meter's test bins: the
+// main window's (its channel A engine's before the window has a size); 0
+// and 0 without a main window.
+void TestBinShape(extended& rate, extended& size);
+
 // What the readouts show for one evaluated block (the six panels and the
 // main text), from the results and the window's choices.
 struct ReadoutInput {

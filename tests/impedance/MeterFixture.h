@@ -93,7 +93,7 @@ protected:
     void AdvanceTone(std::int64_t frames)
     {
         for (std::int64_t done = 0; done < frames; done += ToneFrames) {
-            Loopback().AdvanceFrames(ToneFrames, 40960);
+            Loopback().AdvanceFrames(ToneFrames, unsigned(DatiGeneratore.FreqCampGen));
             advanced_ += ToneFrames;
             SinGen* tone = Impedance1 ? Impedance1->Tone : nullptr;
             if (tone && !tone->Suspended() && !tone->Failed()) {
