@@ -994,6 +994,11 @@ void TImpedance1::SolveLms()
     Resistance = r.R;
     Reactance = r.X;
     LmsMessage = LmsErrorText(r.ErrorPercent);
+    // The evaluation writes over it in the same block unless an automatic
+    // calibration runs: there it stands until the calibration ends. With
+    // "Bias" checked the calibration's own text keeps the label.
+    if (!Cal->Checked())
+        Label10->SetCaption(LmsMessage);
     Impedance = ImpedanceRaw = std::sqrt(Resistance * Resistance + Reactance * Reactance);
 }
 
