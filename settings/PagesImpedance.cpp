@@ -87,29 +87,27 @@ void TSetting::Edit39Change(TObject*) { Button57->SetEnabled(true); }
 void TSetting::Edit37Change(TObject*) { Button55->SetEnabled(true); }
 void TSetting::Edit38Change(TObject*) { Button56->SetEnabled(true); }
 
-void TSetting::Button52Click(TObject*)
+namespace {
+
+// A tare edit shows the stored tare with four decimals (the meter's "Zero"
+// and the configuration load write it so): applied unchanged, the tare keeps
+// its full value; a changed text is taken as typed. The meter's label then
+// shows the tare of its quantity.
+void ApplyTare(TEdit* edit, extended& tare, TButton* apply)
 {
-    Enter(Edit28, ZrlcData.TareL, 0, LargestValue);
-    Button52->SetEnabled(false);
+    if (edit->Text() != FixedText(tare, 4))
+        Enter(edit, tare, 0, LargestValue);
+    apply->SetEnabled(false);
+    if (Impedance1)
+        Impedance1->ShowTare();
 }
 
-void TSetting::Button53Click(TObject*)
-{
-    Enter(Edit29, ZrlcData.TareC, 0, LargestValue);
-    Button53->SetEnabled(false);
-}
+}  // namespace
 
-void TSetting::Button54Click(TObject*)
-{
-    Enter(Edit30, ZrlcData.TareR, 0, LargestValue);
-    Button54->SetEnabled(false);
-}
-
-void TSetting::Button57Click(TObject*)
-{
-    Enter(Edit39, ZrlcData.TareZ, 0, LargestValue);
-    Button57->SetEnabled(false);
-}
+void TSetting::Button52Click(TObject*) { ApplyTare(Edit28, ZrlcData.TareL, Button52); }
+void TSetting::Button53Click(TObject*) { ApplyTare(Edit29, ZrlcData.TareC, Button53); }
+void TSetting::Button54Click(TObject*) { ApplyTare(Edit30, ZrlcData.TareR, Button54); }
+void TSetting::Button57Click(TObject*) { ApplyTare(Edit39, ZrlcData.TareZ, Button57); }
 
 void TSetting::Button55Click(TObject*)
 {
