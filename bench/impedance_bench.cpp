@@ -3,8 +3,9 @@
 //   capture thread's load of both channels, the meter's preparation, both
 //   transforms, the drawings, the meter's evaluation by Fourier or LMS and
 //   the readouts)
-//   while the meter measures, at 40960 Hz / 4096 points and 81920 Hz / 8192
-//   points; "budget_fraction" is the share of one block's time (goal 0.05),
+//   while the meter measures, at one tuned pair of each rate (40960 Hz /
+//   4096 points, 44100 Hz / 4096 points, 81920 Hz / 8192 points) by each
+//   method; "budget_fraction" is the share of one block's time (goal 0.05),
 //   "meter_fraction" the share of the meter's own two steps.
 // - ToneFill: one buffer of the test tone (4096 frames, both channels, with
 //   a retune every other buffer) at 16 and 24 bits, as the share of the
@@ -153,6 +154,9 @@ void ToneFill(benchmark::State& state)
 // Third argument: the method (0 Fourier, 1 LMS).
 BENCHMARK(MeterBlockPass)
     ->Args({4096, 40960, 0})
+    ->Args({4096, 40960, 1})
+    ->Args({4096, 44100, 0})
+    ->Args({4096, 44100, 1})
     ->Args({8192, 81920, 0})
     ->Args({8192, 81920, 1})
     ->Unit(benchmark::kMillisecond);
