@@ -6,8 +6,14 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
+# A compiler cache, where the machine has one, makes a second build (or a
+# CI machine that keeps its cache) take minutes less; a fresh machine
+# builds as without it.
+ifneq ($(shell command -v ccache 2>/dev/null),)
+CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
 
-.PHONY: deps build run test sanitize bench fuzz fuzz-richtext package clean
+.PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-richtext package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -19,7 +25,8 @@ build: deps
 run: build
 	./$(BUILD)/korvelle
 
-# The Debian package (build/korvelle_<version>_<arch>.deb), checked.
+# The Debian package (build/korvelle_<version>_<arch>.deb), checked; made
+# from the release build the tests ran on, which it does not build again.
 package: build
 	cd $(BUILD) && cpack -G DEB
 	./scripts/check-package.sh $$(ls -t $(BUILD)/korvelle_*.deb | head -n 1)
@@ -42,10 +49,15 @@ test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
 	./scripts/jack-test-server.sh stop $(JACK_DIR); ./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
-sanitize: deps
+# The sanitizer build holds what its test run executes and nothing more
+# (korvelle_test_programs: the test programs and the program the start-up
+# tests start).
+sanitize-build: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON -DKORVELLE_SHARED_CORE=ON \
 	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
+
+sanitize: sanitize-build
 	# The test sound server and an ALSA configuration without the plug-ins
 	# whose probe leaves memory behind in modules that ALSA unloads again
 	# (tests/lsan.supp). The fast unwinder stays: full stacks at every

@@ -87,10 +87,18 @@ void GetData::RunOnGui(const std::function<void()>& f)
 
 void GetData::RunBlockPass()
 {
-    if (!links_.BlockPass)
+    if (!links_.BlockPass) {
+        ++blocks_;
         return;
+    }
+    // The block counts once its pass has run, on the GUI thread: whoever
+    // sees the count there sees all the pass did (the count moving before
+    // the pass was queued let a waiter look at a pass not yet run).
     const std::int32_t mode = loadedMode_;
-    Synchronize([this, mode] { links_.BlockPass(mode); });
+    Synchronize([this, mode] {
+        links_.BlockPass(mode);
+        ++blocks_;
+    });
 }
 
 void GetData::ShowTiming()
@@ -265,7 +273,6 @@ void GetData::HandleBlock(std::int32_t index, bool simulated)
     if (links_.PassThrough)
         links_.PassThrough();
 
-    ++blocks_;
     RunBlockPass();
 
     Requeue(index, simulated);

@@ -114,7 +114,8 @@ public:
     bool SimulatedReader() const { return simulatedReader_; }
     // Set when the watchdog ended the thread.
     bool StoppedBySilence() const { return silence_.load(); }
-    // Blocks handed to the pass since the start.
+    // Blocks whose pass has run since the start (counted on the GUI thread
+    // as the pass ends).
     std::uint64_t BlocksHandled() const { return blocks_.load(); }
     // Blocks after a gap in the input, whose averaging started anew.
     std::uint64_t GapsSeen() const { return gaps_.load(); }

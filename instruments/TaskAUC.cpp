@@ -64,7 +64,7 @@ void TaskAUC::UpdateDisplay()
 void TaskAUC::PausedSleep()
 {
     // In short steps, so that a stop does not wait for the whole pause.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PausedSleepMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PausedSleepMs.load());
     while (!Terminated() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

@@ -43,8 +43,9 @@ public:
     // Cycles completed so far (for waiting on the thread).
     std::int64_t CyclesDone() const { return cycles_.load(); }
 
-    // How long a paused cycle sleeps before it parks, in ms.
-    static constexpr int PausedSleepMs = 500;
+    // How long a paused cycle sleeps before it parks, in ms (a test makes
+    // it endless to show that a stop does not wait for it).
+    std::atomic<std::int64_t> PausedSleepMs{500};
 
 protected:
     void Execute() override;

@@ -13,6 +13,7 @@
 #include "instruments/WinPhase.h"
 #include "mainwindow/DAprecompute.h"
 #include "mainwindow/Scope.h"
+#include "mainwindow/UncertaintyStop.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/ConfigFile.h"
@@ -64,6 +65,8 @@ void FreeRing(std::int32_t**& ring)
 
 }  // namespace
 
+std::uint32_t UncertaintyStopWaitMs = 100;
+
 void TForm1::StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& caption, std::int32_t& tries,
                                   TTimer* killer)
 {
@@ -72,7 +75,7 @@ void TForm1::StopAUncertaintyTask(TaskAUC*& task, TCheckBox* box, const String& 
     task->Terminate();
     if (task->Suspended())
         task->Resume();
-    if (task->WaitFor(100)) {
+    if (task->WaitFor(UncertaintyStopWaitMs)) {
         delete task;
         task = nullptr;
         box->SetEnabled(true);

@@ -27,6 +27,9 @@ done
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
-desktop-file-validate "$unpacked/usr/share/applications/korvelle.desktop"
+# Hints (such as two main categories, which menus show twice) leave the exit
+# status at 0: any word from the validator fails the check.
+notes=$(desktop-file-validate "$unpacked/usr/share/applications/korvelle.desktop" 2>&1) || fail "desktop entry: $notes"
+[ -z "$notes" ] || fail "desktop entry: $notes"
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/io.korvelle.Korvelle.metainfo.xml"
 echo "check-package: $deb is complete"

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Takes a picture of every visible window of the built program, as a person
-# would see it on an X display: starts build/korvelle under an X server of its
-# own from a scratch working folder (so no configuration file of yours is
-# read or written), waits for the main window, writes one PNG per window
-# into OUTDIR (default build/screenshots), then ends the program and the
-# server by their pids. Bounded: about 30 s at most.
-#   scripts/screenshot.sh [OUTDIR]
+# would see it on an X display: starts a copy of build/korvelle under an X
+# server of its own from a scratch working folder (so no configuration file
+# of yours is read or written), waits for the main window, writes one PNG
+# per window into OUTDIR (default build/screenshots), then ends the program
+# and the server by their pids. Bounded: about a minute at most.
+#
+# With --first-measurement it first makes the README's first measurement as
+# a person would, with the mouse: the generator on to "Korvelle Loopback",
+# the capture on, the THD page measuring the tone; the main window's picture
+# then shows the tone on the scope and the spectrum and its THD.
+#   scripts/screenshot.sh [--first-measurement] [OUTDIR]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+measure=0
+if [ "${1:-}" = "--first-measurement" ]; then
+  measure=1
+  shift
+fi
 exe="$root/build/korvelle"
 out=${1:-"$root/build/screenshots"}
 [ -x "$exe" ] || { echo "screenshot: build the program first ($exe)" >&2; exit 1; }
@@ -22,6 +32,8 @@ fdfile=$(mktemp)
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null
   [ -n "${app:-}" ] && wait "$app" 2>/dev/null
+  [ -n "${wmpid:-}" ] && kill "$wmpid" 2>/dev/null
+  [ -n "${wmpid:-}" ] && wait "$wmpid" 2>/dev/null
   [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null
   [ -n "${xpid:-}" ] && wait "$xpid" 2>/dev/null
   rm -rf "$work" "$fdfile"
@@ -38,8 +50,19 @@ for _ in $(seq 1 100); do
 done
 [ -n "$display" ] || { echo "screenshot: the X server did not start" >&2; exit 1; }
 export DISPLAY=":$display"
+# The measurement moves windows as a person does on a desktop: with a
+# window manager.
+if [ "$measure" -eq 1 ]; then
+  command -v openbox >/dev/null || { echo "screenshot: openbox is missing (./build.sh deps installs it)" >&2; exit 1; }
+  openbox >/dev/null 2>&1 &
+  wmpid=$!
+  sleep 1
+fi
 
-(cd "$work" && QT_QPA_PLATFORM=xcb exec "$exe") >"$work/korvelle.log" 2>&1 &
+# A program run from its build folder keeps its configuration beside itself:
+# a copy in the scratch folder keeps it there.
+cp "$exe" "$work/korvelle"
+(cd "$work" && QT_QPA_PLATFORM=xcb exec "$work/korvelle") >"$work/korvelle.log" 2>&1 &
 app=$!
 
 # The main window is mapped once its title (which names the configuration
@@ -57,6 +80,43 @@ if [ -z "$main" ]; then
   exit 1
 fi
 sleep 1  # let the first paint finish
+
+# Waits for a window of the program whose title matches; prints its id.
+window_named() {
+  local w=""
+  for _ in $(seq 1 100); do
+    # (xdotool may list the main window for any name: it is left out.)
+    w=$(xdotool search --onlyvisible --pid "$app" --name "$1" 2>/dev/null | grep -vx "${main:-none}" | head -n 1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  echo "$w"
+}
+# Clicks at a point of a window (coordinates inside the window, from the
+# fixed layouts of forms/).
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+
+if [ "$measure" -eq 1 ]; then
+  xdotool windowmove "$main" 0 0
+  click "$main" 160 13                      # "Wave"
+  gen=$(window_named "^Waveform Generator")
+  [ -n "$gen" ] || { echo "screenshot: the generator did not open" >&2; exit 1; }
+  xdotool windowmove "$gen" 1010 0          # beside the main window
+  sleep 0.5
+  click "$gen" 202 11                       # "General setup"
+  click "$gen" 193 337                      # the output device list
+  xdotool type --delay 50 "Korvelle"; xdotool key Return
+  sleep 0.5
+  xdotool windowmove "$gen" 800 730          # below it, with its "On" on the screen
+  sleep 0.5
+  click "$gen" 717 45                       # "On"
+  click "$main" 18 13                       # the capture's "On"
+  sleep 2
+  click "$main" 824 357                     # the "THD" page
+  click "$main" 771 397                     # source "Ext": the generator's tone
+  click "$main" 743 427                     # "Measure"
+  sleep 6
+fi
 
 n=0
 for w in $(xdotool search --onlyvisible --pid "$app" --name "." 2>/dev/null); do

@@ -351,16 +351,20 @@ String ConfigurationFileFor(const String& programPath)
     if (slash == String::npos)
         return name;
     const String folder = slash == 0 ? String("/") : name.substr(0, slash);
-    return ConfigurationFileFor(programPath, FolderTakesNewFiles(folder));
+    // An installed program never writes beside itself, whoever runs it (a
+    // file left in /usr/bin would outlive the package's removal); one run
+    // from its build or a folder of its own keeps its configuration there
+    // when it can.
+    return ConfigurationFileFor(programPath, !IsInstalledProgramFolder(folder) && FolderTakesNewFiles(folder));
 }
 
-String ConfigurationFileFor(const String& programPath, bool programFolderWritable)
+String ConfigurationFileFor(const String& programPath, bool besideTheProgram)
 {
     const String name = ChangeFileExt(programPath, ".INI");
     const std::size_t slash = name.find_last_of('/');
-    if (slash == String::npos || programFolderWritable)
+    if (slash == String::npos || besideTheProgram)
         return name;
-    // A program installed in a read-only place (such as /usr/bin) keeps its
+    // An installed program, or one in a read-only place, keeps its
     // configuration in the user's configuration folder.
     const String user = UserConfigDirectory();
     if (user.empty())

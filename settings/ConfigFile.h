@@ -50,14 +50,16 @@ extern const std::array<TVerticalPositionKey, VerticalPositionKeyCount> Vertical
 class TComboBox;
 std::int32_t LowestListedRate(TComboBox* rates);
 
-// The configuration file that belongs to a program file: the same path with
-// ".INI"; when that folder cannot be written (an installed program), the
-// same name in the user's configuration folder (made when missing).
-// A configuration next to the program seeds the user's one when the user
-// has none yet.
+// The configuration file that belongs to a program file: for a program run
+// from its build or a folder of its own that can be written, the same path
+// with ".INI"; for an installed program (its data in <prefix>/share/korvelle),
+// whoever runs it, or one whose folder cannot be written, the same name in
+// the user's configuration folder (made when missing). A configuration next
+// to the program seeds the user's one when the user has none yet.
 String ConfigurationFileFor(const String& programPath);
-// The same with the answer to "can the program's folder be written" given.
-String ConfigurationFileFor(const String& programPath, bool programFolderWritable);
+// The same with the answer to "does the configuration stay beside the
+// program" given.
+String ConfigurationFileFor(const String& programPath, bool besideTheProgram);
 
 // A window's place and size, in pixels.
 struct TWindowRect {

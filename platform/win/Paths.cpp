@@ -109,6 +109,14 @@ std::string UserDataDirectory()
     return WithProgramName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 }
 
+bool IsInstalledProgramFolder(const std::string& programFolder)
+{
+    if (programFolder.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(programFolder) / ".." / "share" / "korvelle", error);
+}
+
 bool FolderTakesNewFiles(const std::string& folder)
 {
     std::string probe = Join(folder, ".korvelle-probe-XXXXXX");

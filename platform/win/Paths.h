@@ -25,6 +25,11 @@ std::string CurrentDirectory();
 // when the system has none. The folder may not exist yet.
 std::string UserConfigDirectory();
 
+// Whether the program in `programFolder` is an installed one: its data lie
+// in <prefix>/share/korvelle beside its <prefix>/bin. A program run from
+// its build folder (or any folder of its own) has no such neighbour.
+bool IsInstalledProgramFolder(const std::string& programFolder);
+
 // Whether a new file can be made in the folder. Permission bits answer yes
 // to the superuser almost everywhere, also on read-only mounts and in /proc,
 // so only making (and removing) a file tells.

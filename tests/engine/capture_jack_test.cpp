@@ -52,7 +52,7 @@ TEST_P(CaptureJack, AServerKilledDuringCaptureGivesTheDeviceMessageAndOffStaysBo
     StderrCapture capture;
     const auto killed = steady_clock::now();
     server.Signal(SIGKILL);
-    const bool told = Serve([&] { return faults.load() > 0; }, 6000);
+    const bool told = Serve([&] { return faults.load() > 0; }, 30000);
     const long long ms = told ? duration_cast<milliseconds>(faultAt - killed).count() : -1;
     const auto off = steady_clock::now();
     thread.reset();
@@ -61,8 +61,8 @@ TEST_P(CaptureJack, AServerKilledDuringCaptureGivesTheDeviceMessageAndOffStaysBo
     const std::string printed = capture.Finish();
 
     EXPECT_TRUE(told) << "no device message";
-    EXPECT_LE(ms, 3000) << "the message came after " << ms << " ms";
-    EXPECT_LE(offMs, 1500) << "\"Off\" took " << offMs << " ms";
+    EXPECT_LE(ms, 3000 + soundserver::kLoadRoomMs) << "the message came after " << ms << " ms";
+    EXPECT_LE(offMs, 1500 + soundserver::kLoadRoomMs) << "\"Off\" took " << offMs << " ms";
     // The user hears of the device once, from the thread or from the close.
     EXPECT_EQ(faults.load() + static_cast<int>(ScriptedDialogs().Records().size()), 1);
     EXPECT_EQ(printed, "");

@@ -55,10 +55,11 @@ protected:
 };
 
 // Serves the GUI thread's queue (boxes shown by a worker, posted window
-// messages) until done() or five seconds have passed; returns done().
+// messages) until done(), with a minute as the guard of a broken wait;
+// returns done().
 inline bool ServeUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The program as a desktop user gets it: installed into a staging root
-# (DESTDIR) from the build folder, started from an unrelated, read-only
-# working folder with a fresh home, by an ordinary user (the superuser
-# writes everywhere, so it drops to "nobody"). The test opens the main
-# window's help from its context menu, ends the program with SIGTERM as a
-# desktop logout does, and checks: a clean exit, the help topic found in the
-# installed data folder, the configuration written into the user's
-# configuration folder, nothing written beside the program or into the
-# working folder. Runs on an X server of its own (run-on-xvfb.sh).
+# (DESTDIR) from the build folder, started from an unrelated working folder
+# with a fresh home, by the user running the tests (root in CI). The
+# program's folder stays writable, as /usr/bin is to root: an installed
+# program keeps its configuration in the user's folder all the same. The
+# test opens the main window's help from its context menu, ends the program
+# with SIGTERM as a desktop logout does, and checks: a clean exit, the help
+# topic found in the installed data folder, the title naming the user's
+# configuration file, that file written, nothing written beside the program
+# or into the working folder. Runs on an X server of its own
+# (run-on-xvfb.sh).
 #   installed_program_test.sh BUILD_DIR
 set -u
 build=$1
@@ -40,18 +42,14 @@ for f in usr/share/korvelle/Help/MainWindow.rtf usr/share/korvelle/WaveForm/Exam
 done
 
 mkdir -p "$tmp/home" "$tmp/work"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$tmp/home"
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-fi
-chmod 555 "$tmp/root/usr/bin" "$tmp/work"
+chmod 755 "$tmp/root/usr/bin"
+config="$tmp/home/.config/korvelle/korvelle.INI"
 
 # KORVELLE_TRACE_HELP makes the program name the file of every help topic
 # it shows, so the test sees where the topic came from.
 (cd "$tmp/work" && exec env -i PATH=/usr/bin:/bin HOME="$tmp/home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
    KORVELLE_TRACE_HELP=1 ${PULSE_SERVER:+PULSE_SERVER="$PULSE_SERVER"} ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
-   "${as_user[@]}" "$exe") >"$tmp/log" 2>&1 &
+   "$exe") >"$tmp/log" 2>&1 &
 app=$!
 
 main=""
@@ -64,6 +62,11 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ -n "$main" ] || fail "no main window appeared"
+title=$(xdotool getwindowname "$main")
+case "$title" in
+  *"[Ini = $config]"*) ;;
+  *) fail "the title does not name the user's configuration: $title" ;;
+esac
 
 # Context menu of the main window: its second entry is "Help". On a loaded
 # machine the menu may not be up when the keys arrive: the whole gesture is
@@ -106,7 +109,6 @@ app=""
 
 grep -q "help: $tmp/root/usr/share/korvelle/Help/MainWindow.rtf" "$tmp/log" ||
   fail "the help topic was not read from the installed data folder (the program showed: $(grep "^help: " "$tmp/log" | tr '\n' ' '))"
-config="$tmp/home/.config/korvelle/korvelle.INI"
 [ -s "$config" ] || fail "no configuration at $config (files: $(find "$tmp" -newer "$exe" -type f ! -path "*/root/usr/share/*"))"
 grep -q "^\[Device\]" "$config" || fail "the configuration has no [Device] section"
 extra=$(find "$tmp/root/usr/bin" "$tmp/work" -mindepth 1 ! -name korvelle)

@@ -141,14 +141,14 @@ TEST_F(Estimator, APausedWindowDropsValuesAndItsThreadOnlyWaits)
     ASSERT_TRUE(Parked(task, 1));
     EXPECT_EQ(task.SnapshotCount, 0);
 
-    // Stopping a paused thread does not wait for the whole pause.
+    // Stopping a paused thread does not wait for the whole pause: a pause of
+    // a day ends within the guard's minute.
+    task.PausedSleepMs = 24LL * 3600 * 1000;
     w.Pause->SetChecked(false);
     w.Pause->SetChecked(true);
     task.Resume();
-    const auto start = std::chrono::steady_clock::now();
     task.Terminate();
-    ASSERT_TRUE(task.WaitFor(1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    ASSERT_TRUE(task.WaitFor(60000));
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ TEST_F(Hooks, ScopePopupEntryOpensTheScopeEstimator)
 // counter at 20 gives up: the 22nd timed-out attempt, counter left at 1.
 TEST_F(Hooks, AStopGivesUpAfterTwentyTries)
 {
+    UncertaintyStopWaitMs = 100;  // the task never ends: each try times out
     auto* stubborn = new StubbornTask;
     stubborn->Resume();
     Form1->ScopeUncertaintyTask = stubborn;

@@ -15,6 +15,7 @@
 #include "audio/VirtualLoopback.h"
 #include "engine/Get.h"
 #include "mainwindow/Scope.h"
+#include "mainwindow/UncertaintyStop.h"
 #include "settings/Settings.h"
 #include "support/LoopbackPlayer.h"
 #include "support/ScriptedDialogs.h"
@@ -45,6 +46,9 @@ protected:
         // The loopback plays at the device volume, which the master output
         // level sets: full, so that what is played is what is captured.
         Form1->OutVolume->SetPosition(100);
+        // An estimator's thread that ends is waited for, however slowly it
+        // ends; the tests of one that never ends shorten the wait again.
+        UncertaintyStopWaitMs = 60000;
         ScriptedDialogs().Clear();
     }
 

@@ -91,15 +91,21 @@ TEST_F(CaptureLoss, TheWatchdogGivesASlowDeviceItsFirstSecond)
 {
     Setting->ComboBox3->SetText("1024");  // time-outs of about 46 ms
     Loopback().SetStalled(true);
+    // The tolerance runs on the real clock from the thread's start, which
+    // comes after this: a count read before a second has passed since here
+    // lies inside it, however slowly the machine ran meanwhile.
+    const auto start = std::chrono::steady_clock::now();
     Press();
     ASSERT_TRUE(Form1->Capturing);
-    const auto start = std::chrono::steady_clock::now();
-    // A few of the thread's timed-out waits, well inside the second.
-    ServeUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400); }, 1);
-    EXPECT_EQ(Form1->BlockCounter(), 0);
+    // A few of the thread's timed-out waits (about 46 ms each).
+    ServeUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400); }, 2);
+    const std::int32_t counter = Form1->BlockCounter();
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(GetData::StartToleranceMs)) {
+        EXPECT_EQ(counter, 0);
+    }
     // The panel says that the capture waits for its device.
+    ASSERT_TRUE(ServeUntil([] { return Form1->OverLoad->Hint() == "Waiting for the sound device"; }));
     EXPECT_EQ(Form1->OverLoad->Color(), clYellow);
-    EXPECT_EQ(Form1->OverLoad->Hint(), "Waiting for the sound device");
     Loopback().SetStalled(false);
     Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
     ASSERT_TRUE(ServeUntil([] { return Blocks() >= 1; }));

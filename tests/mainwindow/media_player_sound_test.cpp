@@ -181,7 +181,7 @@ protected:
         recorder_.start("parec", {"--device=korvelle_test.monitor", "--rate=48000", "--channels=2",
                                   "--format=s16le", "--raw", "--latency-msec=20"});
         ASSERT_TRUE(recorder_.waitForStarted(3000)) << recorder_.errorString().toStdString();
-        ASSERT_TRUE(WaitFor([this] { return recorded_.size() >= 4 * kMonitorRate / 100; }, 4000))
+        ASSERT_TRUE(WaitFor([this] { return recorded_.size() >= 4 * kMonitorRate / 100; }, 30000))
             << "the monitor gave no samples";
     }
 
@@ -237,14 +237,14 @@ TEST_F(MediaPlayerSound, PlaysAToneFileOnTheDefaultOutputAtItsFrequencyAndLevel)
     // A person presses play a while after opening: the file must not lose
     // its start to that wait (it did, by the time waited). The wait is for
     // the file's length to be known, then half a second of the monitor.
-    ASSERT_TRUE(WaitFor([this] { return window_->Player->DurationMs() > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return window_->Player->DurationMs() > 0; }, 30000));
     const std::size_t opened = std::size_t(recorded_.size()) / 4;
-    ASSERT_TRUE(WaitFor([&] { return std::size_t(recorded_.size()) / 4 >= opened + kMonitorRate / 2; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return std::size_t(recorded_.size()) / 4 >= opened + kMonitorRate / 2; }, 30000));
     window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([this] { return window_->Player->Playing(); }, 5000)) << window_->Panel1->Caption();
-    ASSERT_TRUE(WaitFor([this] { return ToneHeardAndEnded(); }, 6000))
+    ASSERT_TRUE(WaitFor([this] { return window_->Player->Playing(); }, 30000)) << window_->Panel1->Caption();
+    ASSERT_TRUE(WaitFor([this] { return ToneHeardAndEnded(); }, 30000))
         << "recorded " << recorded_.size() / 4 << " frames; panel: " << window_->Panel1->Caption();
-    EXPECT_TRUE(WaitFor([this] { return !window_->Player->Playing(); }, 3000));
+    EXPECT_TRUE(WaitFor([this] { return !window_->Player->Playing(); }, 30000));
     EXPECT_TRUE(window_->Player->ErrorText().empty()) << window_->Player->ErrorText();
 
     const struct {
@@ -272,7 +272,10 @@ TEST_F(MediaPlayerSound, PlaysAToneFileOnTheDefaultOutputAtItsFrequencyAndLevel)
 // one second either way while paused.
 TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
 {
-    WriteToneWave(folder_ / "short.wav", 48000, 1.5);
+    // Five seconds: what eject and pause prove is read on the recording's
+    // own clock, and a loaded machine's late clicks stay well inside it.
+    constexpr double fileSeconds = 5.0;
+    WriteToneWave(folder_ / "short.wav", 48000, fileSeconds);
     ASSERT_NO_FATAL_FAILURE(StartRecording());
     if (IsSkipped())
         return;
@@ -284,32 +287,35 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
     TMediaPlayer* player = window_->Player;
     const std::size_t start = std::size_t(recorded_.size()) / 4;
     window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return heardSince(start).found; }, 3000)) << "nothing heard after play";
+    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return heardSince(start).found; }, 30000)) << "nothing heard after play";
     window_->EjectButton->Click();
     EXPECT_FALSE(player->IsOpen());
     EXPECT_FALSE(player->Playing());
     EXPECT_EQ(window_->Panel1->Caption(), kIdleCaption);
-    // Silent long before the file's one and a half seconds are over.
-    EXPECT_TRUE(WaitFor([&] { return heardSince(start).silentAfter >= std::size_t(kMonitorRate / 4); }, 800))
+    // A quarter second of silence follows, and the tone heard (on the
+    // recording's clock) ended long before the file's end.
+    ASSERT_TRUE(WaitFor([&] { return heardSince(start).silentAfter >= std::size_t(kMonitorRate / 4); }, 30000))
         << "still playing after eject";
+    EXPECT_LT(heardSince(start).seconds, fileSeconds - 1) << "the tone played on after eject";
     window_->PlayButton->Click();
     EXPECT_FALSE(player->Playing());
 
     OpenThroughLists("short.wav", 2);
     window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 200; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 200; }, 30000));
     window_->PauseButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, 30000));
     const std::int64_t held = player->PositionMs();
-    ASSERT_LT(held, 500);
+    // Room for the step of a second after it, however late the click came.
+    ASSERT_LT(held, std::int64_t(1000 * (fileSeconds - 1.5)));
     const struct {
         const char* button;
         std::int64_t to;
     } moves[] = {{"step", held + 1000}, {"back", held}, {"back", 0}, {"step", 1000}};
     for (const auto& move : moves) {
         (std::string(move.button) == "step" ? window_->StepButton : window_->BackButton)->Click();
-        EXPECT_TRUE(WaitFor([&] { return std::llabs(player->PositionMs() - move.to) <= 50; }, 3000))
+        EXPECT_TRUE(WaitFor([&] { return std::llabs(player->PositionMs() - move.to) <= 50; }, 30000))
             << move.button << ": at " << player->PositionMs() << " ms, wanted " << move.to;
         EXPECT_FALSE(player->Playing()) << move.button;
     }
@@ -324,7 +330,7 @@ TEST_F(MediaPlayerSound, AFileTheDecoderRefusesShowsItsErrorInThePanel)
     }
     OpenThroughLists("broken.wav", 2);
     window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([this] { return !window_->Player->ErrorText().empty(); }, 5000))
+    ASSERT_TRUE(WaitFor([this] { return !window_->Player->ErrorText().empty(); }, 30000))
         << "no error from the decoder; panel: " << window_->Panel1->Caption();
     EXPECT_EQ(window_->Panel1->Caption(), window_->Player->ErrorText());
     EXPECT_NE(window_->Panel1->Caption(), kIdleCaption);

@@ -181,6 +181,7 @@ TEST_F(Shutdown, AnUncertaintyThreadEndsOrIsRetriedUntilTheTwentiethTry)
     EXPECT_EQ(tries, 3);
 
     // One that does not end stays, and the timer is armed to try again...
+    UncertaintyStopWaitMs = 100;  // the task never ends: each try times out
     auto* stubborn = new StubbornTask;
     stubborn->Resume();
     TaskAUC* task = stubborn;

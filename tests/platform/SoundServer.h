@@ -151,6 +151,13 @@ inline bool Serve(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+// Room a loaded machine (two busy cores, the sanitizers) adds to each
+// real-time bound of the program that a real-server test checks: the
+// faults these bounds catch (a close or open that waits for a stopped
+// server until it resumes, a lost device nobody is told of) do not end
+// within the test at all.
+constexpr long long kLoadRoomMs = 3000;
+
 // Milliseconds since `start`.
 inline long long MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

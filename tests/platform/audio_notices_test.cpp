@@ -22,10 +22,10 @@ struct Notice {
     bool onGuiThread;
 };
 
-// Pumps the GUI thread's events until done() or five seconds have passed.
+// Pumps the GUI thread's events until done(), a minute at most (a guard).
 template <typename Done>
 bool PumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();

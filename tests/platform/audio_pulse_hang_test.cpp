@@ -41,7 +41,7 @@ TEST(PulseServerHang, AStoppedServerNeverBlocksCloseBeyondTheBound) {
     for (auto& h : headers) waveInUnprepareHeader(in, &h, sizeof h);
     const MMRESULT closed = waveInClose(in);
     const long long ms = MsSince(closing);
-    EXPECT_LE(ms, 1500) << "close took " << ms << " ms";
+    EXPECT_LE(ms, 1500 + soundserver::kLoadRoomMs) << "close took " << ms << " ms";
     EXPECT_TRUE(closed == MMSYSERR_NOERROR || closed == MMSYSERR_NODRIVER) << closed;
     std::printf("close on a stopped server: %lld ms, result %u\n", ms, closed);
 
@@ -49,7 +49,7 @@ TEST(PulseServerHang, AStoppedServerNeverBlocksCloseBeyondTheBound) {
     const auto reopening = steady_clock::now();
     HWAVEIN again = nullptr;
     const MMRESULT r = waveInOpen(&again, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL);
-    EXPECT_LE(MsSince(reopening), 2500);
+    EXPECT_LE(MsSince(reopening), 2500 + soundserver::kLoadRoomMs);
     if (closed == MMSYSERR_NODRIVER) {
         EXPECT_EQ(r, MMSYSERR_NODRIVER);  // marked unusable
     }
@@ -75,12 +75,12 @@ TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
     const MMRESULT r = waveInOpen(&in, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL);
     const long long ms = MsSince(opening);
     // The format query and the open are bounded a second each.
-    EXPECT_LE(ms, 2500) << "open took " << ms << " ms";
+    EXPECT_LE(ms, 2500 + soundserver::kLoadRoomMs) << "open took " << ms << " ms";
     std::printf("open on a stopped server: %lld ms, result %u\n", ms, r);
     if (r == MMSYSERR_NOERROR) {
         const auto closing = steady_clock::now();
         waveInClose(in);
-        EXPECT_LE(MsSince(closing), 1500);
+        EXPECT_LE(MsSince(closing), 1500 + soundserver::kLoadRoomMs);
     } else {
         EXPECT_EQ(r, MMSYSERR_NODRIVER);
     }

@@ -253,7 +253,7 @@ TEST_F(PulseServer, BuffersNotQueuedAgainInTimeCountTheLostFramesAndFlagTheNextB
     ASSERT_TRUE(capture.Collect(10 * 1024, seconds(10), false));
     const auto stalled = steady_clock::now();
     WAVELOSS loss{};
-    while ((loss = capture.Loss()).lostFrames < 4800 && MsSince(stalled) < 5000)
+    while ((loss = capture.Loss()).lostFrames < 4800 && MsSince(stalled) < 30000)
         std::this_thread::sleep_for(milliseconds(10));
     const long long ms = MsSince(stalled);
     ASSERT_GE(loss.lostFrames, 4800u) << "no loss counted in " << ms << " ms";
@@ -271,13 +271,17 @@ TEST_F(PulseServer, AHeldUpPumpOverflowsTheHandOverAndTheLossIsCounted) {
     ASSERT_TRUE(capture.Collect(4096, seconds(10)));
     EXPECT_EQ(capture.Loss().lostFrames, 0u);
     // Held for longer than the second the hand-over holds.
+    // No more is lost than the hold lasted, however long a loaded machine
+    // made it.
+    const auto holding = steady_clock::now();
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
     std::this_thread::sleep_for(milliseconds(1600));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
-    ASSERT_TRUE(capture.Collect(4096 * 12, seconds(10)));
+    const long long heldMs = MsSince(holding);
+    ASSERT_TRUE(capture.Collect(4096 * 12, seconds(30)));
     const WAVELOSS loss = capture.Loss();
     EXPECT_GE(loss.lostFrames, 4800u);
-    EXPECT_LE(loss.lostFrames, 1600u * kRate / 1000);
+    EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>(heldMs * kRate / 1000));
     EXPECT_GE(capture.Gaps(), 1);
 }
 
@@ -288,15 +292,17 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     EXPECT_EQ(playback.Loss().lostFrames, 0u);
     // Held for longer than the 100 ms the hand-over holds and the device's
     // own buffer; the count reaches the queue when the pump runs again.
+    const auto holding = steady_clock::now();
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
     std::this_thread::sleep_for(milliseconds(3000));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
+    const long long heldMs = MsSince(holding);
     const auto released = steady_clock::now();
     WAVELOSS loss{};
-    while ((loss = playback.Loss()).lostFrames == 0 && MsSince(released) < 3000)
+    while ((loss = playback.Loss()).lostFrames == 0 && MsSince(released) < 30000)
         std::this_thread::sleep_for(milliseconds(10));
     EXPECT_GT(loss.lostFrames, 0u);
-    EXPECT_LE(loss.lostFrames, 3000u * kRate / 1000);
+    EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>(heldMs * kRate / 1000));
     std::printf("the output lost %llu frames\n", static_cast<unsigned long long>(loss.lostFrames));
 }
 

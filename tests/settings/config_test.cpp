@@ -97,6 +97,36 @@ TEST(ConfigFileName, IsTheProgramPathWithIniOrTheUserConfigFolderWhenThatIsReadO
     std::filesystem::remove_all(home);
 }
 
+// An installed program (its data in <prefix>/share/korvelle) keeps its
+// configuration in the user's folder even where it may write its own
+// folder, as root may /usr/bin; the same program without the data beside it
+// (run from its build folder) keeps it next to itself.
+TEST(ConfigFileName, AnInstalledProgramUsesTheUserFolderEvenWhereItsFolderCanBeWritten)
+{
+    char home[] = "/tmp/korvelle-xdg-XXXXXX";
+    ASSERT_NE(::mkdtemp(home), nullptr);
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
+    const std::string user = UserConfigDirectory();
+    const std::filesystem::path prefix = std::string(home) + "/usr";
+    std::filesystem::create_directories(prefix / "bin");
+    ASSERT_TRUE(FolderTakesNewFiles((prefix / "bin").string()));
+    const std::string program = (prefix / "bin" / "korvelle").string();
+    EXPECT_FALSE(IsInstalledProgramFolder((prefix / "bin").string()));
+    EXPECT_EQ(ConfigurationFileFor(program), (prefix / "bin" / "korvelle.INI").string());
+
+    std::filesystem::create_directories(prefix / "share" / "korvelle");
+    EXPECT_TRUE(IsInstalledProgramFolder((prefix / "bin").string()));
+    EXPECT_EQ(ConfigurationFileFor(program), user + "/korvelle.INI");
+    EXPECT_FALSE(std::filesystem::exists(prefix / "bin" / "korvelle.INI"));
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(home);
+}
+
 TEST(ConfigWindowPlace, SavedRectanglesFitIntoTheWorkArea)
 {
     const TWorkArea area{100, 50, 1000, 700};  // x 100..1100, y 50..750

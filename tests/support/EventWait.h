@@ -1,6 +1,6 @@
 #pragma once
-// Serves the GUI thread's event queue until `done` holds, for at most five
-// seconds; returns whether it holds (for work the event queue finishes,
+// Serves the GUI thread's event queue until `done` holds, for at most a
+// minute (a guard only); returns whether it holds (for work the event queue finishes,
 // such as a window freed after its close).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +11,7 @@ inline bool WaitFor(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000)
+    while (!done() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return done();
 }
