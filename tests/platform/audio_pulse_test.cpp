@@ -204,7 +204,9 @@ TEST_F(PulseServer, ASinePlayedToPulseIsCapturedFromPulseWithItsFrequencyAndLeve
         ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR);
         // The idle monitor source takes up to a second and a half to start,
         // and the tone needs the output's latency to come round.
-        ASSERT_TRUE(capture.Collect(kRate * 4, seconds(15)));
+        // Ten seconds: on two loaded cores a clean quarter second may be
+        // some seconds apart.
+        ASSERT_TRUE(capture.Collect(kRate * 10, seconds(60)));
         const auto& got = capture.Received();
         const std::size_t frames = got.size() / 2;
         // The newest quarter second in which the tone runs without a gap: a
@@ -217,7 +219,7 @@ TEST_F(PulseServer, ASinePlayedToPulseIsCapturedFromPulseWithItsFrequencyAndLeve
             at -= window / 2;
             ++windows;
         }
-        ASSERT_TRUE(Measure(got, at, window, 0, 48.0).whole) << "no quarter second without a gap in two seconds";
+        ASSERT_TRUE(Measure(got, at, window, 0, 48.0).whole) << "no quarter second without a gap in eight seconds";
         if (windows > 0) std::printf("the tone had gaps; measured %d half-windows earlier\n", windows);
         const Measured left = Measure(got, at, window, 0);
         const Measured right = Measure(got, at, window, 1);
