@@ -121,7 +121,10 @@ void TForm1::ProcessBlock()
         SamplePass(slotA, slotB, levelA, levelB, iA, iB);
         resume();
     };
+    // The value panels show the statistics at the readouts' pace.
     auto statistics = [&](int slot) {
+        if (!ReadoutsDue)
+            return;
         if (slot == 0 && ValuesShownA) {
             Note("ShowStatsA");
             ShowStatsA(LowestA, HighestA, view ? view->scopeFrequencyA : 0, StatisticsSquaresA, StatisticsSumA);

@@ -124,14 +124,21 @@ void TForm1::LevelStep()
     };
     const extended pA = std::fabs(HighestA - LowestA);
     const extended pB = std::fabs(HighestB - LowestB);
-    CUL->SetCaption(levelText(pA, EngineA));
-    CUR->SetCaption(levelText(pB, EngineB));
     TProgressBar* barA = SlotLevelBar(0);
     TProgressBar* barB = SlotLevelBar(1);
-    barA->SetHint(CUL->Caption());
-    barB->SetHint(CUR->Caption());
-    barA->SetPosition(TruncSat<int>(pA));
-    barB->SetPosition(TruncSat<int>(pB));
+    if (ReadoutsDue) {
+        CUL->SetCaption(levelText(pA, EngineA));
+        CUR->SetCaption(levelText(pB, EngineB));
+        barA->SetHint(CUL->Caption());
+        barB->SetHint(CUR->Caption());
+        barA->SetPosition(TruncSat<int>(pA));
+        barB->SetPosition(TruncSat<int>(pB));
+    } else {
+        // The pass reads the level from the bar at every block (the counter,
+        // the THD readout): the bar takes it, and paints it when due.
+        barA->HoldPosition(TruncSat<int>(pA));
+        barB->HoldPosition(TruncSat<int>(pB));
+    }
 
     HighestIntA = TruncSat<std::int32_t>(HighestA);
     HighestIntB = TruncSat<std::int32_t>(HighestB);

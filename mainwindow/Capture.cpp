@@ -403,14 +403,30 @@ bool TForm1::StartCapture(bool fromButton)
         const std::int32_t n = EngineA ? std::min<std::int32_t>(BufferPoints, EngineA->FftSize) : 0;
         TGenFun::PassThroughCapture(EngineA ? EngineA->IntBlock : nullptr, EngineB ? EngineB->IntBlock : nullptr, n);
     };
+    // The readouts are taken at every block and shown at their pace, in the
+    // signal's time (ReadoutPace.h); the first block of the run is shown.
+    CapturedSignalMs = 0;
+    BlockReadoutPace.Restart();
+    TimingTextsDue = false;
+    BlockSinceTiming = false;
     links.BlockPass = [this](std::int32_t loadedMode) {
         LoadedChannelMode = loadedMode;
+        if (SamplingRate > 0)
+            CapturedSignalMs += 1000.0 * BufferPoints / SamplingRate;
+        ReadoutsDue = BlockReadoutPace.Due(CapturedSignalMs);
+        TimingTextsDue = TimingTextsDue || ReadoutsDue;
+        BlockSinceTiming = true;
         ProcessBlock();
+        ReadoutsDue = true;
         LoadedChannelMode = -1;
         RefreshCaptureSnapshot();
     };
     links.ShowTiming = [this](std::int64_t used, std::int64_t wait, std::uint64_t lostFrames) {
-        ShowCaptureTiming(used, wait);
+        // A cycle that passed no block (it waited in vain, at most once per
+        // time-out) shows its timing at once.
+        ShowCaptureTiming(used, wait, TimingTextsDue || !BlockSinceTiming);
+        TimingTextsDue = false;
+        BlockSinceTiming = false;
         ShowCaptureLoss(lostFrames, CaptureThread && CaptureThread->BlocksHandled() == 0);
         RefreshCaptureSnapshot();
     };
@@ -544,16 +560,27 @@ void TForm1::RefreshCaptureSnapshot()
     RefreshCaptureSettings(*this, LiveCaptureSettings());
 }
 
-void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs)
+void TForm1::ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs, bool showTexts)
 {
     TimingUsedMs = usedMs;
     TimingWaitMs = waitMs;
-    used->SetText(IntToStr(usedMs));
-    wait->SetText(IntToStr(waitMs));
+    // An edit lays its text out again at every set, even the same text.
+    auto show = [](TEdit* edit, const String& text) {
+        if (edit->Text() != text)
+            edit->SetText(text);
+    };
+    if (showTexts) {
+        show(used, IntToStr(usedMs));
+        show(wait, IntToStr(waitMs));
+    }
     // A cycle that took longer than a buffer lasts falls behind the device.
     const bool late = usedMs > BufferTimeMs;
-    wait->SetColor(late ? clRed : Color());
-    OverLoad->SetColor(late ? clRed : clLime);
+    const TColor waitColour = late ? clRed : Color();
+    if (wait->Color() != waitColour)
+        wait->SetColor(waitColour);
+    const TColor lamp = late ? clRed : clLime;
+    if (OverLoad->Color() != lamp)
+        OverLoad->SetColor(lamp);
 }
 
 void TForm1::ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock)

@@ -13,6 +13,7 @@
 #include "engine/Global_var.h"
 #include "engine/Levels.h"
 #include "forms/Form1Layout.h"
+#include "mainwindow/ReadoutPace.h"
 #include "mainwindow/ThdWindows.h"
 #include "viewers/CurveRecord.h"
 #include "vcl/Color.h"
@@ -516,6 +517,17 @@ public:
     std::int32_t AutoZeroSavedWindow = 0;
     // The capture thread's timing of the last cycle (shown in the overload panel).
     std::int64_t TimingUsedMs = 0, TimingWaitMs = 0;
+    // The live readouts' pace (level captions and bars, value panels, the
+    // timing texts): the signal time captured since "On", in ms, advanced by
+    // every block the capture thread hands over; ReadoutsDue says whether
+    // the block being passed sets the widgets (always outside a capture),
+    // TimingTextsDue whether the cycle's timing texts follow it,
+    // BlockSinceTiming whether the cycle passed a block at all.
+    double CapturedSignalMs = 0;
+    ReadoutPace BlockReadoutPace;
+    bool ReadoutsDue = true;
+    bool TimingTextsDue = true;
+    bool BlockSinceTiming = false;
     std::uint64_t CaptureLostFrames = 0;  // as the capture thread last showed it
     // True while the sound devices are still being listed (the lists hold the
     // built-in devices); DevicesListed fills them and applies the saved choice.
@@ -617,7 +629,9 @@ public:
     // Hands the display state to the renderer through its setters.
     void PushRendererSettings();
     // The capture thread's timing of one cycle: "used" and "wait" in ms.
-    void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs);
+    // The late-cycle colours follow every cycle; the two texts only when
+    // `showTexts` (the readouts' pace) and then only if they changed.
+    void ShowCaptureTiming(std::int64_t usedMs, std::int64_t waitMs, bool showTexts = true);
     // The capture's lost frames on the OverLoad panel (red, the count in its
     // hint), or yellow while the device has not delivered its first block.
     void ShowCaptureLoss(std::uint64_t lostFrames, bool waitingForFirstBlock);

@@ -116,6 +116,40 @@ void ViewWave::DrawScopeGraticule()
     }
 }
 
+void ViewWave::PaintScopeGraticule()
+{
+    const TSize box = ScopeBoxSize();
+    QImage* target = scopeBitmap->Canvas()->Target();
+    // A bitmap larger than the box keeps its picture outside the box: only
+    // a bitmap of the box's size is a whole cached picture.
+    if (!target || target->width() != box.cx || target->height() != box.cy) {
+        ClearScopeBitmap();
+        DrawScopeGraticule();
+        return;
+    }
+    GraticuleCache::Key key = {double(box.cx),
+                               double(box.cy),
+                               double(DisplayColors[dcBackground]),
+                               double(gridColour),
+                               double(scopeWidth),
+                               double(scopeHeight),
+                               double(divisionsX),
+                               double(divisionsY),
+                               double(pixelsPerDivisionX),
+                               double(pixelsPerDivisionY),
+                               double(centreX)};
+    for (std::int32_t m : minorTicksX)
+        key.push_back(m);
+    for (std::int32_t m : minorTicksY)
+        key.push_back(m);
+    const bool copied = scopeGraticule.Paint(*target, std::move(key), [this] {
+        ClearScopeBitmap();
+        DrawScopeGraticule();
+    });
+    if (copied)
+        SetScopePen(gridColour, psSolid);  // as the grid leaves it
+}
+
 // --- one channel's trace -------------------------------------------------------
 
 namespace {
@@ -302,8 +336,7 @@ void ViewWave::DrawScopeA(Fft* engine, int position, int timeFactor)
     TCanvas* canvas = scopeBitmap->Canvas();
     const int w = scopeBitmap->Width();
 
-    ClearScopeBitmap();
-    DrawScopeGraticule();
+    PaintScopeGraticule();
     scopeTraceA.Draw(canvas, last, scopeInputs.pointsPerPixel, penColour1);
     DrawRulerReadout(readoutColourA);
     if (scopeInputs.triggerA && !scopeInputs.triggerLeft) {
@@ -388,8 +421,7 @@ void ViewWave::DrawScopeXY(Fft* engineA, Fft* engineB)
         scopeTraceA.points[n - 2] = TPoint{scopeTraceA.points[n - 1].x + 1, scopeTraceA.points[n - 1].y};
 
     TCanvas* canvas = scopeBitmap->Canvas();
-    ClearScopeBitmap();
-    DrawScopeGraticule();
+    PaintScopeGraticule();
     scopeTraceA.Draw(canvas, n - 1, scopeInputs.pointsPerPixel, penColour1);
     canvas->Brush()->SetColor(DisplayColors[dcBackground]);
     canvas->Brush()->SetStyle(bsClear);

@@ -111,8 +111,7 @@ void ViewWave::FinishSpectrumFrame(const SpectrumFrame& frame, int lastA, TColor
         canvas->Pen()->SetStyle(psSolid);
         DrawLayeredTrace(spectrumTraceA, lastA);
     } else {
-        ClearCanvas(canvas);
-        DrawSpectrumGrid(canvas, view.xAxisMode == 1 && view.logX);
+        PaintSpectrumGraticule(canvas, view.xAxisMode == 1 && view.logX);
         spectrumTraceA.Draw(canvas, lastA, view.pointsPerPixel, colourTraceA);
         if (lastB >= 0)
             spectrumTraceB.Draw(canvas, lastB, view.pointsPerPixel, colourTraceB);
@@ -639,6 +638,47 @@ void ViewWave::DrawSpectrumGrid(TCanvas* canvas, bool logarithmic)
         if (lo <= d * 10.0)
             for (int m = 2; m <= 9; ++m)
                 vertical(m * d);
+}
+
+void ViewWave::PaintSpectrumGraticule(TCanvas* canvas, bool logarithmic)
+{
+    // Every input of the clearing and the grid: the box's size, the
+    // colours, the frequency range and each unit's scale and divisions.
+    const TSize box = SpectrumBoxSize();
+    GraticuleCache::Key key = {double(box.cx),
+                               double(box.cy),
+                               double(DisplayColors[dcBackground]),
+                               double(gridColour),
+                               logarithmic ? 1.0 : 0.0,
+                               view.lowHz,
+                               view.highHz,
+                               view.dbScale ? 1.0 : 0.0,
+                               view.volts ? 1.0 : 0.0,
+                               double(dbStep),
+                               dbPixelScale,
+                               dbTop,
+                               double(dbDivisionCount),
+                               voltStep,
+                               voltOffset,
+                               voltPixelScale,
+                               double(voltDivisionCount),
+                               percentStep,
+                               percentOffset,
+                               percentPixelScale,
+                               double(percentDivisionCount)};
+    QImage* target = canvas->Target();
+    if (!target || target->width() != box.cx || target->height() != box.cy) {
+        ClearCanvas(canvas);
+        DrawSpectrumGrid(canvas, logarithmic);
+        return;
+    }
+    const bool copied = spectrumGraticule.Paint(*target, std::move(key), [&] {
+        ClearCanvas(canvas);
+        DrawSpectrumGrid(canvas, logarithmic);
+    });
+    // The pen as the grid leaves it.
+    if (copied)
+        SetCanvasPen(canvas, logarithmic ? TColor(0x282828) : gridColour, psSolid);
 }
 
 void ViewWave::DrawSpectrumGridOnBox(bool logarithmic)

@@ -15,6 +15,7 @@
 // live). Those reads are gathered in ViewWave.cpp; the operations that need
 // them also come in a form that takes the values as arguments, so that a
 // renderer works on paint boxes of its own without a main window.
+#include "mainwindow/GraticuleCache.h"
 #include "mainwindow/PolyLine.h"
 #include "vcl/Color.h"
 #include "vcl/Graphics.h"
@@ -224,6 +225,10 @@ public:
 
     std::unique_ptr<TBitmap> spectrumBitmap;
     std::unique_ptr<TBitmap> scopeBitmap;
+    // The cleared scope picture with its graticule, from scopeGraticule
+    // while the box's size, colours and divisions stay the same.
+    GraticuleCache scopeGraticule;
+    void PaintScopeGraticule();
     std::unique_ptr<TBitmap> layerBitmap;
     std::int32_t layerShiftX = 0;
     std::int32_t layerShiftY = 0;
@@ -439,6 +444,10 @@ public:
     int LogFrequencyX(double f) const;
     // Grid on a canvas (the spectrum picture) or straight on the box.
     void DrawSpectrumGrid(TCanvas* canvas, bool logarithmic);
+    // The cleared background and the grid under the spectrum's traces, from
+    // spectrumGraticule while their inputs stay the same.
+    void PaintSpectrumGraticule(TCanvas* canvas, bool logarithmic);
+    GraticuleCache spectrumGraticule;
     void DrawSpectrumGridOnBox(bool logarithmic);
     // Cursor lines and the readout label, after the picture is on the box.
     void DrawSpectrumCursor(int cursorY, int cursorPoint);

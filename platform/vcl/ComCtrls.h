@@ -1,5 +1,6 @@
 #pragma once
 // Track bars, up-downs, progress bars, page controls and tool bars.
+#include <algorithm>
 #include <functional>
 
 #include "vcl/Controls.h"
@@ -85,6 +86,10 @@ public:
     void SetMax(int value);
     int Position() const { return FPosition; }
     void SetPosition(int value);
+    // Takes the value as the position without painting it yet: the bar
+    // shows it at the next SetPosition. For readings taken more often than
+    // they are worth showing.
+    void HoldPosition(int value) { FPosition = std::clamp(value, FMin, std::max(FMin, FMax)); }
     void SetOrientation(TProgressBarOrientation orientation);
     void SetStep(int step) { FStep = step; }
     void StepIt() { SetPosition(FPosition + FStep); }

@@ -535,6 +535,39 @@ TEST_F(BlockPass, CalibrationSumsRunOnlyWhileTheCalibrationTimerDoes)
     EXPECT_EQ(Form1->CalRmsSumB, 300 + 20);
 }
 
+TEST_F(BlockPass, ABlockBetweenShownOnesReachesTheBarsReadersButLeavesTheReadoutsAlone)
+{
+    Form1->SetFullScale(65535, 0);
+    Form1->ValuesShownA = true;
+    FillBlock(Form1->EngineA, 1000);
+    Run(0, false);
+    ASSERT_EQ(Form1->CUL->Caption(), "-36.33dB");
+    ASSERT_EQ(Form1->ProgressBar1->Position(), 1000);
+    const String mean = Form1->Mv->Caption();
+
+    // Not due: the counter still gets this block's level from the bar.
+    OpenInstruments();
+    std::vector<std::int32_t> levels;
+    PeakFreq->OnProcessBlock = [&levels](Fft*, std::int32_t level) { levels.push_back(level); };
+    Form1->FreqMeterShown = true;
+    Form1->ReadoutsDue = false;
+    FillBlock(Form1->EngineA, -500);
+    const Steps notDue = Run(0, false);
+    EXPECT_EQ(std::count(notDue.begin(), notDue.end(), "ShowStatsA"), 0);
+    EXPECT_EQ(Form1->ProgressBar1->Position(), 500);
+    EXPECT_EQ(Form1->CUL->Caption(), "-36.33dB");
+    EXPECT_EQ(Form1->ProgressBar1->Hint(), "-36.33dB");
+    EXPECT_EQ(Form1->Mv->Caption(), mean);
+    Run(0, false);
+    EXPECT_EQ(levels, (std::vector<std::int32_t>{1000, 500}));
+
+    Form1->ReadoutsDue = true;
+    Run(0, false);
+    EXPECT_EQ(Form1->CUL->Caption(), "-42.35dB");
+    EXPECT_NE(Form1->Mv->Caption(), mean);
+    Form1->FreqMeterShown = false;
+}
+
 TEST_F(BlockPass, InfiniteAverageKeepsSumsAndExtremesAcrossBlocks)
 {
     Form1->InfiniteL->SetChecked(true);
