@@ -109,7 +109,7 @@ MMRESULT VirtualLoopback::OpenCapture(std::size_t index, CaptureQueue& queue, st
         const PcmFormat& f = queue.Format();
         captures_.push_back(Capture{&queue, f, FramesAt(now_, f.sampleRate), std::vector<BYTE>(kChunkFrames * f.BlockAlign())});
         *stream = std::make_unique<Stream>(*this, &captures_.back());
-        queue.SetOnQueued([this] { WakeClock(); });
+        queue.SetOnQueued([this] { CatchUpAndWake(); });
     }
     StartClockIfNeeded();
     return MMSYSERR_NOERROR;
@@ -125,7 +125,7 @@ MMRESULT VirtualLoopback::OpenPlayback(std::size_t index, PlaybackQueue& queue, 
         playbacks_.push_back(Playback{&queue, f, start, start, std::vector<std::int32_t>(2 * kRingFrames, 0),
                                       std::vector<BYTE>(kChunkFrames * f.BlockAlign()), JigFilter{}, JigState{}, 0});
         *stream = std::make_unique<Stream>(*this, &playbacks_.back());
-        queue.SetOnQueued([this] { WakeClock(); });
+        queue.SetOnQueued([this] { CatchUpAndWake(); });
     }
     StartClockIfNeeded();
     return MMSYSERR_NOERROR;
@@ -337,6 +337,21 @@ void VirtualLoopback::StopClock(bool force) {
     thread.join();
 }
 
+void VirtualLoopback::CatchUpLocked() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - clockLast_).count();
+    clockLast_ = now;
+    AdvanceToLocked(now_ + static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)));
+}
+
+void VirtualLoopback::CatchUpAndWake() {
+    {
+        std::lock_guard state(mutex_);
+        if (realTime_) CatchUpLocked();
+    }
+    WakeClock();
+}
+
 void VirtualLoopback::WakeClock() {
     {
         std::lock_guard lock(clockMutex_);
@@ -376,7 +391,11 @@ void VirtualLoopback::ClockThread() {
     // queued, or playing or recording starts), then moves the clock by the
     // real time that passed. With no header queued it sleeps until one is.
     using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
+    {
+        std::lock_guard state(mutex_);
+        clockLast_ = Clock::now();
+        realTime_ = true;
+    }
     std::unique_lock lock(clockMutex_);
     while (!clockStop_) {
         clockKicked_ = false;
@@ -384,12 +403,9 @@ void VirtualLoopback::ClockThread() {
         std::optional<Clock::time_point> wake;
         {
             std::lock_guard state(mutex_);
-            const Clock::time_point now = Clock::now();
-            const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
-            last = now;
-            AdvanceToLocked(now_ + static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)));
+            CatchUpLocked();
             if (const std::optional<std::uint64_t> due = NextDueLocked())
-                wake = now + std::chrono::nanoseconds(*due - now_);
+                wake = clockLast_ + std::chrono::nanoseconds(*due - now_);
         }
         lock.lock();
         const auto woken = [this] { return clockStop_ || clockKicked_; };
@@ -398,6 +414,9 @@ void VirtualLoopback::ClockThread() {
         else
             clockWake_.wait(lock, woken);
     }
+    lock.unlock();
+    std::lock_guard state(mutex_);
+    realTime_ = false;
 }
 
 // ------------------------------------------------------------------ faults --

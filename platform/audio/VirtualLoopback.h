@@ -24,6 +24,7 @@
 // Faults for tests: refuse formats, stall (nothing moves, no header
 // completes), and disconnect (the device is lost: open streams return their
 // headers and fail further calls, new opens fail until Reconnect).
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -164,6 +165,11 @@ private:
     void ClockThread();
     // Has the clock thread look at the streams again (a header was queued).
     void WakeClock();
+    // The queues' hook: on the real-time clock, moves the clock up to now
+    // (so that an output that ran dry plays its silence before the header
+    // being queued), then wakes the clock thread.
+    void CatchUpAndWake();
+    void CatchUpLocked();
     // Clock time (ns) at which the next header of an open stream is due.
     std::optional<std::uint64_t> NextDueLocked() const;
 
@@ -171,6 +177,8 @@ private:
     std::uint64_t now_ = 0;  // nanoseconds since the clock's zero
     std::list<Playback> playbacks_;
     std::list<Capture> captures_;
+    bool realTime_ = false;  // the clock thread runs; clockLast_ is its time of now_
+    std::chrono::steady_clock::time_point clockLast_{};
     DWORD volume_ = 0xFFFFFFFFu;
     int refuseCount_ = 0;
     std::function<bool(Direction, const PcmFormat&)> filter_;

@@ -32,6 +32,7 @@ CaptureQueue::CaptureQueue(const PcmFormat& format, HeaderDone onDone, std::func
     : format_(format), onDone_(std::move(onDone)), onLost_(std::move(onLost)) {}
 
 MMRESULT CaptureQueue::Add(WAVEHDR* header) {
+    if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
         if (lost_) return MMSYSERR_NODRIVER;
@@ -47,6 +48,7 @@ MMRESULT CaptureQueue::Add(WAVEHDR* header) {
 }
 
 MMRESULT CaptureQueue::Start() {
+    if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
         if (lost_) return MMSYSERR_NODRIVER;
@@ -156,6 +158,7 @@ PlaybackQueue::PlaybackQueue(const PcmFormat& format, HeaderDone onDone, std::fu
     : format_(format), onDone_(std::move(onDone)), onLost_(std::move(onLost)) {}
 
 MMRESULT PlaybackQueue::Write(WAVEHDR* header) {
+    if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
         if (lost_) return MMSYSERR_NODRIVER;
@@ -190,6 +193,7 @@ void PlaybackQueue::Pause() {
 }
 
 void PlaybackQueue::Restart() {
+    if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
         paused_ = false;
@@ -206,6 +210,7 @@ void PlaybackQueue::Reset() {
 }
 
 void PlaybackQueue::BreakLoop() {
+    if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
         if (loopStart_ >= 0) loopsLeft_ = 1;

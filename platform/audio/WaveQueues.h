@@ -57,9 +57,11 @@ public:
     void CountDeviceReport();
     WAVELOSS Loss() const;
 
-    // Device side: called (outside the queue's lock) after a header was
-    // queued or recording started, so that a device that sleeps until its
-    // next header is due can look again. Set before the queue is used.
+    // Device side: called (outside the queue's lock) just before and just
+    // after a header is queued or recording starts: a device that sleeps
+    // until its next header is due first brings its clock up to now (what
+    // was due before the change is done without it), then looks again. Set
+    // before the queue is used.
     void SetOnQueued(std::function<void()> onQueued) { onQueued_ = std::move(onQueued); }
     // Device side: frames until the header being filled is full, or -1 when
     // none will be (stopped, nothing queued, lost).
@@ -115,8 +117,9 @@ public:
     void CountDeviceReport();
     WAVELOSS Loss() const;
 
-    // Device side, as for CaptureQueue: called after a header was queued,
-    // playing restarted or a loop was broken.
+    // Device side, as for CaptureQueue: called before and after a header is
+    // queued, playing restarts or a loop is broken (a queue that ran dry
+    // plays its silence up to now before the new header).
     void SetOnQueued(std::function<void()> onQueued) { onQueued_ = std::move(onQueued); }
     // Device side: frames to play until a header comes back done, or -1
     // when none will (paused, nothing queued, an endless loop, lost).
