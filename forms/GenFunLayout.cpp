@@ -66,9 +66,15 @@ TGenFunLayout::TGenFunLayout(TComponent* owner) : TForm(owner)
     OnOff = Button(this, SidePanel, "OnOff", "On", 4, 30, 60, 30);
     Panel1 = Place<TPanel>(this, SidePanel, "Panel1", 68, 34, 22, 22);
     Panel1->SetColor(static_cast<TColor>(0x808080));
-    Button12 = Button(this, SidePanel, "Button12", "Help", 4, 68, 86, 24);
-    Label13 = Label(this, SidePanel, "Label13", "Output Vol. ", 4, 104, 88);
-    TrackBar8 = Track(this, SidePanel, "TrackBar8", trVertical, 0, 65535, 0, 24, 122, 36, 240, 6554);
+    // Output lost in gaps while streaming: a lamp and the count of frames.
+    LossLamp = Place<TPanel>(this, SidePanel, "LossLamp", 4, 66, 14, 14);
+    LossLamp->SetColor(static_cast<TColor>(0x808080));
+    LossLamp->SetShowHint(true);
+    LossCount = Label(this, SidePanel, "LossCount", "Lost: 0", 22, 65, 70);
+    LossCount->SetShowHint(true);
+    Button12 = Button(this, SidePanel, "Button12", "Help", 4, 86, 86, 24);
+    Label13 = Label(this, SidePanel, "Label13", "Output Vol. ", 4, 116, 88);
+    TrackBar8 = Track(this, SidePanel, "TrackBar8", trVertical, 0, 65535, 0, 24, 134, 36, 228, 6554);
     Label14 = Label(this, SidePanel, "Label14", "100%", 20, 366, 60);
 
     PageControl1 = Aligned<TPageControl>(this, this, "PageControl1", alClient, 0);

@@ -16,6 +16,8 @@ public:
     TCheckBox* CheckBox1 = nullptr;  // "Stay on top"
     TButton* OnOff = nullptr;
     TPanel* Panel1 = nullptr;        // running lamp
+    TPanel* LossLamp = nullptr;      // red after output was lost in gaps
+    TLabel* LossCount = nullptr;     // "Lost: " and the frames lost
     TButton* Button12 = nullptr;     // "Help"
     TLabel* Label13 = nullptr;       // "Output Vol. "
     TTrackBar* TrackBar8 = nullptr;

@@ -1242,6 +1242,7 @@ void TGenFun::StartStreaming()
     SetActivePassThrough(GenThread->PassThroughInput());
     Loop->SetEnabled(false);
     LastLoopCount = -1;
+    ShowOutputLoss(0, 0, true);
     GenThread->Resume();
     Timer1->SetEnabled(true);
     LockForRun(true, false);
@@ -1257,6 +1258,8 @@ void TGenFun::StopStreaming()
         SetActivePassThrough(nullptr);
         GenThread->RequestStop();
         GenThread->WaitFor();
+        // The run's last count stays shown until the next On.
+        ShowOutputLoss(GenThread->LostFrames.load(), GenThread->DeviceUnderflows.load(), false);
         delete GenThread;
         GenThread = nullptr;
     }
@@ -1310,11 +1313,28 @@ void TGenFun::StopOwnLoop()
         restore();
 }
 
+void TGenFun::ShowOutputLoss(std::uint64_t lostFrames, std::uint32_t underflows, bool running)
+{
+    ShownLostFrames = lostFrames;
+    ShownUnderflows = underflows;
+    // A loss stays red for the rest of the run: a gap in the output must not
+    // pass for part of the signal.
+    const bool lost = lostFrames > 0 || underflows > 0;
+    LossLamp->SetColor(lost ? clRed : running ? LampOn : LampOff);
+    LossCount->SetCaption("Lost: " + IntToStr(static_cast<std::int64_t>(lostFrames)));
+    String hint = "Output frames lost in gaps since On: " + IntToStr(static_cast<std::int64_t>(lostFrames));
+    if (underflows > 0)
+        hint += "; underflows reported by the device: " + IntToStr(static_cast<std::int64_t>(underflows));
+    LossLamp->SetHint(hint);
+    LossCount->SetHint(hint);
+}
+
 void TGenFun::Timer1Timer(TObject*)
 {
     BlinkOn = !BlinkOn;
     if (GenThread == nullptr)
         return;
+    ShowOutputLoss(GenThread->LostFrames.load(), GenThread->DeviceUnderflows.load(), true);
     const std::int32_t count = GenThread->LoopCounter.load();
     if (count == LastLoopCount) {
         if (GenThread->ExecuteDone)

@@ -124,6 +124,11 @@ public:
     std::int32_t OutputDevice = 0;
     bool BlinkOn = false;
     std::int32_t LastLoopCount = 0;
+    // Output the streaming device lost in gaps since the last On, as shown.
+    std::uint64_t ShownLostFrames = 0;
+    std::uint32_t ShownUnderflows = 0;
+    // Shows the streaming output's loss on the lamp and the count.
+    void ShowOutputLoss(std::uint64_t lostFrames, std::uint32_t underflows, bool running);
     LoopBuffer* OwnLoop = nullptr;  // On/Off's loop in loop mode
     HWAVEOUT WaveOutHandle = nullptr;
     WAVEFORMATEX LoopFormat{};

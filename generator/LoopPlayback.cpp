@@ -312,12 +312,16 @@ LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& 
         return nullptr;
     // The owner window hears the device's notices (its open notice).
     const DWORD callback = owner != nullptr ? CALLBACK_WINDOW : CALLBACK_NULL;
-    if (ShowWaveOutError(owner, waveOutOpen(handle, device, &format, reinterpret_cast<DWORD_PTR>(owner), 0,
+    HWAVEOUT opened = nullptr;
+    if (ShowWaveOutError(owner, waveOutOpen(&opened, device, &format, reinterpret_cast<DWORD_PTR>(owner), 0,
                                             callback | WAVE_ALLOWSYNC)))
         return nullptr;
+    // Every refusal from here on gives the device back: a refused request
+    // leaves nothing open.
     std::string error;
     std::unique_ptr<LoopBuffer> buffer = SynthesiseLoopBuffer(request, &error);
     if (buffer == nullptr) {
+        waveOutClose(opened);
         MessageBoxW(owner, error, "Wave Error", MB_OK);
         return nullptr;
     }
@@ -326,12 +330,19 @@ LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& 
     h.dwBufferLength = buffer->Bytes;
     h.dwLoops = 0xFFFFFFFFu;
     h.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
-    if (ShowWaveOutError(owner, waveOutPrepareHeader(*handle, &h, sizeof(WAVEHDR))))
-        return nullptr;
-    if (ShowWaveOutError(owner, waveOutWrite(*handle, &h, sizeof(WAVEHDR)))) {
-        waveOutUnprepareHeader(*handle, &h, sizeof(WAVEHDR));
+    MMRESULT r = waveOutPrepareHeader(opened, &h, sizeof(WAVEHDR));
+    if (r == MMSYSERR_NOERROR) {
+        r = waveOutWrite(opened, &h, sizeof(WAVEHDR));
+        if (r != MMSYSERR_NOERROR)
+            waveOutUnprepareHeader(opened, &h, sizeof(WAVEHDR));
+    }
+    if (r != MMSYSERR_NOERROR) {
+        waveOutReset(opened);
+        waveOutClose(opened);
+        ShowWaveOutError(owner, r);
         return nullptr;
     }
+    *handle = opened;
     return buffer.release();
 }
 

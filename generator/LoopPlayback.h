@@ -53,9 +53,8 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& request, std
 
 // Opens output device `outputDevice` (0 = the default device, n = device
 // n - 1) with the format, stores the handle, synthesises the request and
-// queues it as an endless loop. Failures show their box (owned by `owner`)
-// and return null; the handle may then be open already, and the caller
-// closes it with StopLoopDevice.
+// queues it as an endless loop. Failures show their box (owned by `owner`),
+// close what they opened, leave *handle as it was and return null.
 LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& format,
                      const LoopRequest& request, HWAVEOUT* handle);
 

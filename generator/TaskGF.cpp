@@ -159,6 +159,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
             OpenFailed = true;
             break;
         }
+        if (trainEnded_)
+            break;  // the rest of the ring would only be silence after the train
     }
     CurrentBuffer = 0;
     FirstBufferL = FirstBufferR = false;
@@ -294,7 +296,7 @@ void FuncGen::Execute()
     }
     int failures = 0;
     bool gaveUp = false;
-    while (!Terminated()) {
+    while (!Terminated() && !trainEnded_) {
         if (IsCurrentBufferDone()) {
             CountLoop();
             waveOutUnprepareHeader(WaveOut, &WaveHeaders[static_cast<std::size_t>(CurrentBuffer)], sizeof(WAVEHDR));
@@ -314,21 +316,52 @@ void FuncGen::Execute()
                 gaveUp = true;
                 break;
             }
+            ReadLoss();
             continue;  // the next buffer may be done already
         }
         CountLoop();
         WaitForSingleObject(DoneEvent, WaitMilliseconds);
     }
-    // A last buffer with the fade-out marks, when the device has given the
-    // current one back; the reset below stops playback at once anyway.
-    if (!gaveUp && IsCurrentBufferDone()) {
+    if (trainEnded_ && !gaveUp) {
+        // The train is queued to its end: it is played whole before the
+        // device is reset.
+        DrainQueuedBuffers();
+    } else if (!gaveUp && IsCurrentBufferDone()) {
+        // A last buffer with the fade-out marks, when the device has given
+        // the current one back; the reset below stops playback at once.
         LastBufferL = LastBufferR = true;
         FillBuffer(PlayedCode(0), PlayedCode(1));
         if (!QueueFilledBuffer())
             ShowGeneratorError(UnexpectedEnd);
     }
+    ReadLoss();
     ReleaseDevice();
     ExecuteDone.store(true);
+}
+
+bool FuncGen::AllBuffersDone() const
+{
+    for (const WAVEHDR& h : WaveHeaders)
+        if ((h.dwFlags & WHDR_PREPARED) && !WaveHeaderIsDone(h))
+            return false;
+    return true;
+}
+
+void FuncGen::DrainQueuedBuffers()
+{
+    while (!Terminated() && !AllBuffersDone()) {
+        CountLoop();
+        WaitForSingleObject(DoneEvent, WaitMilliseconds);
+    }
+}
+
+void FuncGen::ReadLoss()
+{
+    WAVELOSS loss{};
+    if (WaveOut != nullptr && waveOutGetLoss(WaveOut, &loss) == MMSYSERR_NOERROR) {
+        LostFrames.store(loss.lostFrames, std::memory_order_relaxed);
+        DeviceUnderflows.store(loss.deviceReports, std::memory_order_relaxed);
+    }
 }
 
 void FuncGen::ReleaseDevice()
@@ -724,17 +757,20 @@ void FuncGen::FillPulse(int channel, const Snapshot& s)
     const std::int64_t p = SamplePosition;
     const std::int64_t end = PulseTrainEnd();
     if (end >= 0 && end <= p) {
-        // The train has played: the thread ends after this buffer.
-        Terminate();
+        // Nothing of the train is left (its timing was shortened while it
+        // played): this buffer is silence and the last one.
+        trainEnded_ = true;
         FillConstant(channel, 0);
         SamplePosition = p;
         return;
     }
-    // A limited train stops at its whole-sample end, so that the next
-    // buffer starts exactly there and ends the thread.
+    // A limited train stops at its whole-sample end; the buffer that holds
+    // the end is the last one filled.
     std::int64_t m = BufferSamples;
-    if (end >= 0 && p + m >= end)
+    if (end >= 0 && p + m >= end) {
         m = end - p;
+        trainEnded_ = true;
+    }
     const std::int32_t A = s.amplitude[channel];
     for (std::int64_t i = p; i < p + m; ++i) {
         extended h = static_cast<extended>(i);

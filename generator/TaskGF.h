@@ -88,6 +88,15 @@ public:
     std::atomic<std::int64_t> BuffersQueued{0};
     // Buffers the thread has refilled after the device played them.
     std::atomic<std::int64_t> BuffersRefilled{0};
+    // What the device lost of the output so far (waveOutGetLoss), read by
+    // the thread after every buffer it hands back and when it ends: frames
+    // of silence in gaps, and underflows the device reported without a size.
+    std::atomic<std::uint64_t> LostFrames{0};
+    std::atomic<std::uint32_t> DeviceUnderflows{0};
+    // A pulse train of limited length has been synthesised to its end: no
+    // buffer is filled after the one that holds its end, and the thread ends
+    // once the device has played every queued buffer.
+    bool TrainEnded() const { return trainEnded_; }
     bool OpenFailed = false;
     HWAVEOUT WaveOut = nullptr;
     WAVEFORMATEX Format{};
@@ -140,6 +149,11 @@ private:
     static std::int64_t PulseTrainEnd();
     void WriteSample(int channel, std::int64_t frame, std::int32_t value);
     bool QueueHeader(int index, bool streaming);
+    // Waits until the device has played every queued buffer (or the thread
+    // is stopped).
+    void DrainQueuedBuffers();
+    bool AllBuffersDone() const;
+    void ReadLoss();
     void ReleaseDevice();
 
     std::unique_ptr<BYTE[]> SampleData;
@@ -148,6 +162,7 @@ private:
     DWORD WaitMilliseconds = 1;
     std::atomic<std::int32_t> AmplitudeL{0}, AmplitudeR{0};
     std::atomic<bool> sweepRestart_{false};
+    bool trainEnded_ = false;
     std::shared_ptr<PassThroughRing> passThrough_;
     // Each channel's square or triangle over the buffer's run of samples.
     PeriodicShapeRun shapeRun_[2];

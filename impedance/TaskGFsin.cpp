@@ -229,6 +229,10 @@ void SinGen::FillBuffer()
             }
         }
         ++filled_;
+        lastFilledSilent_ = true;
+        for (const Channel& c : snapshot)
+            if ((c.FinalFade ? c.FadeAmplitude : c.Amplitude) != 0)
+                lastFilledSilent_ = false;
     }
     FillChannel(0, snapshot[0]);
     FillChannel(1, snapshot[1]);
@@ -252,6 +256,8 @@ bool SinGen::WriteNextBuffer()
         } else if (waveOutWrite(out_, &h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
             ShowError("Error write");
             ok = false;
+        } else {
+            queued_.fetch_add(1, std::memory_order_release);
         }
     }
     CurrentIndex = (CurrentIndex + 1) % count_;
@@ -282,18 +288,61 @@ bool SinGen::Prime()
             failed_ = true;
             return false;
         }
+        queued_.fetch_add(1, std::memory_order_release);
     }
     return true;
 }
 
+bool SinGen::Playing(const WAVEHDR& h)
+{
+    return (h.dwFlags & WHDR_PREPARED) != 0 && !WaveHeaderIsDone(h);
+}
+
+bool SinGen::WaitWhilePlaying(const WAVEHDR& h)
+{
+    // A device that stands still (for twice a buffer's time no buffer came
+    // back) is not waited for any longer.
+    const DWORD patience = 2 * (static_cast<DWORD>(1000.0 * frames_ / rate_) + 1);
+    DWORD idle = 0;
+    while (Playing(h)) {
+        if (WaitForSingleObject(done_, waitMs_) == WAIT_OBJECT_0)
+            idle = 0;
+        else if ((idle += waitMs_) > patience)
+            return false;
+    }
+    return true;
+}
+
+void SinGen::EndWithFade()
+{
+    // The buffers already queued play out; unless the last of them is
+    // silent, one more buffer after them takes the tone to silence. Only
+    // then is the device reset, so nothing audible is cut.
+    std::int32_t next = CurrentIndex;
+    if (!lastFilledSilent_) {
+        if (!WaitWhilePlaying(headers_[static_cast<std::size_t>(CurrentIndex)]))
+            return;
+        FadeOut();
+        FillBuffer();
+        if (!WriteNextBuffer()) {
+            ShowError("Unexpected end of generation");
+            return;
+        }
+    }
+    for (std::int32_t k = 0; k < count_; ++k, next = (next + 1) % count_)
+        if (!WaitWhilePlaying(headers_[static_cast<std::size_t>(next)]))
+            return;
+}
+
 void SinGen::Execute()
 {
-    if (failed_)
+    if (failed_ || (!primed_ && Terminated()))
         return;
     if (!primed_ && !Prime())
         return;
     // Then each buffer again as soon as the device gives it back, in ring
-    // order: filled and queued at once.
+    // order: filled and queued at once (a filled buffer is always queued, so
+    // that the tone stays continuous up to its fade).
     CurrentIndex = 0;
     int failures = 0;
     bool gaveUp = false;
@@ -303,8 +352,6 @@ void SinGen::Execute()
             continue;
         }
         FillBuffer();
-        if (Terminated())
-            break;
         if (WriteNextBuffer()) {
             failures = 0;
         } else if (++failures >= FailuresBeforeGivingUp) {
@@ -313,24 +360,7 @@ void SinGen::Execute()
             break;
         }
     }
-    // The end fades out: a last buffer that takes the tone to silence,
-    // waited for (a buffer's time at most) unless the tone is silent already.
-    bool silent;
-    {
-        std::lock_guard lock(lock_);
-        silent = channels_[0].Amplitude == 0 && channels_[1].Amplitude == 0;
-    }
-    if (!gaveUp && !silent && WaveHeaderIsDone(headers_[static_cast<std::size_t>(CurrentIndex)])) {
-        FadeOut();
-        WAVEHDR& last = headers_[static_cast<std::size_t>(CurrentIndex)];
-        FillBuffer();
-        if (!WriteNextBuffer()) {
-            ShowError("Unexpected end of generation");
-        } else {
-            const DWORD bufferMs = static_cast<DWORD>(1000.0 * frames_ / rate_) + 1;
-            for (DWORD waited = 0; !WaveHeaderIsDone(last) && waited <= 2 * bufferMs; waited += waitMs_)
-                WaitForSingleObject(done_, waitMs_);
-        }
-    }
+    if (!gaveUp)
+        EndWithFade();
     Release();
 }

@@ -6,12 +6,15 @@
 //
 // A frequency change is click-free: the next buffer fades the old tone out
 // over its first half and the new one in over the second. A fade-out to
-// silence (FadeOut, and always the last buffer when the thread ends) fades
-// the tone over a whole buffer. The GUI thread's setters and the thread's
+// silence (FadeOut, and the last buffer however the thread ends) fades the
+// tone over a whole buffer; when the thread is terminated, the buffers
+// already queued play out before that fade, and the device is reset only
+// after it has played. The GUI thread's setters and the thread's
 // buffer fills meet in one snapshot per buffer, taken under a short lock.
 //
 // The thread sleeps on the device's completion event with a time-out (never
 // spins); its message boxes go through the dialog service.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,8 +67,10 @@ public:
     std::int32_t FramesPerBuffer() const { return frames_; }
     std::int32_t BufferCount() const { return count_; }
     const BYTE* BufferData(std::int32_t i) const { return data_.get() + std::size_t(i) * std::size_t(bufferBytes_); }
-    // Buffers filled since the start (for tests that wait for the thread).
+    // Buffers filled since the start, and handed to the device (for tests
+    // that wait for the thread).
     std::int64_t BuffersFilled() const;
+    std::int64_t BuffersQueued() const { return queued_.load(std::memory_order_acquire); }
 
     std::int32_t CurrentIndex = 0;
     std::int64_t SampleIndex = 0;
@@ -95,10 +100,17 @@ private:
     void Store(std::int64_t frame, int channel, std::int64_t sample);
     void Release();
     void ShowError(const std::string& text) const;
+    static bool Playing(const WAVEHDR& h);
+    // Waits until the device has played h; false when it stood still.
+    bool WaitWhilePlaying(const WAVEHDR& h);
+    // However the thread ends: what is queued plays out, then a buffer that
+    // fades the tone to silence, before the device is reset.
+    void EndWithFade();
 
     mutable std::mutex lock_;
     Channel channels_[2];
     std::int64_t filled_ = 0;
+    std::atomic<std::int64_t> queued_{0};
 
     HWAVEOUT out_ = nullptr;
     HANDLE done_ = nullptr;
@@ -114,4 +126,5 @@ private:
     DWORD waitMs_ = 10;
     bool failed_ = false;
     bool primed_ = false;
+    bool lastFilledSilent_ = false;  // the last buffer filled holds only silence
 };

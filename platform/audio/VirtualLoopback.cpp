@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace audio {
 
@@ -13,7 +14,6 @@ constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 constexpr std::size_t kRingFrames = 16384;  // history of each output; a power of two
 constexpr std::uint64_t kStepFrames = 4096; // most frames one stream moves per step (well under the ring)
 constexpr std::size_t kChunkFrames = 1024;  // frames converted at a time
-constexpr auto kClockTick = std::chrono::milliseconds(2);
 
 std::uint64_t FramesAt(std::uint64_t ns, unsigned rate) {
     return static_cast<std::uint64_t>(static_cast<unsigned __int128>(ns) * rate / kNsPerSecond);
@@ -109,6 +109,7 @@ MMRESULT VirtualLoopback::OpenCapture(std::size_t index, CaptureQueue& queue, st
         const PcmFormat& f = queue.Format();
         captures_.push_back(Capture{&queue, f, FramesAt(now_, f.sampleRate), std::vector<BYTE>(kChunkFrames * f.BlockAlign())});
         *stream = std::make_unique<Stream>(*this, &captures_.back());
+        queue.SetOnQueued([this] { CatchUpAndWake(); });
     }
     StartClockIfNeeded();
     return MMSYSERR_NOERROR;
@@ -124,6 +125,7 @@ MMRESULT VirtualLoopback::OpenPlayback(std::size_t index, PlaybackQueue& queue, 
         playbacks_.push_back(Playback{&queue, f, start, start, std::vector<std::int32_t>(2 * kRingFrames, 0),
                                       std::vector<BYTE>(kChunkFrames * f.BlockAlign()), JigFilter{}, JigState{}, 0});
         *stream = std::make_unique<Stream>(*this, &playbacks_.back());
+        queue.SetOnQueued([this] { CatchUpAndWake(); });
     }
     StartClockIfNeeded();
     return MMSYSERR_NOERROR;
@@ -335,23 +337,86 @@ void VirtualLoopback::StopClock(bool force) {
     thread.join();
 }
 
+void VirtualLoopback::CatchUpLocked() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - clockLast_).count();
+    clockLast_ = now;
+    AdvanceToLocked(now_ + static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)));
+}
+
+void VirtualLoopback::CatchUpAndWake() {
+    {
+        std::lock_guard state(mutex_);
+        if (realTime_) CatchUpLocked();
+    }
+    WakeClock();
+}
+
+void VirtualLoopback::WakeClock() {
+    {
+        std::lock_guard lock(clockMutex_);
+        clockKicked_ = true;
+    }
+    clockWake_.notify_all();
+}
+
+std::optional<std::uint64_t> VirtualLoopback::NextDueLocked() const {
+    // The earliest time at which a header of an open stream comes back: an
+    // output's when the device, two frames ahead of the clock, has taken the
+    // last frame of the header it plays; an input's when the header it
+    // fills is full. Nothing else needs the clock to move on time: frames
+    // no header waits for are accounted for whenever it next moves.
+    if (stalled_ || disconnected_) return std::nullopt;
+    std::optional<std::uint64_t> due;
+    auto consider = [&](std::uint64_t frame, unsigned rate) {
+        const std::uint64_t t = std::max(now_, TimeOfFrame(frame, rate));
+        if (!due || t < *due) due = t;
+    };
+    for (const Playback& p : playbacks_) {
+        const std::ptrdiff_t left = p.queue->FramesToNextDone();
+        if (left < 0) continue;
+        const std::uint64_t last = p.pulled + static_cast<std::uint64_t>(left);
+        consider(last >= 2 ? last - 2 : 0, p.format.sampleRate);
+    }
+    for (const Capture& c : captures_) {
+        const std::ptrdiff_t left = c.queue->FramesToNextDone();
+        if (left < 0) continue;
+        consider(c.next + static_cast<std::uint64_t>(left), c.format.sampleRate);
+    }
+    return due;
+}
+
 void VirtualLoopback::ClockThread() {
+    // Sleeps until the next header of an open stream is due (or a header is
+    // queued, or playing or recording starts), then moves the clock by the
+    // real time that passed. With no header queued it sleeps until one is.
     using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
+    {
+        std::lock_guard state(mutex_);
+        clockLast_ = Clock::now();
+        realTime_ = true;
+    }
     std::unique_lock lock(clockMutex_);
     while (!clockStop_) {
-        clockWake_.wait_for(lock, kClockTick);
-        if (clockStop_) break;
+        clockKicked_ = false;
         lock.unlock();
-        const Clock::time_point now = Clock::now();
-        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
-        last = now;
+        std::optional<Clock::time_point> wake;
         {
             std::lock_guard state(mutex_);
-            AdvanceToLocked(now_ + static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)));
+            CatchUpLocked();
+            if (const std::optional<std::uint64_t> due = NextDueLocked())
+                wake = clockLast_ + std::chrono::nanoseconds(*due - now_);
         }
         lock.lock();
+        const auto woken = [this] { return clockStop_ || clockKicked_; };
+        if (wake)
+            clockWake_.wait_until(lock, *wake, woken);
+        else
+            clockWake_.wait(lock, woken);
     }
+    lock.unlock();
+    std::lock_guard state(mutex_);
+    realTime_ = false;
 }
 
 // ------------------------------------------------------------------ faults --
@@ -367,8 +432,11 @@ void VirtualLoopback::SetFormatFilter(std::function<bool(Direction, const PcmFor
 }
 
 void VirtualLoopback::SetStalled(bool stalled) {
-    std::lock_guard lock(mutex_);
-    stalled_ = stalled;
+    {
+        std::lock_guard lock(mutex_);
+        stalled_ = stalled;
+    }
+    WakeClock();
 }
 
 void VirtualLoopback::Disconnect() {
@@ -379,8 +447,11 @@ void VirtualLoopback::Disconnect() {
 }
 
 void VirtualLoopback::Reconnect() {
-    std::lock_guard lock(mutex_);
-    disconnected_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        disconnected_ = false;
+    }
+    WakeClock();
 }
 
 bool VirtualLoopback::Disconnected() const {

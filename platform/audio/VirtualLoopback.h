@@ -17,16 +17,20 @@
 // rate (frame n of rate r is at time n / r since the clock's zero), which is
 // what keeps same-rate transfers bit-exact whenever each side was opened.
 // By default a background thread moves the clock in real time while a stream
-// is open; UseManualClock() stops it, and then only Advance* moves time.
+// is open, waking only when a header of an open stream is due to come back
+// (and not at all while no header is queued); UseManualClock() stops it, and
+// then only Advance* moves time.
 //
 // Faults for tests: refuse formats, stall (nothing moves, no header
 // completes), and disconnect (the device is lost: open streams return their
 // headers and fail further calls, new opens fail until Reconnect).
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -159,11 +163,22 @@ private:
     void StartClockIfNeeded();
     void StopClock(bool force = false);
     void ClockThread();
+    // Has the clock thread look at the streams again (a header was queued).
+    void WakeClock();
+    // The queues' hook: on the real-time clock, moves the clock up to now
+    // (so that an output that ran dry plays its silence before the header
+    // being queued), then wakes the clock thread.
+    void CatchUpAndWake();
+    void CatchUpLocked();
+    // Clock time (ns) at which the next header of an open stream is due.
+    std::optional<std::uint64_t> NextDueLocked() const;
 
     mutable std::mutex mutex_;
     std::uint64_t now_ = 0;  // nanoseconds since the clock's zero
     std::list<Playback> playbacks_;
     std::list<Capture> captures_;
+    bool realTime_ = false;  // the clock thread runs; clockLast_ is its time of now_
+    std::chrono::steady_clock::time_point clockLast_{};
     DWORD volume_ = 0xFFFFFFFFu;
     int refuseCount_ = 0;
     std::function<bool(Direction, const PcmFormat&)> filter_;
@@ -179,6 +194,7 @@ private:
     std::condition_variable clockWake_;
     std::thread clockThread_;
     bool clockStop_ = false;
+    bool clockKicked_ = false;
     bool manual_ = false;
 };
 

@@ -32,22 +32,39 @@ CaptureQueue::CaptureQueue(const PcmFormat& format, HeaderDone onDone, std::func
     : format_(format), onDone_(std::move(onDone)), onLost_(std::move(onLost)) {}
 
 MMRESULT CaptureQueue::Add(WAVEHDR* header) {
-    std::lock_guard lock(mutex_);
-    if (lost_) return MMSYSERR_NODRIVER;
-    if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    if (header->dwBufferLength < format_.BlockAlign()) return MMSYSERR_INVALPARAM;
-    header->dwBytesRecorded = 0;
-    StoreHeaderFlags(header, LoadHeaderFlags(header) & ~WHDR_AFTERGAP);
-    MarkQueued(header);
-    queue_.push_back(header);
+    if (onQueued_) onQueued_();
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return MMSYSERR_NODRIVER;
+        if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+        if (header->dwBufferLength < format_.BlockAlign()) return MMSYSERR_INVALPARAM;
+        header->dwBytesRecorded = 0;
+        StoreHeaderFlags(header, LoadHeaderFlags(header) & ~WHDR_AFTERGAP);
+        MarkQueued(header);
+        queue_.push_back(header);
+    }
+    if (onQueued_) onQueued_();
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT CaptureQueue::Start() {
-    std::lock_guard lock(mutex_);
-    if (lost_) return MMSYSERR_NODRIVER;
-    running_ = true;
+    if (onQueued_) onQueued_();
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return MMSYSERR_NODRIVER;
+        running_ = true;
+    }
+    if (onQueued_) onQueued_();
     return MMSYSERR_NOERROR;
+}
+
+std::ptrdiff_t CaptureQueue::FramesToNextDone() const {
+    std::lock_guard lock(mutex_);
+    if (!running_ || lost_ || queue_.empty()) return -1;
+    const WAVEHDR* header = queue_.front();
+    const std::size_t block = format_.BlockAlign();
+    const std::size_t usable = header->dwBufferLength / block * block;
+    return static_cast<std::ptrdiff_t>((usable - std::min<std::size_t>(usable, header->dwBytesRecorded)) / block);
 }
 
 void CaptureQueue::Stop() {
@@ -141,12 +158,33 @@ PlaybackQueue::PlaybackQueue(const PcmFormat& format, HeaderDone onDone, std::fu
     : format_(format), onDone_(std::move(onDone)), onLost_(std::move(onLost)) {}
 
 MMRESULT PlaybackQueue::Write(WAVEHDR* header) {
-    std::lock_guard lock(mutex_);
-    if (lost_) return MMSYSERR_NODRIVER;
-    if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    MarkQueued(header);
-    queue_.push_back(header);
+    if (onQueued_) onQueued_();
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return MMSYSERR_NODRIVER;
+        if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+        MarkQueued(header);
+        queue_.push_back(header);
+    }
+    if (onQueued_) onQueued_();
     return MMSYSERR_NOERROR;
+}
+
+std::ptrdiff_t PlaybackQueue::FramesToNextDone() const {
+    std::lock_guard lock(mutex_);
+    if (paused_ || lost_ || current_ >= queue_.size()) return -1;
+    const std::size_t block = format_.BlockAlign();
+    const WAVEHDR* header = queue_[current_];
+    const DWORD flags = LoadHeaderFlags(header);
+    const bool inLoop = loopStart_ >= 0 || (flags & WHDR_BEGINLOOP);
+    if (inLoop) {
+        const DWORD loops = loopStart_ >= 0 ? loopsLeft_ : queue_[current_]->dwLoops;
+        if (loops == INFINITE) return -1;
+    }
+    // Within a counted loop this is the end of the header being played: a
+    // look at the device earlier than needed, never later.
+    const std::size_t usable = header->dwBufferLength / block * block;
+    return static_cast<std::ptrdiff_t>((usable - std::min(usable, offset_)) / block);
 }
 
 void PlaybackQueue::Pause() {
@@ -155,18 +193,29 @@ void PlaybackQueue::Pause() {
 }
 
 void PlaybackQueue::Restart() {
-    std::lock_guard lock(mutex_);
-    paused_ = false;
+    if (onQueued_) onQueued_();
+    {
+        std::lock_guard lock(mutex_);
+        paused_ = false;
+    }
+    if (onQueued_) onQueued_();
 }
 
 void PlaybackQueue::Reset() {
     std::lock_guard lock(mutex_);
     ReturnFront(queue_.size());
+    // What is written next starts a new stretch of output, not one after a gap.
+    played_ = false;
+    drySilence_ = 0;
 }
 
 void PlaybackQueue::BreakLoop() {
-    std::lock_guard lock(mutex_);
-    if (loopStart_ >= 0) loopsLeft_ = 1;
+    if (onQueued_) onQueued_();
+    {
+        std::lock_guard lock(mutex_);
+        if (loopStart_ >= 0) loopsLeft_ = 1;
+    }
+    if (onQueued_) onQueued_();
 }
 
 bool PlaybackQueue::HasQueued() const {
@@ -207,6 +256,11 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
         const std::size_t usable = header->dwBufferLength / block * block;
         const std::size_t n = std::min((usable - offset_) / block, frames - done);
         std::memcpy(out + done * block, header->lpData + offset_, n * block);
+        if (n > 0) {
+            loss_.lostFrames += drySilence_;
+            drySilence_ = 0;
+            played_ = true;
+        }
         offset_ += n * block;
         done += n;
         if (loopStart_ >= 0) loopBytes_ += n * block;
@@ -228,6 +282,7 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
             ++current_;
         }
     }
+    if (played_ && !paused_ && !lost_) drySilence_ += frames - done;
     FillSilence(out + done * block, frames - done, format_);
     return done;
 }

@@ -57,8 +57,19 @@ public:
     void CountDeviceReport();
     WAVELOSS Loss() const;
 
+    // Device side: called (outside the queue's lock) just before and just
+    // after a header is queued or recording starts: a device that sleeps
+    // until its next header is due first brings its clock up to now (what
+    // was due before the change is done without it), then looks again. Set
+    // before the queue is used.
+    void SetOnQueued(std::function<void()> onQueued) { onQueued_ = std::move(onQueued); }
+    // Device side: frames until the header being filled is full, or -1 when
+    // none will be (stopped, nothing queued, lost).
+    std::ptrdiff_t FramesToNextDone() const;
+
 private:
     void ReturnFront();  // under lock
+    std::function<void()> onQueued_;
 
     const PcmFormat format_;
     HeaderDone onDone_;
@@ -93,7 +104,11 @@ public:
     bool Lost() const;
 
     // Device side: fills `frames` frames; where no header has data (or while
-    // paused) with silence. Returns the frames taken from headers.
+    // paused) with silence. Returns the frames taken from headers. Silence
+    // filled in because the queue ran dry, between two frames of the
+    // caller's data, is a gap in what is played: it is counted as lost once
+    // the data after it is taken (silence before the first frame, after the
+    // last one, after a reset or while paused is not).
     std::size_t Pull(BYTE* out, std::size_t frames);
     void Lose();
     // Device side: frames of silence the device played because the hand-over
@@ -102,8 +117,17 @@ public:
     void CountDeviceReport();
     WAVELOSS Loss() const;
 
+    // Device side, as for CaptureQueue: called before and after a header is
+    // queued, playing restarts or a loop is broken (a queue that ran dry
+    // plays its silence up to now before the new header).
+    void SetOnQueued(std::function<void()> onQueued) { onQueued_ = std::move(onQueued); }
+    // Device side: frames to play until a header comes back done, or -1
+    // when none will (paused, nothing queued, an endless loop, lost).
+    std::ptrdiff_t FramesToNextDone() const;
+
 private:
     void ReturnFront(std::size_t count);  // under lock
+    std::function<void()> onQueued_;
 
     const PcmFormat format_;
     HeaderDone onDone_;
@@ -117,6 +141,8 @@ private:
     std::size_t loopBytes_ = 0;   // bytes played in the current loop pass
     bool paused_ = false;
     bool lost_ = false;
+    bool played_ = false;            // a frame of data was taken since the open or the last reset
+    std::size_t drySilence_ = 0;     // silence filled since the last frame of data
     WAVELOSS loss_{};
 };
 

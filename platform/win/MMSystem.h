@@ -284,7 +284,10 @@ MMRESULT waveInGetErrorTextW(MMRESULT mmrError, char* pszText, UINT cchText);
 // Our own extension: what an open device lost since it was opened. Input:
 // frames that arrived while recording and reached no header (none queued, or
 // the hand-over from the device was full); output: frames of silence played
-// because the hand-over to the device ran dry. deviceReports counts the
+// because the hand-over to the device ran dry, or because no header was
+// queued between two frames of the caller's (counted when the frames after
+// the gap are played; silence before the first header, after the last one
+// and after a reset is no loss). deviceReports counts the
 // overflows or underflows the device itself reported, whose size it does
 // not tell.
 struct WAVELOSS {

@@ -105,9 +105,11 @@ TEST_F(StreamFillTest, LimitedTrainsEndAtTheirWholeSampleLengthThenTerminate)
         EXPECT_EQ(Stream16(g, 0, 8 * 64), Pulses(8 * 64, c.starts, 1000));
         EXPECT_EQ(Stream16(g, 1, 8 * 64), Pulses(8 * 64, c.starts, 1000));
         EXPECT_EQ(g.SamplePosition, c.end);
-        EXPECT_TRUE(g.Terminated()) << "the buffer after the train ends the thread";
-        // Started, the thread ends by itself.
+        EXPECT_TRUE(g.TrainEnded()) << "the buffer that holds the train's end is the last one";
+        EXPECT_EQ(g.BuffersQueued.load(), c.end / 64 + 1) << "no buffer of mere silence after it";
+        // Started, the thread ends by itself once the device has played it.
         g.Resume();
+        audio::VirtualLoopback::Instance().AdvanceFrames(c.end + 64, 40960);
         EXPECT_TRUE(ServeUntil([&] { return g.ExecuteDone.load(); }));
         g.WaitFor();
     }

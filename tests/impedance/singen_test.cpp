@@ -4,10 +4,16 @@
 // fill buffers by hand on the loopback's output (device 1 = the loopback).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "audio/VirtualLoopback.h"
 #include "impedance/TaskGFsin.h"
@@ -150,6 +156,100 @@ TEST(SinGen, FadeOutTakesTheToneToSilenceAndANewToneFadesIn)
     for (int k = 0; k < 500; ++k)
         EXPECT_EQ(Sample16(*g, 1, k, 1), 0) << k;
     EXPECT_NE(Sample16(*g, 1, 750, 1), 0);
+}
+
+// Waits (a generous guard, never the measure) until done() holds.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The tone as heard on the loopback's input, 16-bit stereo at 40960 Hz, for
+// a thread terminated while it plays: whatever ends it, the tone fades to
+// silence, and the last period before the silence is the fade's.
+TEST(SinGen, TerminatedWhilePlayingTheToneFadesOutBeforeTheDeviceIsReset)
+{
+    constexpr int Frames = 256, Buffers = 4;
+    constexpr double A = 30000, F = 1000;
+    auto& loop = audio::VirtualLoopback::Instance();
+    struct Case {
+        const char* name;
+        bool stopFirst;  // the meter's Stop (FadeOut) just before the end
+    };
+    for (const Case& c : {Case{"terminated during the tone", false}, Case{"terminated right after Stop", true}}) {
+        SCOPED_TRACE(c.name);
+        loop.ClearFaults();
+        loop.UseManualClock();
+        ASSERT_TRUE(loop.RestartClock());
+        WAVEFORMATEX f{WAVE_FORMAT_PCM, 2, 40960, 40960 * 4, 4, 16, 0};
+        HWAVEIN in = nullptr;
+        ASSERT_EQ(waveInOpen(&in, 0, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        std::vector<BYTE> recorded(std::size_t{16384} * 4);
+        WAVEHDR h{};
+        h.lpData = reinterpret_cast<LPSTR>(recorded.data());
+        h.dwBufferLength = static_cast<DWORD>(recorded.size());
+        ASSERT_EQ(waveInPrepareHeader(in, &h, sizeof h), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in, &h, sizeof h), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+
+        SinGen g(16, 40960, Buffers, Frames, 1, 0, F, 0, static_cast<std::int32_t>(A));
+        ASSERT_FALSE(g.Failed());
+        g.Resume();
+        ASSERT_TRUE(WaitUntil([&] { return g.BuffersQueued() >= Buffers; }));
+        // Ten buffers of steady tone, each refilled before the clock moves on.
+        for (int k = 1; k <= 10; ++k) {
+            loop.AdvanceFrames(Frames, 40960);
+            ASSERT_TRUE(WaitUntil([&] { return g.BuffersQueued() >= Buffers + k; })) << k;
+        }
+        if (c.stopFirst) {
+            g.FadeOut();
+            loop.AdvanceFrames(Frames, 40960);
+            ASSERT_TRUE(WaitUntil([&] { return g.BuffersQueued() >= Buffers + 11; }));
+        }
+        // The whole ring is queued at full amplitude when the thread is told
+        // to end; it must still fade, after what is queued has played.
+        const std::int64_t queued = g.BuffersQueued();
+        g.Terminate();
+        loop.AdvanceFrames(Frames, 40960);
+        ASSERT_TRUE(WaitUntil([&] { return g.BuffersQueued() == queued + 1; })) << "the fade is queued";
+        loop.AdvanceFrames((Buffers + 1) * Frames, 40960);
+        EXPECT_EQ(g.WaitFor(), 1);
+        loop.AdvanceFrames(1024, 40960);
+        waveInReset(in);
+        const std::size_t got = h.dwBytesRecorded / 4;
+        waveInUnprepareHeader(in, &h, sizeof h);
+        waveInClose(in);
+
+        std::vector<int> right(got);
+        for (std::size_t i = 0; i < got; ++i) {
+            std::int16_t v;
+            std::memcpy(&v, recorded.data() + 4 * i + 2, 2);
+            right[i] = v;
+        }
+        std::size_t last = got;
+        while (last > 0 && right[last - 1] == 0)
+            --last;
+        ASSERT_GT(last, std::size_t{12 * Frames}) << "the tone played to its end";
+        EXPECT_GT(got - last, std::size_t{Frames}) << "silence after it";
+        // No step anywhere beyond one sample's turn of the full sine, and the
+        // last period before the silence (41 frames) is the fade's tail.
+        const double turn = A * 2 * M_PI * F / 40960 + 2;
+        int worstStep = 0;
+        for (std::size_t i = 1; i < got; ++i)
+            worstStep = std::max(worstStep, std::abs(right[i] - right[i - 1]));
+        EXPECT_LE(worstStep, turn);
+        int lastPeriodPeak = 0;
+        for (std::size_t i = last - 41; i < last; ++i)
+            lastPeriodPeak = std::max(lastPeriodPeak, std::abs(right[i]));
+        EXPECT_LE(lastPeriodPeak, A * 42 / Frames + 1) << "the tone was cut, not faded";
+    }
+    loop.ClearFaults();
 }
 
 TEST(SinGen, OpenFailureTextsAndNoTone)

@@ -1,0 +1,267 @@
+// What the generator really plays, recorded on the "Korvelle Loopback"'s
+// input: limited pulse trains are played whole before the stream ends, a
+// refused loop request leaves no stream open, and the streaming thread held
+// up (the test's clock running on while it cannot refill) loses nothing for
+// less than its ring, while a longer hold-up shows its gap, in frames, in
+// the generator window.
+#include "generator/GenFun.h"
+
+#include "GeneratorTestSupport.h"
+#include "engine/Global_var.h"
+#include "generator/LoopPlayback.h"
+#include "generator/TaskGF.h"
+#include "win/MemoryBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace generator_test;
+
+namespace {
+
+constexpr int Rate = 48000;
+constexpr int BufferFrames = 64;  // buffer length index 0
+
+// Records the loopback's input from the clock's zero, 16-bit stereo.
+class LoopbackRecording {
+public:
+    explicit LoopbackRecording(int frames) : data_(static_cast<std::size_t>(frames) * 4)
+    {
+        ok_ = OpenLoopbackInput(&input_, Rate) == MMSYSERR_NOERROR && AddInputBuffer(input_, &header_, &data_) &&
+              waveInStart(input_) == MMSYSERR_NOERROR;
+    }
+    ~LoopbackRecording()
+    {
+        waveInReset(input_);
+        waveInUnprepareHeader(input_, &header_, sizeof(WAVEHDR));
+        waveInClose(input_);
+    }
+    bool Ok() const { return ok_; }
+    // One channel of what arrived so far (the header stays queued).
+    std::vector<int> Channel(int channel) const
+    {
+        std::vector<int> v;
+        for (std::size_t i = 0; i < header_.dwBytesRecorded / 4; ++i) {
+            std::int16_t s;
+            std::memcpy(&s, data_.data() + 4 * i + 2 * static_cast<std::size_t>(channel), 2);
+            v.push_back(s);
+        }
+        return v;
+    }
+
+private:
+    HWAVEIN input_ = nullptr;
+    WAVEHDR header_{};
+    std::vector<BYTE> data_;
+    bool ok_ = false;
+};
+
+class WholeOutput : public GeneratorFixture {
+protected:
+    void SetUp() override
+    {
+        GeneratorFixture::SetUp();
+        DatiGeneratore.LevelL = DatiGeneratore.LevelR = 20000;
+        DatiGeneratore.Buff = 0;
+        DatiGeneratore.BuffSamples = BufferFrames;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        GenHost = GeneratorHost{};
+        memory_budget::SetLimit(0);
+        GeneratorFixture::TearDown();
+    }
+    // The buffers the thread must have queued once the device has played
+    // `frames` (it reads two ahead), for a ring of `ring` and `total`
+    // buffers in all.
+    static std::int64_t QueuedAfter(std::int64_t frames, int ring, std::int64_t total)
+    {
+        return std::min<std::int64_t>(total, ring + (frames + 2) / BufferFrames);
+    }
+    // The watchdog's two looks: the first sees the counter move (or sets
+    // it), the second finds it still and the thread done.
+    void Watchdog()
+    {
+        window->Timer1Timer(nullptr);
+        window->Timer1Timer(nullptr);
+    }
+    std::unique_ptr<TGenFun> window;
+};
+
+}  // namespace
+
+TEST_F(WholeOutput, SinglePulseAndTrainOfThreeArePlayedWholeThenTheStreamEnds)
+{
+    // 510 us high, 1500 us low at 48000 Hz: W = 24.48, P = 96.48 samples.
+    // A frame i is high when i - trunc(i / P) P <= W (exact in hundredths).
+    auto expected = [](int frames, int end, int height) {
+        std::vector<int> v(static_cast<std::size_t>(frames), 0);
+        for (int i = 0; i < end && i < frames; ++i) {
+            const int h = 100 * i - (100 * i / 9648) * 9648;
+            v[static_cast<std::size_t>(i)] = h <= 2448 ? height : 0;
+        }
+        return v;
+    };
+    struct Case {
+        const char* name;
+        int repetition;
+        int end;        // trunc(P), trunc(3 P)
+        int bufferIndex;  // NumOfBuff: the ring holds this + 1 buffers
+    };
+    for (const Case& c : {Case{"single pulse, ring of 8", 0, 96, 7}, Case{"three pulses, ring of 8", 2, 289, 7},
+                          Case{"three pulses, ring of 2", 2, 289, 1}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(audio::VirtualLoopback::Instance().RestartClock());
+        DatiGeneratore.NumOfBuff = c.bufferIndex;
+        DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WavePulse;
+        DatiGeneratore.TypeOfRepetition = c.repetition;
+        DatiGeneratore.PulseNumber = 3;
+        DatiGeneratore.PulseWidth = 510;
+        DatiGeneratore.PulseRepetition = 1500;
+        window.reset(NewLoopbackGenerator(Rate));
+        LoopbackRecording recorder(4096);
+        ASSERT_TRUE(recorder.Ok());
+        TGenFun& g = *window;
+        g.OnOffClick(nullptr);
+        ASSERT_NE(g.GenThread, nullptr);
+        ASSERT_FALSE(g.GenThread->OpenFailed);
+        const int ring = c.bufferIndex + 1;
+        const std::int64_t total = c.end / BufferFrames + 1;
+        auto& loop = audio::VirtualLoopback::Instance();
+        // Up to three frames before the last buffer has played: the stream
+        // is still open and its thread waits for it.
+        std::int64_t played = 0;
+        while (played + 8 <= total * BufferFrames - 3) {
+            loop.AdvanceFrames(8, Rate);
+            played += 8;
+            ASSERT_TRUE(ServeUntil([&] { return g.GenThread->BuffersQueued.load() >= QueuedAfter(played, ring, total); }))
+                << played;
+        }
+        loop.AdvanceFrames(total * BufferFrames - 3 - played, Rate);
+        EXPECT_FALSE(g.GenThread->ExecuteDone.load()) << "the stream ended before its last buffer had played";
+        EXPECT_EQ(g.GenThread->BuffersQueued.load(), total) << "no buffer after the one that holds the train's end";
+        loop.AdvanceFrames(1, Rate);
+        ASSERT_TRUE(ServeUntil([&] { return g.GenThread->ExecuteDone.load(); }));
+        Watchdog();
+        EXPECT_EQ(g.GenThread, nullptr) << "the watchdog switched the generator off";
+        EXPECT_EQ(audio::VirtualLoopback::Instance().OpenStreamCount(), 1u) << "only the recorder's input is open";
+        loop.AdvanceFrames(512, Rate);
+        const int frames = static_cast<int>(total * BufferFrames + 500);
+        std::vector<int> left = recorder.Channel(0);
+        std::vector<int> right = recorder.Channel(1);
+        ASSERT_GE(left.size(), static_cast<std::size_t>(frames));
+        left.resize(static_cast<std::size_t>(frames));
+        right.resize(static_cast<std::size_t>(frames));
+        EXPECT_EQ(left, expected(frames, c.end, 20000));
+        EXPECT_EQ(right, expected(frames, c.end, 20000));
+        EXPECT_EQ(g.ShownLostFrames, 0u);
+        window.reset();
+    }
+}
+
+TEST_F(WholeOutput, RefusedLoopRequestsLeaveNoStreamOpen)
+{
+    auto& loop = audio::VirtualLoopback::Instance();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int code;
+    };
+    int supportsCalls = 0;
+    const std::vector<Case> cases = {
+        {"format refused", [&] { loop.RefuseNextOpens(1); }, WaveSine},
+        {"open refused after the query",
+         [&] {
+             supportsCalls = 0;
+             loop.SetFormatFilter([&](audio::Direction, const audio::PcmFormat&) { return ++supportsCalls == 1; });
+         },
+         WaveSine},
+        {"nothing to play", [] {}, LoopTextWave},
+        {"memory refused", [] { memory_budget::SetLimit(1000); }, WaveSine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs().Clear();
+        const std::size_t before = loop.OpenStreamCount();
+        c.arrange();
+        LoopRequest r;
+        r.Code = c.code;
+        r.AL = r.AR = 1000;
+        r.F = 1000;
+        r.N = 48000;
+        HWAVEOUT handle = nullptr;
+        EXPECT_EQ(OpenLoop(nullptr, LoopbackOutput, LoopFormatFor(Rate, 16), r, &handle), nullptr);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(loop.OpenStreamCount(), before) << "the refused request left a stream open";
+        EXPECT_EQ(ScriptedDialogs().Records().size(), 1u) << "one box says why";
+        loop.ClearFaults();
+        memory_budget::SetLimit(0);
+    }
+}
+
+TEST_F(WholeOutput, AHoldUpShorterThanTheRingLosesNothingALongerOneShowsItsGap)
+{
+    // Three buffers of 64 frames of a DC level. From a buffer's end (the
+    // thread has just refilled it) the ring holds 192 frames: the clock
+    // runs on 190 at a time (the device reads two ahead) while the thread
+    // cannot refill, and nothing is lost. Then once 192 + 37 frames: 37
+    // frames of silence, counted once the output goes on after them and
+    // shown in the generator window until the next On.
+    DatiGeneratore.NumOfBuff = 2;
+    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveDcPositive;
+    window.reset(NewLoopbackGenerator(Rate));
+    LoopbackRecording recorder(4096);
+    ASSERT_TRUE(recorder.Ok());
+    TGenFun& g = *window;
+    auto& loop = audio::VirtualLoopback::Instance();
+    g.OnOffClick(nullptr);
+    ASSERT_NE(g.GenThread, nullptr);
+    FuncGen& t = *g.GenThread;
+    ASSERT_EQ(t.NumBuffers, 3);
+    auto advance = [&](std::int64_t frames, std::int64_t* played) {
+        loop.AdvanceFrames(static_cast<std::uint64_t>(frames), Rate);
+        *played += frames;
+        const std::int64_t queued = 3 + (*played + 2) / BufferFrames;
+        return ServeUntil([&] { return t.BuffersQueued.load() >= queued; });
+    };
+    std::int64_t played = 0;
+    ASSERT_TRUE(advance(62, &played));  // the device is at the first buffer's end
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_TRUE(advance(190, &played)) << k;
+        ASSERT_TRUE(advance(2, &played)) << k;
+    }
+    ASSERT_TRUE(advance(64, &played));
+    g.Timer1Timer(nullptr);
+    EXPECT_EQ(t.LostFrames.load(), 0u);
+    EXPECT_EQ(g.LossCount->Caption(), "Lost: 0");
+    EXPECT_EQ(g.LossLamp->Color(), static_cast<TColor>(0x00FF00));
+
+    ASSERT_TRUE(advance(192 + 37, &played));
+    ASSERT_TRUE(advance(64, &played));
+    ASSERT_TRUE(ServeUntil([&] { return t.LostFrames.load() != 0; }));
+    EXPECT_EQ(t.LostFrames.load(), 37u);
+    g.Timer1Timer(nullptr);
+    EXPECT_EQ(g.LossCount->Caption(), "Lost: 37");
+    EXPECT_EQ(g.LossLamp->Color(), clRed);
+
+    // The recording: the level throughout, but for the one gap of 37 frames.
+    const std::vector<int> left = recorder.Channel(0);
+    ASSERT_GE(left.size(), static_cast<std::size_t>(played));
+    int silent = 0;
+    for (std::int64_t i = 0; i < played; ++i)
+        silent += left[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
+    EXPECT_EQ(silent, 37);
+
+    g.OnOffClick(nullptr);
+    EXPECT_EQ(g.LossCount->Caption(), "Lost: 37") << "the count stays shown after Off";
+    g.OnOffClick(nullptr);
+    EXPECT_EQ(g.LossCount->Caption(), "Lost: 0") << "and is reset at the next On";
+    g.OnOffClick(nullptr);
+}
