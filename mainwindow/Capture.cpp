@@ -750,7 +750,16 @@ bool TSetting::CaptureTakesRate(std::int32_t rate) const
     return rate >= MinSamplingRate && DeviceAcceptsRate(rate);
 }
 
-void TSetting::ComboBox1Change(TObject* Sender)
+// Typing or picking a rate only offers it: each keystroke is part of a rate
+// still being typed, so nothing is checked until "Confirm" or Enter. The list
+// reports Enter as a pick after the key has applied the rate; a text that is
+// the rate in force offers nothing.
+void TSetting::ComboBox1Change(TObject*)
+{
+    Button30->SetEnabled(!Form1 || ComboBox1->Text() != IntToStr(Form1->SamplingRate));
+}
+
+void TSetting::ApplySamplingRate(TObject* Sender)
 {
     if (!Form1)
         return;

@@ -131,11 +131,12 @@ void TForm1::ShowRuler(int kind, TColor colour)
         // while its "Values" box is ticked.
         ValuesRClick(nullptr);
     } else {
+        // Channel B's ruler stands in every mode but XY, whichever mode came
+        // before: XY may have hidden its panel along with the values.
         PaintBox4->SetVisible(true);
+        Panel9->SetVisible(true);
         PanelBottomMainScope->SetVisible(false);
         PanelBottomScope->SetVisible(true);
-        if (kind == 2)
-            Panel9->SetVisible(true);
     }
     if (kind == 1) {
         RulerActiveA = true;

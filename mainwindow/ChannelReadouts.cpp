@@ -27,6 +27,9 @@ bool ReadoutsInVolts()
     return !Setting || Setting->YaxisScope->ItemIndex() == 0;
 }
 
+// A ratio that cannot be formed (silence has no crest or form factor).
+const char* const NoReading = "--.--";
+
 struct ValuePanel {
     TPanel* frequency;
     TPanel* mean;
@@ -52,8 +55,8 @@ void ShowStats(const ValuePanel& panel, extended lowest, extended highest, exten
     panel.mean->SetCaption(Figure(m, d));
     panel.peak->SetCaption(Figure(highest * k, d));
     panel.peakToPeak->SetCaption(Figure(std::fabs(highest - lowest) * k, d));
-    panel.form->SetCaption(m == 0 ? String("inf") : Figure(r / m, d));
-    panel.crest->SetCaption(r == 0 ? String("inf") : Figure(highest * k / r, d));
+    panel.form->SetCaption(m == 0 ? String(NoReading) : Figure(r / m, d));
+    panel.crest->SetCaption(r == 0 ? String(NoReading) : Figure(highest * k / r, d));
 }
 
 }  // namespace

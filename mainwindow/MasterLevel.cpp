@@ -36,11 +36,17 @@ void TForm1::ApplyWaitingOutputVolume()
     // As at the start: the controls are off for a device whose volume
     // cannot be read. The level set meanwhile has reached it.
     DWORD volume = 0;
-    const bool read = waveOutGetVolume(OutputDeviceId(OutputDevice), &volume) == MMSYSERR_NOERROR;
-    OutVolume->SetEnabled(read);
-    if (Impedance1)
-        Impedance1->TrackBar1->SetEnabled(read);
+    EnableOutputVolumeControls(waveOutGetVolume(OutputDeviceId(OutputDevice), &volume) == MMSYSERR_NOERROR);
     OutputVolumeWaits = false;
+}
+
+void TForm1::EnableOutputVolumeControls(bool readable)
+{
+    OutVolume->SetEnabled(readable);
+    if (Impedance1) {
+        Impedance1->TrackBar1->SetEnabled(readable);
+        Impedance1->Button3->SetEnabled(readable);
+    }
 }
 
 std::int32_t TForm1::GetOutputVolume()

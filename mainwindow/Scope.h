@@ -358,6 +358,9 @@ public:
     // The output volume controls wait for the device list when their device
     // (the default) is known only with it: whether its volume can be read.
     bool OutputVolumeWaits = false;
+    // The volume controls (main window's level, impedance meter's level and
+    // its "Auto" tone button) work only on a device whose volume can be read.
+    void EnableOutputVolumeControls(bool readable);
     void ApplyWaitingOutputVolume();
     void SourceClick(TObject* Sender) override;
     void FreqListChange(TObject* Sender) override;

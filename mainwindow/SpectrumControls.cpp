@@ -521,20 +521,47 @@ std::int32_t TForm1::SpectrumBinAtX(std::int32_t x)
 {
     if (!EngineA || !Renderer || EngineA->SampleRate <= 0)
         return -1;
-    int n = Trunc(extended(SpectrumHighHz) * EngineA->FftSize / EngineA->SampleRate);
-    // Capped at the last bin of the transform and at the trace's last point.
-    n = std::min({n, EngineA->HalfSize, Renderer->spectrumTraceA.count - 1});
-    for (int i = n; i >= 0; --i) {
-        const int xi = Renderer->spectrumTraceA.Point(i).x;
-        if (xi > x)
-            continue;
-        // A column between two points reads the nearer one, as the drawing's
-        // cursor point does; a column holding points reads its own.
-        if (xi < x && i < n && NearerToNext(x, xi, Renderer->spectrumTraceA.Point(i + 1).x))
-            return i + 1;
-        return i;
+    // Capped at the last bin of the transform.
+    const int last =
+        std::min(Trunc(extended(SpectrumHighHz) * EngineA->FftSize / EngineA->SampleRate), EngineA->HalfSize);
+    if (last < 0)
+        return -1;
+    // The drawing's own map (ViewWave::FitScreenX) from the axis as it is
+    // now, not the last trace's points: after a resize or a restart the next
+    // block may be seconds away (65536 points), and the labels, the cursor
+    // and the readouts must not wait for it.
+    const double step = double(EngineA->SampleRate * EngineA->InverseFftSize);
+    const bool logX = CheckBox12->Checked();
+    const double logLow = SpectrumLowHz < 1.0 ? 1.0 : SpectrumLowHz;
+    const double logHigh = SpectrumHighHz <= 1.0 ? 2.0 : SpectrumHighHz;
+    const double decades = std::log10(logHigh / logLow);
+    const double pixelsPerDecade = decades != 0.0 ? SpectrumWidth / decades : 0.0;
+    const double span = SpectrumHighHz - SpectrumLowHz;
+    const double pixelsPerHz = span != 0.0 ? SpectrumWidth / span : 0.0;
+    auto column = [&](int i) {
+        const double f = step * i;
+        if (!logX)
+            return Trunc((f - SpectrumLowHz) * pixelsPerHz);
+        if (f > 0.0)
+            return Trunc(std::log10(f / logLow) * pixelsPerDecade);
+        return SpectrumLowHz > 0.0 ? -400 : 0;
+    };
+    // The last bin at or left of the column: the columns rise with the bins.
+    if (column(0) > x)
+        return -1;
+    int lo = 0, hi = last;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (column(mid) <= x)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    return -1;
+    // A column between two points reads the nearer one, as the drawing's
+    // cursor point does; a column holding points reads its own.
+    if (column(lo) < x && lo < last && NearerToNext(x, column(lo), column(lo + 1)))
+        return lo + 1;
+    return lo;
 }
 
 // --- drag on the level strip ----------------------------------------------------

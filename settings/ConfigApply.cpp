@@ -342,10 +342,7 @@ void TForm1::ApplyLoadedSettings()
             reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(static_cast<UINT>(OutputDevice - 1)));
         const bool read = waveOutGetVolume(device, &volume) == MMSYSERR_NOERROR;
         LastOutputVolume = read ? std::int32_t(volume >> 16) : 0;
-        OutVolume->SetEnabled(read);
-        if (Impedance1) {
-            Impedance1->TrackBar1->SetEnabled(read);
-        }
+        EnableOutputVolumeControls(read);
         if (read)
             OutVolumeChange(nullptr);
     }

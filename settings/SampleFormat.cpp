@@ -191,7 +191,7 @@ void TSetting::Button30Click(TObject* Sender)
     }
     if (!CaptureTakesRate(rate)) {
         // The capture's own refusal, and the rate in force shown again.
-        ComboBox1Change(Sender);
+        ApplySamplingRate(Sender);
         PrevSampling = ComboBox1->Text();
         Button30->SetEnabled(false);
         return;
@@ -214,7 +214,7 @@ void TSetting::Button30Click(TObject* Sender)
         if (generating && !GenFun->IsGenerating())
             GenFun->OnOffClick(GenFun);
     }
-    ComboBox1Change(Sender);
+    ApplySamplingRate(Sender);
     ComputeThdHarmonicRange();
     Button30->SetEnabled(false);
     PrevSampling = ComboBox1->Text();

@@ -115,7 +115,10 @@ public:
     // --- capture format and device handlers ---------------------------------
     // Sampling rate, buffer points and input device: checked, then handed to
     // the main window, which stops and restarts capture around the change.
+    // A typed or picked rate only enables "Confirm"; ApplySamplingRate checks
+    // it ("Error in value" and the rate in force shown again) and applies it.
     void ComboBox1Change(TObject* Sender) override;
+    void ApplySamplingRate(TObject* Sender);
     void ComboBox3Change(TObject* Sender) override;
     void ComboBox4Change(TObject* Sender) override;
 

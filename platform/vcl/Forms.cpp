@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <array>
+#include <map>
 #include <stdexcept>
 
 #include "vcl/ControlSupport.h"
@@ -24,6 +27,29 @@ TApplication gApplication;
 QPoint CentredOn(const QRect& area, int width, int height)
 {
     return QPoint(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+}
+
+// A window's frame (left, top, right, bottom): zero until the window
+// manager has framed it, and zero without a window manager.
+std::array<int, 4> FrameOf(const QWidget* w)
+{
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+bool HasFrame(const std::array<int, 4>& frame)
+{
+    return frame != std::array<int, 4>{0, 0, 0, 0};
+}
+
+// The frame the window manager last gave a window of each border style: a
+// window sized before it is mapped is sized with it, so the outer size it
+// is asked for is the outer size it gets, not that size plus a frame.
+std::array<int, 4>& KnownFrame(TFormBorderStyle style)
+{
+    static std::map<int, std::array<int, 4>> frames;
+    return frames[int(style)];
 }
 
 }  // namespace
@@ -182,8 +208,18 @@ void TForm::ApplyPlacement()
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     QWidget* w = Widget();
-    const int extraW = w->frameGeometry().width() - w->width();
-    const int extraH = w->frameGeometry().height() - w->height();
+    // Bounds are outer bounds. Before the window is mapped its frame reads
+    // zero: the frame known from this style's other windows stands in, and
+    // the bounds are applied again once the real frame arrives.
+    FBoundsPending = !w->testAttribute(Qt::WA_Mapped) || !HasFrame(FrameOf(w));
+    const std::array<int, 4> frame = FrameExtents();
+    if (FBoundsPending) {
+        const int bounds[4] = {left, top, width, height};
+        std::copy(std::begin(bounds), std::end(bounds), FPendingBounds);
+        std::copy(frame.begin(), frame.end(), FPendingFrame);
+    }
+    const int extraW = frame[0] + frame[2];
+    const int extraH = frame[1] + frame[3];
     if (FixedBorder()) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -193,6 +229,27 @@ void TForm::SetBounds(int left, int top, int width, int height)
     ApplyConstraints();
     if (w->width() != FLastWidth || w->height() != FLastHeight)
         SizeChanged();
+}
+
+std::array<int, 4> TForm::FrameExtents() const
+{
+    const std::array<int, 4> frame = FrameOf(Widget());
+    return HasFrame(frame) ? frame : KnownFrame(FBorderStyle);
+}
+
+void TForm::SettlePendingBounds()
+{
+    QWidget* w = Widget();
+    if (!FBoundsPending || !w->testAttribute(Qt::WA_Mapped))
+        return;
+    const std::array<int, 4> frame = FrameOf(w);
+    if (!HasFrame(frame))
+        return;  // not framed yet, or no window manager: nothing to mend
+    KnownFrame(FBorderStyle) = frame;
+    FBoundsPending = false;
+    const std::array<int, 4> used{FPendingFrame[0], FPendingFrame[1], FPendingFrame[2], FPendingFrame[3]};
+    if (frame != used || w->frameGeometry().topLeft() != QPoint(FPendingBounds[0], FPendingBounds[1]))
+        SetBounds(FPendingBounds[0], FPendingBounds[1], FPendingBounds[2], FPendingBounds[3]);
 }
 
 void TForm::SetClientWidth(int width)
@@ -430,12 +487,19 @@ bool TForm::WidgetEvent(QEvent* event)
     case QEvent::Show:
         if (!event->spontaneous())
             DispatchEvent(OnShow, this);
+        SettlePendingBounds();
         return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The frame arrives with the window manager's first placement.
+        SettlePendingBounds();
+        return TWinControl::WidgetEvent(event);
     case QEvent::Hide:
         if (!event->spontaneous())
             DispatchEvent(OnHide, this);
         return false;
     case QEvent::WindowActivate:
+        SettlePendingBounds();
         DispatchEvent(OnActivate, this);
         return false;
     case QEvent::WindowDeactivate:

@@ -1,5 +1,6 @@
 #pragma once
 // Forms (top-level windows) and the application object.
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -57,6 +58,11 @@ public:
 
     void SetVisible(bool visible) override;
     void SetBounds(int left, int top, int width, int height) override;
+    // The window manager's frame around the client area (left, top, right,
+    // bottom): the real one while the window is framed, else the one this
+    // border style's windows were last given (none without a manager).
+    // Width() and Height() are outer sizes with it, shown or not.
+    std::array<int, 4> FrameExtents() const;
     void SetClientWidth(int width) override;
     void SetClientHeight(int height) override;
 
@@ -128,6 +134,7 @@ private:
     void ApplyPlacement();
     bool FixedBorder() const;
     void FinishClose(TCloseAction action);
+    void SettlePendingBounds();
 
     TModalResult FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;
@@ -142,6 +149,12 @@ private:
     bool FCreated = false;
     bool FDestroyRun = false;
     bool FReleasePending = false;
+    // Outer bounds asked for before the window manager had framed the window,
+    // and the frame (left, top, right, bottom) they were worked out with; put
+    // right once the real frame is known.
+    bool FBoundsPending = false;
+    int FPendingBounds[4] = {0, 0, 0, 0};
+    int FPendingFrame[4] = {0, 0, 0, 0};
     std::vector<std::function<void()>> FPointerSlots;
 };
 

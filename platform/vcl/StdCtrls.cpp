@@ -173,6 +173,10 @@ void TEdit::SetTextValue(const String& text)
     {
         QSignalBlocker block(e);
         e->setText(t);
+        // A text set from code is read from its start, as a person reads a
+        // long number; one being typed keeps its caret.
+        if (!e->hasFocus())
+            e->setCursorPosition(0);
     }
     DispatchEvent(OnChange, this);
 }

@@ -99,7 +99,7 @@ TEST_F(Counter, At44100HzThePeakBinIs93)
 {
     UseSimulatedSine("50", "1000", "0");
     Choose(Setting->ComboBox1, "44100");
-    Setting->ComboBox1Change(Setting);
+    Setting->ApplySamplingRate(Setting);
     ASSERT_EQ(Form1->SamplingRate, 44100);
     PeakFreq->FillResolutionList();
     ASSERT_NO_FATAL_FAILURE(Capture(3));

@@ -122,7 +122,7 @@ TEST_F(HighResolution, ReadsTheSineAtEachResolution)
     UseSimulatedSine("50", "1000.123", "0");
     Setting->ComboBox1->Items()->Add("48000");
     Setting->ComboBox1->SetText("48000");
-    Setting->ComboBox1Change(Setting);
+    Setting->ApplySamplingRate(Setting);
     ASSERT_EQ(Form1->SamplingRate, 48000);
     ASSERT_EQ(Form1->FftSize, 4096);
     PeakFreq->FillResolutionList();

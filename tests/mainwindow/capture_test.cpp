@@ -236,7 +236,7 @@ TEST_F(Capture, RateAndPointsEntriesRefuseWhatTheEngineCannotServe)
             c.list->Items()->Add(c.text);
         c.list->SetText(c.text);
         if (c.list == Setting->ComboBox1)
-            Setting->ComboBox1Change(c.list);
+            Setting->ApplySamplingRate(c.list);
         else
             Setting->ComboBox3Change(c.list);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Error in value"}) << c.text;
@@ -467,7 +467,7 @@ TEST_F(Capture, AValidRateOrPointsChangeWhileCapturingRestartsWithTheNewValues)
     for (const Case& c : {Case{Setting->ComboBox1, "48000", 48000, points}, Case{Setting->ComboBox3, "2048", 48000, 2048}}) {
         Choose(c.list, c.text);
         if (c.list == Setting->ComboBox1)
-            Setting->ComboBox1Change(c.list);
+            Setting->ApplySamplingRate(c.list);
         else
             Setting->ComboBox3Change(c.list);
         EXPECT_TRUE(Boxes().empty()) << c.text;
@@ -497,9 +497,9 @@ TEST_F(Capture, RateAndPointsChangesMarkTheFullDaTablesStale)
 {
     Form1->DAchA->SetChecked(true);
     Form1->DAchB->SetChecked(false);
-    for (auto change : {&TSetting::ComboBox1Change, &TSetting::ComboBox3Change}) {
+    for (auto change : {&TSetting::ApplySamplingRate, &TSetting::ComboBox3Change}) {
         Form1->Renderer->sincStaleA = Form1->Renderer->sincStaleB = false;
-        if (change == &TSetting::ComboBox1Change)
+        if (change == &TSetting::ApplySamplingRate)
             Choose(Setting->ComboBox1, "44100");
         else
             Choose(Setting->ComboBox3, "1024");

@@ -34,7 +34,7 @@ protected:
     static void UseFormat(const char* rate, const char* points)
     {
         Setting->ComboBox1->SetText(rate);
-        Setting->ComboBox1Change(Setting->ComboBox1);
+        Setting->ApplySamplingRate(Setting->ComboBox1);
         if (Setting->ComboBox3->Items()->IndexOf(points) < 0)
             Setting->ComboBox3->Items()->Add(points);
         Setting->ComboBox3->SetText(points);

@@ -80,10 +80,10 @@ TEST_F(Readouts, SineAndConstantBlocksInVolts)
     EXPECT_EQ(f->CfR->Caption(), "1.00");
     EXPECT_EQ(f->FfR->Caption(), "1.00");
 
-    // Silence: no quotient.
+    // Silence: no quotient, shown as every reading that cannot be made.
     f->ShowStatsB(0, 0, 0, 0, 0);
-    EXPECT_EQ(f->CfR->Caption(), "inf");
-    EXPECT_EQ(f->FfR->Caption(), "inf");
+    EXPECT_EQ(f->CfR->Caption(), "--.--");
+    EXPECT_EQ(f->FfR->Caption(), "--.--");
 }
 
 TEST_F(Readouts, CaptionsFollowTheUnitOnlyWhenAsked)

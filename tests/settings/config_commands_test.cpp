@@ -245,11 +245,13 @@ TEST_F(ConfigCommands, AVolumeThatCannotBeReadDisablesItsControls)
     Form1->ApplyLoadedSettings();
     EXPECT_FALSE(Form1->OutVolume->Enabled());
     EXPECT_FALSE(Impedance1->TrackBar1->Enabled());
+    EXPECT_FALSE(Impedance1->Button3->Enabled());  // the meter's tone
     EXPECT_EQ(Form1->LastOutputVolume, 0);
     Form1->OutputDevice = 1;
     Form1->ApplyLoadedSettings();
     EXPECT_TRUE(Form1->OutVolume->Enabled());
     EXPECT_TRUE(Impedance1->TrackBar1->Enabled());
+    EXPECT_TRUE(Impedance1->Button3->Enabled());
 }
 
 TEST_F(ConfigCommands, TheSourceListShowsTheInputDeviceAndTheSavedSourceStays)

@@ -1,0 +1,111 @@
+// The counter, voltmeter and phase windows under a window manager: their
+// saved place and size come back to the pixel at every restart, though the
+// configuration is applied before the window manager has framed them.
+// With KORVELLE_SHOT_DIR set, the screen after each restart is saved there.
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <array>
+#include <string>
+
+#include "gui/GuiFixture.h"
+#include "instruments/Freq.h"
+#include "instruments/Volt.h"
+#include "instruments/WinPhase.h"
+#include "mainwindow/ViewWave.h"
+#include "settings/Settings.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+struct Placement {
+    int left, top, width, height;
+    bool operator==(const Placement&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p)
+{
+    return out << p.width << "x" << p.height << "+" << p.left << "+" << p.top;
+}
+
+Placement PlacementOf(const TForm* form) { return {form->Left(), form->Top(), form->Width(), form->Height()}; }
+
+// A window the manager has framed: its outer geometry is larger than its own.
+bool Framed(const TForm* form)
+{
+    const QWidget* w = form->Widget();
+    return w->isVisible() && w->testAttribute(Qt::WA_Mapped) && w->frameGeometry() != w->geometry();
+}
+
+}  // namespace
+
+class InstrumentWindowsUnderAWindowManager : public GuiFixture {
+protected:
+    // The three windows, opened by their boxes as a person opens them.
+    static std::array<TForm*, 3> Windows() { return {PeakFreq, VoltMeter, WPhase}; }
+
+    static void OpenWindows()
+    {
+        // A box the configuration ticked may stand for a window not shown
+        // yet: ticked again, it shows it.
+        TCheckBox* const boxes[3] = {Form1->CheckBox4, Setting->CheckBox16, Setting->CheckBox14};
+        for (int i = 0; i < 3; ++i) {
+            boxes[i]->SetChecked(true);
+            ASSERT_NE(Windows()[i], nullptr);
+            if (!Windows()[i]->Widget()->isVisible()) {
+                boxes[i]->SetChecked(false);
+                boxes[i]->SetChecked(true);
+            }
+        }
+        for (TForm* form : Windows()) {
+            const QWidget* w = form->Widget();
+            ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 20))
+                << form->Name() << " visible " << w->isVisible() << " mapped " << w->testAttribute(Qt::WA_Mapped);
+        }
+        Settle();
+    }
+
+    // Closes the program as its window's close does (the configuration is
+    // written) and starts it again from that configuration.
+    void Restart()
+    {
+        ScriptedDialogs().Clear();
+        ScriptedDialogs().QueueButton(IDYES);
+        TCloseAction action = caHide;
+        Form1->FormClose(Form1, action);
+        ASSERT_NE(action, caNone);
+        delete Form1;
+        Settle();
+        ShowMainWindow();
+    }
+};
+
+TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAndSize)
+{
+    ASSERT_FALSE(QGuiApplication::primaryScreen() == nullptr);
+    ShowMainWindow();
+    OpenWindows();
+    // The places a person gave them: moved and sized by hand.
+    const Placement chosen[3] = {{60, 520, 420, 190}, {520, 520, 380, 200}, {940, 420, 560, 330}};
+    for (int i = 0; i < 3; ++i) {
+        TForm* form = Windows()[i];
+        form->SetBounds(chosen[i].left, chosen[i].top, chosen[i].width, chosen[i].height);
+    }
+    Settle();
+    std::array<Placement, 3> first{};
+    for (int i = 0; i < 3; ++i)
+        first[i] = PlacementOf(Windows()[i]);
+
+    for (int round = 1; round <= 10; ++round) {
+        Restart();
+        OpenWindows();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(PlacementOf(Windows()[i]), first[i]) << "window " << i << ", restart " << round;
+        if (round <= 3)
+            if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QDir(dir).filePath(QString("instruments-restart-%1.png").arg(round)));
+    }
+}
