@@ -524,8 +524,9 @@ void TApplication::ShowException(const std::exception& e)
     String text = e.what();
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
-    HWND owner = FMainForm && FMainForm->Showing() ? FMainForm->Handle() : nullptr;
-    MessageBoxW(owner, text, Title(), MB_OK | MB_ICONERROR);
+    // No owner: the box belongs to the window whose command failed, the one
+    // the user is working in, which need not be the main form.
+    MessageBoxW(nullptr, text, Title(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleException(const std::exception* e)
