@@ -365,6 +365,15 @@ TModalResult TForm::ShowModal()
     QPointer<QObject> alive = Context();
     QWidget* w = Widget();
     w->setWindowModality(Qt::ApplicationModal);
+    // A modal window opens in front of the window that raised it, also when
+    // that one (or another shown window) stays on top.
+    bool onTop = false;
+    if (!(w->windowFlags() & Qt::WindowStaysOnTopHint))
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != w && other->isVisible() && (other->windowFlags() & Qt::WindowStaysOnTopHint))
+                onTop = true;
+    if (onTop)
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     FModalResult = mrNone;
     QEventLoop loop;
     FModalLoop = &loop;
@@ -397,6 +406,8 @@ TModalResult TForm::ShowModal()
     const TModalResult result = FModalResult;
     Hide();
     w->setWindowModality(Qt::NonModal);
+    if (onTop && alive)
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (action == caFree)
         Release();
     return result;
