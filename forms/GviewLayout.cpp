@@ -140,6 +140,8 @@ void TGviewLayout::BindEvents()
     Ori->OnClick = [this](TObject* s) { OriClick(s); };
     Mark1->OnClick = [this](TObject* s) { Mark1Click(s); };
     Help1->OnClick = [this](TObject* s) { Help1Click(s); };
+    // "Exit" closes the viewer (ends it when shown modally).
+    Exit1->OnClick = [this](TObject*) { Close(); };
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Button4->OnClick = [this](TObject* s) { Button4Click(s); };
     Button5->OnClick = [this](TObject* s) { Button5Click(s); };

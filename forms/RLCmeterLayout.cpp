@@ -46,7 +46,8 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     LED = Place<TPanel>(this, Panel1, "LED", 616, 6, 16, 16);
     LED->SetCaption("");
     LED->SetColor(clBlack);
-    Capt = Place<TPanel>(this, Panel1, "Capt", 8, 70, 60, 20);
+    // Wide enough for "Capt. [frequency][Pt=n][Avg=m]", up to the UC readout.
+    Capt = Place<TPanel>(this, Panel1, "Capt", 8, 70, 424, 20);
     Capt->SetCaption("Capt...");
     Capt->SetColor(clBlack);
     Capt->SetFontColor(clYellow);

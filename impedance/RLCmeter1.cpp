@@ -766,6 +766,9 @@ void TImpedance1::StopMeasurement()
         ToneOn = false;
     ComboBox2->SetEnabled(true);
     ReleaseFilters();
+    // What was captured stays viewable after the stop.
+    if (CaptureMain.Count > 0)
+        ViewCapt->SetEnabled(true);
 }
 
 void TImpedance1::StopIfRunning()

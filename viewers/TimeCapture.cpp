@@ -25,6 +25,8 @@ TCaptureTime::TCaptureTime(TComponent* owner) : TCaptureTimeLayout(owner)
     ArrangePanels();
 }
 
+// A chart-file load frees the chart's series: the window's references and
+// the layout's names follow the loaded ones (null for another kind).
 void TCaptureTime::BindSeries()
 {
     FSeriesB = Chart1->Series(0);
@@ -32,6 +34,11 @@ void TCaptureTime::BindSeries()
     FSeriesSum = Chart1->Series(2);
     FSeriesDaA = Chart1->Series(3);
     FSeriesDaB = Chart1->Series(4);
+    Series1 = dynamic_cast<TFastLineSeries*>(FSeriesB);
+    Series2 = dynamic_cast<TFastLineSeries*>(FSeriesA);
+    Series5 = dynamic_cast<TFastLineSeries*>(FSeriesSum);
+    Series3 = dynamic_cast<TFastLineSeries*>(FSeriesDaA);
+    Series4 = dynamic_cast<TFastLineSeries*>(FSeriesDaB);
 }
 
 void TCaptureTime::LoadSamplingRates(TStrings* rates, const String& text)

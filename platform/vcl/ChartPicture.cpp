@@ -103,8 +103,8 @@ void TChart::PrintJob(bool landscape)
     if (!file.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(file));
-    } else if (const std::string chosen = ChosenPrinterName(); !chosen.empty()) {
-        printer.setPrinterName(QString::fromStdString(chosen));
+    } else {
+        ApplyPrintTarget(printer, ChosenPrintTarget());
     }
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);

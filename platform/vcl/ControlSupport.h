@@ -2,6 +2,7 @@
 // Helpers shared by the control units (not for use above the platform layer).
 #include <QColor>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QString>
 #include <QWidget>
 
@@ -12,12 +13,17 @@ namespace vcl_support {
 
 // Raises a widget above its siblings. A headless (offscreen) session has no
 // window stacking to change, and its platform plugin complains about the
-// request, so top-level windows are left alone there.
+// request, so top-level windows are left alone there. A control brought to
+// the front still stays under its form's menu bar.
 inline void RaiseWidget(QWidget* w)
 {
     if (w->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     w->raise();
+    if (QWidget* parent = w->isWindow() ? nullptr : w->parentWidget())
+        for (QMenuBar* bar : parent->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+            if (bar != w)
+                bar->raise();
 }
 
 inline QColor ToQtColor(TColor color)

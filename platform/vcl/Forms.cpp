@@ -422,6 +422,15 @@ TModalResult TForm::ShowModal()
     QPointer<QObject> alive = Context();
     QWidget* w = Widget();
     w->setWindowModality(Qt::ApplicationModal);
+    // A modal window opens in front of the window that raised it, also when
+    // that one (or another shown window) stays on top.
+    bool onTop = false;
+    if (!(w->windowFlags() & Qt::WindowStaysOnTopHint))
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != w && other->isVisible() && (other->windowFlags() & Qt::WindowStaysOnTopHint))
+                onTop = true;
+    if (onTop)
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     FModalResult = mrNone;
     QEventLoop loop;
     FModalLoop = &loop;
@@ -454,6 +463,8 @@ TModalResult TForm::ShowModal()
     const TModalResult result = FModalResult;
     Hide();
     w->setWindowModality(Qt::NonModal);
+    if (onTop && alive)
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (action == caFree)
         Release();
     return result;
@@ -588,8 +599,9 @@ void TApplication::ShowException(const std::exception& e)
     String text = e.what();
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
-    HWND owner = FMainForm && FMainForm->Showing() ? FMainForm->Handle() : nullptr;
-    MessageBoxW(owner, text, Title(), MB_OK | MB_ICONERROR);
+    // No owner: the box belongs to the window whose command failed, the one
+    // the user is working in, which need not be the main form.
+    MessageBoxW(nullptr, text, Title(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleException(const std::exception* e)

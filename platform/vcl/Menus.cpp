@@ -1,11 +1,13 @@
 #include "vcl/Menus.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 
 #include "vcl/ControlSupport.h"
 #include "vcl/Controls.h"
@@ -38,7 +40,45 @@ void TMenuItem::SetCaption(const String& caption)
 {
     FCaption = caption;
     FAction->setSeparator(caption == "-");
-    FAction->setText(Q(caption));
+    if (FParent)
+        FParent->AssignAccessKeys();
+    else
+        FAction->setText(Q(caption));
+}
+
+// Every item of a menu gets an access key, as the user would have marked it
+// with '&': captions that mark none get the first letter or digit no sibling
+// uses yet, so "File" opens with Alt+F and its items answer to a letter too.
+void TMenuItem::AssignAccessKeys()
+{
+    std::vector<bool> taken(128, false);
+    auto keyOf = [](const String& caption) -> int {
+        for (size_t i = 0; i + 1 < caption.size(); ++i) {
+            if (caption[i] != '&')
+                continue;
+            if (caption[i + 1] != '&')
+                return std::tolower(static_cast<unsigned char>(caption[i + 1]));
+            ++i;  // "&&" is a plain '&'
+        }
+        return -1;
+    };
+    for (TMenuItem* item : FItems)
+        if (const int key = keyOf(item->FCaption); key >= 0 && key < 128)
+            taken[size_t(key)] = true;
+    for (TMenuItem* item : FItems) {
+        String text = item->FCaption;
+        if (text != "-" && keyOf(text) < 0) {
+            for (size_t i = 0; i < text.size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(text[i]);
+                if (c >= 128 || !std::isalnum(c) || taken[size_t(std::tolower(c))])
+                    continue;
+                taken[size_t(std::tolower(c))] = true;
+                text.insert(i, 1, '&');
+                break;
+            }
+        }
+        item->FAction->setText(Q(text));
+    }
 }
 
 void TMenuItem::SetChecked(bool checked)
@@ -132,6 +172,7 @@ void TMenuItem::Rebuild()
     FSubMenu->clear();
     for (TMenuItem* item : FItems)
         FSubMenu->addAction(item->FAction);
+    AssignAccessKeys();
 }
 
 void TMenuItem::Click()
@@ -169,6 +210,52 @@ TMainMenu::~TMainMenu()
     delete FItems;
 }
 
+namespace {
+
+// A form's menu bar is never covered: it lies at the top of the form, as wide
+// as the form, above every control placed in the form, whenever it was
+// added (the layouts' top panels and charts come after the bar).
+class MenuBarKeeper : public QObject {
+public:
+    MenuBarKeeper(QMenuBar* bar, QWidget* form) : QObject(bar), FBar(bar), FForm(form)
+    {
+        form->installEventFilter(this);
+        Place();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FForm)
+            return false;
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+            Place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void Place()
+    {
+        const int height = FBar->sizeHint().height();
+        if (FBar->geometry() != QRect(0, 0, FForm->width(), height))
+            FBar->setGeometry(0, 0, FForm->width(), height);
+        FBar->raise();
+    }
+
+private:
+    QMenuBar* FBar;
+    QWidget* FForm;
+};
+
+}  // namespace
+
 void TMainMenu::SetForm(TForm* form)
 {
     delete FBar;
@@ -176,8 +263,9 @@ void TMainMenu::SetForm(TForm* form)
     if (!form)
         return;
     FBar = new QMenuBar(form->Widget());
+    FBar->setObjectName("MainMenuBar");
     for (int i = 0; i < FItems->Count(); ++i)
         FBar->addAction(FItems->Items(i)->Action());
-    FBar->setGeometry(0, 0, form->ClientWidth(), FBar->sizeHint().height());
+    new MenuBarKeeper(FBar, form->Widget());
     FBar->show();
 }

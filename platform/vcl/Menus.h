@@ -57,6 +57,7 @@ public:
 private:
     void Rebuild();
     void CheckChanged();
+    void AssignAccessKeys();
     QAction* FAction = nullptr;
     QMenu* FSubMenu = nullptr;
     QObject* FContext = nullptr;

@@ -25,7 +25,7 @@ namespace {
 std::mutex& g_mutex = *new std::mutex;  // lives as long as g_owners
 std::shared_ptr<DialogResponder> g_responder;  // null: the interactive one
 std::string g_title = "Korvelle";
-std::string g_printerName;  // the print dialog's last choice
+PrintTarget g_printTarget;  // the print dialog's last choice
 // Forms unregister themselves when they are destroyed, which can be during
 // the program's exit, after this unit's statics would be gone: the registry
 // lives until the process ends.
@@ -34,6 +34,33 @@ std::map<HWND, QPointer<QWidget>>& g_owners = *new std::map<HWND, QPointer<QWidg
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // --- interactive responder -------------------------------------------------
+
+// The window a box belongs to: its owner when the caller named one, else the
+// window the user is working in (the one whose command raised the box).
+QWidget* DialogParent(HWND owner)
+{
+    if (QWidget* w = OwnerWidget(owner))
+        return w->window();
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w->window();
+    return nullptr;
+}
+
+// A box is in front of the window that raised it and modal: it stays on top
+// as well when that window or any other shown window of the program does,
+// or it would open behind them.
+void KeepInFront(QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    bool onTop = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &dialog && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            onTop = true;
+    if (onTop)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
 
 // The buttons of a message box type, in the order they appear.
 std::vector<int> ButtonsOf(UINT type)
@@ -93,7 +120,8 @@ QStringList QtNameFilters(const std::string& filter)
 
 FileDialogResult RunFileDialog(const FileDialogRequest& r, bool save)
 {
-    QFileDialog dialog(OwnerWidget(r.owner), Q(r.title));
+    QFileDialog dialog(DialogParent(r.owner), Q(r.title));
+    KeepInFront(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !(r.options & OFN_FILEMUSTEXIST) ? QFileDialog::AnyFile
                                                                 : QFileDialog::ExistingFile);
@@ -131,7 +159,8 @@ FileDialogResult RunFileDialog(const FileDialogRequest& r, bool save)
 
 int RunMessageBox(const DialogRequest& r)
 {
-    QMessageBox box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton, OwnerWidget(r.owner));
+    QMessageBox box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton, DialogParent(r.owner));
+    KeepInFront(box);
     const std::vector<int> ids = ButtonsOf(r.type);
     std::map<QAbstractButton*, int> idOf;
     for (int id : ids)
@@ -154,25 +183,21 @@ int RunMessageBox(const DialogRequest& r)
     return ids.back();
 }
 
-// The system's print dialog: the printer and the number of copies. The jobs
-// themselves are printed one per copy by the caller, so the dialog's own
+// The system's print dialog: the destination and the number of copies. The
+// jobs themselves are printed one per copy by the caller, so the dialog's own
 // copy count is read and not handed to the printer.
-DialogAnswer RunPrintDialog()
+DialogAnswer RunPrintDialog(const DialogRequest& r)
 {
     DialogAnswer answer;
     QPrinter printer;
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_printerName.empty())
-            printer.setPrinterName(QString::fromStdString(g_printerName));
-    }
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    ApplyPrintTarget(printer, r.print);
+    QPrintDialog dialog(&printer, DialogParent(r.owner));
+    KeepInFront(dialog);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     answer.accepted = dialog.exec() == QDialog::Accepted;
     if (answer.accepted) {
         answer.copies = std::max(1, printer.copyCount());
-        std::lock_guard lock(g_mutex);
-        g_printerName = printer.printerName().toStdString();
+        answer.print = PrintTargetOf(printer);
     }
     return answer;
 }
@@ -195,7 +220,7 @@ public:
         case DialogKind::MessageBox: answer.button = RunMessageBox(r); break;
         case DialogKind::OpenFile: answer.file = RunFileDialog(r.file, false); break;
         case DialogKind::SaveFile: answer.file = RunFileDialog(r.file, true); break;
-        case DialogKind::Print: answer = RunPrintDialog(); break;
+        case DialogKind::Print: answer = RunPrintDialog(r); break;
         }
         return answer;
     }
@@ -354,16 +379,43 @@ bool PrintDlgW(HWND owner, int* copies)
     DialogRequest r;
     r.kind = DialogKind::Print;
     r.owner = owner;
+    r.print = ChosenPrintTarget();
     const DialogAnswer answer = Dispatch(r);
-    if (answer.accepted && copies)
+    if (!answer.accepted)
+        return false;
+    if (copies)
         *copies = std::max(1, answer.copies);
-    return answer.accepted;
+    std::lock_guard lock(g_mutex);
+    g_printTarget = answer.print;
+    return true;
 }
 
-std::string ChosenPrinterName()
+PrintTarget ChosenPrintTarget()
 {
     std::lock_guard lock(g_mutex);
-    return g_printerName;
+    return g_printTarget;
+}
+
+void ApplyPrintTarget(QPrinter& printer, const PrintTarget& target)
+{
+    if (!target.outputFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(target.outputFile));
+    } else if (!target.printerName.empty()) {
+        printer.setPrinterName(QString::fromStdString(target.printerName));
+    }
+}
+
+PrintTarget PrintTargetOf(const QPrinter& printer)
+{
+    PrintTarget target;
+    // A file chosen in the dialog is written as a PDF whatever printer the
+    // list showed last; the printer name is then empty or meaningless.
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+        target.outputFile = printer.outputFileName().toStdString();
+    else
+        target.printerName = printer.printerName().toStdString();
+    return target;
 }
 
 std::shared_ptr<DialogResponder> SetDialogResponder(std::shared_ptr<DialogResponder> responder)

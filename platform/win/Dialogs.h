@@ -12,6 +12,7 @@
 
 #include "win/WinTypes.h"
 
+class QPrinter;
 class QWidget;
 
 // Message box types (buttons, icon, modality), combined with |.
@@ -86,13 +87,25 @@ struct FileDialogResult {
 FileDialogResult GetOpenFileNameW(const FileDialogRequest& request);
 FileDialogResult GetSaveFileNameW(const FileDialogRequest& request);
 
-// The printer set-up dialog. Printing is not available yet: the interactive
-// responder answers false (cancelled); a scripted responder can say otherwise.
+// Where a confirmed print dialog sends the jobs: a PDF file when outputFile
+// is set (the dialog's "Print to File (PDF)", which needs no printer),
+// otherwise the named printer (empty: the system's default printer).
+struct PrintTarget {
+    std::string printerName;
+    std::string outputFile;
+};
+
+// The print dialog: the destination and the number of copies. A confirmed
+// dialog makes its destination the one ChosenPrintTarget gives.
 bool PrintDlgW(HWND owner, int* copies = nullptr);
 
-// The printer the user chose in the last confirmed print dialog; empty for
-// the system's default printer.
-std::string ChosenPrinterName();
+// The destination of the last confirmed print dialog.
+PrintTarget ChosenPrintTarget();
+
+// A destination set on a printer, and read back from one (the print
+// dialog's answer).
+void ApplyPrintTarget(QPrinter& printer, const PrintTarget& target);
+PrintTarget PrintTargetOf(const QPrinter& printer);
 
 // --- colour and font choosers ----------------------------------------------
 
@@ -142,6 +155,7 @@ struct DialogRequest {
     std::string caption;  // message boxes
     UINT type = 0;        // message boxes: MB_* flags
     FileDialogRequest file;  // file dialogs
+    PrintTarget print;       // print dialog: the destination it opens with
 };
 
 struct DialogAnswer {
@@ -149,6 +163,7 @@ struct DialogAnswer {
     FileDialogResult file;    // file dialogs
     bool accepted = false;    // print dialog
     int copies = 1;           // print dialog: copies asked for
+    PrintTarget print;        // print dialog: the destination chosen
 };
 
 // Receives every dialog request on the GUI thread and answers it.

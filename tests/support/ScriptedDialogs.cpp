@@ -29,11 +29,12 @@ void ScriptedDialogResponder::QueueCancel()
     queue_.push_back(a);
 }
 
-void ScriptedDialogResponder::QueuePrint(bool accepted, int copies)
+void ScriptedDialogResponder::QueuePrint(bool accepted, int copies, const std::string& pdfFile)
 {
     DialogAnswer a;
     a.accepted = accepted;
     a.copies = copies;
+    a.print.outputFile = pdfFile;
     std::lock_guard lock(mutex_);
     queue_.push_back(a);
 }
@@ -47,6 +48,7 @@ DialogAnswer ScriptedDialogResponder::Respond(const DialogRequest& request)
     record.caption = request.caption;
     record.type = request.type;
     record.file = request.file;
+    record.print = request.print;
     record.onGuiThread = gui::IsGuiThread();
 
     std::lock_guard lock(mutex_);

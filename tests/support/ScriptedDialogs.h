@@ -25,6 +25,7 @@ struct RecordedDialog {
     std::string caption;
     UINT type = 0;
     FileDialogRequest file;
+    PrintTarget print;         // print dialog: the destination it opened with
     bool unexpected = false;   // answered by default, not from the queue
     bool onGuiThread = false;  // where the responder ran
 };
@@ -44,7 +45,9 @@ public:
     void QueueButton(int id);
     void QueueFile(const std::string& fileName, int filterIndex = 1);
     void QueueCancel();  // file or print dialog cancelled
-    void QueuePrint(bool accepted, int copies = 1);
+    // A print dialog confirmed (or not) with this many copies; pdfFile set
+    // answers as the dialog's "Print to File (PDF)" with that file does.
+    void QueuePrint(bool accepted, int copies = 1, const std::string& pdfFile = {});
 
     DialogAnswer Respond(const DialogRequest& request) override;
 

@@ -571,6 +571,11 @@ TEST_F(TimeViewer, SavedChartReloadsInTheSameView)
         EXPECT_EQ(other.SeriesA()->Count(), 10);
         EXPECT_EQ(other.Label7->Caption(), "%FS");
         EXPECT_EQ(other.Chart1->RightAxis()->Title()->Caption(), TimeViewerText::Marker);
+        // The layout's names lead to the loaded series, not the freed ones.
+        const std::vector<TChartSeries*> named{other.Series1, other.Series2, other.Series5, other.Series3,
+                                               other.Series4};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(named[size_t(i)], other.Chart1->Series(i)) << i;
     }
 }
 

@@ -1,0 +1,654 @@
+// The commands of the viewers and of the uncertainty window reached as a
+// person reaches them, on an X server with a window manager: xdotool clicks
+// the menu bar's title and then the item, or types Alt and the access keys.
+// What the commands did is read outside the program: the files they wrote,
+// the PDF a print to a file made (pdfinfo, pdftoppm), the clipboard (xclip),
+// and the window manager's stacking order for the boxes they raised.
+// With KORVELLE_SHOT_DIR set, each window is pictured with its File menu open.
+#include <cstdlib>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "generator/GenData.h"
+#include "generator/GenFun.h"
+#include "gui/GuiFixture.h"
+#include "impedance/RLCmeter1.h"
+#include "impedance/TaskGFsin.h"
+#include "instruments/AUC.h"
+#include "vcl/Chart.h"
+#include "viewers/DataShow.h"
+#include "viewers/Gshow.h"
+#include "viewers/SCview.h"
+#include "viewers/TimeCapture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program to its end while the windows go on answering the server
+// (xclip asks this program for the clipboard; xdotool waits for the window
+// manager). Gives the program's output.
+std::string RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!p.waitForFinished(5) && std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput().toStdString();
+}
+
+void Xdo(const QStringList& args)
+{
+    int code = 0;
+    RunTool("xdotool", args, &code);
+    EXPECT_EQ(code, 0) << args.join(' ').toStdString();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::sync();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+bool Until(const std::function<bool()>& done, int seconds = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::sync();
+    }
+    return done();
+}
+
+QWidget* WindowOf(TForm& form) { return form.Widget()->window(); }
+
+bool Exposed(TForm& form)
+{
+    QWindow* w = WindowOf(form)->windowHandle();
+    return w && w->isExposed();
+}
+
+void ClickAt(const QPoint& global)
+{
+    Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    Xdo({"click", "1"});
+}
+
+QString Plain(QString text) { return text.remove('&'); }
+
+QChar AccessKey(const QString& text)
+{
+    const qsizetype i = text.indexOf('&');
+    return i >= 0 && i + 1 < text.size() ? text[i + 1].toLower() : QChar();
+}
+
+QAction* Find(const QList<QAction*>& actions, const QString& caption)
+{
+    for (QAction* a : actions)
+        if (Plain(a->text()) == caption)
+            return a;
+    return nullptr;
+}
+
+QMenuBar* BarOf(TForm& form) { return form.Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
+
+// Where a person sees the bar's title: its middle on the screen.
+QPoint TitlePoint(TForm& form, QAction* title)
+{
+    QMenuBar* bar = BarOf(form);
+    return bar->mapToGlobal(bar->actionGeometry(title).center());
+}
+
+// Opens a title of the menu bar by a click on it and gives its menu.
+QMenu* OpenByMouse(TForm& form, const QString& title)
+{
+    QMenuBar* bar = BarOf(form);
+    if (!bar)
+        return nullptr;
+    QAction* t = Find(bar->actions(), title);
+    if (!t || !t->menu())
+        return nullptr;
+    ClickAt(TitlePoint(form, t));
+    QMenu* menu = t->menu();
+    Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); }, 10);
+    Settle();
+    return menu->isVisible() ? menu : nullptr;
+}
+
+// Gives the window the keyboard as a click on its caption would.
+void Activate(TForm& form)
+{
+    QWidget* w = WindowOf(form);
+    Xdo({"windowactivate", "--sync", QString::number(w->winId())});
+    Until([w] { return w->isActiveWindow(); }, 10);
+}
+
+QMenu* OpenByKeys(TForm& form, const QString& title)
+{
+    QMenuBar* bar = BarOf(form);
+    if (!bar)
+        return nullptr;
+    QAction* t = Find(bar->actions(), title);
+    if (!t || !t->menu() || AccessKey(t->text()).isNull())
+        return nullptr;
+    Activate(form);
+    Xdo({"key", "alt+" + QString(AccessKey(t->text()))});
+    QMenu* menu = t->menu();
+    Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); }, 10);
+    Settle();
+    return menu->isVisible() ? menu : nullptr;
+}
+
+enum class By { Mouse, Keys };
+
+// Runs the command title > item as a person does; false when the menu or
+// the item cannot be reached.
+bool Command(TForm& form, const QString& title, const QString& item, By by)
+{
+    QMenu* menu = by == By::Mouse ? OpenByMouse(form, title) : OpenByKeys(form, title);
+    if (!menu) {
+        ADD_FAILURE() << "the menu " << title.toStdString() << " does not open by "
+                      << (by == By::Mouse ? "mouse" : "keys");
+        return false;
+    }
+    QAction* a = Find(menu->actions(), item);
+    if (!a) {
+        ADD_FAILURE() << "no item " << item.toStdString();
+        Xdo({"key", "Escape"});
+        return false;
+    }
+    if (by == By::Mouse) {
+        ClickAt(menu->mapToGlobal(menu->actionGeometry(a).center()));
+    } else {
+        EXPECT_FALSE(AccessKey(a->text()).isNull()) << item.toStdString();
+        Xdo({"key", QString(AccessKey(a->text()))});
+    }
+    Until([menu] { return !menu->isVisible(); }, 10);
+    Settle();
+    return true;
+}
+
+// The screen with the window's File menu open, for a person to look at.
+void ShotWithFileMenu(TForm& form, const char* name)
+{
+    const char* dir = std::getenv("KORVELLE_SHOT_DIR");
+    if (!dir)
+        return;
+    if (!OpenByMouse(form, "File"))
+        return;
+    RunTool("import", {"-window", "root", QDir(dir).filePath(name)});
+    Xdo({"key", "Escape"});
+    Settle();
+}
+
+std::string ReadAll(const fs::path& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Pixels of a page in a colour's hue: the printed picture is scaled, so a
+// thin trace comes out blended with its background; what stays is that the
+// colour's strongest channel stands out of the other two.
+int CountNear(const QImage& image, QRgb colour)
+{
+    const int c[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+    const int strongest = int(std::max_element(c, c + 3) - c);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int v[3] = {qRed(p), qGreen(p), qBlue(p)};
+            bool stands = true;
+            for (int k = 0; k < 3; ++k)
+                if (c[strongest] - c[k] > 100 && v[strongest] - v[k] < 40)
+                    stands = false;
+            n += stands;
+        }
+    return n;
+}
+
+QRgb Rgb(TColor c)
+{
+    const auto v = static_cast<unsigned>(ColorToRGB(c));
+    return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// The PDF is one page whose picture holds at least `least` pixels of the
+// trace's colour.
+void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least)
+{
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    int code = 0;
+    const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf.string())}, &code);
+    ASSERT_EQ(code, 0) << info;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) << info;
+    EXPECT_EQ(m[1], "1");
+    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-page");
+    RunTool("pdftoppm", {"-r", "100", "-png", "-singlefile", QString::fromStdString(pdf.string()),
+                     QString::fromStdString(stem.string())},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QImage page(QString::fromStdString(stem.string() + ".png"));
+    ASSERT_FALSE(page.isNull());
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        page.save(QDir(dir).filePath(QString::fromStdString(pdf.stem().string() + "-pdf.png")));
+    EXPECT_GE(CountNear(page, trace), least) << pdf;
+}
+
+std::string Clipboard(const char* target = nullptr)
+{
+    QStringList args{"-selection", "clipboard", "-o"};
+    if (target)
+        args << "-t" << target;
+    return RunTool("xclip", args);
+}
+
+// The client windows in the window manager's stacking order, bottom first.
+std::vector<unsigned long> Stacking()
+{
+    const std::string out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    std::vector<unsigned long> ids;
+    std::regex hex("0x[0-9a-fA-F]+");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), hex); it != std::sregex_iterator(); ++it)
+        ids.push_back(std::stoul(it->str(), nullptr, 16));
+    return ids;
+}
+
+// Runs a command that raises a real message box (the program's own Qt
+// boxes, not the scripted ones): the box must become the topmost window;
+// it is answered by a click on its default button. Gives the box's text.
+std::string ThroughRealBox(const std::function<void()>& command, bool* topmost)
+{
+    std::string text;
+    *topmost = false;
+    auto scripted = SetDialogResponder(InteractiveDialogResponder());
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        text = box->text().toStdString();
+        const unsigned long id = box->winId();
+        *topmost = Until([id] { const auto s = Stacking(); return !s.empty() && s.back() == id; }, 5);
+        QAbstractButton* ok = box->defaultButton();
+        if (!ok)
+            ok = box->buttons().value(0);
+        ClickAt(ok->mapToGlobal(ok->rect().center()));
+    });
+    poll.start();
+    command();
+    Until([&] { return !text.empty() && !QApplication::activeModalWidget(); }, 20);
+    SetDialogResponder(scripted);
+    return text;
+}
+
+// The menu bar of a shown window lies uncovered: what is under the middle
+// of each title is the bar itself.
+void ExpectBarUncovered(TForm& form)
+{
+    QMenuBar* bar = BarOf(form);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->actions().isEmpty());
+    for (QAction* t : bar->actions())
+        EXPECT_EQ(QApplication::widgetAt(TitlePoint(form, t)), bar) << Plain(t->text()).toStdString();
+}
+
+// One chart viewer's File commands: captions and what shows its curve.
+struct ChartViewer {
+    QString save, open, saveText, clipText, print;
+    std::function<std::vector<double>()> curve;
+    QRgb trace;
+};
+
+// Save by mouse, Open by keys (the same curve back), Save as Text by keys,
+// the clipboard's text by mouse, Print to a PDF file by keys.
+void CheckChartViewer(TForm& form, const ChartViewer& v, const fs::path& dir, const std::string& stem)
+{
+    ExpectBarUncovered(form);
+    const std::vector<double> before = v.curve();
+    ASSERT_FALSE(before.empty());
+
+    const fs::path chart = dir / (stem + ".tee");
+    ScriptedDialogs().QueueFile(chart.string());
+    ASSERT_TRUE(Command(form, "File", v.save, By::Mouse));
+    EXPECT_TRUE(fs::exists(chart));
+
+    ScriptedDialogs().QueueFile(chart.string());
+    ASSERT_TRUE(Command(form, "File", v.open, By::Keys));
+    EXPECT_EQ(v.curve(), before) << "the curve opened from " << chart;
+
+    const fs::path text = dir / (stem + ".txt");
+    ScriptedDialogs().QueueFile(text.string());
+    ASSERT_TRUE(Command(form, "File", v.saveText, By::Keys));
+    EXPECT_GT(ReadAll(text).size(), 0u) << text;
+
+    if (!v.clipText.isEmpty()) {
+        ASSERT_TRUE(Command(form, "File", v.clipText, By::Mouse));
+        const std::string clip = Clipboard();
+        EXPECT_GE(std::count(clip.begin(), clip.end(), '\n'), std::ptrdiff_t(before.size()) / 2) << clip;
+    }
+
+    const fs::path pdf = dir / (stem + ".pdf");
+    ScriptedDialogs().QueuePrint(true, 1, pdf.string());
+    ASSERT_TRUE(Command(form, "File", v.print, By::Keys));
+    ExpectOnePagePdfShowing(pdf, v.trace, 20);
+    // Notices ("saved in clipboard") take their OK; no file or print dialog
+    // went unanswered.
+    for (const RecordedDialog& r : ScriptedDialogs().Unexpected())
+        EXPECT_EQ(r.kind, DialogKind::MessageBox) << r.file.title;
+    ScriptedDialogs().Clear();
+}
+
+std::vector<double> Values(TChartSeries* s)
+{
+    std::vector<double> v;
+    if (!s)
+        return v;
+    for (int i = 0; i < s->Count(); ++i) {
+        v.push_back(s->XValue(i));
+        v.push_back(s->YValue(i));
+    }
+    return v;
+}
+
+class MenusOnX11 : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        ScriptedDialogs().Clear();
+    }
+
+    template <class T>
+    void ShowAndWait(T& form)
+    {
+        form.Show();
+        ASSERT_TRUE(Until([&form] { return Exposed(form); }));
+        Settle();
+    }
+};
+
+// The meter on the test jig: "Measure", "Capt. auto" against time, "Stop";
+// "View capt." is then enabled and opens the Curve Viewer with the points,
+// whose every File command is reached by mouse and keys; its clipboard
+// picture's box is the topmost window; "Exit" closes the viewer.
+TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
+{
+    ShowMainWindow();
+    TForm1& f = *Form1;
+    f.OutputDevice = 1;
+    f.OutVolume->SetPosition(100);
+    ASSERT_NE(Impedance1, nullptr);
+    DatiGeneratore.FreqCampGen = 40960;
+    DatiGeneratore.BitPerS = 16;
+    DatiGeneratore.BuffSamples = 1024;
+    DatiGeneratore.NumOfBuff = 3;
+    Setting->AutoBias->SetChecked(false);
+    ZrlcData.AutoBias = false;
+    Setting->LOOPsingen->SetChecked(false);
+    ZrlcData.LOOPsingen = false;
+    ZrlcData.Reference = 2;
+    ZrlcData.AutoManual = 0;
+    ZrlcData.Frequency = 99;
+    Impedance1->LoadSettings();
+    Impedance1->ComboBox2->SetItemIndex(99);
+    Loopback().SetJig(audio::JigCircuit::Resistor(470, 1000));
+    f.IMD->SetChecked(true);
+    TImpedance1& meter = *Impedance1;
+    ASSERT_TRUE(Until([&meter] { return Exposed(meter); }));
+    Settle();
+    meter.CA->SetItemIndex(0);  // against time
+    auto click = [](TControl* c) { ClickAt(c->Widget()->mapToGlobal(c->Widget()->rect().center())); };
+
+    click(meter.Button1);  // "Measure"
+    ASSERT_TRUE(Until([&meter] { return meter.Button1->Caption() == "Stop"; }));
+    click(meter.Button4);  // "Capt. auto"
+    ASSERT_TRUE(Until([&meter] { return meter.CaptureOn; }));
+    SinGen* tone = meter.Tone;
+    ASSERT_NE(tone, nullptr);
+    std::int64_t advanced = 0;
+    for (int block = 0; block < 60 && meter.CaptureMain.Count < 5; ++block) {
+        const std::uint64_t target = Blocks() + 1;
+        for (int k = 0; k < 4; ++k) {
+            Loopback().AdvanceFrames(1024, 40960);
+            ++advanced;
+            const std::int64_t want = tone->BufferCount() + advanced - 2;
+            ASSERT_TRUE(ServeUntil([tone, want] { return tone->BuffersFilled() >= want; }, 20));
+        }
+        ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20));
+    }
+    Settle();
+    const int points = meter.CaptureMain.Count;
+    ASSERT_GE(points, 5);
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        WindowOf(meter)->grab().save(QDir(dir).filePath("menus-meter-capture.png"));
+    EXPECT_GE(meter.Capt->Widget()->width(), meter.Capt->Widget()->fontMetrics().horizontalAdvance(
+                                                 QString::fromStdString(meter.Capt->Caption())))
+        << meter.Capt->Caption();
+    click(meter.Button1);  // "Stop"
+    ASSERT_TRUE(Until([&meter] { return meter.Button1->Caption() == "Measure"; }));
+    Loopback().AdvanceFrames(4096, 40960);
+    Settle();
+    ASSERT_TRUE(meter.ViewCapt->Enabled()) << "points were taken";
+
+    // "View capt." shows the viewer modally: the rest runs inside its loop.
+    bool viewed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* viewer = dynamic_cast<TGview*>(TControl::FromWidget(QApplication::activeModalWidget()));
+        if (!viewer || !Exposed(*viewer))
+            return;
+        poll.stop();
+        viewed = true;
+        Settle();
+        EXPECT_EQ(viewer->Caption(), "Curve Viewer");
+        EXPECT_EQ(viewer->Points()->Count(), points);
+        ShotWithFileMenu(*viewer, "menus-curve-viewer.png");
+        CheckChartViewer(*viewer,
+                         {"Save", "Open", "Save as Text file", "Save data as Text in clipboard", "Print",
+                          [viewer] { return Values(viewer->Points()); }, Rgb(viewer->Points()->SeriesColor())},
+                         folder_, "curve");
+        bool topmost = false;
+        EXPECT_EQ(ThroughRealBox([viewer] { Command(*viewer, "File", "Save graph in clipboard", By::Mouse); },
+                                 &topmost),
+                  "Graphic saved in Windows Clipboard.");
+        EXPECT_TRUE(topmost) << "the box is in front";
+        EXPECT_NE(Clipboard("TARGETS").find("image/png"), std::string::npos);
+        Command(*viewer, "File", "Exit", By::Keys);
+    });
+    poll.start();
+    click(meter.ViewCapt);
+    ASSERT_TRUE(Until([&] { return viewed && !QApplication::activeModalWidget(); }, 120));
+    EXPECT_TRUE(viewed);
+    meter.Close();
+    Loopback().SetJig(audio::JigCircuit{});
+    Press();
+}
+
+// "Frequency spectrum" with A and B: its File commands by mouse and keys.
+TEST_F(MenusOnX11, SpectrumViewerFileCommands)
+{
+    SpectrumViewerSetup setup;
+    setup.windowType = 1;
+    setup.thresholdDb = -80;
+    setup.samplingRate = 44100;
+    std::unique_ptr<TBodeD> view(new TBodeD(nullptr, setup));
+    view->ViewAB();
+    for (int k = 1; k <= 40; ++k) {
+        view->AddPointA(-k, 100.0 * k, k);
+        view->AddPointB(-2.0 * k, 100.0 * k, -k);
+    }
+    ShowAndWait(*view);
+    EXPECT_EQ(view->Caption(), "Frequency spectrum");
+    ShotWithFileMenu(*view, "menus-spectrum-viewer.png");
+    TBodeD* v = view.get();
+    CheckChartViewer(*view,
+                     {"Save Spectrum", "Open Spectrum", "Save Spectrum as text", "", "Print Spectrum",
+                      [v] { return Values(v->SpectrumA()); }, Rgb(v->SpectrumA()->SeriesColor())},
+                     folder_, "spectrum");
+}
+
+// "Time Series": its File commands by mouse and keys.
+TEST_F(MenusOnX11, TimeSeriesViewerFileCommands)
+{
+    std::unique_ptr<TCaptureTime> view(new TCaptureTime(nullptr));
+    view->SetCaptureParams(1000, 44100);
+    view->ClearSeries();
+    view->ViewAB();
+    for (int h = 0; h < 200; ++h) {
+        view->AddPointA(h, 50 * std::sin(h / 10.0));
+        view->AddPointB(h, 30 * std::cos(h / 10.0));
+    }
+    ShowAndWait(*view);
+    EXPECT_EQ(view->Caption(), "Time Series");
+    ShotWithFileMenu(*view, "menus-time-series.png");
+    TCaptureTime* v = view.get();
+    CheckChartViewer(*view,
+                     {"Save", "Open", "Save as Text file", "Save data as Text in clipboard", "Print time series",
+                      [v] { return Values(v->SeriesA()); }, Rgb(v->SeriesA()->SeriesColor())},
+                     folder_, "time");
+    // The layout's names lead to the opened series.
+    EXPECT_EQ(view->Series2, view->SeriesA());
+}
+
+// "Screen shot viewer 1.0": Open, Save and the clipboard by mouse and keys.
+TEST_F(MenusOnX11, ScreenShotViewerCommands)
+{
+    QImage red(120, 80, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const fs::path source = folder_ / "red.bmp";
+    ASSERT_TRUE(red.save(QString::fromStdString(source.string()), "BMP"));
+    std::unique_ptr<TSCviewer> view(NewForm<TSCviewer>(nullptr));
+    ShowAndWait(*view);
+    ExpectBarUncovered(*view);
+    ShotWithFileMenu(*view, "menus-screenshot-viewer.png");
+    ScriptedDialogs().QueueFile(source.string());
+    ASSERT_TRUE(Command(*view, "File", "Open", By::Keys));
+    EXPECT_EQ(view->PictureWidth(), 120);
+    const fs::path copy = folder_ / "copy.bmp";
+    ScriptedDialogs().QueueFile(copy.string());
+    ASSERT_TRUE(Command(*view, "File", "Save", By::Mouse));
+    TBitmap saved;
+    saved.LoadFromFile(copy.string());
+    EXPECT_EQ(saved.Width(), 120);
+    EXPECT_EQ(saved.Image().pixel(60, 40) & 0xFFFFFF, 0xFF0000u);
+    ASSERT_TRUE(Command(*view, "Edit", "Save to Clipboard", By::Keys));
+    EXPECT_NE(Clipboard("TARGETS").find("image/"), std::string::npos);
+    ASSERT_TRUE(Command(*view, "Option", "Stretch image", By::Mouse));
+    EXPECT_FALSE(view->Fittowindow1->Checked());
+    for (const RecordedDialog& r : ScriptedDialogs().Unexpected())
+        EXPECT_EQ(r.kind, DialogKind::MessageBox) << r.file.title;
+}
+
+// The uncertainty window (stay on top, no close button): File > Save by
+// mouse; File > Print by keys through the real print dialog, whose "Print
+// to File (PDF)" makes a one-page PDF of the histogram; the "Screenshot"
+// notice box is the topmost window.
+TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
+{
+    std::unique_ptr<TAuncertainty> w(NewForm<TAuncertainty>(nullptr));
+    for (int i = 0; i < 200; ++i)
+        w->StoreValue(extended(10 + (i % 7)));
+    w->ComputeStatistics(w->TakeSnapshot());
+    w->DrawHistogram(w->Count);
+    ShowAndWait(*w);
+    ExpectBarUncovered(*w);
+    // No close button: the window asks the window manager for none (the
+    // Motif hints' functions lack "close"; openbox shows its own anyway).
+    const std::string hints = RunTool("xprop", {"-id", QString::number(WindowOf(*w)->winId()), "_MOTIF_WM_HINTS"});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(hints, m, std::regex("= (0x[0-9a-f]+|\\d+), (0x[0-9a-f]+|\\d+)"))) << hints;
+    EXPECT_TRUE(std::stoul(m[1].str(), nullptr, 0) & 1) << hints;
+    EXPECT_FALSE(std::stoul(m[2].str(), nullptr, 0) & 0x20) << hints;
+    ShotWithFileMenu(*w, "menus-uncertainty.png");
+
+    const fs::path chart = folder_ / "histogram.tee";
+    ScriptedDialogs().QueueFile(chart.string());
+    ASSERT_TRUE(Command(*w, "File", "Save", By::Mouse));
+    EXPECT_TRUE(fs::exists(chart));
+
+    // The real print dialog: "Print to File (PDF)" and a file name chosen in
+    // it, then its OK button clicked.
+    const fs::path pdf = folder_ / "histogram.pdf";
+    auto scripted = SetDialogResponder(InteractiveDialogResponder());
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->inherits("QPrintDialog") || !dialog->windowHandle() ||
+            !dialog->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        auto* printers = dialog->findChild<QComboBox*>("printers");
+        auto* file = dialog->findChild<QLineEdit*>("filename");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (printers && file && buttons) {
+            const int pdfIndex = printers->findText("Print to File (PDF)");
+            EXPECT_GE(pdfIndex, 0);
+            printers->setCurrentIndex(pdfIndex);
+            file->setText(QString::fromStdString(pdf.string()));
+            QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok);
+            if (ok)
+                ClickAt(ok->mapToGlobal(ok->rect().center()));
+        }
+        answered = true;
+        if (QApplication::activeModalWidget() == dialog && dialog->inherits("QPrintDialog"))
+            Until([dialog] { return !dialog->isVisible(); }, 5);
+        if (dialog->isVisible())
+            QMetaObject::invokeMethod(dialog, "reject");
+    });
+    poll.start();
+    Command(*w, "File", "Print", By::Keys);
+    Until([&] { return answered && !QApplication::activeModalWidget(); }, 30);
+    SetDialogResponder(scripted);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(ChosenPrintTarget().outputFile, pdf.string());
+    ExpectOnePagePdfShowing(pdf, Rgb(w->Series1->SeriesColor()), 20);
+
+    bool topmost = false;
+    EXPECT_EQ(ThroughRealBox(
+                  [&] {
+                      ClickAt(w->Button5->Widget()->mapToGlobal(w->Button5->Widget()->rect().center()));
+                      Until([] { return QApplication::activeModalWidget() != nullptr; }, 10);
+                  },
+                  &topmost),
+              "Visible istogram saved in Windows Clipboard.");
+    EXPECT_TRUE(topmost) << "the box is in front of the stay-on-top window";
+    EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
+}
+
+}  // namespace
