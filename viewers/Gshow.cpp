@@ -361,8 +361,9 @@ void TGview::Save1Click(TObject* /*Sender*/)
     Chart1->RightAxis()->Title()->SetCaption(GviewMarker);
     try {
         SaveChartToFile(Chart1, name, true);
-    } catch (const std::exception&) {
-        ShowFileError("write", name);
+    } catch (const std::exception& e) {
+        // The chart file's own text names the file and the reason.
+        MessageBoxW(Handle(), e.what(), BoxCaption, MB_ICONERROR);
     }
 }
 
