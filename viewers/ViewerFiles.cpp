@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vcl/FileRules.h"
@@ -126,7 +127,10 @@ int ViewerMarkerKind(const String& path)
     const int fd = file_rules::OpenForReading(path, file_rules::ChartCap, reason);
     if (fd < 0)
         return 0;
-    std::string head(200 * 257, '\0');
+    // 200 lines of at most 256 characters and their ends.
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string head(static_cast<std::size_t>(std::min<off_t>(st.st_size, 200 * 257)), '\0');
     std::size_t got = 0;
     while (got < head.size()) {
         const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
