@@ -13,7 +13,7 @@ ifneq ($(shell command -v ccache 2>/dev/null),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-richtext package clean
+.PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-richtext fuzz-config-program package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -72,29 +72,49 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	for b in $(BENCH_BUILD)/bench/bench_*; do QT_QPA_PLATFORM=offscreen $$b; done
 
-# The configuration reader under libFuzzer (clang, address and undefined-
-# behaviour sanitizers) for FUZZ_TIME seconds; new inputs gather in
-# $(FUZZ_BUILD)/corpus, the seeds stay in fuzz/corpus.
-fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+# Every reader of the files a user hands the program under libFuzzer (clang,
+# address and undefined-behaviour sanitizers), each over the reader alone,
+# sharing FUZZ_TIME seconds. A reader's seeds are real files of its kind in
+# fuzz/corpus/<reader>_reader (the help topics for the rich-text reader), its
+# dictionary fuzz/<reader>_reader.dict; new inputs gather in
+# $(FUZZ_BUILD)/corpus-<reader>, findings in $(FUZZ_BUILD)/<reader>-*.
+FUZZ_READERS = config calibration compensation fun textwave curvetext chart bitmap richtext
+FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
-	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
-	  $(FUZZ_BUILD)/fuzz/fuzz_config_reader $(FUZZ_BUILD)/corpus fuzz/corpus/config_reader \
-	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
-	  -artifact_prefix=$(FUZZ_BUILD)/
+FUZZ_RUN = QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 
-# The rich-text reader on any bytes, seeded with the help topics.
+fuzz: deps
+	$(FUZZ_CONFIGURE)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
+	@share=$$(( $(FUZZ_TIME) / $(words $(FUZZ_READERS)) )); [ $$share -ge 1 ] || share=1; \
+	for r in $(FUZZ_READERS); do \
+	  seeds=fuzz/corpus/$${r}_reader; [ $$r = richtext ] && seeds=Help; \
+	  mkdir -p $(FUZZ_BUILD)/corpus-$$r; \
+	  echo "fuzz_$${r}_reader: $$share s"; \
+	  $(FUZZ_RUN) $(FUZZ_BUILD)/fuzz/fuzz_$${r}_reader $(FUZZ_BUILD)/corpus-$$r $$seeds \
+	    -dict=fuzz/$${r}_reader.dict -max_total_time=$$share -timeout=20 -rss_limit_mb=4096 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$r- || exit $$?; \
+	done
+
+# The rich-text reader alone, for FUZZ_TIME seconds.
 fuzz-richtext: deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
+	$(FUZZ_CONFIGURE)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
 	mkdir -p $(FUZZ_BUILD)/corpus-richtext
 	$(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
-	  -dict=fuzz/richtext.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
+	  -dict=fuzz/richtext_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/
+
+# The whole program on each configuration input (slow: the main window
+# applies every file), for FUZZ_TIME seconds.
+fuzz-config-program: deps
+	$(FUZZ_CONFIGURE)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_program
+	mkdir -p $(FUZZ_BUILD)/corpus-config-program
+	$(FUZZ_RUN) $(FUZZ_BUILD)/fuzz/fuzz_config_program $(FUZZ_BUILD)/corpus-config-program fuzz/corpus/config_reader \
+	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
 	  -artifact_prefix=$(FUZZ_BUILD)/
 
 clean:

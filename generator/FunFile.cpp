@@ -1,6 +1,7 @@
 #include "generator/FunFile.h"
 
 #include "generator/TextFiles.h"
+#include "vcl/FileRules.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 
@@ -146,12 +147,12 @@ FunReadResult ReadFunFile(const String& path)
 {
     FunReadResult result;
     const std::string shownName = ExtractFileName(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string content;
+    if (!text_files::ReadUserFile(path, file_rules::FunctionCap, content, result.Message)) {
         result.Status = FunReadStatus::CannotOpen;
-        result.Message = text_files::CannotOpenMessage(path);
         return result;
     }
+    std::istringstream in(content);
     const auto sections = ParseIni(in);
     if (sections.count("harm0") == 0 && sections.count("type") == 0) {
         result.Status = FunReadStatus::NotAFunction;
@@ -161,7 +162,7 @@ FunReadResult ReadFunFile(const String& path)
     auto fail = [&](const std::string& line) {
         FunReadResult bad;
         bad.Status = FunReadStatus::BadValue;
-        bad.Message = std::string(BadFileMessage) + "\n" + line;
+        bad.Message = std::string(BadFileMessage) + "\n" + shownName + ", " + line;
         return bad;
     };
     for (int i = 0; i < WaveTableSize; ++i) {
@@ -198,47 +199,34 @@ FunReadResult ReadFunFile(const String& path)
 
 bool WriteFunFile(const String& path, const FunFunction& function, std::string* error)
 {
-    const String temporary = path + ".tmp~";
-    try {
-        std::remove(temporary.c_str());
-        TIniFile ini(temporary);
-        ini.BeginUpdate();
-        const int count = std::min<int>(static_cast<int>(function.Harmonics.size()), WaveTableSize);
-        for (int i = 0; i < count; ++i) {
-            const TWave& w = function.Harmonics[static_cast<std::size_t>(i)];
-            if (w.Name.empty())
-                break;
-            const String s = HarmSection(i);
-            ini.WriteFloat(s, "Amplitude", w.Amplitude);
-            ini.WriteInteger(s, "AmplitudeInt", w.AmplitudeInt);
-            ini.WriteInteger(s, "AmplitudeScale", w.AmplitudeScale);
-            ini.WriteFloat(s, "Phase", w.Phase);
-            ini.WriteFloat(s, "Frequency", w.Frequency);
-            ini.WriteFloat(s, "PhaseAmp", w.PhaseAmp);
-            ini.WriteFloat(s, "FrequencyAmp", w.FrequencyAmp);
-            ini.WriteFloat(s, "PercModulation", w.PercModulation);
-            ini.WriteInteger(s, "TypeOfAmplitude", w.TypeOfAmplitude);
-            ini.WriteString(s, "Name", w.Name);
-        }
-        ini.WriteInteger("Type", "DB_PERC", function.DbPerc);
-        ini.WriteInteger("Type", "TimeDiv", function.TimeDiv);
-        ini.WriteInteger("Type", "Amp", function.Amp);
-        ini.EndUpdate();
-    } catch (const std::exception& e) {
-        std::remove(temporary.c_str());
-        if (error != nullptr)
-            *error = e.what();
-        return false;
+    TIniFile ini{String()};
+    ini.BeginUpdate();
+    const int count = std::min<int>(static_cast<int>(function.Harmonics.size()), WaveTableSize);
+    for (int i = 0; i < count; ++i) {
+        const TWave& w = function.Harmonics[static_cast<std::size_t>(i)];
+        if (w.Name.empty())
+            break;
+        const String s = HarmSection(i);
+        ini.WriteFloat(s, "Amplitude", w.Amplitude);
+        ini.WriteInteger(s, "AmplitudeInt", w.AmplitudeInt);
+        ini.WriteInteger(s, "AmplitudeScale", w.AmplitudeScale);
+        ini.WriteFloat(s, "Phase", w.Phase);
+        ini.WriteFloat(s, "Frequency", w.Frequency);
+        ini.WriteFloat(s, "PhaseAmp", w.PhaseAmp);
+        ini.WriteFloat(s, "FrequencyAmp", w.FrequencyAmp);
+        ini.WriteFloat(s, "PercModulation", w.PercModulation);
+        ini.WriteInteger(s, "TypeOfAmplitude", w.TypeOfAmplitude);
+        ini.WriteString(s, "Name", w.Name);
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        if (error != nullptr)
-            *error = ec.message();
-        return false;
-    }
-    return true;
+    ini.WriteInteger("Type", "DB_PERC", function.DbPerc);
+    ini.WriteInteger("Type", "TimeDiv", function.TimeDiv);
+    ini.WriteInteger("Type", "Amp", function.Amp);
+    String reason;
+    if (file_rules::WriteFileAtomically(path, ini.TakeBatchText(), reason))
+        return true;
+    if (error != nullptr)
+        *error = reason;
+    return false;
 }
 
 FunFunction FunctionFromTable(const TWave* table)

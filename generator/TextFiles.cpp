@@ -1,9 +1,8 @@
 #include "generator/TextFiles.h"
 
+#include "vcl/FileRules.h"
 #include "vcl/SysUtils.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace text_files {
 
@@ -22,9 +21,13 @@ std::string ShownLine(const std::string& line)
     return t;
 }
 
-std::string CannotOpenMessage(const String& path)
+bool ReadUserFile(const String& path, std::int64_t cap, std::string& content, std::string& message)
 {
-    return "Cannot open " + ExtractFileName(path) + ": " + std::strerror(errno) + ".";
+    String reason;
+    if (file_rules::ReadWholeFile(path, cap, content, reason))
+        return true;
+    message = "Cannot open " + ExtractFileName(path) + ": " + reason + ".";
+    return false;
 }
 
 }  // namespace text_files

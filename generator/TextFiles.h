@@ -2,6 +2,7 @@
 // Small pieces shared by the generator's readers of user text files.
 #include "vcl/SysTypes.h"
 
+#include <cstdint>
 #include <string>
 
 namespace text_files {
@@ -10,7 +11,8 @@ namespace text_files {
 // characters (of a binary file) as '?'.
 std::string ShownLine(const std::string& line);
 
-// "Cannot open <file name>: <reason of the last failed call>."
-std::string CannotOpenMessage(const String& path);
+// Reads a whole file under the file rule (regular files of at most cap
+// bytes); false with message "Cannot open <file name>: <reason>." when not.
+bool ReadUserFile(const String& path, std::int64_t cap, std::string& content, std::string& message);
 
 }  // namespace text_files

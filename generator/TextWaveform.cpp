@@ -1,12 +1,11 @@
 #include "generator/TextWaveform.h"
 
 #include "generator/TextFiles.h"
+#include "vcl/FileRules.h"
 #include "vcl/SysUtils.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -18,12 +17,12 @@ TextWaveResult ReadTextWaveform(const String& path)
 {
     TextWaveResult result;
     const std::string shown = ExtractFileName(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string content;
+    if (!text_files::ReadUserFile(path, file_rules::TextWaveformCap, content, result.Message)) {
         result.Status = TextWaveStatus::CannotOpen;
-        result.Message = text_files::CannotOpenMessage(path);
         return result;
     }
+    std::istringstream in(content);
     auto refuse = [&](int line, const std::string& text) {
         TextWaveResult bad;
         bad.Status = TextWaveStatus::BadLine;
@@ -73,15 +72,12 @@ TextWaveResult ReadTextWaveform(const String& path)
             }
         }
     }
-    if (in.bad()) {
-        result = TextWaveResult{};
-        result.Status = TextWaveStatus::CannotOpen;
-        result.Message = text_files::CannotOpenMessage(path);
-        return result;
-    }
     if (haveLeft)
         return refuse(leftLine, leftText);
-    if (result.PairsInFile > TextWaveformMaxPairs) {
+    if (result.PairsInFile == 0) {
+        result.Status = TextWaveStatus::Empty;
+        result.Message = shown + " holds no sample pairs. The waveform was not loaded.";
+    } else if (result.PairsInFile > TextWaveformMaxPairs) {
         result.Status = TextWaveStatus::Truncated;
         result.Message = shown + " holds " + std::to_string(result.PairsInFile) + " pairs; the first " +
                          std::to_string(TextWaveformMaxPairs) + " were loaded.";

@@ -17,6 +17,7 @@ enum class TextWaveStatus {
     Truncated,   // loaded the first TextWaveformMaxPairs; Message tells
     CannotOpen,  // nothing loaded
     BadLine,     // nothing loaded; Message names the line
+    Empty,       // no pair in the file: nothing loaded
 };
 
 struct TextWaveResult {

@@ -1,12 +1,12 @@
 // Calibration files (.cal): "Save", "Load", "Reset" and the source-name
 // commands of the Calibrate page.
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 
 #include "engine/Global_var.h"
 #include "mainwindow/Scope.h"
+#include "settings/CalibrationFile.h"
 #include "settings/Settings.h"
+#include "vcl/FileRules.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
@@ -40,101 +40,59 @@ String Fixed(extended v, int digits)
 bool TSetting::WriteCalibrationFile(const String& path, String& error)
 {
     // A new file each time: what an older file held besides the keys goes.
-    const String temporary = path + ".tmp~";
-    try {
-        std::remove(temporary.c_str());
-        TIniFile ini(temporary);
-        ini.BeginUpdate();
-        ini.WriteInteger(CalSection, "TypeUnits", ComboBox9->ItemIndex());
-        ini.WriteInteger(CalSection, "Units", ComboBox2->ItemIndex());
-        ini.WriteFloat(CalSection, "Volt", double(ReferenceValue));
-        ini.WriteFloat(CalSection, "Rcal", double(RightPercent));
-        ini.WriteFloat(CalSection, "Lcal", double(LeftPercent));
-        ini.WriteFloat(CalSection, "Lval", double(LeftMeasured));
-        ini.WriteFloat(CalSection, "Rval", double(RightMeasured));
-        ini.WriteFloat(CalSection, "UCcal", double(CalibrationUncertainty));
-        ini.WriteInteger(CalSection, "INBoard", Input->ItemIndex());
-        ini.WriteInteger(CalSection, "Level", TrackBar16->Max() - TrackBar16->Position());
-        ini.WriteString(CalSection, "Name", Input->Text());
-        ini.WriteString(CalSection, "dBCal", Edit1->Text());
-        ini.WriteBool(CheckSection, "Name Check", NoCheck->Checked());
-        ini.EndUpdate();
-    } catch (const std::exception& e) {
-        std::remove(temporary.c_str());
-        // The reason without the temporary file's name.
-        error = e.what();
-        const std::size_t cut = error.rfind("\": ");
-        if (cut != String::npos)
-            error.erase(0, cut + 3);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        error = ec.message();
-        return false;
-    }
-    return true;
+    TIniFile ini{String()};
+    ini.BeginUpdate();
+    ini.WriteInteger(CalSection, "TypeUnits", ComboBox9->ItemIndex());
+    ini.WriteInteger(CalSection, "Units", ComboBox2->ItemIndex());
+    ini.WriteFloat(CalSection, "Volt", double(ReferenceValue));
+    ini.WriteFloat(CalSection, "Rcal", double(RightPercent));
+    ini.WriteFloat(CalSection, "Lcal", double(LeftPercent));
+    ini.WriteFloat(CalSection, "Lval", double(LeftMeasured));
+    ini.WriteFloat(CalSection, "Rval", double(RightMeasured));
+    ini.WriteFloat(CalSection, "UCcal", double(CalibrationUncertainty));
+    ini.WriteInteger(CalSection, "INBoard", Input->ItemIndex());
+    ini.WriteInteger(CalSection, "Level", TrackBar16->Max() - TrackBar16->Position());
+    ini.WriteString(CalSection, "Name", Input->Text());
+    ini.WriteString(CalSection, "dBCal", Edit1->Text());
+    ini.WriteBool(CheckSection, "Name Check", NoCheck->Checked());
+    return file_rules::WriteFileAtomically(path, ini.TakeBatchText(), error);
 }
 
-String TSetting::UnusableCalibrationKey(const String& path)
+String TSetting::CalibrationRefusal(const String& path, CalibrationValues& values)
 {
-    const TIniFile ini(path);
-    if (!ini.SectionExists(CalSection))
-        return "Calibrate";
-    const int type = ini.ReadInteger(CalSection, "TypeUnits", 0);
-    const int units = ini.ReadInteger(CalSection, "Units", 0);
-    if (units < 0 || units >= ComboBox2->Items()->Count())
-        return "Units";
-    // A dB calibration has no measure type.
-    if (type < (units == 2 ? -1 : 0) || type >= ComboBox9->Items()->Count())
-        return "TypeUnits";
-    if (units != 2) {
-        const double volt = ini.ReadFloat(CalSection, "Volt", 1.0);
-        if (!(volt > 0) || !std::isfinite(volt))
-            return "Volt";
-        // A DC reference may be negative; every other measured value is a size.
-        const double left = ini.ReadFloat(CalSection, "Lval", 5000);
-        if (!std::isfinite(left) || (type == 3 ? left == 0 : !(left > 0)))
-            return "Lval";
-    }
-    const int board = ini.ReadInteger(CalSection, "INBoard", 0);
-    if (board < 0 || board >= MixerTableSize)
-        return "INBoard";
-    const int level = ini.ReadInteger(CalSection, "Level", 32767);
-    if (level < 0 || level > TrackBar16->Max())
-        return "Level";
-    return String();
+    CalibrationLimits limits;
+    limits.TypeCount = ComboBox9->Items()->Count();
+    limits.UnitCount = ComboBox2->Items()->Count();
+    limits.BoardCount = MixerTableSize;
+    limits.LevelMax = TrackBar16->Max();
+    return ReadCalibrationValues(path, limits, values);
 }
 
 void TSetting::LoadCalibrationFile(const String& path)
 {
-    const String unusable = UnusableCalibrationKey(path);
-    if (!unusable.empty()) {
-        MessageBoxW(MainHandle(),
-                    path + " is not a usable calibration file (" + unusable + "). The calibration was not changed.",
-                    "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
+    CalibrationValues v;
+    const String refusal = CalibrationRefusal(path, v);
+    if (!refusal.empty()) {
+        MessageBoxW(MainHandle(), refusal, "Korvelle", MB_ICONWARNING | MB_SYSTEMMODAL);
         return;
     }
     CalibrationFileName = path;
-    const TIniFile ini(path);
     CalibrationBoxesByCode = true;
-    ComboBox9->SetItemIndex(ini.ReadInteger(CalSection, "TypeUnits", 0));
-    ComboBox2->SetItemIndex(ini.ReadInteger(CalSection, "Units", 0));
+    ComboBox9->SetItemIndex(v.TypeUnits);
+    ComboBox2->SetItemIndex(v.Units);
     CalibrationBoxesByCode = false;
     ComboBox9->SetEnabled(!UnitsAreDecibel());
-    ReferenceValue = ini.ReadFloat(CalSection, "Volt", 1.0);
-    RightPercent = ini.ReadFloat(CalSection, "Rcal", 0);
-    CalibrationUncertainty = ini.ReadFloat(CalSection, "UCcal", 0);
-    LeftPercent = ini.ReadFloat(CalSection, "Lcal", 0);
-    LeftMeasured = ini.ReadFloat(CalSection, "Lval", 5000);
-    RightMeasured = ini.ReadFloat(CalSection, "Rval", 5000);
-    SourceIndex = ini.ReadInteger(CalSection, "INBoard", 0);
-    SourceLevel = ini.ReadInteger(CalSection, "Level", 32767);
-    SourceName = ini.ReadString(CalSection, "Name", "NameOff");
-    const String decibelText = ini.ReadString(CalSection, "dBCal", "0");
-    NoCheck->SetChecked(ini.ReadBool(CheckSection, "Name Check", true));
+    ReferenceValue = v.Volt;
+    RightPercent = v.Rcal;
+    CalibrationUncertainty = v.UCcal;
+    LeftPercent = v.Lcal;
+    LeftMeasured = v.Lval;
+    RightMeasured = v.Rval;
+    SourceIndex = v.INBoard;
+    SourceLevel = v.Level;
+    SourceName = v.Name;
+    const String decibelText = v.DecibelText;
+    NoCheck->SetChecked(v.NameCheck);
 
     Label64->SetCaption("Selected Source: " + SourceName);
     Label65->SetCaption("Level of selected source:" + Fixed(extended(SourceLevel) * 100.0L / 65535.0L, 2) + "%");
@@ -214,7 +172,8 @@ void TSetting::Button31Click(TObject*)
         return;
     }
     // A file that cannot be used leaves the calibration as it was.
-    if (!UnusableCalibrationKey(path).empty()) {
+    CalibrationValues unused;
+    if (!CalibrationRefusal(path, unused).empty()) {
         LoadCalibrationFile(path);
         return;
     }

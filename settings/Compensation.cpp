@@ -391,7 +391,7 @@ void TSComp::LoadChannelFile(int channel, const String& path)
     std::vector<String> keys, values;
     if (n == 0) {
         SetDefaultCompensationPoints(c.freq->data(), c.level->data());
-        Warn("Problem reading compensation file. Default value loaded.");
+        Warn("Problem reading compensation file. Default value loaded.\n" + path + ": " + curve.Error + ".");
     } else {
         for (int i = 0; i < n; ++i) {
             const CompensationPoint& p = curve.Points[static_cast<std::size_t>(i)];

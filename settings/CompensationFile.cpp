@@ -1,20 +1,16 @@
 // Compensation curves: ".cmp" files of frequency and level points.
 #include "settings/CompensationFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "engine/Compensation.h"
 #include "mainwindow/Scope.h"
+#include "vcl/FileRules.h"
 #include "vcl/SysUtils.h"
 #include "win/Paths.h"
 
@@ -141,41 +137,13 @@ CompensationCurve ParseCompensationText(const std::string& bytes)
 CompensationCurve ReadCompensationCurve(const String& fileName)
 {
     CompensationCurve curve;
-    const std::string path = ToFileSystemPath(fileName);
-    struct stat st {};
-    if (fileName.empty() || ::stat(path.c_str(), &st) != 0) {
-        curve.Error = "the file does not exist";
-        return curve;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        curve.Error = "it is not a regular file";
-        return curve;
-    }
-    if (st.st_size > MaxCompensationFileBytes) {
-        curve.Error = "it is larger than 16 MiB";
-        return curve;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        curve.Error = std::strerror(errno);
-        return curve;
-    }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-        // A file that grows while it is read stops at the limit.
-        if (static_cast<long long>(bytes.size()) > MaxCompensationFileBytes) {
-            curve.Error = "it is larger than 16 MiB";
-            return curve;
-        }
-    }
-    if (in.bad()) {
-        curve.Error = "it cannot be read";
+    if (!file_rules::ReadWholeFile(ToFileSystemPath(fileName), file_rules::CompensationCap, bytes, curve.Error))
         return curve;
-    }
-    return ParseCompensationText(bytes);
+    curve = ParseCompensationText(bytes);
+    if (curve.Points.empty())
+        curve.Error = "it holds no line of frequency and level";
+    return curve;
 }
 
 String CompensationNotesText(const CompensationCurve& curve, const String& fileName)
@@ -205,36 +173,12 @@ String CompensationNotesText(const CompensationCurve& curve, const String& fileN
 bool WriteCompensationFile(const String& fileName, const extended* frequencies, const extended* levels, int n,
                            String& error)
 {
-    const std::string path = ToFileSystemPath(fileName);
-    const std::string temporary = path + ".tmp~";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = true;
-    for (int i = 1; i <= n && ok; ++i) {
-        const String line = FloatToStrF(frequencies[i], ffFixed, 18, 4, FileFormatSettings) + "\t" +
-                            FloatToStrF(levels[i], ffFixed, 18, 4, FileFormatSettings) + "\n";
-        ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    }
-    int savedErrno = ok ? 0 : errno;
-    if (ok && (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0)) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        error = savedErrno ? std::strerror(savedErrno) : "write error";
-    }
+    file_rules::AtomicWriter writer(ToFileSystemPath(fileName));
+    for (int i = 1; i <= n && writer.Ok(); ++i)
+        writer.Write(FloatToStrF(frequencies[i], ffFixed, 18, 4, FileFormatSettings) + "\t" +
+                     FloatToStrF(levels[i], ffFixed, 18, 4, FileFormatSettings) + "\n");
+    const bool ok = writer.Commit();
+    error = writer.Error();
     return ok;
 }
 
@@ -247,10 +191,12 @@ void SetDefaultCompensationPoints(extended* frequencies, extended* levels)
     }
 }
 
-int ReadCompensationPoints(extended* frequencies, extended* levels, const String& fileName)
+int ReadCompensationPoints(extended* frequencies, extended* levels, const String& fileName, String* reason)
 {
-    // The applier reads quietly: what the file does not give is the flat curve.
+    // What the file does not give is the flat curve.
     const CompensationCurve curve = ReadCompensationCurve(fileName);
+    if (reason != nullptr)
+        *reason = curve.Error;
     if (curve.Points.empty()) {
         SetDefaultCompensationPoints(frequencies, levels);
         return 0;
@@ -263,11 +209,11 @@ int ReadCompensationPoints(extended* frequencies, extended* levels, const String
     return n;
 }
 
-int LoadCompensationRecord(TCompensation& record)
+int LoadCompensationRecord(TCompensation& record, String* reason)
 {
     if (record.FileName.empty() || !record.Frequencies || !record.Levels)
         return 0;
-    const int n = ReadCompensationPoints(record.Frequencies, record.Levels, record.FileName);
+    const int n = ReadCompensationPoints(record.Frequencies, record.Levels, record.FileName, reason);
     record.PointCount = (n > 0 ? n : 4) + 1;
     return n;
 }

@@ -10,8 +10,6 @@
 // The most points a curve keeps (the record arrays hold 10000 entries, the
 // editor's point count adds one, and a few spare entries stay unused).
 constexpr int MaxCompensationFilePoints = 9994;
-// Files larger than this are not read: no curve needs so many bytes.
-constexpr long long MaxCompensationFileBytes = 16LL * 1024 * 1024;
 
 struct CompensationPoint {
     extended Frequency = 0;
@@ -45,8 +43,9 @@ struct CompensationCurve {
 // - at most MaxCompensationFilePoints points are kept (the rest noted).
 CompensationCurve ParseCompensationText(const std::string& bytes);
 
-// Reads and parses a file. A file that is missing, not a regular file, too
-// large or unreadable gives no points and says why in Error.
+// Reads and parses a file under the file rule. A file that is missing, not a
+// regular file, too large, unreadable or without a usable point gives no
+// points and says why in Error.
 CompensationCurve ReadCompensationCurve(const String& fileName);
 
 // The warning the editor shows for a curve's notes: one line per note, at
@@ -60,15 +59,17 @@ bool WriteCompensationFile(const String& fileName, const extended* frequencies, 
                            String& error);
 
 // Reads a file's points into entries 1 .. n of the arrays and returns n;
-// a file without a usable point gives the four default points and 0.
-int ReadCompensationPoints(extended* frequencies, extended* levels, const String& fileName);
+// a file without a usable point gives the four default points and 0, and
+// reason (when given) says why.
+int ReadCompensationPoints(extended* frequencies, extended* levels, const String& fileName,
+                           String* reason = nullptr);
 
 struct TCompensation;
 // What the configuration applier does for a channel's record: reads the file
-// it names (if any) into its arrays, quietly, and makes the point count
-// follow the file (points + 1, the editor's convention; the four default
-// points when the file gives none). Returns the points read.
-int LoadCompensationRecord(TCompensation& record);
+// it names (if any) into its arrays and makes the point count follow the
+// file (points + 1, the editor's convention; the four default points when
+// the file gives none, and reason says why). Returns the points read.
+int LoadCompensationRecord(TCompensation& record, String* reason = nullptr);
 
 // The four flat points a channel has without a usable curve: 10, 100, 1000
 // and 10000 Hz at 0 dB, into entries 1 .. 4.

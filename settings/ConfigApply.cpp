@@ -22,8 +22,10 @@
 #include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
 #include "viewers/TimeCapture.h"
+#include "vcl/FileRules.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
+#include "win/Dialogs.h"
 #include "win/FileSystems.h"
 #include "win/Paths.h"
 
@@ -93,9 +95,16 @@ void TForm1::ApplyLoadedSettings()
     for (TCompensation* c : {&CompensationA, &CompensationB})
         if (!CompensationFileExists(c->FileName))
             c->FileName.clear();
-    for (TCompensation* c : {&CompensationA, &CompensationB})
-        if (CompensationFileExists(c->FileName))
-            LoadCompensationRecord(*c);
+    for (TCompensation* c : {&CompensationA, &CompensationB}) {
+        if (!CompensationFileExists(c->FileName))
+            continue;
+        // A killed save of the curve left its temporary beside it.
+        file_rules::RemoveStaleTemporaries(ToFileSystemPath(c->FileName));
+        String reason;
+        if (LoadCompensationRecord(*c, &reason) == 0)
+            MessageBoxW(Handle(), "Cannot read the compensation curve " + c->FileName + ": " + reason +
+                                      ". The flat curve is used.", "Korvelle", MB_OK | MB_ICONWARNING);
+    }
 
     // 4. Only channel A's flag decides the hint.
     SpeedButton1->SetHint(CompensationHint(CompensationA.Enabled));

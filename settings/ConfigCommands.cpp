@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,9 +27,16 @@
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FileRules.h"
 #include "vcl/IniFiles.h"
 #include "win/Dialogs.h"
 #include "win/Paths.h"
+
+bool IsConfigurationFile(const String& path)
+{
+    const TIniFile ini(path);
+    return ini.ValueExists("Device", "Sampling");
+}
 
 namespace {
 
@@ -40,39 +46,17 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string Trimmed(const std::string& line)
-{
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-}
-
 // Why a chosen file cannot be opened as a configuration ("" when it can):
-// it cannot be read, or not one of its lines names a configuration section.
+// it cannot be read, or it lacks what every configuration holds.
 String RefusalOf(const String& path)
 {
     const std::string fsPath = ToFileSystemPath(path);
-    String reason = TIniFile::UnusableReason(fsPath);
-    if (reason.empty()) {
-        std::ifstream in(fsPath, std::ios::binary);
-        if (!in)
-            reason = std::strerror(errno);
-        else {
-            std::set<std::string> sections;
-            for (const String& name : ConfigSectionOrder())
-                sections.insert("[" + Lower(name) + "]");
-            std::string line;
-            while (std::getline(in, line))
-                if (sections.count(Lower(Trimmed(line))))
-                    return String();
-            if (in.bad())
-                reason = std::strerror(errno);
-            else
-                return path + " is not a Korvelle configuration file. Nothing was changed.";
-        }
-    }
-    return "Cannot read " + path + ": " + reason + ". Nothing was changed.";
+    const String reason = file_rules::UnreadableReason(fsPath, TIniFile::MaxFileBytes);
+    if (!reason.empty())
+        return "Cannot read " + path + ": " + reason + ". Nothing was changed.";
+    if (!IsConfigurationFile(fsPath))
+        return path + " is not a Korvelle configuration file. Nothing was changed.";
+    return String();
 }
 
 // The settings of this version the file lacks, and the ones it holds that

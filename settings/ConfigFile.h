@@ -30,6 +30,10 @@ extern const std::array<TConfigKey, ConfigKeyCount> ConfigKeys;
 constexpr int OptionalConfigKeyCount = 2;
 extern const std::array<TConfigKey, OptionalConfigKeyCount> OptionalConfigKeys;
 
+// What every configuration holds and no other file of the program does:
+// the sampling rate of [Device]. "Open Config" takes no other file.
+bool IsConfigurationFile(const String& path);
+
 // The sections in the order of their first write (the order of a new file).
 std::vector<String> ConfigSectionOrder();
 

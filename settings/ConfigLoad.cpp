@@ -18,6 +18,7 @@
 #include "settings/ConfigRecords.h"
 #include "settings/DisplayColors.h"
 #include "settings/Settings.h"
+#include "vcl/FileRules.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Math.h"
 #include "win/Paths.h"
@@ -51,6 +52,8 @@ int Half(int value) { return value / 2; }  // truncates toward zero
 void TForm1::LoadConfiguration(const String& fileName)
 {
     SetConfigFileName(fileName);
+    // A save of the file killed before its rename left a temporary beside it.
+    file_rules::RemoveStaleTemporaries(ToFileSystemPath(fileName));
     TIniFile ini(ToFileSystemPath(fileName));
     LimitConfigReads(ini);
     TSetting& s = *Setting;

@@ -7,6 +7,7 @@
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/Settings.h"
+#include "vcl/FileRules.h"
 #include "vcl/SysUtils.h"
 #include "win/Dialogs.h"
 
@@ -74,6 +75,8 @@ void TSetting::EnableInputLevel(bool enabled)
 bool TSetting::LoadRememberedCalibration()
 {
     if (!CalibrationFileName.empty() && FileExists(CalibrationFileName)) {
+        // A save of the file killed before its rename left a temporary.
+        file_rules::RemoveStaleTemporaries(CalibrationFileName);
         LoadCalibrationFile(CalibrationFileName);
         Cal->SetChecked(Form1->CalibrationApplied);
     }

@@ -13,6 +13,7 @@
 #include "vcl/SysTypes.h"
 
 class Fft;
+struct CalibrationValues;
 
 class TSetting : public TSettingLayout {
 public:
@@ -463,8 +464,9 @@ public:
     void ShowCalibrationFileName(const String& caption, const String& hint);
     // Writes the calibration into a .cal file; false with the reason.
     bool WriteCalibrationFile(const String& path, String& error);
-    // Why a .cal file cannot be used (the key at fault), empty when it can.
-    String UnusableCalibrationKey(const String& path);
+    // Why a .cal file cannot be used (the message naming the file and the key
+    // at fault), empty when it can: then values holds what it gives.
+    String CalibrationRefusal(const String& path, CalibrationValues& values);
     void Button5Click(TObject* Sender) override;
     void Timer1Timer(TObject* Sender) override;
     // A measurement of the known signal is under way.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/Fitting.h"
+#include "vcl/FileRules.h"
 #include "viewers/EditChart.h"
 #include "viewers/ViewerFiles.h"
 #include "win/Clipboard.h"
@@ -342,10 +343,11 @@ void TGview::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
 
 // ---- files, clipboard, print ---------------------------------------------
 
-void TGview::ShowFileError(const char* what, const String& fileName)
+void TGview::ShowFileError(const char* what, const String& fileName, const String& reason)
 {
-    MessageBoxW(Handle(), std::string("Could not ") + what + " file " + fileName + ".", BoxCaption,
-                MB_ICONERROR);
+    MessageBoxW(Handle(), std::string("Could not ") + what + " file " + fileName + (reason.empty() ? "" : ": ") +
+                              reason + ".",
+                BoxCaption, MB_ICONERROR);
 }
 
 void TGview::Save1Click(TObject* /*Sender*/)
@@ -359,8 +361,9 @@ void TGview::Save1Click(TObject* /*Sender*/)
     Chart1->RightAxis()->Title()->SetCaption(GviewMarker);
     try {
         SaveChartToFile(Chart1, name, true);
-    } catch (const std::exception&) {
-        ShowFileError("write", name);
+    } catch (const std::exception& e) {
+        // The chart file's own text names the file and the reason.
+        MessageBoxW(Handle(), e.what(), BoxCaption, MB_ICONERROR);
     }
 }
 
@@ -435,11 +438,9 @@ void TGview::Saveastext1Click(TObject* /*Sender*/)
     if (Curve1.Count >= 1)
         for (int i = 0; i <= Curve1.Count; ++i)
             text += Fixed6(Curve1.X[i]) + " " + Fixed6(Curve1.Y[i]) + "\n";
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        ShowFileError("write", name);
+    String reason;
+    if (!file_rules::WriteFileAtomically(name, text, reason)) {
+        ShowFileError("write", name, reason);
         return;
     }
     try {
@@ -462,12 +463,13 @@ void TGview::Opentext1Click(TObject* /*Sender*/)
 
 void TGview::LoadTextFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        ShowFileError("read", fileName);
+    // Read aside first: a file that cannot be used leaves the curve as it was.
+    std::vector<double> xs, ys;
+    const String reason = ReadCurveText(fileName, CurveRecord::Capacity, xs, ys);
+    if (!reason.empty()) {
+        ShowFileError("read", fileName, reason);
         return;
     }
-    in.imbue(std::locale::classic());
     FSmooth->SetActive(false);
     FSmooth2->SetActive(false);
     FPoints2->SetActive(false);
@@ -475,15 +477,11 @@ void TGview::LoadTextFile(const std::string& fileName)
     HasCurve2 = FPoints2->Active();
     for (TChartSeries* s : {FSmooth, FPoints, FSmooth2, FPoints2})
         s->Clear();
-    int n = 0;
-    double x = 0;
-    double y = 0;
-    // White space, line ends (LF or CR LF) included, separates the numbers.
-    while (n < CurveRecord::Capacity && (in >> x) && (in >> y)) {
-        Curve1.X[n] = x;
-        Curve1.Y[n] = y;
-        AddPoint(x, y);
-        ++n;
+    const int n = static_cast<int>(xs.size());
+    for (int i = 0; i < n; ++i) {
+        Curve1.X[i] = xs[static_cast<std::size_t>(i)];
+        Curve1.Y[i] = ys[static_cast<std::size_t>(i)];
+        AddPoint(Curve1.X[i], Curve1.Y[i]);
     }
     Curve1.Count = n - 1;
     // Sorted before the fit: the series are in X order anyway, and a fit over

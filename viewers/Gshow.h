@@ -111,7 +111,7 @@ private:
     void FocusChart();
     void ScaleVisibleX(double lowFactor, double highFactor);
     void ScalePlottedY(double lowFactor, double highFactor);
-    void ShowFileError(const char* what, const String& fileName);
+    void ShowFileError(const char* what, const String& fileName, const String& reason = String());
 
     TChartSeries* FSmooth = nullptr;
     TChartSeries* FPoints = nullptr;

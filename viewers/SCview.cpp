@@ -71,8 +71,12 @@ bool TSCviewer::OpenBitmap()
     TBitmap loaded;
     try {
         loaded.LoadFromFile(name);
+    } catch (const EFOpenError& e) {
+        // Not read at all: a pipe, a device, a folder, a file too large.
+        MessageBoxW(nullptr, e.what(), BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+        return false;
     } catch (const std::exception&) {
-        MessageBoxW(nullptr, "Unknown file format.", BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+        MessageBoxW(nullptr, "Unknown file format.\n" + name, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
         return false;
     }
     SetBitmap(loaded);

@@ -17,7 +17,8 @@ public:
     // Unstretched at the picture's own size ("Stretch image" cleared).
     void FitWindowToImage();
     // Asks for a .bmp file and loads it; true when a picture was loaded
-    // ("Unknown file format." when it could not be, the picture kept).
+    // ("Unknown file format." and the name when it could not be, the file
+    // rule's refusal when it was not read; the picture kept).
     bool OpenBitmap();
     // Asks for a name and saves the picture; true when saved ("Problems
     // saving file." when it could not be).

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <cmath>
+#include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vcl/FileRules.h"
 #include "vcl/Forms.h"
 #include "win/Clipboard.h"
 #include "win/Dialogs.h"
@@ -98,11 +103,9 @@ std::string SeriesPairText(const TChartSeries* a, const TChartSeries* b, char ga
 bool WriteTextWithPicture(const std::string& text, const String& name, TChart* chart, HWND owner,
                           const char* caption)
 {
-    std::ofstream out(std::filesystem::path(name), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        MessageBoxW(owner, "Could not write file " + name + ".", caption, MB_ICONERROR);
+    String reason;
+    if (!file_rules::WriteFileAtomically(name, text, reason)) {
+        MessageBoxW(owner, "Could not write file " + name + ": " + reason + ".", caption, MB_ICONERROR);
         return false;
     }
     try {
@@ -118,7 +121,26 @@ int ViewerMarkerKind(const String& path)
     static const char* const markers[] = {
         "RightAxis.Title.Caption = 'FreqViewer1.$1964'", "RightAxis.Title.Caption = 'FreqViewer2.$1964'",
         "RightAxis.Title.Caption = 'GenViewer1.$1964'", "RightAxis.Title.Caption = 'TimeViewer1.$1964'"};
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    // Through the file rule: a pipe or a device named like a chart file
+    // neither blocks nor streams without end.
+    String reason;
+    const int fd = file_rules::OpenForReading(path, file_rules::ChartCap, reason);
+    if (fd < 0)
+        return 0;
+    // 200 lines of at most 256 characters and their ends.
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string head(static_cast<std::size_t>(std::min<off_t>(st.st_size, 200 * 257)), '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    head.resize(got);
+    std::istringstream in(head);
     std::string line;
     for (int read = 0; read < 200 && std::getline(in, line); ++read) {
         if (line.size() > 255)
@@ -134,6 +156,61 @@ int ViewerMarkerKind(const String& path)
                 return kind + 1;
     }
     return 0;
+}
+
+String ReadCurveText(const String& path, int capacity, std::vector<double>& x, std::vector<double>& y)
+{
+    x.clear();
+    y.clear();
+    std::string text;
+    String reason;
+    if (!file_rules::ReadWholeFile(path, file_rules::CurveTextCap, text, reason))
+        return reason;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && !space(c))
+            return "it is not a text file";
+    std::size_t at = 0;
+    int line = 1;
+    bool haveX = false;
+    double first = 0;
+    while (static_cast<int>(x.size()) < capacity) {
+        while (at < text.size() && space(text[at]))
+            line += text[at++] == '\n';
+        if (at == text.size())
+            break;
+        const std::size_t start = at;
+        while (at < text.size() && !space(text[at]))
+            ++at;
+        const char* b = text.data() + start;
+        const char* e = text.data() + at;
+        if (b + 1 < e && *b == '+')
+            ++b;
+        double v = 0;
+        const auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) {
+            x.clear();
+            y.clear();
+            const std::string shown = text.substr(start, std::min<std::size_t>(at - start, 40));
+            return "line " + std::to_string(line) + " holds text that is no number: " + shown;
+        }
+        if (!haveX) {
+            first = v;
+            haveX = true;
+        } else {
+            x.push_back(first);
+            y.push_back(v);
+            haveX = false;
+        }
+    }
+    if (x.empty())
+        return "it holds no pair of numbers";
+    if (haveX) {
+        x.clear();
+        y.clear();
+        return "its last number has no pair: the file may be cut short";
+    }
+    return String();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // the current folder, 8-bit text on the clipboard, and the text exports of
 // x/y pairs with their chart picture.
 #include <string>
+#include <vector>
 
 #include "vcl/Chart.h"
 #include "vcl/Dialogs.h"
@@ -24,8 +25,9 @@ void AppendFixed(std::string& text, double v);
 // read past the end of either); numbers separated by gap.
 std::string SeriesPairText(const TChartSeries* a, const TChartSeries* b, char gap);
 
-// Writes the text; when that failed, says "Could not write file <name>." and
-// returns false. Then the chart's picture goes under the name followed by
+// Writes the text through a temporary file and a rename (a read-only or
+// unwritable target keeps its old content); when that failed, says "Could
+// not write file <name>: <reason>." and returns false. Then the chart's picture goes under the name followed by
 // ".wmf" (a failure of the picture is reported, the text stays).
 bool WriteTextWithPicture(const std::string& text, const String& name, TChart* chart, HWND owner,
                           const char* caption);
@@ -37,6 +39,14 @@ bool WriteTextWithPicture(const std::string& text, const String& name, TChart* c
 // blanks and control characters at both ends are cut; a line longer than
 // 255 characters ends the reading, as does a file that cannot be read.
 int ViewerMarkerKind(const String& path);
+
+// The curve viewer's text data: numbers separated by white space, taken in
+// pairs "x y", at most capacity pairs (the rest is not read). Returns ""
+// with the pairs, or why the file was refused (and no pairs): the file
+// rule's reason, "it is not a text file" (control bytes), "it holds no pair
+// of numbers", "line n holds text that is no number: ..." or a lone last
+// number (a file cut short).
+String ReadCurveText(const String& path, int capacity, std::vector<double>& x, std::vector<double>& y);
 
 class TForm;
 // How the log viewers show a viewer filled from a file: modally (tests

@@ -27,6 +27,7 @@
 #include <system_error>
 
 #include "vcl/Chart.h"
+#include "vcl/FileRules.h"
 #include "vcl/SysUtils.h"
 #include "win/MemoryBudget.h"
 
@@ -96,49 +97,32 @@ const char* MarksStyleName(TSeriesMarksStyle s)
     return "smsLabelValue";
 }
 
-// Writes to a temporary file beside the target and renames it over the
-// target at the end, so a failed write leaves any old file as it was.
+// Lines through the file rule's writer: a temporary file renamed over the
+// target at the end, so a failed or refused write leaves any old file as it
+// was.
 class AtomicWriter {
 public:
-    explicit AtomicWriter(const String& name) : name_(name), temp_(name + ".tmp~")
+    explicit AtomicWriter(const String& name) : name_(name), file_(name) { Check(); }
+    void Line(String s)
     {
-        file_ = std::fopen(temp_.c_str(), "wb");
-        if (!file_)
-            Fail("cannot create the file");
-        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    }
-    ~AtomicWriter()
-    {
-        if (file_) {
-            std::fclose(file_);
-            std::remove(temp_.c_str());
-        }
-    }
-    void Line(const String& s)
-    {
-        if (std::fwrite(s.data(), 1, s.size(), file_) != s.size() || std::fputc('\n', file_) == EOF)
-            Fail("write failed");
+        s += '\n';
+        file_.Write(s);
+        Check();
     }
     void Commit()
     {
-        if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)
-            Fail("write failed");
-        const int rc = std::fclose(file_);
-        file_ = nullptr;
-        if (rc != 0 || std::rename(temp_.c_str(), name_.c_str()) != 0) {
-            std::remove(temp_.c_str());
-            Fail("cannot replace the file");
-        }
+        file_.Commit();
+        Check();
     }
 
 private:
-    [[noreturn]] void Fail(const String& what)
+    void Check()
     {
-        throw EChartFileError("Cannot write chart file \"" + name_ + "\": " + what + ": " +
-                              std::strerror(errno));
+        if (!file_.Ok())
+            throw EChartFileError("Cannot write chart file \"" + name_ + "\": " + file_.Error());
     }
-    String name_, temp_;
-    std::FILE* file_ = nullptr;
+    String name_;
+    file_rules::AtomicWriter file_;
 };
 
 void WriteFont(AtomicWriter& w, const String& prefix, const TFont& f)
@@ -232,9 +216,14 @@ class Reader {
 public:
     explicit Reader(const String& name) : name_(name)
     {
-        file_ = std::fopen(name.c_str(), "rb");
-        if (!file_)
-            throw EChartFileError("Cannot open chart file \"" + name + "\": " + std::strerror(errno));
+        String reason;
+        const int fd = file_rules::OpenForReading(name, file_rules::ChartCap, reason);
+        file_ = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+        if (!file_) {
+            if (fd >= 0)
+                ::close(fd);
+            throw EChartFileError("Cannot open chart file \"" + name + "\": " + reason);
+        }
         std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     }
     ~Reader()
@@ -250,6 +239,9 @@ public:
         bool any = false;
         while ((c = getc_unlocked(file_)) != EOF) {
             any = true;
+            // A file that grows while it is read stops at the cap.
+            if (++bytes_ > file_rules::ChartCap)
+                Fail("the file is larger than " + file_rules::SizeText(file_rules::ChartCap));
             if (c == '\n')
                 break;
             if (line.size() >= kMaxLine)
@@ -274,6 +266,7 @@ private:
     String name_;
     std::FILE* file_ = nullptr;
     int lineNo_ = 0;
+    std::int64_t bytes_ = 0;
 };
 
 // A cursor over one line.

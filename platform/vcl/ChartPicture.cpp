@@ -13,6 +13,7 @@
 
 #include "vcl/Chart.h"
 #include "vcl/ChartPainter.h"
+#include "vcl/FileRules.h"
 #include "win/Clipboard.h"
 #include "win/Dialogs.h"
 
@@ -24,19 +25,12 @@ std::function<String()>& PrintFileHook()
     return hook;
 }
 
-// Writes bytes to a temporary file beside the target, then renames it.
+// Writes bytes through the file rule's temporary file and rename.
 void WriteAtomically(const String& name, const std::string& bytes)
 {
-    const String temp = name + ".tmp~";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int err = errno;
-    if (f)
-        ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), name.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(ok ? errno : err));
-    }
+    String reason;
+    if (!file_rules::WriteFileAtomically(name, bytes, reason))
+        throw EFCreateError("Cannot create file \"" + name + "\". " + reason);
 }
 
 // The chart drawn through a painter at another size leaves the on-screen

@@ -1,5 +1,7 @@
 #include "vcl/ExtCtrls.h"
 
+#include "vcl/FileRules.h"
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -250,8 +252,11 @@ TImage::~TImage() = default;
 
 bool TImage::LoadFromFile(const String& path)
 {
+    std::string bytes;
+    String reason;
     QImage image;
-    if (!image.load(Q(path)))
+    if (!file_rules::ReadWholeFile(path, file_rules::BitmapCap, bytes, reason) ||
+        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size())))
         return false;
     FPicture->Image() = image.convertToFormat(QImage::Format_RGB32);
     PictureChanged();

@@ -1,6 +1,7 @@
 #include "vcl/Graphics.h"
 
 #include "win/Clipboard.h"
+#include "vcl/FileRules.h"
 #include "win/MemoryBudget.h"
 
 #include <QBuffer>
@@ -1098,8 +1099,14 @@ void TBitmap::Assign(const TBitmap* other)
 void TBitmap::SaveToFile(const String& path) const
 {
     const QImage out = pixelFormat_ == pf24bit ? image_.convertToFormat(QImage::Format_RGB888) : image_;
-    if (out.isNull() || !out.save(QString::fromStdString(path), "BMP"))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (out.isNull() || !out.save(&buffer, "BMP"))
         throw EFCreateError("Cannot create file \"" + path + "\"");
+    String reason;
+    if (!file_rules::WriteFileAtomically(path, std::string_view(bytes.constData(), std::size_t(bytes.size())), reason))
+        throw EFCreateError("Cannot create file \"" + path + "\": " + reason);
 }
 
 bool TBitmap::CopyToClipboard() const
@@ -1114,11 +1121,12 @@ bool TBitmap::CopyToClipboard() const
 
 void TBitmap::LoadFromFile(const String& path)
 {
-    const QString name = QString::fromStdString(path);
-    if (!QFile::exists(name))
-        throw EFOpenError("Cannot open file \"" + path + "\"");
+    std::string bytes;
+    String reason;
+    if (!file_rules::ReadWholeFile(path, file_rules::BitmapCap, bytes, reason))
+        throw EFOpenError("Cannot open file \"" + path + "\": " + reason);
     QImage loaded;
-    if (!loaded.load(name, "BMP"))
-        throw EInvalidGraphic("Bitmap image is not valid");
+    if (!loaded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP"))
+        throw EInvalidGraphic("Bitmap image is not valid: \"" + path + "\"");
     image_ = loaded.convertToFormat(QImage::Format_RGB32);
 }

@@ -1,6 +1,10 @@
 #include "vcl/IniFiles.h"
 
+#include "vcl/FileRules.h"
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,11 +13,7 @@
 #include <sstream>
 #include <string_view>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // The name and value are spans of the text: a line costs one string, which
 // keeps a file of a million lines small and quick to load.
@@ -88,7 +88,6 @@ Line EntryLine(const String& ident, const String& value) { return ParseLine(Trim
 
 Line SectionLine(const String& section) { return ParseLine("[" + Trim(section) + "]"); }
 
-String SystemError(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -97,19 +96,7 @@ String TIniFile::UnusableReason(const String& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return String();
-    if (S_ISDIR(st.st_mode))
-        return "it is a folder, not a file";
-    if (S_ISFIFO(st.st_mode))
-        return "it is a pipe, not a file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "it is a device, not a file";
-    if (S_ISSOCK(st.st_mode))
-        return "it is a socket, not a file";
-    if (!S_ISREG(st.st_mode))
-        return "it is not a regular file";
-    if (st.st_size > MaxFileBytes)
-        return "it is larger than " + IntToStr(static_cast<int>(MaxFileBytes / (1024 * 1024))) + " MiB";
-    return String();
+    return file_rules::UnreadableReason(path, MaxFileBytes);
 }
 
 TIniFile::TIniFile(const String& fileName) : fileName_(fileName) {}
@@ -156,31 +143,11 @@ void TIniFile::Refresh() const
         return;
     // A pipe or a device would block the open or never end: such a path
     // reads as empty and is never written over.
-    if (!UnusableReason(fileName_).empty()) {
+    String content, reason;
+    if (!file_rules::ReadWholeFile(fileName_, MaxFileBytes, content, reason)) {
         unreadable_ = true;
         return;
     }
-    const int fd = ::open(fileName_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
-        if (fd >= 0)
-            ::close(fd);
-        unreadable_ = true;
-        return;
-    }
-    String content;
-    content.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    content.resize(got);
     lines_.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
     std::size_t start = 0;
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -339,7 +306,14 @@ double TIniFile::ReadFloat(const String& section, const String& ident, double fa
 
 void TIniFile::WriteFloat(const String& section, const String& ident, double value)
 {
-    WriteString(section, ident, FloatToStrF(value, ffGeneral, 15, 0, FileFormatSettings));
+    String text = FloatToStrF(value, ffGeneral, 15, 0, FileFormatSettings);
+    // Near the largest double, 15 digits round up past it: such a value
+    // would read back as no number, so it takes every digit it needs.
+    double back = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (std::isfinite(value) && (read.ec != std::errc() || !std::isfinite(back)))
+        text = FloatToStrF(value, ffGeneral, 17, 0, FileFormatSettings);
+    WriteString(section, ident, text);
 }
 
 bool TIniFile::SectionExists(const String& section) const
@@ -451,6 +425,17 @@ void TIniFile::EndUpdate()
         Save();
 }
 
+std::string TIniFile::TakeBatchText()
+{
+    Refresh();
+    std::string text;
+    for (const Line& line : lines_)
+        text += line.text + '\n';
+    updateDepth_ = 0;
+    dirty_ = false;
+    return text;
+}
+
 void TIniFile::UpdateFile()
 {
     if (dirty_)
@@ -488,94 +473,14 @@ void TIniFile::WriteImage()
         const String reason = UnusableReason(fileName_);
         throw EIniFileException("Cannot read the file \"" + fileName_ + "\"" + (reason.empty() ? "" : ": " + reason));
     }
-    // Write through a symbolic link to the file it names, keeping the link.
-    String target = fileName_;
-    if (char* resolved = ::realpath(fileName_.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-        // The superuser may write anything, so the permission bits decide:
-        // a file nobody may write was made read-only on purpose.
-        if ((mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            throw EIniFileException("Cannot write the file \"" + fileName_ + "\": the file is read-only");
-    }
-    RemoveStaleTemporaries(target);
-
     std::ostringstream image;
     for (const Line& line : lines_)
         image << line.text << '\n';
-    const std::string content = image.str();
-
-    String temporary = target + ".tmpXXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + SystemError(errno));
-    // Held while the temporary lives: a save that finds it unlocked knows
-    // its writer is gone.
-    ::flock(fd, LOCK_EX);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + SystemError(error));
-    };
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        fail(errno);
-    // Renamed while still held, so that no other save takes it for stale.
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        fail(errno);
-    ::close(fd);
-    // The rename itself reaches the disk with the folder.
-    const String dirName = ExtractFileDir(target);
-    const String folder = dirName.empty() ? String(".") : dirName;
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    String reason;
+    if (!file_rules::WriteFileAtomically(fileName_, image.str(), reason))
+        throw EIniFileException("Cannot write the file \"" + fileName_ + "\": " + reason);
     dirty_ = false;
     stamp_ = CurrentStamp();
     loaded_ = true;
 }
 
-// A save killed between making its temporary and the rename leaves the
-// temporary behind. Each live save holds a lock on its own, so one that can
-// be locked belongs to nobody.
-void TIniFile::RemoveStaleTemporaries(const String& target) const
-{
-    const std::size_t slash = target.find_last_of('/');
-    const String folder = slash == String::npos ? String(".") : slash == 0 ? String("/") : target.substr(0, slash);
-    const String prefix = (slash == String::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const String name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const String path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -96,6 +97,9 @@ public:
     // file once (and throws as a write does). Calls nest.
     void BeginUpdate();
     void EndUpdate();
+    // Ends the batch without writing the file: the text the file would now
+    // hold, for a caller that saves it elsewhere.
+    std::string TakeBatchText();
     // Writes pending changes now (nothing to do outside a batch).
     void UpdateFile();
 
@@ -125,7 +129,6 @@ private:
     bool ReadValue(const String& section, const String& ident, String& value) const;
     void BuildIndex() const;
     void IndexChanged() { indexed_ = false; }
-    void RemoveStaleTemporaries(const String& target) const;
 
     String fileName_;
     mutable std::vector<Line> lines_;

@@ -1,5 +1,12 @@
 #include "vcl/RichEdit.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "vcl/FileRules.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -41,13 +48,21 @@ void TRichEdit::SetTextValue(const String& text)
 
 bool TRichEdit::LoadFromFile(const String& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Regular files only (a pipe would block, a device never end); a longer
+    // file shows its first MaxFileBytes.
+    String reason;
+    const int fd = file_rules::OpenForReading(path, std::numeric_limits<std::int64_t>::max(), reason);
+    if (fd < 0)
         return false;
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < MaxFileBytes && file.read(buffer, sizeof buffer).gcount() > 0)
-        bytes.append(buffer, std::size_t(file.gcount()));
+    while (bytes.size() < MaxFileBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
     if (bytes.size() > MaxFileBytes)
         bytes.resize(MaxFileBytes);
     LoadRichText(bytes);

@@ -115,7 +115,7 @@ TEST_F(CustomFileTest, RefusedFileChangesNothing)
     g.LoadFunctionFile(bad);
     ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
     EXPECT_EQ(ScriptedDialogs().Records()[0].text,
-              "Error reading .fun file. Check your function definition.\nLine 3: [Harm0] Frequency=abc");
+              "Error reading .fun file. Check your function definition.\nbad.fun, Line 3: [Harm0] Frequency=abc");
     EXPECT_EQ(g.ListBox1->Items()->Count(), 3);
     EXPECT_EQ(WAVE[0].Name, "Const,[-6.02][0][1000]");
     EXPECT_TRUE(g.CustomFileName.empty());

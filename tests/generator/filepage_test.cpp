@@ -47,12 +47,14 @@ TEST_F(FilePageTest, RefusedFilesKeepTheLoadedWaveform)
     EXPECT_EQ(g.TextLeft, (std::vector<std::int32_t>{1, 3, 5}));
     EXPECT_TRUE(g.Button17->Enabled());
 
-    // An empty file loads, but leaves nothing to run.
+    // An empty file is refused too: it says so and the waveform stays.
     ScriptedDialogs().Clear();
     g.ReadWaveformFile(Write("empty.txt", "\n"));
-    EXPECT_TRUE(ScriptedDialogs().Records().empty());
-    EXPECT_EQ(g.FileFrames, 0);
-    EXPECT_FALSE(g.Button17->Enabled());
+    ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Records()[0].text,
+              "empty.txt holds no sample pairs. The waveform was not loaded.");
+    EXPECT_EQ(g.FileFrames, 3);
+    EXPECT_TRUE(g.Button17->Enabled());
 }
 
 TEST_F(FilePageTest, RunPlaysTheLoadedPairsUnscaledAndStopCloses)

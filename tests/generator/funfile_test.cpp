@@ -159,7 +159,7 @@ TEST_F(FunFileTest, AtMostTheTableIsRead)
 
 TEST_F(FunFileTest, HostileFilesAreRefusedWithTheirLine)
 {
-    const std::string bad = "Error reading .fun file. Check your function definition.\n";
+    const std::string bad = "Error reading .fun file. Check your function definition.\nx.fun, ";
     struct Case {
         std::string text;
         FunReadStatus status;

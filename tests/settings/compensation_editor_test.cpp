@@ -281,7 +281,8 @@ TEST_F(CompensationEditor, FilesLoadWithNotesAndSaveWhatTheEditorShows)
     ScriptedDialogs().QueueFile(Path("missing.cmp"));
     e.Button1Click(e.Button1);
     ASSERT_EQ(MessageBoxTexts().size(), 1u);
-    EXPECT_EQ(MessageBoxTexts()[0], "Problem reading compensation file. Default value loaded.");
+    EXPECT_EQ(MessageBoxTexts()[0], "Problem reading compensation file. Default value loaded.\n" +
+                                        Path("missing.cmp") + ": No such file or directory.");
     EXPECT_EQ(e.ValueListEditor1->RowCount(), 1);
 
     // Save writes one line per row, four decimals, and reads back the same.

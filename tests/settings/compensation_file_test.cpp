@@ -15,6 +15,7 @@
 
 #include "engine/Compensation.h"
 #include "settings/CompensationFile.h"
+#include "vcl/FileRules.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -102,7 +103,8 @@ TEST_F(CompensationFileTest, ReaderTable)
     for (const ReaderCase& c : ReaderCases()) {
         SCOPED_TRACE(c.name);
         const CompensationCurve curve = ReadCompensationCurve(Write("case.cmp", c.text));
-        EXPECT_TRUE(curve.Error.empty()) << curve.Error;
+        // A file without a usable point says so; one with points has no error.
+        EXPECT_EQ(curve.Error, c.points.empty() ? "it holds no line of frequency and level" : "") << curve.Error;
         ASSERT_EQ(curve.Points.size(), c.points.size());
         for (std::size_t i = 0; i < c.points.size(); ++i) {
             EXPECT_DOUBLE_EQ(double(curve.Points[i].Frequency), c.points[i].first) << i;
@@ -162,7 +164,7 @@ TEST_F(CompensationFileTest, FilesBeyondTheSizeLimitAreRefusedUnread)
         std::ofstream out(path, std::ios::binary);
         out << "100 1\n";
     }
-    ASSERT_EQ(::truncate(path.c_str(), MaxCompensationFileBytes + 1), 0);
+    ASSERT_EQ(::truncate(path.c_str(), file_rules::CompensationCap + 1), 0);
     const CompensationCurve curve = ReadCompensationCurve(path);
     EXPECT_TRUE(curve.Points.empty());
     EXPECT_NE(curve.Error.find("16 MiB"), std::string::npos);

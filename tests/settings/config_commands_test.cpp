@@ -169,7 +169,7 @@ TEST_F(ConfigCommands, TwentyFourBitsAfterSixteenGiveTheTwentyFourBitFullScale)
     Start();
     EXPECT_EQ(QuantizationLevels, 65536.0L);
     const std::string other = Path("bits24.INI");
-    std::ofstream(other) << "[Main]\n8BIT=0\n16BIT=0\n24BIT=1\n";
+    std::ofstream(other) << "[Device]\nSampling=40960\n[Main]\n8BIT=0\n16BIT=0\n24BIT=1\n";
     EXPECT_TRUE(Form1->OpenConfiguration(other));
     EXPECT_EQ(QuantizationLevels, 16777216.0L);
     EXPECT_EQ(FullScaleRange, 16777215.0L);
@@ -287,6 +287,9 @@ TEST_F(ConfigCommands, OpenConfigRefusesFilesThatAreNoConfigurationAndChangesNot
         {"empty.ini", "", notConfig},
         {"level.cal", "[Calibration]\nLeft=1.5\nRight=2.5\nSource=Line In\n", notConfig},
         {"other.ini", "[Window]\nTop=3\n[Recent]\nFile1=x\n", notConfig},
+        // A calibration holds one of the configuration's sections, not its rate.
+        {"real.cal", "[Calibrate]\nTypeUnits=0\nUnits=0\nVolt=1\nLval=5000\n", notConfig},
+        {"device only.ini", "[Device]\nInput=1\n", notConfig},
         {"folder.ini", "(folder)", ""},
         {"none.ini", "(none)", ""},
     };
@@ -316,7 +319,7 @@ TEST_F(ConfigCommands, OpenConfigOfOlderAndNewerFilesLoadsAndSaysWhatIsMissingOr
     Start();
     // No [Generator] section: its keys take the reader's defaults.
     const std::string older = Path("older.ini");
-    std::ofstream(older) << "[Feature]\nTriggerA=1\n[THD]\nStart=700\n";
+    std::ofstream(older) << "[Device]\nSampling=40960\n[Feature]\nTriggerA=1\n[THD]\nStart=700\n";
     DatiGeneratore.FreqA = 1234;
     EXPECT_TRUE(Form1->OpenConfiguration(older));
     EXPECT_EQ(DatiGeneratore.FreqA, 1000);
@@ -324,7 +327,7 @@ TEST_F(ConfigCommands, OpenConfigOfOlderAndNewerFilesLoadsAndSaysWhatIsMissingOr
     EXPECT_EQ(Setting->ThdStart, 700);
     EXPECT_EQ(Form1->ConfigFileNameText(), older);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "267 settings were missing from " + older + " and took their default values.");
+    EXPECT_EQ(Boxes()[0], "266 settings were missing from " + older + " and took their default values.");
 
     // A newer file: a section and a key this version does not know load and
     // stay in the file through the next save.

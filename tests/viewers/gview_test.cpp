@@ -299,7 +299,7 @@ TEST_F(GviewTest, ExistingTextFileIsKeptWhenOverwriteRefused)
 TEST_F(GviewTest, TextImportReadsPairsWithAnyLineEnd)
 {
     const std::string name = Path("in.txt");
-    std::ofstream(name, std::ios::binary) << "5.5 1\r\n-2 3e1\r\n0.1 ";
+    std::ofstream(name, std::ios::binary) << "5.5 1\r\n-2 3e1\r\n";
     view->LoadTextFile(name);
     ASSERT_EQ(view->Curve1.Count, 1);
     // Sorted by X after the load.
@@ -333,7 +333,7 @@ TEST_F(GviewTest, UnreadableTextFileIsReported)
     view->LoadCurve(Record({1, 2}, {1, 2}));
     const std::string name = Path("missing.txt");
     view->LoadTextFile(name);
-    EXPECT_EQ(ScriptedDialogs().Records().back().text, "Could not read file " + name + ".");
+    EXPECT_EQ(ScriptedDialogs().Records().back().text, "Could not read file " + name + ": No such file or directory.");
     EXPECT_EQ(view->Curve1.Count, 1);
 }
 

@@ -145,7 +145,7 @@ TEST_F(ScreenShots, ViewerOpensBitmapsAndRefusesOtherFiles)
     ScriptedDialogs().Clear();
     ScriptedDialogs().QueueFile(text.string());
     EXPECT_FALSE(viewer.OpenBitmap());
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Unknown file format."});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unknown file format.\n" + text.string()});
     EXPECT_EQ(viewer.PictureWidth(), 120);
     EXPECT_EQ(viewer.Caption(), "Screen shot viewer 1.0 - " + shot);
 }

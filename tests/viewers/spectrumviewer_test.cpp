@@ -296,7 +296,8 @@ TEST_F(SpectrumViewer, TextFileHasItsPictureUnlessUnwritable)
     ScriptedDialogs().Clear();
     const fs::path bad = dir / "missing" / "x.txt";
     EXPECT_FALSE(view->SaveTextFile(bad.string(), false));
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Could not write file " + bad.string() + "."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Could not write file " + bad.string() + ": No such file or directory."});
     EXPECT_FALSE(fs::exists(dir / "missing" / "x.txt.wmf"));
 }
 

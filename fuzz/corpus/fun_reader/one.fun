@@ -1,0 +1,15 @@
+[Harm0]
+Amplitude=-6.02
+AmplitudeInt=32767
+AmplitudeScale=0
+Phase=90
+Frequency=1000
+PhaseAmp=0
+FrequencyAmp=1000
+PercModulation=100
+TypeOfAmplitude=2
+Name=Sine
+[Type]
+DB_PERC=1
+TimeDiv=3
+Amp=512
