@@ -118,7 +118,7 @@ void GetData::ReadLoss()
     Recorder* r = DrivenRecorder;
     WAVELOSS loss{};
     if (r->Device.Result == 0 && waveInGetLoss(r->Device.Handle, &loss) == MMSYSERR_NOERROR)
-        lostFrames_.store(loss.lostFrames + loss.deviceReports);
+        lostFrames_.store(loss.lostFrames);
 }
 
 void GetData::DeviceFault()

@@ -157,7 +157,13 @@ bool Recorder::Open(HANDLE* event)
     const WAVEFORMATEXTENSIBLE format = WaveFormat();
     const UINT id = DeviceNumber == 0 ? WAVE_MAPPER : static_cast<UINT>(DeviceNumber - 1);
 
-    if (waveInOpen(nullptr, id, &format.Format, 0, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR) {
+    // A device that cannot be reached is told as that, not as a format.
+    const MMRESULT query = waveInOpen(nullptr, id, &format.Format, 0, 0, WAVE_FORMAT_QUERY);
+    if (query == WAVERR_NOTANSWERING || query == MMSYSERR_NODRIVER) {
+        ShowDeviceError(query, id);
+        return false;
+    }
+    if (query != MMSYSERR_NOERROR) {
         MessageBoxW(nullptr,
                     "Unsupported format. Used parameters: \n\n Number Of Channels = " + IntToStr(Channels) +
                         " \n Samples per second = " + IntToStr(SampleRate) + " \n Bit per sample = " + IntToStr(Bits),
@@ -170,7 +176,7 @@ bool Recorder::Open(HANDLE* event)
     if (Device.Result != MMSYSERR_NOERROR) {
         // Result keeps the error code, so Stop and the destructor leave the
         // device alone.
-        ShowDeviceError(Device.Result);
+        ShowDeviceError(Device.Result, id);
         return false;
     }
 
@@ -194,7 +200,7 @@ bool Recorder::Open(HANDLE* event)
         failure = waveInStart(Device.Handle);
     if (failure != MMSYSERR_NOERROR) {
         CloseDevice();
-        ShowDeviceError(failure);
+        ShowDeviceError(failure, id);
         Running = false;
         return false;
     }
@@ -237,11 +243,16 @@ void Recorder::CloseDevice()
         MessageBoxW(nullptr, HardwareFaultText, kBoxCaption, kBoxFlags);
 }
 
-void Recorder::ShowDeviceError(MMRESULT code)
+void Recorder::ShowDeviceError(MMRESULT code, UINT deviceId)
 {
     char text[kErrorTextCapacity] = {};
     DeviceErrorText(code, text, kErrorTextCapacity);
-    MessageBoxW(nullptr, text, kBoxCaption, kBoxFlags);
+    String message = text;
+    // Which device went quiet matters when its server is shared.
+    WAVEINCAPSW caps{};
+    if (code == WAVERR_NOTANSWERING && waveInGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR)
+        message = "\"" + String(caps.szPname) + "\": " + message;
+    MessageBoxW(nullptr, message, kBoxCaption, kBoxFlags);
 }
 
 void Recorder::AttachCursor(SampleCursor& cursor)

@@ -195,8 +195,9 @@ private:
     // Reset, unprepare every prepared header, close; Result = NotOpen when
     // the close succeeds.
     void CloseDevice();
-    // Shows the system's text for `code` in the recorder's error box.
-    static void ShowDeviceError(MMRESULT code);
+    // Shows the system's text for `code` in the recorder's error box,
+    // naming the device when its sound server is not answering.
+    static void ShowDeviceError(MMRESULT code, UINT deviceId);
 
     std::size_t DataAreaSize = 0;
 };

@@ -108,6 +108,9 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     if (r != MMSYSERR_NOERROR) {
         std::string text;
         ErrorText(r, text);
+        WAVEOUTCAPSW caps{};
+        if (r == WAVERR_NOTANSWERING && waveOutGetDevCapsW(device, &caps, sizeof caps) == MMSYSERR_NOERROR)
+            text = "\"" + std::string(caps.szPname) + "\": " + text;
         ShowGeneratorError(text);
         WaveOut = nullptr;
         OpenFailed = true;
@@ -228,6 +231,9 @@ void FuncGen::ErrorText(MMRESULT code, std::string& text)
         break;
     case WAVERR_SYNC:
         text = " The device is synchronous but waveOutOpen was called without using the WAVE_ALLOWSYNC flag.";
+        break;
+    case WAVERR_NOTANSWERING:
+        text = "The sound server of the device is not answering or has gone.";
         break;
     default:
         break;

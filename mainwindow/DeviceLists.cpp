@@ -100,6 +100,13 @@ void DevicesListedLater()
         Form1->DevicesListed();
 }
 
+// A sound server that does not answer holds its devices back; the user hears
+// which one, once, and the lists fill in when it answers.
+void ServersNotAnswering(const char* text)
+{
+    MessageBoxW(nullptr, text, "Korvelle", MB_ICONWARNING);
+}
+
 }  // namespace
 
 void TForm1::DevicesListed()
@@ -171,6 +178,7 @@ void TForm1::FillDeviceLists()
 {
     // No wait: the window shows with the devices known at once (the built-in
     // ones) and the rest fill in when the listing ends.
+    waveSetListingNotice(&ServersNotAnswering);
     DevicesPending = waveListDevices(0, &DevicesListedLater) == FALSE;
     SoundDeviceQueries& devices = CurrentSoundDeviceQueries();
     InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(true));

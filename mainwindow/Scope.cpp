@@ -50,6 +50,7 @@ T* CreateOwned(TForm1* owner, T*& pointer)
 TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
 {
     Application->OnQuitSignal = [this] { EndOnQuitSignal(); };
+    Application->OnDisplayLost = [this] { EndOnDisplayLost(); };
     // Plain start values are the member initialisers; the steps with a
     // visible effect follow in their order.
     NarrowPanelA();
@@ -287,6 +288,8 @@ TForm1::~TForm1()
     BeforeDestruction();
     if (Application)
         Application->OnQuitSignal = nullptr;
+    if (Application)
+        Application->OnDisplayLost = nullptr;
     // A THD tone still playing ends with the window that started it.
     StopThdTone(MeasureTone);
     StopThdTone(SweepTone);

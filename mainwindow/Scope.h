@@ -709,6 +709,12 @@ public:
     // The end the system asks for (logout, shutdown, a kill): no questions,
     // but the configuration is written as a close writes it.
     void EndOnQuitSignal();
+    // The end when the display went away: what the quit signal keeps is
+    // kept, with no window and no loop left to do it in.
+    void EndOnDisplayLost();
+    // What every end without questions keeps: the generator stopped, the
+    // configuration written.
+    void KeepStateAtEnd();
 
     // --- scope view: traces, triggering, D/A, controls, rulers --------------
     // Zero-crossing estimates of the scope traces (written by the drawings).

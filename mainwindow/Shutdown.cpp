@@ -226,6 +226,23 @@ void TForm1::EndOnQuitSignal()
         QuitWhenConstructed = true;
         return;
     }
+    KeepStateAtEnd();
+    Application->Terminate();
+}
+
+void TForm1::EndOnDisplayLost()
+{
+    // A window still being built has nothing of the user's to keep yet.
+    if (!Constructed)
+        return;
+    // The process then ends at once: its threads end with it, the static
+    // objects they use are never destroyed under them, and the sound
+    // servers let go of its streams when its connections close.
+    KeepStateAtEnd();
+}
+
+void TForm1::KeepStateAtEnd()
+{
     if (GeneratorRunning && GeneratorRunning() && StopGenerator)
         StopGenerator();
     if (VoltMeter)
@@ -239,7 +256,6 @@ void TForm1::EndOnQuitSignal()
         std::fprintf(stderr, "Korvelle: the configuration could not be saved to \"%s\": %s\n",
                      ConfigFileName.c_str(), e.Message().c_str());
     }
-    Application->Terminate();
 }
 
 void TForm1::FormDestroy(TObject*)

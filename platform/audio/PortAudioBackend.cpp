@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <portaudio.h>
 #include <semaphore.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -102,6 +104,19 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}) {
     return false;
 }
 
+// Test hook: input callbacks still to be taken for overflowed, and the frames
+// they dropped.
+std::atomic<unsigned> forcedOverflows{0};
+std::atomic<std::size_t> forcedOverflowFrames{0};
+
+// Takes one forced overflow when one is asked for.
+bool TakeForcedOverflow() {
+    unsigned n = forcedOverflows.load(std::memory_order_relaxed);
+    while (n > 0)
+        if (forcedOverflows.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) return true;
+    return false;
+}
+
 PaSampleFormat SampleFormatOf(const PcmFormat& f) {
     switch (f.containerBits) {
     case 8: return paUInt8;
@@ -174,6 +189,14 @@ struct PortAudioBackend::StreamCore {
     std::atomic<unsigned long> callbacks{0};
     std::atomic<std::size_t> lostFrames{0};     // did not fit the ring / found it empty
     std::atomic<unsigned> deviceReports{0};     // PortAudio's overflow / underflow flags
+    std::atomic<std::size_t> reportedFrames{0};  // the periods those flags came with
+
+    // A flag of PortAudio's does not tell how much was lost: it counts as
+    // the period it came with.
+    void Report(unsigned long frames) {
+        reportedFrames.fetch_add(frames, std::memory_order_relaxed);
+        deviceReports.fetch_add(1, std::memory_order_relaxed);
+    }
 };
 
 class PortAudioBackend::Stream final : public DeviceStream {
@@ -259,10 +282,15 @@ private:
         auto* core = static_cast<StreamCore*>(user);
         const std::size_t block = core->format.BlockAlign();
         const std::size_t bytes = frames * block;
+        if (input != nullptr && TakeForcedOverflow()) {
+            forcedOverflowFrames.fetch_add(frames, std::memory_order_relaxed);
+            core->Report(frames);
+            input = nullptr;
+        }
         if (input != nullptr) {
             const std::size_t put = core->ring.Write(input, bytes);
             if (put < bytes) core->lostFrames.fetch_add((bytes - put) / block, std::memory_order_relaxed);
-            if (flags & paInputOverflow) core->deviceReports.fetch_add(1, std::memory_order_relaxed);
+            if (flags & paInputOverflow) core->Report(frames);
         }
         if (output != nullptr) {
             const std::size_t got = core->ring.Read(output, bytes);
@@ -271,7 +299,7 @@ private:
                             bytes - got);
                 core->lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
             }
-            if (flags & paOutputUnderflow) core->deviceReports.fetch_add(1, std::memory_order_relaxed);
+            if (flags & paOutputUnderflow) core->Report(frames);
         }
         core->callbacks.fetch_add(1, std::memory_order_relaxed);
         ::sem_post(&core->wake);
@@ -319,13 +347,14 @@ private:
     void PassOnLosses() {
         const std::size_t frames = core_->lostFrames.exchange(0, std::memory_order_relaxed);
         const unsigned reports = core_->deviceReports.exchange(0, std::memory_order_relaxed);
+        const std::size_t reported = core_->reportedFrames.exchange(0, std::memory_order_relaxed);
         if (capture_ != nullptr) {
             if (frames > 0) capture_->CountLost(frames);
-            for (unsigned i = 0; i < reports; ++i) capture_->CountDeviceReport();
+            capture_->CountDeviceReports(reports, reported);
         }
         if (playback_ != nullptr) {
             if (frames > 0) playback_->CountLost(frames);
-            for (unsigned i = 0; i < reports; ++i) playback_->CountDeviceReport();
+            playback_->CountDeviceReports(reports, reported);
         }
     }
 
@@ -444,12 +473,85 @@ PortAudioBackend::~PortAudioBackend() = default;
 
 void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
 
+void PortAudioBackend::ForceOverflowForTest(unsigned callbacks) { forcedOverflows.fetch_add(callbacks); }
+
+std::size_t PortAudioBackend::ForcedOverflowFramesForTest() { return forcedOverflowFrames.load(); }
+
+void PortAudioBackend::StartListing(std::unique_lock<std::mutex>&) {
+    if (listed_ || listing_) return;
+    listing_ = true;
+    listDeadline_ = std::chrono::steady_clock::now() + kListBound;
+    std::thread([this] {
+        {
+            std::unique_lock lock(listMutex_);
+            listCondition_.wait(lock, [this] { return !listingHeld_; });
+        }
+        Listing listing = List();
+        {
+            // The callers' notices only post to their threads: they go out
+            // before anyone sees the list complete.
+            std::lock_guard lock(listMutex_);
+            available_ = listing.available;
+            jackHost_ = listing.jackHost;
+            inputs_ = std::move(listing.inputs);
+            outputs_ = std::move(listing.outputs);
+            defaultInput_ = listing.defaultInput;
+            defaultOutput_ = listing.defaultOutput;
+            for (std::size_t i = 0; i < outputs_.size(); ++i)
+                volumes_.push_back(std::make_unique<std::atomic<DWORD>>(0xFFFFFFFFu));
+            listed_ = true;
+            for (auto& f : whenListed_) f();
+            whenListed_.clear();
+        }
+        listCondition_.notify_all();
+    }).detach();
+    std::thread([this] { WatchListing(); }).detach();
+}
+
+void PortAudioBackend::WatchListing() {
+    {
+        std::unique_lock lock(listMutex_);
+        if (listCondition_.wait_until(lock, listDeadline_, [this] { return listed_; })) return;
+    }
+    // Late: a server it talks to may have stopped. Both are asked at once.
+    auto pulse = std::async(std::launch::async, [] { return AskServer(SoundServer::Pulse, kCloseBound); });
+    auto jack = std::async(std::launch::async, [] { return AskServer(SoundServer::Jack, kCloseBound); });
+    std::vector<std::string> silent;
+    if (pulse.get() == ServerAnswer::Silent) silent.push_back(ServerName(SoundServer::Pulse));
+    if (jack.get() == ServerAnswer::Silent) silent.push_back(ServerName(SoundServer::Jack));
+    std::vector<std::function<void(const std::vector<std::string>&)>> tell;
+    {
+        std::lock_guard lock(listMutex_);
+        if (listed_ || silent.empty()) return;  // only slow, after all
+        lateTold_ = true;
+        silentServers_ = silent;
+        tell.swap(whenLate_);
+    }
+    for (auto& f : tell) f(silent);
+}
+
+void PortAudioBackend::OnListingLate(std::function<void(const std::vector<std::string>&)> late) {
+    std::vector<std::string> silent;
+    {
+        std::lock_guard lock(listMutex_);
+        if (!lateTold_) {
+            whenLate_.push_back(std::move(late));
+            return;
+        }
+        silent = silentServers_;
+    }
+    late(silent);
+}
+
+bool PortAudioBackend::Listed() {
+    std::unique_lock lock(listMutex_);
+    StartListing(lock);
+    return listCondition_.wait_until(lock, listDeadline_, [this] { return listed_; });
+}
+
 bool PortAudioBackend::ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed) {
     std::unique_lock lock(listMutex_);
-    if (!listed_ && !listing_) {
-        listing_ = true;
-        std::thread([this] { EnsureStarted(); }).detach();
-    }
+    StartListing(lock);
     if (listCondition_.wait_for(lock, wait, [this] { return listed_; })) return true;
     if (whenListed) whenListed_.push_back(std::move(whenListed));
     return false;
@@ -468,96 +570,94 @@ void PortAudioBackend::ReleaseListingForTest() {
     listCondition_.notify_all();
 }
 
-void PortAudioBackend::EnsureStarted() {
-    std::call_once(started_, [this] {
-        {
-            std::unique_lock lock(listMutex_);
-            listCondition_.wait(lock, [this] { return !listingHeld_; });
-        }
-        List();
-        {
-            // The callers' notices only post to their threads: they go out
-            // before anyone sees the list complete.
-            std::lock_guard lock(listMutex_);
-            listed_ = true;
-            for (auto& f : whenListed_) f();
-            whenListed_.clear();
-        }
-        listCondition_.notify_all();
-    });
-}
-
-void PortAudioBackend::List() {
-    {
-        ::setenv("JACK_NO_START_SERVER", "1", 0);
-        SilenceAlsaErrors();
-        HoldBackSoundLibraryNoise();
-        QuietStderr quiet;
-        std::lock_guard lock(PaLock());
-        if (Pa_Initialize() != paNoError) return;
-        available_ = true;
-        jackHost_ = Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0;
-        const int count = Pa_GetDeviceCount();
-        const int defIn = Pa_GetDefaultInputDevice();
-        const int defOut = Pa_GetDefaultOutputDevice();
-        static constexpr unsigned kRates[] = {11025, 22050, 44100, 48000, 96000, 192000};
-        for (int i = 0; i < count; ++i) {
-            const PaDeviceInfo* pa = Pa_GetDeviceInfo(i);
-            if (pa == nullptr) continue;
-            for (const bool input : {true, false}) {
-                const int channels = input ? pa->maxInputChannels : pa->maxOutputChannels;
-                if (channels <= 0) continue;
-                Entry e{i, DeviceInfo{}};
-                e.info.name = pa->name != nullptr ? pa->name : "";
-                e.info.channels = static_cast<WORD>(std::min(channels, 2));
-                e.info.alsaCard = AlsaCardOf(e.info.name.c_str());
-                // Advertise a standard rate when the device takes 16 bits at it.
-                for (unsigned r = 0; r < 6; ++r) {
-                    PcmFormat f{e.info.channels, kRates[r], 16, 16};
-                    const PaStreamParameters p = ParametersFor(i, f, input);
-                    if (Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, kRates[r]) == paFormatIsSupported)
-                        e.info.formats |= StandardFormatBits(kRates[r], kRates[r], e.info.channels);
-                }
-                auto& list = input ? inputs_ : outputs_;
-                if (i == (input ? defIn : defOut)) (input ? defaultInput_ : defaultOutput_) = static_cast<std::ptrdiff_t>(list.size());
-                list.push_back(std::move(e));
-                if (!input) volumes_.push_back(std::make_unique<std::atomic<DWORD>>(0xFFFFFFFFu));
+PortAudioBackend::Listing PortAudioBackend::List() {
+    Listing l;
+    // A client of a JACK server that died writes to its closed socket: that
+    // must fail the call, not end the program.
+    struct sigaction pipe {};
+    if (::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+    ::setenv("JACK_NO_START_SERVER", "1", 0);
+    SilenceAlsaErrors();
+    HoldBackSoundLibraryNoise();
+    QuietStderr quiet;
+    std::lock_guard lock(PaLock());
+    if (Pa_Initialize() != paNoError) return l;
+    l.available = true;
+    const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    l.jackHost = jack >= 0;
+    const int count = Pa_GetDeviceCount();
+    const int defIn = Pa_GetDefaultInputDevice();
+    const int defOut = Pa_GetDefaultOutputDevice();
+    bool pulseListed = false;
+    static constexpr unsigned kRates[] = {11025, 22050, 44100, 48000, 96000, 192000};
+    for (int i = 0; i < count; ++i) {
+        const PaDeviceInfo* pa = Pa_GetDeviceInfo(i);
+        if (pa == nullptr) continue;
+        for (const bool input : {true, false}) {
+            const int channels = input ? pa->maxInputChannels : pa->maxOutputChannels;
+            if (channels <= 0) continue;
+            Entry e{i, DeviceInfo{}};
+            e.info.name = pa->name != nullptr ? pa->name : "";
+            e.info.channels = static_cast<WORD>(std::min(channels, 2));
+            e.info.alsaCard = AlsaCardOf(e.info.name.c_str());
+            // The servers behind ALSA's plug-ins go by the plug-ins' names;
+            // "default" is PulseAudio's when its plug-in is there.
+            if (pa->hostApi == jack || e.info.name == "jack")
+                e.server = SoundServer::Jack;
+            else if (e.info.name == "pulse" || e.info.name == "default")
+                e.server = SoundServer::Pulse;
+            pulseListed = pulseListed || e.info.name == "pulse";
+            // Advertise a standard rate when the device takes 16 bits at it.
+            for (unsigned r = 0; r < 6; ++r) {
+                PcmFormat f{e.info.channels, kRates[r], 16, 16};
+                const PaStreamParameters p = ParametersFor(i, f, input);
+                if (Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, kRates[r]) == paFormatIsSupported)
+                    e.info.formats |= StandardFormatBits(kRates[r], kRates[r], e.info.channels);
             }
+            auto& list = input ? l.inputs : l.outputs;
+            if (i == (input ? defIn : defOut)) (input ? l.defaultInput : l.defaultOutput) = static_cast<std::ptrdiff_t>(list.size());
+            list.push_back(std::move(e));
         }
     }
+    if (!pulseListed)
+        for (auto* list : {&l.inputs, &l.outputs})
+            for (Entry& e : *list)
+                if (e.info.name == "default") e.server = SoundServer::None;
+    return l;
 }
 
-bool PortAudioBackend::Available() {
-    EnsureStarted();
-    return available_;
-}
+bool PortAudioBackend::Available() { return Listed() && available_; }
 
-const PortAudioBackend::Entry* PortAudioBackend::Find(Direction d, std::size_t index) const {
+const PortAudioBackend::Entry* PortAudioBackend::Find(Direction d, std::size_t index) {
+    if (!Listed()) return nullptr;
     const auto& list = d == Direction::Input ? inputs_ : outputs_;
     return index < list.size() ? &list[index] : nullptr;
 }
 
 std::size_t PortAudioBackend::DeviceCount(Direction d) {
-    EnsureStarted();
+    if (!Listed()) return 0;
     return d == Direction::Input ? inputs_.size() : outputs_.size();
 }
 
 DeviceInfo PortAudioBackend::Device(Direction d, std::size_t index) {
-    EnsureStarted();
     const Entry* e = Find(d, index);
     return e != nullptr ? e->info : DeviceInfo{};
 }
 
 std::ptrdiff_t PortAudioBackend::DefaultDevice(Direction d) {
-    EnsureStarted();
+    if (!Listed()) return -1;
     return d == Direction::Input ? defaultInput_ : defaultOutput_;
 }
 
+MMRESULT PortAudioBackend::Failure(const Entry& e, MMRESULT result) {
+    if (result == MMSYSERR_NOERROR || e.server == SoundServer::None) return result;
+    return AskServer(e.server, kCloseBound) == ServerAnswer::Answers ? result : WAVERR_NOTANSWERING;
+}
+
 MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFormat& format) {
-    EnsureStarted();
     const Entry* e = Find(d, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
-    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
+    if (Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     const bool input = d == Direction::Input;
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
     // Probing opens the device, which may hang like an open.
@@ -569,47 +669,43 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     });
     if (!inTime) {
         MarkUnusable(e->paIndex);
-        return MMSYSERR_NODRIVER;
+        return Failure(*e, MMSYSERR_NODRIVER);
     }
-    if (!answer->locked) return MMSYSERR_NODRIVER;
+    if (!answer->locked) return Failure(*e, MMSYSERR_NODRIVER);
     const PaError r = answer->error;
     if (r == paFormatIsSupported) return MMSYSERR_NOERROR;
     const MMRESULT m = ResultOf(r);
-    return m == MMSYSERR_BADDEVICEID ? MMSYSERR_NODRIVER : (m == MMSYSERR_ALLOCATED ? m : WAVERR_BADFORMAT);
+    return Failure(*e, m == MMSYSERR_BADDEVICEID ? MMSYSERR_NODRIVER : (m == MMSYSERR_ALLOCATED ? m : WAVERR_BADFORMAT));
 }
 
 MMRESULT PortAudioBackend::OpenCapture(std::size_t index, CaptureQueue& queue, std::unique_ptr<DeviceStream>* stream) {
-    EnsureStarted();
     const Entry* e = Find(Direction::Input, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
-    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
+    if (Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     auto s = std::make_unique<Stream>(&queue, nullptr, nullptr);
-    if (const MMRESULT r = s->Open(e->paIndex)) return r;
+    if (const MMRESULT r = s->Open(e->paIndex)) return Failure(*e, r);
     *stream = std::move(s);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT PortAudioBackend::OpenPlayback(std::size_t index, PlaybackQueue& queue, std::unique_ptr<DeviceStream>* stream) {
-    EnsureStarted();
     const Entry* e = Find(Direction::Output, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
-    if (Unusable(e->paIndex)) return MMSYSERR_NODRIVER;
+    if (Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     auto s = std::make_unique<Stream>(nullptr, &queue, volumes_[index].get());
-    if (const MMRESULT r = s->Open(e->paIndex)) return r;
+    if (const MMRESULT r = s->Open(e->paIndex)) return Failure(*e, r);
     *stream = std::move(s);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT PortAudioBackend::GetVolume(std::size_t outputIndex, DWORD* volume) {
-    EnsureStarted();
-    if (outputIndex >= volumes_.size()) return MMSYSERR_BADDEVICEID;
+    if (!Listed() || outputIndex >= volumes_.size()) return MMSYSERR_BADDEVICEID;
     *volume = volumes_[outputIndex]->load();
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT PortAudioBackend::SetVolume(std::size_t outputIndex, DWORD volume) {
-    EnsureStarted();
-    if (outputIndex >= volumes_.size()) return MMSYSERR_BADDEVICEID;
+    if (!Listed() || outputIndex >= volumes_.size()) return MMSYSERR_BADDEVICEID;
     volumes_[outputIndex]->store(volume);
     return MMSYSERR_NOERROR;
 }

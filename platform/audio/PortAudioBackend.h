@@ -3,8 +3,21 @@
 //
 // PortAudio is started once, on first use, with ALSA's and JACK's own error
 // printing silenced, so a start on a machine without a sound card prints
-// nothing. Its device list is read then and kept: device k of a direction is
-// the k-th PortAudio device that has channels in that direction.
+// nothing. Its device list is read then, on a worker thread, and kept: device
+// k of a direction is the k-th PortAudio device that has channels in that
+// direction.
+//
+// A sound server that does not answer holds the listing until it does (ALSA's
+// PulseAudio plug-in waits minutes). So no call waits for the list beyond
+// kListBound from the listing's start: after that the PortAudio devices are
+// not known yet (the built-in ones always are), the servers are asked whether
+// they answer, the ones that do not are named once to the listing-late notice,
+// and the list comes complete when the listing ends, with the devices of those
+// servers, as the callers of ListInBackground are told.
+//
+// A device on a sound server (PulseAudio, JACK) that fails to open while its
+// server does not answer or has gone fails with WAVERR_NOTANSWERING, never as
+// a format it refuses.
 //
 // A stream's PortAudio callback only copies bytes between the device and a
 // lock-free ring of one second and wakes the stream's pump thread, which
@@ -26,9 +39,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "audio/AudioBackend.h"
+#include "audio/SoundServers.h"
 
 namespace audio {
 
@@ -44,11 +59,16 @@ public:
     // True when it is complete; otherwise `whenListed` runs on the worker once
     // it is, before a wait for the list sees it complete (so what it hands
     // on is already on its way then). The other calls of this class wait for
-    // the list.
+    // the list until kListBound after the listing's start, and then go on
+    // with what is known.
     bool ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed);
+    // `late` is called once, on a worker, when the listing passed its bound
+    // and sound servers do not answer, with their names (ServerName); at once
+    // when that happened already.
+    void OnListingLate(std::function<void(const std::vector<std::string>&)> late);
     // Test hook: the listing (the first in the process) waits, as a slow
-    // sound server makes it, until released; everything that needs the list
-    // waits with it.
+    // sound server makes it, until released; what needs the list waits with
+    // it up to the listing's bound.
     void HoldListingForTest();
     void ReleaseListingForTest();
 
@@ -64,10 +84,16 @@ public:
     ~PortAudioBackend() override;
 
     static constexpr std::chrono::milliseconds kCloseBound{1000};
+    static constexpr std::chrono::milliseconds kListBound{3000};
 
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.
     void HoldPumpsForTest(bool held);
+    // Test hook: the next `callbacks` input callbacks drop what they carry and
+    // report an overflow, as a device does that lost a period; the frames
+    // they dropped so far.
+    void ForceOverflowForTest(unsigned callbacks);
+    std::size_t ForcedOverflowFramesForTest();
 
 private:
     class Stream;
@@ -75,24 +101,39 @@ private:
     struct Entry {
         int paIndex;
         DeviceInfo info;
+        SoundServer server = SoundServer::None;
+    };
+    struct Listing {
+        bool available = false, jackHost = false;
+        std::vector<Entry> inputs, outputs;
+        std::ptrdiff_t defaultInput = -1, defaultOutput = -1;
     };
 
     PortAudioBackend() = default;
-    void EnsureStarted();
-    void List();  // starts PortAudio and reads its device list, once
+    void StartListing(std::unique_lock<std::mutex>& lock);
+    // True when the list is complete; waits for it until the listing's bound.
+    bool Listed();
+    static Listing List();  // starts PortAudio and reads its device list
+    void WatchListing();    // names the servers of a listing that is late
+    // A failure on a device behind a sound server that does not answer is
+    // told as that.
+    MMRESULT Failure(const Entry& e, MMRESULT result);
     void Terminate();  // ends PortAudio at exit when nothing uses it
-    const Entry* Find(Direction d, std::size_t index) const;
+    const Entry* Find(Direction d, std::size_t index);
     MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
     bool Unusable(int paIndex);
     void MarkUnusable(int paIndex);
 
-    std::once_flag started_;
     bool available_ = false;
     bool jackHost_ = false;  // PortAudio reached a JACK server when it started
     std::mutex listMutex_;
     std::condition_variable listCondition_;
     bool listed_ = false, listing_ = false;
+    std::chrono::steady_clock::time_point listDeadline_;
     std::vector<std::function<void()>> whenListed_;
+    std::vector<std::function<void(const std::vector<std::string>&)>> whenLate_;
+    bool lateTold_ = false;
+    std::vector<std::string> silentServers_;
     bool listingHeld_ = false;
     std::vector<Entry> inputs_, outputs_;
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;

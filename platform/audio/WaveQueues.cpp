@@ -129,10 +129,11 @@ void CaptureQueue::CountLost(std::size_t frames) {
     gap_ = true;
 }
 
-void CaptureQueue::CountDeviceReport() {
+void CaptureQueue::CountDeviceReports(unsigned reports, std::size_t frames) {
     std::lock_guard lock(mutex_);
-    if (!running_ || lost_) return;
-    ++loss_.deviceReports;
+    if (!running_ || lost_ || (reports == 0 && frames == 0)) return;
+    loss_.deviceReports += reports;
+    loss_.lostFrames += frames;
     gap_ = true;
 }
 
@@ -292,9 +293,10 @@ void PlaybackQueue::CountLost(std::size_t frames) {
     loss_.lostFrames += frames;
 }
 
-void PlaybackQueue::CountDeviceReport() {
+void PlaybackQueue::CountDeviceReports(unsigned reports, std::size_t frames) {
     std::lock_guard lock(mutex_);
-    ++loss_.deviceReports;
+    loss_.deviceReports += reports;
+    loss_.lostFrames += frames;
 }
 
 WAVELOSS PlaybackQueue::Loss() const {

@@ -51,10 +51,11 @@ public:
     // Device side: the device is gone. Pending headers are returned.
     void Lose();
     // Device side: frames lost before they reached Deliver (counted when
-    // recording), and an overflow the device reported without its size. The
+    // recording), and overflows the device reported without their size, each
+    // counted as the period it came with (`frames` for all of them). The
     // next frames delivered start a block flagged WHDR_AFTERGAP.
     void CountLost(std::size_t frames);
-    void CountDeviceReport();
+    void CountDeviceReports(unsigned reports, std::size_t frames);
     WAVELOSS Loss() const;
 
     // Device side: called (outside the queue's lock) just before and just
@@ -112,9 +113,10 @@ public:
     std::size_t Pull(BYTE* out, std::size_t frames);
     void Lose();
     // Device side: frames of silence the device played because the hand-over
-    // ran dry, and an underflow the device reported without its size.
+    // ran dry, and underflows the device reported without their size, each
+    // counted as the period it came with (`frames` for all of them).
     void CountLost(std::size_t frames);
-    void CountDeviceReport();
+    void CountDeviceReports(unsigned reports, std::size_t frames);
     WAVELOSS Loss() const;
 
     // Device side, as for CaptureQueue: called before and after a header is

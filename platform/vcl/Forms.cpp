@@ -541,6 +541,10 @@ void TApplication::Initialize(int& argc, char** argv)
             else
                 Application->Terminate();
         });
+        process_setup::InstallDisplayLoss([] {
+            if (Application->OnDisplayLost)
+                Application->OnDisplayLost();
+        });
     }
     Initialize();
 }

@@ -260,6 +260,9 @@ public:
     // (SIGTERM at logout or shutdown, SIGINT); the handler ends the program
     // itself once it has kept what must survive.
     std::function<void()> OnQuitSignal;
+    // Called when the display went away (the X server ended): the windows
+    // are gone, and the process ends as soon as the handler returns.
+    std::function<void()> OnDisplayLost;
     bool Terminated() const { return FTerminated; }
     void ProcessMessages();
     TForm* MainForm() const { return FMainForm; }

@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cstdio>
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +19,26 @@ namespace process_setup {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+
+void (*g_displayLost)() = nullptr;
+QtMessageHandler g_nextHandler = nullptr;
+std::atomic<bool> g_displayGone{false};
+
+// The GUI library says so just before it ends the process itself; what
+// follows its words is taken over here.
+void WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+    if (type != QtWarningMsg || !message.contains(QStringLiteral("connection broke")))
+        return;
+    if (g_displayGone.exchange(true))
+        return;
+    if (g_displayLost)
+        g_displayLost();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 void OnSignal(int)
 {
@@ -58,6 +83,13 @@ void InstallQuitSignals(void (*quit)())
         [[maybe_unused]] ssize_t n = ::read(g_pipe[0], buffer, sizeof buffer);
         quit();
     });
+}
+
+void InstallDisplayLoss(void (*lost)())
+{
+    g_displayLost = lost;
+    if (!g_nextHandler)
+        g_nextHandler = qInstallMessageHandler(&WatchForDisplayLoss);
 }
 
 }  // namespace process_setup

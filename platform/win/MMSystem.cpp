@@ -13,12 +13,15 @@
 // succeed, so the caller's clean-up runs as usual.
 #include "win/MMSystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "audio/DeviceRegistry.h"
 #include "audio/PortAudioBackend.h"
@@ -179,6 +182,7 @@ const char* ErrorText(MMRESULT code) {
     case WAVERR_STILLPLAYING: return "The buffer is still queued on the sound device.";
     case WAVERR_UNPREPARED: return "The buffer has not been prepared.";
     case WAVERR_SYNC: return "The sound device is synchronous and was opened without allowing it.";
+    case WAVERR_NOTANSWERING: return "The sound server of the device is not answering or has gone.";
     default: return nullptr;
     }
 }
@@ -287,6 +291,27 @@ BOOL waveListDevices(DWORD waitMs, void (*whenListed)()) {
         return FALSE;
     SetWaitingDefaultVolume();
     return TRUE;
+}
+
+namespace {
+std::atomic<void (*)(const char*)> listingNotice{nullptr};
+}  // namespace
+
+void waveSetListingNotice(void (*notice)(const char* text)) {
+    // The servers are named once: a later call only changes who hears it.
+    if (notice == nullptr || listingNotice.exchange(notice) != nullptr) return;
+    audio::PortAudioBackend::Instance().OnListingLate([](const std::vector<std::string>& servers) {
+        std::string names;
+        for (std::size_t i = 0; i < servers.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == servers.size() ? " and " : ", ") + servers[i];
+        const bool one = servers.size() == 1;
+        const std::string text = std::string("The sound server") + (one ? " " : "s ") + names +
+                                 (one ? " is" : " are") + " not answering. " + (one ? "Its" : "Their") +
+                                 " devices are listed once " + (one ? "it answers" : "they answer") + ".";
+        gui::Post([text] {
+            if (auto* notice = listingNotice.load()) notice(text.c_str());
+        });
+    });
 }
 
 // --------------------------------------------------------------- wave input --

@@ -69,6 +69,9 @@ constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;
 constexpr MMRESULT WAVERR_SYNC = 35;
 constexpr MMRESULT WAVERR_LASTERROR = 35;
+// Our own extension: the device is on a sound server that does not answer
+// or has gone (a format it refuses is WAVERR_BADFORMAT).
+constexpr MMRESULT WAVERR_NOTANSWERING = 36;
 
 constexpr MMRESULT MIXERR_BASE = 1024;
 constexpr MMRESULT MIXERR_INVALLINE = 1024;
@@ -287,9 +290,9 @@ MMRESULT waveInGetErrorTextW(MMRESULT mmrError, char* pszText, UINT cchText);
 // because the hand-over to the device ran dry, or because no header was
 // queued between two frames of the caller's (counted when the frames after
 // the gap are played; silence before the first header, after the last one
-// and after a reset is no loss). deviceReports counts the
-// overflows or underflows the device itself reported, whose size it does
-// not tell.
+// and after a reset is no loss). Both count the overflows or underflows the
+// device itself reported (deviceReports of them) as the period each came
+// with, the device not telling their size.
 struct WAVELOSS {
     std::uint64_t lostFrames;
     DWORD deviceReports;
@@ -308,6 +311,13 @@ MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss);
 // list is complete (at the latest when waveListDevices returns TRUE).
 constexpr UINT WAVE_BUILTIN_DEVICES = 1;
 BOOL waveListDevices(DWORD waitMs, void (*whenListed)());
+// Our own extension: the other wave functions wait for the list at most a
+// few seconds from the listing's start, and then go on with the devices
+// known. When the listing is that late because sound servers do not answer,
+// `notice` is called once on the GUI thread with a text naming them (at once
+// when that happened already; a later call only changes the function); their
+// devices come with the complete list, once they answer.
+void waveSetListingNotice(void (*notice)(const char* text));
 
 // Closing: waveInClose and waveOutClose come back within about a second
 // whatever the device does. A device that does not let go in that time is

@@ -55,18 +55,21 @@ inline std::string JackMissing() {
                                               : "";
 }
 
-// The device of a direction named exactly `name`, or -1.
+// The device of a direction named exactly `name`, or -1. Waits for the
+// device listing (the wave functions wait only a few seconds for it, which a
+// loaded machine may take).
 template <typename Caps>
-int FindDevice(UINT count, MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* name) {
-    for (UINT id = 0; id < count; ++id) {
+int FindDevice(UINT (*count)(), MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* name) {
+    if (!waveListDevices(120000, nullptr)) return -1;
+    for (UINT id = 0, n = count(); id < n; ++id) {
         Caps c{};
         if (caps(id, &c, sizeof c) == MMSYSERR_NOERROR && std::strcmp(c.szPname, name) == 0) return static_cast<int>(id);
     }
     return -1;
 }
 
-inline int FindInput(const char* name) { return FindDevice(waveInGetNumDevs(), &waveInGetDevCapsW, name); }
-inline int FindOutput(const char* name) { return FindDevice(waveOutGetNumDevs(), &waveOutGetDevCapsW, name); }
+inline int FindInput(const char* name) { return FindDevice(&waveInGetNumDevs, &waveInGetDevCapsW, name); }
+inline int FindOutput(const char* name) { return FindDevice(&waveOutGetNumDevs, &waveOutGetDevCapsW, name); }
 
 // A sound server of one test, reached by this process's later device opens:
 // a PulseAudio daemon (the ALSA plug-in connects at every open), or a JACK

@@ -410,6 +410,7 @@ TEST_F(LoopbackTest, RealTimeClockFillsTheHeadersInOrder) {
 }
 
 TEST_F(LoopbackTest, DeviceListAndCapabilities) {
+    ASSERT_TRUE(waveListDevices(120000, nullptr));  // the count stays what it is below
     ASSERT_GE(waveInGetNumDevs(), 1u);
     ASSERT_GE(waveOutGetNumDevs(), 1u);
     WAVEINCAPSW in{};

@@ -51,7 +51,7 @@ TEST(PulseServerHang, AStoppedServerNeverBlocksCloseBeyondTheBound) {
     const MMRESULT r = waveInOpen(&again, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL);
     EXPECT_LE(MsSince(reopening), 2500 + soundserver::kLoadRoomMs);
     if (closed == MMSYSERR_NODRIVER) {
-        EXPECT_EQ(r, MMSYSERR_NODRIVER);  // marked unusable
+        EXPECT_EQ(r, WAVERR_NOTANSWERING);  // marked unusable, its server silent
     }
     if (r == MMSYSERR_NOERROR) waveInClose(again);
 
@@ -74,7 +74,8 @@ TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
     HWAVEIN in = nullptr;
     const MMRESULT r = waveInOpen(&in, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL);
     const long long ms = MsSince(opening);
-    // The format query and the open are bounded a second each.
+    // The format query is bounded a second, and so is the question to the
+    // server that follows its failure.
     EXPECT_LE(ms, 2500 + soundserver::kLoadRoomMs) << "open took " << ms << " ms";
     std::printf("open on a stopped server: %lld ms, result %u\n", ms, r);
     if (r == MMSYSERR_NOERROR) {
@@ -82,7 +83,7 @@ TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
         waveInClose(in);
         EXPECT_LE(MsSince(closing), 1500 + soundserver::kLoadRoomMs);
     } else {
-        EXPECT_EQ(r, MMSYSERR_NODRIVER);
+        EXPECT_EQ(r, WAVERR_NOTANSWERING);
     }
     server.Signal(SIGCONT);
 }

@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     int device = -1;
+    waveListDevices(120000, nullptr);
     for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
         WAVEINCAPSW caps{};
         if (waveInGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, "pulse") == 0)
