@@ -41,11 +41,20 @@ function(korvelle_tests)
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE korvelle_test_support ${KT_LIBS})
     target_compile_definitions(${_target} PRIVATE KORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${KT_DEFINITIONS})
+    # Programs that start, stop or kill sound servers of their own, or use
+    # the run's JACK server, take turns: JACK servers of one user share a
+    # registry that a killed server leaves behind for the next one to mend,
+    # and a listing made meanwhile misses devices.
+    set(_lock "")
+    file(READ ${_src} _text)
+    if(_text MATCHES "PrivateServer|SoundServer\\.h")
+      set(_lock RESOURCE_LOCK sound_servers)
+    endif()
     gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
       # A hung test fails after fifteen minutes (the slowest, under the
       # sanitizers on two processors, take a few) instead of holding the run.
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1" TIMEOUT 900
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1" TIMEOUT 900 ${_lock}
       DISCOVERY_TIMEOUT 300)
   endforeach()
 endfunction()

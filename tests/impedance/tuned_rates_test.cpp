@@ -82,7 +82,7 @@ protected:
     void Choose(std::int32_t rate, std::int32_t points, std::int32_t bin)
     {
         Setting->ComboBox1->SetText(IntToStr(rate));
-        Setting->ComboBox1Change(Setting->ComboBox1);
+        Setting->ApplySamplingRate(Setting->ComboBox1);
         if (Setting->ComboBox3->Items()->IndexOf(IntToStr(points)) < 0)
             Setting->ComboBox3->Items()->Add(IntToStr(points));
         Setting->ComboBox3->SetText(IntToStr(points));
@@ -167,7 +167,7 @@ TEST_F(MeterFixture, UntunedPairShowsTheFrequencyLabelBlack)
     };
     for (const Case& c : {Case{"96000", clBlack}, Case{"44100", clGreen}, Case{"48000", clBlack}}) {
         Setting->ComboBox1->SetText(c.rate);
-        Setting->ComboBox1Change(Setting->ComboBox1);
+        Setting->ApplySamplingRate(Setting->ComboBox1);
         EXPECT_EQ(Impedance1->Label1->FontColor(), c.colour) << c.rate;
         EXPECT_EQ(Impedance1->Label1->Caption(), "Freq.(Hz)");
     }
