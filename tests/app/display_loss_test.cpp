@@ -44,6 +44,15 @@ int StartXServer(pid_t* pid)
     return n > 0 ? std::atoi(text) : -1;
 }
 
+// True when a client can reach the display: with many X servers starting
+// and ending beside one another, a number that one server announced may be
+// taken from it again before a client reaches it.
+bool DisplayAnswers(const std::string& display)
+{
+    const std::string command = "xwininfo -display " + display + " -root >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 // True once the main window is on the display: its title names the
 // configuration file.
 bool MainWindowShown(const std::string& display, const std::string& config)
@@ -75,7 +84,16 @@ TEST(Program, EndsWithoutACrashAndKeepsItsConfigurationWhenItsDisplayGoesAway)
     const std::string config = program + ".INI";
 
     pid_t xserver = 0;
-    const int number = StartXServer(&xserver);
+    int number = -1;
+    for (int attempt = 0; attempt < 5 && number < 0; ++attempt) {
+        number = StartXServer(&xserver);
+        if (number >= 0 && !DisplayAnswers(":" + std::to_string(number))) {
+            ::kill(xserver, SIGKILL);
+            ::waitpid(xserver, nullptr, 0);
+            xserver = 0;
+            number = -1;
+        }
+    }
     if (number < 0) {
         if (xserver > 0) {
             ::kill(xserver, SIGKILL);

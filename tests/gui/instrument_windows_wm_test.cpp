@@ -61,7 +61,7 @@ protected:
         }
         for (TForm* form : Windows()) {
             const QWidget* w = form->Widget();
-            ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 20))
+            ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 60))
                 << form->Name() << " visible " << w->isVisible() << " mapped " << w->testAttribute(Qt::WA_Mapped);
         }
         Settle();

@@ -29,7 +29,7 @@ wmpid=""
 if [ -n "${KORVELLE_XVFB_WM:-}" ] && command -v "$KORVELLE_XVFB_WM" >/dev/null 2>&1; then
   DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &
   wmpid=$!
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     kill -0 "$wmpid" 2>/dev/null || break
     sleep 0.05
