@@ -438,6 +438,14 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     ASSERT_TRUE(Until([&meter] { return meter.CaptureOn; }));
     SinGen* tone = meter.Tone;
     ASSERT_NE(tone, nullptr);
+    // The test is the device's clock: it feeds the loopback only as fast as
+    // the machine lets the tone thread and the pass keep up, so the
+    // program's real-time check for a silent device is fed while the test
+    // runs.
+    QTimer deviceAlive;
+    deviceAlive.setInterval(100);
+    QObject::connect(&deviceAlive, &QTimer::timeout, [] { Form1->BlockArrived(); });
+    deviceAlive.start();
     std::int64_t advanced = 0;
     for (int block = 0; block < 60 && meter.CaptureMain.Count < 5; ++block) {
         const std::uint64_t target = Blocks() + 1;
