@@ -31,27 +31,29 @@ TWPhaseLayout::TWPhaseLayout(TComponent* owner) : TForm(owner)
     Help1 = MenuItem(this, PopupMenu1, "Help1", "Help");
     SetPopupMenu(PopupMenu1);
 
-    // Tool strip.
+    // Tool strip, packed to show whole in the default window (563 wide
+    // outside); the phase difference, shown once a frequency is picked,
+    // follows at the right.
     ToolBar1 = Aligned<TPanel>(this, this, "ToolBar1", alTop, 32);
-    Label1 = Label(this, ToolBar1, "Label1", "Average", 4, 9, 52);
+    Label1 = Label(this, ToolBar1, "Label1", "Average", 4, 9, 48);
     ComboBox1 = List(this, ToolBar1, "ComboBox1",
                      {"1", "2", "3", "4", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "200"},
-                     0, 58, 5, 46);
-    CheckBox1 = Check(this, ToolBar1, "CheckBox1", "LogX", true, 108, 8, 54);
-    Button1 = Button(this, ToolBar1, "Button1", "Settings", 164, 5, 58);
-    GroupBox1 = Group(this, ToolBar1, "GroupBox1", "Zoom", 226, 0, 58, 32);
+                     0, 54, 5, 44);
+    CheckBox1 = Check(this, ToolBar1, "CheckBox1", "LogX", true, 102, 8, 50);
+    Button1 = Button(this, ToolBar1, "Button1", "Settings", 154, 5, 56);
+    GroupBox1 = Group(this, ToolBar1, "GroupBox1", "Zoom", 213, 0, 56, 32);
     UpDown1 = UpDown(this, GroupBox1, "UpDown1", 1, 10, 1, 4, 13, 15, 17);
-    Label2 = Label(this, GroupBox1, "Label2", "0", 22, 15, 32);
-    GroupBox2 = Group(this, ToolBar1, "GroupBox2", "Start", 288, 0, 62, 32);
+    Label2 = Label(this, GroupBox1, "Label2", "0", 22, 15, 30);
+    GroupBox2 = Group(this, ToolBar1, "GroupBox2", "Start", 272, 0, 58, 32);
     UpDown2 = UpDown(this, GroupBox2, "UpDown2", 0, 360, 0, 4, 13, 15, 17);
-    Label3 = Label(this, GroupBox2, "Label3", "0", 22, 15, 36);
-    Button2 = Button(this, ToolBar1, "Button2", "Reset", 354, 5, 46);
-    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 404, 8, 110, 16);
+    Label3 = Label(this, GroupBox2, "Label3", "0", 22, 15, 34);
+    Button2 = Button(this, ToolBar1, "Button2", "Reset", 333, 5, 44);
+    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 380, 8, 106, 16);
     Label4->SetFontBold(true);
-    Input = List(this, ToolBar1, "Input", {}, -1, 404, 5, 114);
-    FreqList = List(this, ToolBar1, "FreqList", {}, -1, 522, 5, 80);
+    Input = List(this, ToolBar1, "Input", {}, -1, 380, 5, 106);
+    FreqList = List(this, ToolBar1, "FreqList", {}, -1, 489, 5, 64);
     FreqList->SetDropDownCount(40);
-    PhaseDiff = Place<TPanel>(this, ToolBar1, "PhaseDiff", 606, 4, 134, 24);
+    PhaseDiff = Place<TPanel>(this, ToolBar1, "PhaseDiff", 557, 4, 134, 24);
     PhaseDiff->SetCaption("R - L  deg");
     PhaseDiff->SetColor(clSilver);
     PhaseDiff->SetVisible(false);

@@ -200,11 +200,12 @@ void TForm1::ApplyDisplayColors()
             s->ColorSwatch(entry)->SetColor(colours[entry]);
     }
 
-    // 13. The spectrum information label.
-    if (Floating && WSpectrum)
-        WSpectrum->Label2->SetColor(back);
-    else
-        Label54->SetColor(back);
+    // 13. The spectrum information labels, the main window's and the
+    // detached window's (whichever is shown, the other may be next); the
+    // detached window's zoom readout keeps its panel's colour.
+    Label54->SetColor(back);
+    if (WSpectrum)
+        WSpectrum->Label54->SetColor(back);
 
     // A stopped scope shows its last block in the new colours; a running
     // one gets them with the next block.

@@ -121,6 +121,34 @@ double NiceStep(double x)
     const double f = x / p;
     return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * p;
 }
+
+// Decimals that write multiples of q exactly: 2 for 0.25, 6 for 0.000002;
+// a step with no short decimal form gets three digits below its first.
+int DecimalsFor(double q)
+{
+    q = std::fabs(q);
+    if (!(q > 0) || !Finite(q))
+        return 0;
+    const int first = std::max(0, int(std::ceil(-std::log10(q) - 1e-6)));
+    const int most = std::min(15, first + 3);
+    for (int d = first; d < most; ++d) {
+        const double scaled = q * TenTo(d);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled)
+            return d;
+    }
+    return most;
+}
+
+// A number picture with at least the given decimals, all written.
+String WidenedFormat(const String& format, int decimals)
+{
+    const std::size_t dot = format.find('.');
+    const String decPart = dot == String::npos ? String() : format.substr(dot + 1);
+    const int have = int(std::count(decPart.begin(), decPart.end(), '0') + std::count(decPart.begin(), decPart.end(), '#'));
+    if (decimals <= have)
+        return format;
+    return format.substr(0, dot) + "." + String(std::size_t(decimals), '0');
+}
 }  // namespace
 
 TChartAxis::TChartAxis(TChart* chart, TAxisKind kind)
@@ -383,6 +411,25 @@ double TChartAxis::CalcPosPoint(int pixel) const
 
 String TChartAxis::LabelValue(double value) const { return FormatFloat(FFormat, value); }
 
+std::vector<String> TChartAxis::LabelTexts(const std::vector<double>& values) const
+{
+    // A linear axis reads to its label spacing; a logarithmic one to each
+    // label's own size.
+    double step = 0;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        const double d = std::fabs(values[i] - values[i - 1]);
+        if (d > 0 && (step == 0 || d < step))
+            step = d;
+    }
+    const bool log = FLogarithmic;
+    const String linear = log || step == 0 ? FFormat : WidenedFormat(FFormat, DecimalsFor(step));
+    std::vector<String> out;
+    out.reserve(values.size());
+    for (double v : values)
+        out.push_back(FormatFloat(log ? WidenedFormat(FFormat, DecimalsFor(v)) : linear, v));
+    return out;
+}
+
 std::vector<double> TChartAxis::LabelValues() const
 {
     std::vector<double> out;
@@ -410,9 +457,20 @@ std::vector<double> TChartAxis::LabelValues() const
         return out;
     }
     const double span = thi - tlo;
-    double step = FIncrement > 0 ? FIncrement : NiceStep(span / maxCount);
-    if (span / step > maxCount)
-        step *= std::ceil(span / step / maxCount);
+    auto stepFor = [&](int count) {
+        double st = FIncrement > 0 ? FIncrement : NiceStep(span / count);
+        if (span / st > count)
+            st *= std::ceil(span / st / count);
+        return st;
+    };
+    double step = stepFor(maxCount);
+    // A fine step writes longer labels than the format alone: make room.
+    const String widened = WidenedFormat(FFormat, DecimalsFor(step));
+    if (widened != FFormat) {
+        const TSize w = MeasureChartText(FormatFloat(widened, thi) + "0", FLabelsFont);
+        const double wide = (Horizontal() && FLabelsAngle == 0 ? w.cx : w.cy) + 8.0;
+        step = stepFor(std::max(1, int(pixels / wide)));
+    }
     if (!(step > 0) || !Finite(step))
         return out;
     const double k0 = std::ceil(tlo / step - 1e-9);
@@ -675,8 +733,8 @@ void TChart::Layout(ChartPainter& painter, int width, int height)
                 if (axis->Horizontal() && axis->LabelsAngle() == 0) {
                     labelRoom = le.cy;
                 } else {
-                    for (double v : axis->LabelValues())
-                        labelRoom = std::max(labelRoom, painter.TextExtent(axis->LabelValue(v), axis->GetLabelsFont()).cx);
+                    for (const String& text : axis->LabelTexts(axis->LabelValues()))
+                        labelRoom = std::max(labelRoom, painter.TextExtent(text, axis->GetLabelsFont()).cx);
                 }
                 labelRoom += kTick + 2;
             }
@@ -702,9 +760,11 @@ void TChart::DrawAxis(ChartPainter& painter, TChartAxis& axis)
     const TFont& lf = axis.GetLabelsFont();
     int labelRoom = 0;
     if (shown) {
-        for (double v : axis.LabelValues()) {
-            const int p = axis.CalcPosValue(v);
-            const String text = axis.LabelValue(v);
+        const std::vector<double> values = axis.LabelValues();
+        const std::vector<String> texts = axis.LabelTexts(values);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int p = axis.CalcPosValue(values[i]);
+            const String& text = texts[i];
             const TSize e = painter.TextExtent(text, lf);
             if (axis.Horizontal()) {
                 if (&axis == &FBottom && axis.GridVisible() && p > pr.Left && p < pr.Right - 1) {

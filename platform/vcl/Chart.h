@@ -120,6 +120,9 @@ public:
 
     // The values at which labels are drawn.
     std::vector<double> LabelValues() const;
+    // Their texts: the axis' format, widened to the decimals the labels'
+    // spacing needs, so that neighbouring labels never read alike.
+    std::vector<String> LabelTexts(const std::vector<double>& values) const;
 
     // A straight map from values to pixels, fixed for one drawing.
     struct Map {

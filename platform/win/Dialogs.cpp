@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -157,10 +160,25 @@ FileDialogResult RunFileDialog(const FileDialogRequest& r, bool save)
     return result;
 }
 
+// The width a box needs so that the window manager shows its caption whole:
+// the caption in the title font, and room for the frame's icon and its
+// minimise, maximise and close buttons, each about a title line square.
+int CaptionWidth(const QString& caption)
+{
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    constexpr int kMinimumWidth = 200;
+    return std::max(kMinimumWidth, title.horizontalAdvance(caption) + 6 * title.height());
+}
+
 int RunMessageBox(const DialogRequest& r)
 {
     QMessageBox box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton, DialogParent(r.owner));
     KeepInFront(box);
+    // The box sizes itself to its text: a short text ("Error in value") would
+    // leave no room for the caption. The text's label is widened instead,
+    // which the box's own sizing respects.
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
+        label->setMinimumWidth(CaptionWidth(Q(r.caption)));
     const std::vector<int> ids = ButtonsOf(r.type);
     std::map<QAbstractButton*, int> idOf;
     for (int id : ids)

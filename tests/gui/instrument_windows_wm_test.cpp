@@ -1,6 +1,7 @@
 // The counter, voltmeter and phase windows under a window manager: their
 // saved place and size come back to the pixel at every restart, though the
 // configuration is applied before the window manager has framed them.
+// The phase window's tool strip shows whole at the default size.
 // With KORVELLE_SHOT_DIR set, the screen after each restart is saved there.
 #include <QDir>
 #include <QGuiApplication>
@@ -108,4 +109,30 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
                 QGuiApplication::primaryScreen()->grabWindow(0).save(
                     QDir(dir).filePath(QString("instruments-restart-%1.png").arg(round)));
     }
+}
+
+// At its default size (563 wide outside) the phase window shows every control
+// of its tool strip whole; the phase difference joins the strip only once a
+// frequency is picked and may lie beyond it.
+TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDefaultWidth)
+{
+    ShowMainWindow();
+    OpenWindows();
+    ASSERT_EQ(WPhase->Width(), 563);
+    const TWinControl* strip = WPhase->ToolBar1;
+    ASSERT_EQ(strip->Left(), 0);
+    ASSERT_LE(strip->Width(), WPhase->ClientWidth());
+    int shown = 0;
+    for (int i = 0; i < strip->ControlCount(); ++i) {
+        const TControl* c = strip->Controls(i);
+        if (c == WPhase->PhaseDiff || !c->Visible())
+            continue;
+        ++shown;
+        EXPECT_GE(c->Left(), 0) << c->Name();
+        EXPECT_LE(c->Left() + c->Width(), strip->ClientWidth()) << c->Name();
+        EXPECT_LE(c->Top() + c->Height(), strip->ClientHeight()) << c->Name();
+    }
+    EXPECT_GE(shown, 8);
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-default-width.png"));
 }

@@ -427,6 +427,17 @@ TEST_F(WindowModesOnX11, TheDetachedWindowsOpenSideBySideOnTheScreen)
     EXPECT_TRUE(screen.contains(spectrum));
     Settle();
     KeepPicture(WholeScreen(), "floating");
+    // The zoom's arrows rescale the detached window's own level strip, and
+    // its readout follows.
+    Form1->CheckBox7->SetChecked(true);
+    const QImage before = Grab(WSpectrum->PaintBox1);
+    const int zoomed = WSpectrum->UpDown1->Position() + 20;
+    WSpectrum->UpDown1->SetPosition(zoomed);
+    WSpectrum->UpDown1Click(WSpectrum->UpDown1, btNext);
+    Settle();
+    EXPECT_EQ(WSpectrum->Label2->Caption(), IntToStr(zoomed));
+    EXPECT_NE(Grab(WSpectrum->PaintBox1), before) << "the level strip did not change with the zoom";
+    KeepPicture(WholeScreen(), "floating-zoomed");
     SwitchMode(false);
 }
 

@@ -11,6 +11,7 @@
 
 #include "CaptureFixture.h"
 #include "engine/Fft.h"
+#include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
 #include "settings/DetachedPlaces.h"
@@ -209,6 +210,32 @@ TEST_F(DetachedWindows, SpectrumOffsetKeepsTheTopWithinItsLimits)
         WSpectrum->UpDown2Click(WSpectrum->UpDown2, btNext);
         EXPECT_DOUBLE_EQ(Form1->DbTop, c.top) << c.position;
         EXPECT_EQ(WSpectrum->Label3->Caption(), IntToStr(c.position));
+    }
+}
+
+// The zoom readout is not painted over by the display colours (a black
+// readout with black digits), and its arrows set the zoom of the view the
+// detached window draws, the readout showing the position.
+TEST_F(DetachedWindows, ZoomReadoutShowsTheZoomItsArrowsSet)
+{
+    const TColor background = DisplayColors[dcBackground];
+    Form1->Floating = true;
+    DisplayColors[dcBackground] = clBlack;
+    Form1->ApplyDisplayColors();
+    EXPECT_NE(WSpectrum->Label2->Color(), clBlack);
+    EXPECT_EQ(WSpectrum->Label54->Color(), clBlack);
+    Form1->Floating = false;
+    DisplayColors[dcBackground] = background;
+    Form1->ApplyDisplayColors();
+
+    Form1->CheckBox7->SetChecked(true);  // levels in decibels
+    for (int position : {60, 10, 150, 37}) {
+        WSpectrum->UpDown1->SetPosition(position);
+        WSpectrum->UpDown1Click(WSpectrum->UpDown1, btNext);
+        EXPECT_EQ(WSpectrum->Label2->Caption(), IntToStr(position));
+        EXPECT_EQ(Form1->TrackBar2->Position(), position);
+        EXPECT_DOUBLE_EQ(double(Form1->DbPixelScale), position * 0.1);
+        EXPECT_DOUBLE_EQ(Form1->Renderer->dbPixelScale, position * 0.1);
     }
 }
 

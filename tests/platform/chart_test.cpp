@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -205,6 +206,56 @@ TEST_F(ChartFixture, PixelsAndValuesConvertBothWays)
     EXPECT_EQ(b->CalcXPosValue(10000), r.Right - 1);
     EXPECT_NEAR(b->CalcPosPoint(b->CalcXPosValue(1000)), 1000, 1000 * 0.03);
     EXPECT_EQ(b->LabelValue(12345.678949), FormatFloat("#,##0.###", 12345.678949));
+}
+
+// Labels on a narrow range are written to the digits their step needs: no
+// two read alike and each reads back its value, in a picture with fewer
+// decimals than the step (as the curve viewer's) and in one with enough.
+TEST_F(ChartFixture, AxisLabelsCarryTheDigitsTheirStepNeeds)
+{
+    struct Case {
+        double lo, hi, increment;  // increment 0: the axis picks its step
+        const char* format;
+        int decimals;  // of every label
+    } cases[] = {
+        {0.0031, 0.00311, 0, "#,##0.####", 6},
+        {0.003100, 0.003114, 0.000002, "#,##0.####", 6},
+        {-0.00005, 0.00005, 0, "#,##0.####", 5},
+        {1e6, 1e6 + 0.01, 0, "#,##0.####", -1},  // steps of 0.001: the picture is enough
+        {0, 1, 0.25, "#,##0", 2},
+        {0.5, 0.51, 0.001, "0.0", 3},
+        {0, 100, 0, "#,##0.####", 0},      // the picture is enough: unchanged
+        {-2, 2, 0.5, "#,##0.####", -1},   // "0.5", "1", ...: the picture's own
+    };
+    const TFormatSettings fs = DisplayFormatSettings();
+    TChartAxis* l = chart->LeftAxis();
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.lo) + ".." + std::to_string(c.hi) + " " + c.format;
+        l->SetAxisValuesFormat(c.format);
+        l->SetIncrement(c.increment);
+        l->SetMinMax(c.lo, c.hi);
+        chart->Draw();
+        const std::vector<double> values = l->LabelValues();
+        const std::vector<String> texts = l->LabelTexts(values);
+        ASSERT_GE(values.size(), 3u) << what;
+        ASSERT_EQ(texts.size(), values.size()) << what;
+        const double step = values[1] - values[0];
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_NE(texts[i], texts[j]) << what;
+            String plain;
+            for (char ch : texts[i])
+                if (ch != fs.ThousandSeparator)
+                    plain.push_back(ch == fs.DecimalSeparator ? '.' : ch);
+            EXPECT_NEAR(std::stod(plain), values[i], step * 1e-3) << what << " " << texts[i];
+            const std::size_t dot = plain.find('.');
+            const int decimals = dot == String::npos ? 0 : int(plain.size() - dot - 1);
+            if (c.decimals >= 0)
+                EXPECT_EQ(decimals, c.decimals) << what << " " << texts[i];
+            else
+                EXPECT_EQ(texts[i], l->LabelValue(values[i])) << what;
+        }
+    }
 }
 
 TEST_F(ChartFixture, RubberBandZoomsAndAnUpLeftDragUndoesEachWithOneEvent)
