@@ -427,16 +427,21 @@ TEST_F(MeterFixture, UncertaintyAndVectorFollowTheReadings)
 
 TEST_F(MeterFixture, LmsMethodReadsTheSamePart)
 {
-    Impedance1->LMS1Click(Impedance1->LMS1);
-    EXPECT_EQ(Impedance1->Caption(), "ZRLC meter LMS method");
-    EXPECT_EQ(ZrlcData.MeasurementMethod, 1);
+    // Opening the meter applies the settings window's method, so the choice
+    // is made there, as a user makes it.
+    Setting->Method->SetItemIndex(1);
+    Setting->MethodClick(Setting->Method);
     Open(JigCircuit::Inductor(0.1, 10, Rref));
+    EXPECT_EQ(Impedance1->Caption(), "ZRLC meter LMS method");
     MeasureAndSettle();
+    EXPECT_EQ(ZrlcData.MeasurementMethod, 1);
     EXPECT_TRUE(Impedance1->ReadingValid);
     ExpectNear(ZrlcData.ResultL, 100.0, 2e-3, "L by LMS");
     EXPECT_NEAR(double(ZrlcData.ResultPhase), 89.088186, 0.1);
-    Impedance1->Fourier1Click(Impedance1->Fourier1);
+    Setting->Method->SetItemIndex(0);
+    Setting->MethodClick(Setting->Method);
     EXPECT_EQ(ZrlcData.MeasurementMethod, 0);
+    EXPECT_EQ(Impedance1->Caption(), "ZRLC meter FOURIER method");
 }
 
 // --- edge cases ---------------------------------------------------------------------
