@@ -54,7 +54,11 @@ function(korvelle_tests)
       DISCOVERY_MODE PRE_TEST
       # A hung test fails after fifteen minutes (the slowest, under the
       # sanitizers on two processors, take a few) instead of holding the run.
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1" TIMEOUT 900 ${_lock}
+      # One variable only: the property list is flattened on its way to the
+      # test files, so a second "A;B" entry would pair every later property
+      # with the wrong value (leak checks are the address sanitizer's
+      # default here anyway).
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${_lock}
       DISCOVERY_TIMEOUT 300)
   endforeach()
 endfunction()
