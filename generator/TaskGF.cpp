@@ -77,6 +77,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     // Allocated here, not on the streaming thread.
     noise_.resize(static_cast<std::size_t>(BufferSamples));
     NumBuffers = BufferCountForIndex(d.NumOfBuff);
+    Slots = NumBuffers + 1;
     SampleRate = d.FreqCampGen > 0 ? static_cast<std::uint32_t>(d.FreqCampGen) : 0;
     BitsPerSample = static_cast<std::uint16_t>(d.BitPerS);
     if (BitsPerSample != 8 && BitsPerSample != 16 && BitsPerSample != 24 && BitsPerSample != 32)
@@ -125,8 +126,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     synth.UpdateRateConstants();
 
     try {
-        SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(NumBuffers) * BufferBytes));
-        WaveHeaders.assign(static_cast<std::size_t>(NumBuffers), WAVEHDR{});
+        SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(Slots) * BufferBytes));
+        WaveHeaders.assign(static_cast<std::size_t>(Slots), WAVEHDR{});
         // A few buffers and a few capture blocks of room: the capture never
         // waits, and a lagging generator loses the oldest frames.
         passThrough_ = std::make_shared<PassThroughRing>(4 * BufferSamples + PassThroughCaptureRoom);
@@ -138,7 +139,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
         ReleaseDevice();
         return;
     }
-    std::memset(SampleData.get(), 0, static_cast<std::size_t>(NumBuffers) * BufferBytes);
+    std::memset(SampleData.get(), 0, static_cast<std::size_t>(Slots) * BufferBytes);
 
     SamplePosition = 0;
     SweepPosition = 0;
@@ -154,7 +155,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     FirstBufferL = FirstBufferR = true;
     DatiGeneratore.FreqChangedA.store(true, std::memory_order_release);
     DatiGeneratore.FreqChangedB.store(true, std::memory_order_release);
-    for (int i = 0; i < NumBuffers; ++i) {
+    for (int i = 0; i < Slots; ++i) {
         CurrentBuffer = i;
         const std::int32_t codeL = PlayedCode(0), codeR = PlayedCode(1);
         FillBuffer(codeL == WavePassThrough ? WaveDisabled : codeL, codeR == WavePassThrough ? WaveDisabled : codeR);
@@ -288,7 +289,7 @@ bool FuncGen::QueueHeader(int index, bool streaming)
 bool FuncGen::QueueFilledBuffer()
 {
     const bool ok = QueueHeader(CurrentBuffer, true);
-    CurrentBuffer = CurrentBuffer + 1 >= NumBuffers ? 0 : CurrentBuffer + 1;
+    CurrentBuffer = CurrentBuffer + 1 >= Slots ? 0 : CurrentBuffer + 1;
     return ok;
 }
 
@@ -312,9 +313,10 @@ void FuncGen::Execute()
             BuffersRefilled.fetch_add(1, std::memory_order_release);
             if (Terminated())
                 break;
-            // Straight back to the device: all the other buffers of the
-            // ring stay queued ahead of the one being refilled, so a late
-            // wake-up has the whole ring but one buffer to catch up in.
+            // Straight back to the device: the other slots, the whole ring,
+            // stay queued ahead of the one being refilled, so a wake-up late
+            // by less than the ring, at any point of the cycle, leaves no
+            // gap.
             if (QueueFilledBuffer()) {
                 failures = 0;
             } else if (++failures >= FailuresBeforeGivingUp) {

@@ -104,7 +104,14 @@ public:
     std::int32_t CurrentBuffer = 0;
     std::int32_t BufferBytes = 0;
     std::int32_t BufferSamples = 0;
+    // The ring the buffer-count list shows: that many buffers stay queued
+    // ahead of the one being refilled, whatever the moment. The thread owns
+    // one slot more, the buffer the device has just handed back: with no
+    // more slots than the ring, a buffer coming back left only the ring but
+    // one buffer queued, and a stall that began then ran dry one buffer
+    // early.
     std::int32_t NumBuffers = 0;
+    std::int32_t Slots = 0;
     std::uint32_t SampleRate = 0;
     std::uint16_t BitsPerSample = 0;
     std::uint16_t Channels = 2;
