@@ -11,6 +11,7 @@
 #include "win/MemoryBudget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -31,6 +32,12 @@ constexpr int PassThroughCaptureRoom = 2 * 65536;
 const char* const UnexpectedEnd = "Unexpected end of generation";
 const char* const MemoryMessage =
     "Problems allocating memory. Try to close other programs (close and start KL again).";
+
+std::int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The synthesis object of the generator window, or one of the thread's own
 // when no window built it (tests, benchmarks).
@@ -241,6 +248,22 @@ void FuncGen::ErrorText(MMRESULT code, std::string& text)
     }
 }
 
+void StepTimes::Add(std::int64_t us)
+{
+    us = std::max<std::int64_t>(0, us);
+    TotalUs.fetch_add(us, std::memory_order_relaxed);
+    Count.fetch_add(1, std::memory_order_relaxed);
+    std::int64_t worst = WorstUs.load(std::memory_order_relaxed);
+    while (us > worst && !WorstUs.compare_exchange_weak(worst, us, std::memory_order_relaxed)) {
+    }
+}
+
+double StepTimes::MeanUs() const
+{
+    const std::int64_t n = Count.load(std::memory_order_relaxed);
+    return n > 0 ? static_cast<double>(TotalUs.load(std::memory_order_relaxed)) / static_cast<double>(n) : 0.0;
+}
+
 bool FuncGen::IsCurrentBufferDone() const
 {
     return !WaveHeaders.empty() && WaveHeaderIsDone(WaveHeaders[static_cast<std::size_t>(CurrentBuffer)]);
@@ -306,7 +329,11 @@ void FuncGen::Execute()
     while (!Terminated() && !trainEnded_) {
         if (IsCurrentBufferDone()) {
             CountLoop();
-            waveOutUnprepareHeader(WaveOut, &WaveHeaders[static_cast<std::size_t>(CurrentBuffer)], sizeof(WAVEHDR));
+            WAVEHDR& played = WaveHeaders[static_cast<std::size_t>(CurrentBuffer)];
+            const std::int64_t taken = SteadyNanoseconds();
+            if (played.reserved != 0)
+                WakeLate.Add((taken - static_cast<std::int64_t>(played.reserved)) / 1000);
+            waveOutUnprepareHeader(WaveOut, &played, sizeof(WAVEHDR));
             if (Terminated())
                 break;
             FillBuffer(PlayedCode(0), PlayedCode(1));
@@ -317,7 +344,9 @@ void FuncGen::Execute()
             // stay queued ahead of the one being refilled, so a wake-up late
             // by less than the ring, at any point of the cycle, leaves no
             // gap.
-            if (QueueFilledBuffer()) {
+            const bool queued = QueueFilledBuffer();
+            Refill.Add((SteadyNanoseconds() - taken) / 1000);
+            if (queued) {
                 failures = 0;
             } else if (++failures >= FailuresBeforeGivingUp) {
                 ShowGeneratorError(UnexpectedEnd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace audio {
@@ -230,9 +231,12 @@ bool PlaybackQueue::Lost() const {
 }
 
 void PlaybackQueue::ReturnFront(std::size_t count) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     for (std::size_t i = 0; i < count && !queue_.empty(); ++i) {
         WAVEHDR* header = queue_.front();
         queue_.pop_front();
+        header->reserved = static_cast<DWORD_PTR>(now.count());
         MarkDone(header);
         if (onDone_) onDone_(header);
     }
