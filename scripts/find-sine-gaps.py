@@ -61,7 +61,9 @@ def main():
             shift = float(g)  # too near an end to fit: taken as silence only
         else:
             dpsi = phase(x[after, 0], after.astype(float), w) - phase(x[before, 0], before.astype(float), w)
-            shift = shift_frames(dpsi, w, period)
+            # The phase tells the shift modulo a period: taken nearest the
+            # gap's length, so that what differs is what was dropped.
+            shift = g + shift_frames(dpsi + w * g, w, period)
         total_shift += shift
         details.append((s, g, shift))
     # Phase steps without silence: the sounding frames only, silence cut out,
@@ -81,7 +83,8 @@ def main():
     silence = sum(g for _, g in runs)
     print("gaps of silence: %d, %d frames" % (len(runs), silence))
     for s, g, shift in details:
-        print("  at %9.3f s: %6d frames of silence, the signal after it moved %9.1f frames" % ((first + s) / rate, g, shift))
+        print("  at %9.3f s: %6d frames of silence, the signal after it moved %9.1f frames (%+.1f dropped)"
+              % ((first + s) / rate, g, shift, shift - g))
     print("phase steps without silence: %d, %.1f frames" % (len(hidden), sum(d for _, d in hidden)))
     for i, d in hidden:
         print("  near sounding frame %d: %.1f frames" % (i, d))

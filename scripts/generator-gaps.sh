@@ -9,6 +9,8 @@
 # the machine's load.
 #
 #   scripts/generator-gaps.sh [--load] [SECONDS] [BUILD_DIR]
+#
+# KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz).
 set -euo pipefail
 load=0
 if [ "${1:-}" = "--load" ]; then
@@ -28,6 +30,7 @@ cleanup() {
   [ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   ./scripts/pulse-test-server.sh stop "$dir/pulse" >/dev/null 2>&1 || true
+  if [ -n "${KEEP_RECORDING:-}" ] && [ -f "$dir/recording.raw" ]; then cp "$dir/recording.raw" "$KEEP_RECORDING"; fi
   rm -rf "$dir"
 }
 trap cleanup EXIT

@@ -15,6 +15,20 @@ DWORD LoadHeaderFlags(const WAVEHDR* header) {
     return std::atomic_ref<const DWORD>(header->dwFlags).load(std::memory_order_acquire);
 }
 
+InheritingMutex::InheritingMutex() {
+    pthread_mutexattr_t attr;
+    ::pthread_mutexattr_init(&attr);
+    ::pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+    ::pthread_mutex_init(&mutex_, &attr);
+    ::pthread_mutexattr_destroy(&attr);
+}
+
+InheritingMutex::~InheritingMutex() { ::pthread_mutex_destroy(&mutex_); }
+
+void InheritingMutex::lock() { ::pthread_mutex_lock(&mutex_); }
+
+void InheritingMutex::unlock() { ::pthread_mutex_unlock(&mutex_); }
+
 namespace {
 
 void MarkQueued(WAVEHDR* header) {
@@ -294,11 +308,12 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
 
 void PlaybackQueue::CountLost(std::size_t frames) {
     std::lock_guard lock(mutex_);
-    loss_.lostFrames += frames;
+    if (played_) loss_.lostFrames += frames;
 }
 
 void PlaybackQueue::CountDeviceReports(unsigned reports, std::size_t frames) {
     std::lock_guard lock(mutex_);
+    if (!played_) return;
     loss_.deviceReports += reports;
     loss_.lostFrames += frames;
 }
