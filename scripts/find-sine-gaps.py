@@ -67,19 +67,21 @@ def main():
         total_shift += shift
         details.append((s, g, shift))
     # Phase steps without silence: the sounding frames only, silence cut out,
-    # one fit per half period; neighbours must agree within a frame.
+    # one fit per half period; neighbours must agree within a frame. The
+    # first half period is left out: the generator's first buffer rises from
+    # 0, which pulls that fit's phase.
     keep = np.ones(n, bool)
     for s, g in runs:
         keep[s : s + g] = False
     y = x[keep, 0]
     k = np.arange(len(y), dtype=float)
     step = max(256, int(period / 2))
-    psis = [phase(y[i : i + step], k[i : i + step], w) for i in range(0, len(y) - step + 1, step)]
+    psis = [phase(y[i : i + step], k[i : i + step], w) for i in range(step, len(y) - step + 1, step)]
     hidden = []
     for i in range(1, len(psis)):
         d = shift_frames(psis[i] - psis[i - 1], w, period)
         if abs(d) > 1:
-            hidden.append((i * step, d))
+            hidden.append(((i + 1) * step, d))
     silence = sum(g for _, g in runs)
     print("gaps of silence: %d, %d frames" % (len(runs), silence))
     for s, g, shift in details:
