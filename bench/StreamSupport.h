@@ -5,8 +5,8 @@
 // millisecond, as the loopback's clock does, and records how late it woke.
 //
 // Counters: "UnderrunFrames" (silence the loopback filled in; goal 0),
-// "BufferMs" and "SlackMs" (the ring but one buffer: how late a refill may
-// be), "WorstWakeLateMs" (the probe's latest wake-up) and "WakesLateBySlack"
+// "BufferMs" and "SlackMs" (the ring: how late a refill may be, the
+// streaming thread owning one buffer more than the ring), "WorstWakeLateMs" (the probe's latest wake-up) and "WakesLateBySlack"
 // (probe wake-ups later than the slack: a thread at normal priority, the
 // generator's or the loopback clock's, held up that long leaves any ring of
 // this size dry whatever the generator does).
@@ -57,7 +57,7 @@ inline void StreamTenSeconds(benchmark::State& state, const std::function<std::u
     const double bufferMs = 1000.0 * frames / rate;
     std::uint64_t silent = 0;
     WakeProbe probe;
-    probe.slackMs = (buffers - 1) * bufferMs;
+    probe.slackMs = buffers * bufferMs;
     for (auto _ : state) {
         std::unique_ptr<FuncGen> g = make();
         if (g->OpenFailed) {

@@ -11,6 +11,7 @@
 #include "win/MemoryBudget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -31,6 +32,12 @@ constexpr int PassThroughCaptureRoom = 2 * 65536;
 const char* const UnexpectedEnd = "Unexpected end of generation";
 const char* const MemoryMessage =
     "Problems allocating memory. Try to close other programs (close and start KL again).";
+
+std::int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The synthesis object of the generator window, or one of the thread's own
 // when no window built it (tests, benchmarks).
@@ -77,6 +84,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     // Allocated here, not on the streaming thread.
     noise_.resize(static_cast<std::size_t>(BufferSamples));
     NumBuffers = BufferCountForIndex(d.NumOfBuff);
+    Slots = NumBuffers + 1;
     SampleRate = d.FreqCampGen > 0 ? static_cast<std::uint32_t>(d.FreqCampGen) : 0;
     BitsPerSample = static_cast<std::uint16_t>(d.BitPerS);
     if (BitsPerSample != 8 && BitsPerSample != 16 && BitsPerSample != 24 && BitsPerSample != 32)
@@ -125,8 +133,8 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     synth.UpdateRateConstants();
 
     try {
-        SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(NumBuffers) * BufferBytes));
-        WaveHeaders.assign(static_cast<std::size_t>(NumBuffers), WAVEHDR{});
+        SampleData.reset(memory_budget::NewArray<BYTE>(static_cast<std::size_t>(Slots) * BufferBytes));
+        WaveHeaders.assign(static_cast<std::size_t>(Slots), WAVEHDR{});
         // A few buffers and a few capture blocks of room: the capture never
         // waits, and a lagging generator loses the oldest frames.
         passThrough_ = std::make_shared<PassThroughRing>(4 * BufferSamples + PassThroughCaptureRoom);
@@ -138,7 +146,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
         ReleaseDevice();
         return;
     }
-    std::memset(SampleData.get(), 0, static_cast<std::size_t>(NumBuffers) * BufferBytes);
+    std::memset(SampleData.get(), 0, static_cast<std::size_t>(Slots) * BufferBytes);
 
     SamplePosition = 0;
     SweepPosition = 0;
@@ -154,7 +162,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     FirstBufferL = FirstBufferR = true;
     DatiGeneratore.FreqChangedA.store(true, std::memory_order_release);
     DatiGeneratore.FreqChangedB.store(true, std::memory_order_release);
-    for (int i = 0; i < NumBuffers; ++i) {
+    for (int i = 0; i < Slots; ++i) {
         CurrentBuffer = i;
         const std::int32_t codeL = PlayedCode(0), codeR = PlayedCode(1);
         FillBuffer(codeL == WavePassThrough ? WaveDisabled : codeL, codeR == WavePassThrough ? WaveDisabled : codeR);
@@ -240,6 +248,22 @@ void FuncGen::ErrorText(MMRESULT code, std::string& text)
     }
 }
 
+void StepTimes::Add(std::int64_t us)
+{
+    us = std::max<std::int64_t>(0, us);
+    TotalUs.fetch_add(us, std::memory_order_relaxed);
+    Count.fetch_add(1, std::memory_order_relaxed);
+    std::int64_t worst = WorstUs.load(std::memory_order_relaxed);
+    while (us > worst && !WorstUs.compare_exchange_weak(worst, us, std::memory_order_relaxed)) {
+    }
+}
+
+double StepTimes::MeanUs() const
+{
+    const std::int64_t n = Count.load(std::memory_order_relaxed);
+    return n > 0 ? static_cast<double>(TotalUs.load(std::memory_order_relaxed)) / static_cast<double>(n) : 0.0;
+}
+
 bool FuncGen::IsCurrentBufferDone() const
 {
     return !WaveHeaders.empty() && WaveHeaderIsDone(WaveHeaders[static_cast<std::size_t>(CurrentBuffer)]);
@@ -288,7 +312,7 @@ bool FuncGen::QueueHeader(int index, bool streaming)
 bool FuncGen::QueueFilledBuffer()
 {
     const bool ok = QueueHeader(CurrentBuffer, true);
-    CurrentBuffer = CurrentBuffer + 1 >= NumBuffers ? 0 : CurrentBuffer + 1;
+    CurrentBuffer = CurrentBuffer + 1 >= Slots ? 0 : CurrentBuffer + 1;
     return ok;
 }
 
@@ -305,17 +329,24 @@ void FuncGen::Execute()
     while (!Terminated() && !trainEnded_) {
         if (IsCurrentBufferDone()) {
             CountLoop();
-            waveOutUnprepareHeader(WaveOut, &WaveHeaders[static_cast<std::size_t>(CurrentBuffer)], sizeof(WAVEHDR));
+            WAVEHDR& played = WaveHeaders[static_cast<std::size_t>(CurrentBuffer)];
+            const std::int64_t taken = SteadyNanoseconds();
+            if (played.reserved != 0)
+                WakeLate.Add((taken - static_cast<std::int64_t>(played.reserved)) / 1000);
+            waveOutUnprepareHeader(WaveOut, &played, sizeof(WAVEHDR));
             if (Terminated())
                 break;
             FillBuffer(PlayedCode(0), PlayedCode(1));
             BuffersRefilled.fetch_add(1, std::memory_order_release);
             if (Terminated())
                 break;
-            // Straight back to the device: all the other buffers of the
-            // ring stay queued ahead of the one being refilled, so a late
-            // wake-up has the whole ring but one buffer to catch up in.
-            if (QueueFilledBuffer()) {
+            // Straight back to the device: the other slots, the whole ring,
+            // stay queued ahead of the one being refilled, so a wake-up late
+            // by less than the ring, at any point of the cycle, leaves no
+            // gap.
+            const bool queued = QueueFilledBuffer();
+            Refill.Add((SteadyNanoseconds() - taken) / 1000);
+            if (queued) {
                 failures = 0;
             } else if (++failures >= FailuresBeforeGivingUp) {
                 ShowGeneratorError(UnexpectedEnd);

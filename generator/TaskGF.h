@@ -27,6 +27,15 @@ struct CustomScaling {
     double OffsetL = 0, OffsetR = 0;
 };
 
+// Durations of one kind of step of the streaming loop, in microseconds:
+// the worst, their sum and their count (a debug counter, cheap enough to
+// stay in: two clock reads per buffer).
+struct StepTimes {
+    std::atomic<std::int64_t> WorstUs{0}, TotalUs{0}, Count{0};
+    void Add(std::int64_t us);
+    double MeanUs() const;
+};
+
 class FuncGen : public TThread {
 public:
     // Opens the device (0 = the default device, n = device n - 1), fills the
@@ -93,6 +102,10 @@ public:
     // of silence in gaps, and underflows the device reported without a size.
     std::atomic<std::uint64_t> LostFrames{0};
     std::atomic<std::uint32_t> DeviceUnderflows{0};
+    // How late the thread took each buffer the device had handed back (the
+    // device's time stamp, WAVEHDR::reserved, to the thread's look), and how
+    // long refilling and queueing it took.
+    StepTimes WakeLate, Refill;
     // A pulse train of limited length has been synthesised to its end: no
     // buffer is filled after the one that holds its end, and the thread ends
     // once the device has played every queued buffer.
@@ -104,7 +117,14 @@ public:
     std::int32_t CurrentBuffer = 0;
     std::int32_t BufferBytes = 0;
     std::int32_t BufferSamples = 0;
+    // The ring the buffer-count list shows: that many buffers stay queued
+    // ahead of the one being refilled, whatever the moment. The thread owns
+    // one slot more, the buffer the device has just handed back: with no
+    // more slots than the ring, a buffer coming back left only the ring but
+    // one buffer queued, and a stall that began then ran dry one buffer
+    // early.
     std::int32_t NumBuffers = 0;
+    std::int32_t Slots = 0;
     std::uint32_t SampleRate = 0;
     std::uint16_t BitsPerSample = 0;
     std::uint16_t Channels = 2;

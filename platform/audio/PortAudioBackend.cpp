@@ -1,6 +1,8 @@
 #include "audio/PortAudioBackend.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <portaudio.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -144,6 +146,8 @@ int AlsaCardOf(const char* name) {
     return hw != nullptr ? std::atoi(hw + 4) : -1;
 }
 
+constexpr double kOutputLatency = 0.2;  // seconds
+
 PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(paIndex);
     PaStreamParameters p{};
@@ -152,7 +156,13 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
     p.sampleFormat = SampleFormatOf(f);
     // The high latencies: the program queues its own buffers, and a stream
     // through a sound server underruns on a loaded machine at the low ones.
-    p.suggestedLatency = info == nullptr ? 0.1 : (input ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
+    // An output asks for at least kOutputLatency: the sound server's client
+    // library hands our data over on a thread of its own at the normal
+    // priority, and on a loaded machine that thread was held up past the
+    // server's buffer at the high latency of 35 ms.
+    p.suggestedLatency = info == nullptr ? 0.1
+                         : input         ? info->defaultHighInputLatency
+                                         : std::max(kOutputLatency, info->defaultHighOutputLatency);
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }
@@ -360,6 +370,15 @@ private:
 
     void Pump() {
         using namespace std::chrono;
+        // An output's pump keeps the callback's ring of 100 ms filled; at the
+        // normal priority a loaded machine held it up for longer. It asks for
+        // the lowest real-time priority (quietly refused where the system
+        // does not allow it); its work per wake-up is one copy.
+        if (playback_ != nullptr) {
+            sched_param lowest{};
+            lowest.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
+            ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &lowest);
+        }
         auto lastProgress = steady_clock::now();
         unsigned long lastCount = 0;
         while (!core_->closing.load()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace audio {
@@ -13,6 +14,20 @@ void StoreHeaderFlags(WAVEHDR* header, DWORD flags) {
 DWORD LoadHeaderFlags(const WAVEHDR* header) {
     return std::atomic_ref<const DWORD>(header->dwFlags).load(std::memory_order_acquire);
 }
+
+InheritingMutex::InheritingMutex() {
+    pthread_mutexattr_t attr;
+    ::pthread_mutexattr_init(&attr);
+    ::pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+    ::pthread_mutex_init(&mutex_, &attr);
+    ::pthread_mutexattr_destroy(&attr);
+}
+
+InheritingMutex::~InheritingMutex() { ::pthread_mutex_destroy(&mutex_); }
+
+void InheritingMutex::lock() { ::pthread_mutex_lock(&mutex_); }
+
+void InheritingMutex::unlock() { ::pthread_mutex_unlock(&mutex_); }
 
 namespace {
 
@@ -230,9 +245,12 @@ bool PlaybackQueue::Lost() const {
 }
 
 void PlaybackQueue::ReturnFront(std::size_t count) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     for (std::size_t i = 0; i < count && !queue_.empty(); ++i) {
         WAVEHDR* header = queue_.front();
         queue_.pop_front();
+        header->reserved = static_cast<DWORD_PTR>(now.count());
         MarkDone(header);
         if (onDone_) onDone_(header);
     }
@@ -290,11 +308,12 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
 
 void PlaybackQueue::CountLost(std::size_t frames) {
     std::lock_guard lock(mutex_);
-    loss_.lostFrames += frames;
+    if (played_) loss_.lostFrames += frames;
 }
 
 void PlaybackQueue::CountDeviceReports(unsigned reports, std::size_t frames) {
     std::lock_guard lock(mutex_);
+    if (!played_) return;
     loss_.deviceReports += reports;
     loss_.lostFrames += frames;
 }

@@ -12,12 +12,32 @@
 #include <functional>
 #include <mutex>
 
+#include <pthread.h>
+
 #include "audio/PcmFormat.h"
 #include "win/MMSystem.h"
 
 namespace audio {
 
 using HeaderDone = std::function<void(WAVEHDR*)>;
+
+// A mutex whose holder runs, while a real-time thread waits for it, at that
+// thread's priority: an output's pump runs at a real-time priority, and a
+// program thread at the normal one, preempted by a loaded machine while it
+// held the queue's lock for a moment, held the pump up for tens of
+// milliseconds (the device then ran dry). Usable with std::lock_guard.
+class InheritingMutex {
+public:
+    InheritingMutex();
+    ~InheritingMutex();
+    InheritingMutex(const InheritingMutex&) = delete;
+    InheritingMutex& operator=(const InheritingMutex&) = delete;
+    void lock();
+    void unlock();
+
+private:
+    pthread_mutex_t mutex_;
+};
 
 // Header flag changes are published with release order so that a reader that
 // sees WHDR_DONE also sees the data and dwBytesRecorded.
@@ -114,7 +134,10 @@ public:
     void Lose();
     // Device side: frames of silence the device played because the hand-over
     // ran dry, and underflows the device reported without their size, each
-    // counted as the period it came with (`frames` for all of them).
+    // counted as the period it came with (`frames` for all of them). Only
+    // once a frame of data was taken since the open or the last reset: the
+    // device's silence before the first frame (while it fills its own
+    // buffer at the start) is no gap.
     void CountLost(std::size_t frames);
     void CountDeviceReports(unsigned reports, std::size_t frames);
     WAVELOSS Loss() const;
@@ -134,7 +157,7 @@ private:
     const PcmFormat format_;
     HeaderDone onDone_;
     std::function<void()> onLost_;
-    mutable std::mutex mutex_;
+    mutable InheritingMutex mutex_;
     std::deque<WAVEHDR*> queue_;
     std::size_t current_ = 0;     // index in queue_ of the header being played
     std::size_t offset_ = 0;      // bytes played of it

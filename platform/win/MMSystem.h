@@ -219,6 +219,8 @@ struct WAVEHDR {
     DWORD dwFlags;          // WHDR_*
     DWORD dwLoops;          // output: times to play a loop (on the WHDR_BEGINLOOP block)
     WAVEHDR* lpNext;
+    // Output (our own use): the steady clock's nanoseconds when the device
+    // handed the header back, so that a program can tell how late it took it.
     DWORD_PTR reserved;
 };
 using PWAVEHDR = WAVEHDR*;

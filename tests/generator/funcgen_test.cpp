@@ -52,6 +52,7 @@ TEST_F(FuncGenTest, FirstBufferRampsUpOverTheWholeBufferOnBothChannels)
     FuncGen g(true, 10000, 10000, LoopbackOutput);
     ASSERT_FALSE(g.OpenFailed);
     EXPECT_EQ(g.NumBuffers, 8) << "the ring holds the number the list shows";
+    EXPECT_EQ(g.Slots, 9) << "and one slot more, the buffer being refilled";
     EXPECT_EQ(g.BufferBytes, 64 * 4);
     EXPECT_EQ(Channel16(g, 0, 0), FirstLeft);
     EXPECT_EQ(Channel16(g, 0, 1), FirstRight);
@@ -59,8 +60,8 @@ TEST_F(FuncGenTest, FirstBufferRampsUpOverTheWholeBufferOnBothChannels)
     // is steady, and both change flags went down with the first buffer.
     EXPECT_FALSE(DatiGeneratore.FreqChangedA);
     EXPECT_FALSE(DatiGeneratore.FreqChangedB);
-    EXPECT_EQ(g.BuffersQueued.load(), 8);
-    EXPECT_EQ(g.SamplePosition, 8 * 64);
+    EXPECT_EQ(g.BuffersQueued.load(), 9);
+    EXPECT_EQ(g.SamplePosition, 9 * 64);
 }
 
 TEST_F(FuncGenTest, FrequencyChangeDipsToZeroAndRisesAtTheNewFrequency)
@@ -70,6 +71,7 @@ TEST_F(FuncGenTest, FrequencyChangeDipsToZeroAndRisesAtTheNewFrequency)
     BeginFrequencyChange(DatiGeneratore, GeneratorChannel::A, 2000, PendingChange::Restart);
     EXPECT_EQ(DatiGeneratore.OldFreqA, 1000);
     g.CurrentBuffer = 3;
+    g.SamplePosition = 8 * 64;  // where the expected buffers start
     g.FillBuffer(WaveSine, WaveDisabled);
     EXPECT_EQ(Channel16(g, 3, 0), CrossFade);
     EXPECT_EQ(Channel16(g, 3, 1), std::vector<int>(64, 0)) << "a disabled channel is silent";
@@ -100,7 +102,7 @@ TEST_F(FuncGenTest, EightBitZeroLevelAndDcLevels)
         FuncGen g(true, 100, 100, LoopbackOutput);
         ASSERT_FALSE(g.OpenFailed);
         EXPECT_EQ(g.Format.nBlockAlign, 2);
-        for (int b = 0; b < g.NumBuffers; ++b)
+        for (int b = 0; b < g.Slots; ++b)
             for (int i = 0; i < 64; ++i) {
                 ASSERT_EQ(g.BufferData(b)[2 * i], c.expected) << "code " << c.code << " buffer " << b;
                 ASSERT_EQ(g.BufferData(b)[2 * i + 1], 228);
@@ -293,12 +295,12 @@ TEST_F(FuncGenTest, StreamingThroughTheLoopbackKeepsTheRingQueued)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
-TEST_F(FuncGenTest, AWakeUpLateByAllButOneBufferOfTheRingLeavesNoSilence)
+TEST_F(FuncGenTest, AWakeUpLateByTheWholeRingLeavesNoSilence)
 {
-    // Three buffers of 64 frames; the clock jumps 124 frames at a time (the
-    // device reads two ahead: two buffers less two frames) before the thread
-    // may refill. Every buffer it hands back must reach the device before
-    // the ones still queued run out: the ring but one buffer is the slack.
+    // Three buffers of 64 frames; the clock jumps 188 frames at a time (the
+    // device reads two ahead: three buffers less two frames) before the
+    // thread may refill. Every buffer it hands back must reach the device
+    // before the ones still queued run out: the whole ring is the slack.
     auto& loop = audio::VirtualLoopback::Instance();
     DatiGeneratore.NumOfBuff = 2;  // "3"
     DatiGeneratore.WaveFunctL = WaveDcPositive;
@@ -308,11 +310,11 @@ TEST_F(FuncGenTest, AWakeUpLateByAllButOneBufferOfTheRingLeavesNoSilence)
     ASSERT_EQ(g.NumBuffers, 3);
     loop.ResetSilentOutputFrames();
     g.Resume();
-    constexpr int Jump = 2 * 64 - 4;
+    constexpr int Jump = 3 * 64 - 4;
     for (int step = 1; step <= 30; ++step) {
         loop.AdvanceFrames(Jump, 40960);
         const std::int64_t played = (static_cast<std::int64_t>(step) * Jump + 2) / 64;
-        ASSERT_TRUE(ServeUntil([&] { return g.BuffersQueued.load() >= 3 + played; }))
+        ASSERT_TRUE(ServeUntil([&] { return g.BuffersQueued.load() >= 4 + played; }))
             << "step " << step << ": a refilled buffer was held back from the device";
         ASSERT_EQ(loop.SilentOutputFrames(), 0u) << "step " << step;
     }
@@ -325,12 +327,12 @@ TEST_F(FuncGenTest, SilenceFilledIntoTheOpenOutputIsCounted)
 {
     auto& loop = audio::VirtualLoopback::Instance();
     loop.ResetSilentOutputFrames();
-    // The ring holds 8 x 64 frames and the thread is not running: after
-    // 1000 frames (the device reads two ahead) 1002 - 512 are silence.
+    // The thread's 9 x 64 frames are queued and it is not running: after
+    // 1000 frames (the device reads two ahead) 1002 - 576 are silence.
     FuncGen g(true, 1000, 1000, LoopbackOutput);
     ASSERT_FALSE(g.OpenFailed);
     loop.AdvanceFrames(1000, 40960);
-    EXPECT_EQ(loop.SilentOutputFrames(), 1002u - 512u);
+    EXPECT_EQ(loop.SilentOutputFrames(), 1002u - 576u);
     loop.ResetSilentOutputFrames();
     EXPECT_EQ(loop.SilentOutputFrames(), 0u);
 }

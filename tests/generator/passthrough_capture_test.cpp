@@ -27,6 +27,8 @@ namespace {
 constexpr int Rate = 40960;
 constexpr int Frames = 2048;  // a generator buffer
 constexpr int Ring = 3;
+// The thread's buffers: the ring and the one being refilled.
+constexpr int Slots = Ring + 1;
 constexpr int Checked = 8;  // buffers of captured blocks recorded
 
 class PassThroughFromTheCapture : public CaptureFixture {
@@ -91,17 +93,17 @@ TEST_F(PassThroughFromTheCapture, CapturedBlocksPlayOnTheLeftAndTheSineOnTheRigh
     ASSERT_TRUE(ServeUntil([] { return Blocks() >= 20; }));
 
     ASSERT_EQ(generator_test::OpenLoopbackInput(&input, Rate), MMSYSERR_NOERROR);
-    recorded.assign(static_cast<std::size_t>((Ring + Checked) * Frames * 4), 0);
+    recorded.assign(static_cast<std::size_t>((Slots + Checked) * Frames * 4), 0);
     ASSERT_TRUE(generator_test::AddInputBuffer(input, &header, &recorded));
     ASSERT_EQ(waveInStart(input), MMSYSERR_NOERROR);
     g.OnOffClick(nullptr);
     ASSERT_NE(g.GenThread, nullptr);
     ASSERT_FALSE(g.GenThread->OpenFailed);
     FuncGen& thread = *g.GenThread;
-    for (int b = 0; b < Ring + Checked; ++b) {
+    for (int b = 0; b < Slots + Checked; ++b) {
         Loopback().AdvanceFrames(Frames, Rate);
         // Refilled from the capture and back on the device.
-        ASSERT_TRUE(ServeUntil([&] { return thread.BuffersQueued.load() >= Ring + b + 1; }, 20)) << b;
+        ASSERT_TRUE(ServeUntil([&] { return thread.BuffersQueued.load() >= Slots + b + 1; }, 20)) << b;
     }
     ASSERT_TRUE(ServeUntil([&] { return WaveHeaderIsDone(header); }, 20));
     EXPECT_EQ(Loopback().SilentOutputFrames(), 0u);
@@ -117,13 +119,13 @@ TEST_F(PassThroughFromTheCapture, CapturedBlocksPlayOnTheLeftAndTheSineOnTheRigh
     const int peak = *std::max_element(block.begin(), block.end());
     EXPECT_NEAR(peak, 16384, 16) << "a sine at 50 % of full scale";
 
-    // The pre-filled ring is silent on the left; then each buffer is a run
+    // The pre-filled buffers are silent on the left; then each buffer is a run
     // of captured frames, sample for sample, wherever in the block it
     // starts (the capture runs ahead of the manual clock, and the oldest
     // frames go when the generator lags).
-    for (int i = 0; i < Ring * Frames; ++i)
+    for (int i = 0; i < Slots * Frames; ++i)
         ASSERT_EQ(Recorded(i, 0), 0) << i;
-    for (int b = Ring; b < Ring + Checked; ++b) {
+    for (int b = Slots; b < Slots + Checked; ++b) {
         const int first = b * Frames;
         int start = -1;
         for (int s = 0; s < n && start < 0; ++s) {
@@ -137,7 +139,7 @@ TEST_F(PassThroughFromTheCapture, CapturedBlocksPlayOnTheLeftAndTheSineOnTheRigh
     }
     // The right channel: the sine, continuous across all of it (after the
     // first buffer's ramp).
-    for (int i = Frames; i < (Ring + Checked) * Frames; ++i)
+    for (int i = Frames; i < (Slots + Checked) * Frames; ++i)
         ASSERT_NEAR(Recorded(i, 1), std::trunc(20000 * std::sin(2 * 3.14159265358979323846L * 500 * i / Rate)), 1)
             << i;
 }

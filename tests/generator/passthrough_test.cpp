@@ -150,6 +150,8 @@ protected:
     static constexpr int Rate = 48000;
     static constexpr int Frames = 2048;
     static constexpr int Ring = 3;
+    // The thread's buffers: the ring and the one being refilled.
+    static constexpr int Slots = Ring + 1;
     static constexpr int Blocks = 6;
 
     void SetUp() override
@@ -166,7 +168,7 @@ protected:
         window->WaveRIGHT->SetItemIndex(WaveSine);
         window->WaveRIGHTChange(window->WaveRIGHT);
         ASSERT_EQ(OpenLoopbackInput(&input, Rate), MMSYSERR_NOERROR);
-        recorded.assign(static_cast<std::size_t>((Ring + Blocks) * Frames * 4), 0);
+        recorded.assign(static_cast<std::size_t>((Slots + Blocks) * Frames * 4), 0);
         ASSERT_TRUE(AddInputBuffer(input, &header, &recorded));
         ASSERT_EQ(waveInStart(input), MMSYSERR_NOERROR);
     }
@@ -209,20 +211,20 @@ TEST_F(PassThroughEndToEnd, CapturedBlocksPlayOnTheLeftSampleForSampleAndTheSine
         TGenFun::PassThroughCapture(captured.data() + b * Frames, nullptr, Frames);
         audio::VirtualLoopback::Instance().AdvanceFrames(Frames, Rate);
         ASSERT_TRUE(ServeUntil([&] {
-            return g.GenThread->BuffersRefilled.load() >= b + 1 && g.GenThread->BuffersQueued.load() >= Ring + b + 1;
+            return g.GenThread->BuffersRefilled.load() >= b + 1 && g.GenThread->BuffersQueued.load() >= Slots + b + 1;
         })) << b;
     }
     // The queued ring plays out; the generator meanwhile waits for input.
-    audio::VirtualLoopback::Instance().AdvanceFrames(Ring * Frames, Rate);
+    audio::VirtualLoopback::Instance().AdvanceFrames(Slots * Frames, Rate);
     ASSERT_TRUE(ServeUntil([&] { return WaveHeaderIsDone(header); }));
-    // The pre-filled ring is silent on the left; then the blocks follow.
-    for (int i = 0; i < Ring * Frames; ++i)
+    // The pre-filled buffers are silent on the left; then the blocks follow.
+    for (int i = 0; i < Slots * Frames; ++i)
         ASSERT_EQ(Recorded(i, 0), 0) << i;
     for (int i = 0; i < Blocks * Frames; ++i)
-        ASSERT_EQ(Recorded(Ring * Frames + i, 0), captured[static_cast<std::size_t>(i)]) << i;
+        ASSERT_EQ(Recorded(Slots * Frames + i, 0), captured[static_cast<std::size_t>(i)]) << i;
     // The right channel: the sine, continuous across all of it (after the
     // first buffer's ramp).
-    for (int n = Frames; n < (Ring + Blocks) * Frames; ++n)
+    for (int n = Frames; n < (Slots + Blocks) * Frames; ++n)
         ASSERT_NEAR(Recorded(n, 1), std::trunc(20000 * std::sin(2 * 3.14159265358979323846 * 500 * (n % 96) / 48000.0)),
                     1)
             << n;

@@ -85,7 +85,7 @@ TEST_F(StreamFillTest, EndlessPulsesStartAtWholePeriodsAndLastElevenSamples)
     EXPECT_EQ(Stream16(g, 0, 192), Pulses(192, starts, 5000));
     EXPECT_EQ(Stream16(g, 1, 192), Pulses(192, starts, 7000)) << "no phase offset on the right";
     EXPECT_FALSE(g.Terminated());
-    EXPECT_EQ(g.SamplePosition, 8 * 64);
+    EXPECT_EQ(g.SamplePosition, 9 * 64) << "the ring of 8 and the slot being refilled";
 }
 
 TEST_F(StreamFillTest, LimitedTrainsEndAtTheirWholeSampleLengthThenTerminate)
@@ -128,7 +128,7 @@ TEST_F(StreamFillTest, UniformNoiseStaysWithinTheHalfWidthAndDrawsLeftFirst)
     // right one's, buffer after buffer.
     RandSeed(4711u);
     int below = 0, above = 0;
-    for (int b = 0; b < g.NumBuffers; ++b)
+    for (int b = 0; b < g.Slots; ++b)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 64; ++i) {
                 const int expected = static_cast<int>(std::trunc(500 + 1000 * (2 * Random() - 1)));

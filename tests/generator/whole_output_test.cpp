@@ -1,9 +1,9 @@
 // What the generator really plays, recorded on the "Korvelle Loopback"'s
 // input: limited pulse trains are played whole before the stream ends, a
 // refused loop request leaves no stream open, and the streaming thread held
-// up (the test's clock running on while it cannot refill) loses nothing for
-// less than its ring, while a longer hold-up shows its gap, in frames, in
-// the generator window.
+// up (the test's clock running on while it cannot refill), from any point of
+// its cycle, loses nothing for up to its ring past its next refill, while a
+// longer hold-up shows its excess, in frames, in the generator window.
 #include "generator/GenFun.h"
 
 #include "GeneratorTestSupport.h"
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace generator_test;
@@ -79,11 +80,26 @@ protected:
         GeneratorFixture::TearDown();
     }
     // The buffers the thread must have queued once the device has played
-    // `frames` (it reads two ahead), for a ring of `ring` and `total`
-    // buffers in all.
-    static std::int64_t QueuedAfter(std::int64_t frames, int ring, std::int64_t total)
+    // `frames` (it reads two ahead), for `threadBuffers` buffers of the thread (the
+    // ring and one) and `total` buffers in all.
+    static std::int64_t QueuedAfter(std::int64_t frames, int threadBuffers, std::int64_t total)
     {
-        return std::min<std::int64_t>(total, ring + (frames + 2) / BufferFrames);
+        return std::min<std::int64_t>(total, threadBuffers + (frames + 2) / BufferFrames);
+    }
+    // From the clock's zero: a new generator window, a recording of the
+    // loopback's input, and On pressed. Null when any of it failed.
+    std::unique_ptr<LoopbackRecording> StartRecorded()
+    {
+        if (!audio::VirtualLoopback::Instance().RestartClock())
+            return nullptr;
+        window.reset(NewLoopbackGenerator(Rate));
+        auto recorder = std::make_unique<LoopbackRecording>(4096);
+        if (!recorder->Ok())
+            return nullptr;
+        window->OnOffClick(nullptr);
+        if (window->GenThread == nullptr || window->GenThread->OpenFailed)
+            return nullptr;
+        return recorder;
     }
     // The watchdog's two looks: the first sees the counter move (or sets
     // it), the second finds it still and the thread done.
@@ -113,26 +129,21 @@ TEST_F(WholeOutput, SinglePulseAndTrainOfThreeArePlayedWholeThenTheStreamEnds)
         const char* name;
         int repetition;
         int end;        // trunc(P), trunc(3 P)
-        int bufferIndex;  // NumOfBuff: the ring holds this + 1 buffers
+        int bufferIndex;  // NumOfBuff: the ring holds this + 1 buffers, the thread one more
     };
     for (const Case& c : {Case{"single pulse, ring of 8", 0, 96, 7}, Case{"three pulses, ring of 8", 2, 289, 7},
                           Case{"three pulses, ring of 2", 2, 289, 1}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(audio::VirtualLoopback::Instance().RestartClock());
         DatiGeneratore.NumOfBuff = c.bufferIndex;
         DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WavePulse;
         DatiGeneratore.TypeOfRepetition = c.repetition;
         DatiGeneratore.PulseNumber = 3;
         DatiGeneratore.PulseWidth = 510;
         DatiGeneratore.PulseRepetition = 1500;
-        window.reset(NewLoopbackGenerator(Rate));
-        LoopbackRecording recorder(4096);
-        ASSERT_TRUE(recorder.Ok());
+        const auto recorder = StartRecorded();
+        ASSERT_NE(recorder, nullptr);
         TGenFun& g = *window;
-        g.OnOffClick(nullptr);
-        ASSERT_NE(g.GenThread, nullptr);
-        ASSERT_FALSE(g.GenThread->OpenFailed);
-        const int ring = c.bufferIndex + 1;
+        const int threadBuffers = c.bufferIndex + 2;
         const std::int64_t total = c.end / BufferFrames + 1;
         auto& loop = audio::VirtualLoopback::Instance();
         // Up to three frames before the last buffer has played: the stream
@@ -141,7 +152,7 @@ TEST_F(WholeOutput, SinglePulseAndTrainOfThreeArePlayedWholeThenTheStreamEnds)
         while (played + 8 <= total * BufferFrames - 3) {
             loop.AdvanceFrames(8, Rate);
             played += 8;
-            ASSERT_TRUE(ServeUntil([&] { return g.GenThread->BuffersQueued.load() >= QueuedAfter(played, ring, total); }))
+            ASSERT_TRUE(ServeUntil([&] { return g.GenThread->BuffersQueued.load() >= QueuedAfter(played, threadBuffers, total); }))
                 << played;
         }
         loop.AdvanceFrames(total * BufferFrames - 3 - played, Rate);
@@ -154,8 +165,8 @@ TEST_F(WholeOutput, SinglePulseAndTrainOfThreeArePlayedWholeThenTheStreamEnds)
         EXPECT_EQ(audio::VirtualLoopback::Instance().OpenStreamCount(), 1u) << "only the recorder's input is open";
         loop.AdvanceFrames(512, Rate);
         const int frames = static_cast<int>(total * BufferFrames + 500);
-        std::vector<int> left = recorder.Channel(0);
-        std::vector<int> right = recorder.Channel(1);
+        std::vector<int> left = recorder->Channel(0);
+        std::vector<int> right = recorder->Channel(1);
         ASSERT_GE(left.size(), static_cast<std::size_t>(frames));
         left.resize(static_cast<std::size_t>(frames));
         right.resize(static_cast<std::size_t>(frames));
@@ -206,62 +217,79 @@ TEST_F(WholeOutput, RefusedLoopRequestsLeaveNoStreamOpen)
     }
 }
 
-TEST_F(WholeOutput, AHoldUpShorterThanTheRingLosesNothingALongerOneShowsItsGap)
+TEST_F(WholeOutput, AHoldUpShorterThanTheRingLosesNothingFromAnyPointOfTheCycleALongerOneLosesTheExcess)
 {
-    // Three buffers of 64 frames of a DC level. From a buffer's end (the
-    // thread has just refilled it) the ring holds 192 frames: the clock
-    // runs on 190 at a time (the device reads two ahead) while the thread
-    // cannot refill, and nothing is lost. Then once 192 + 37 frames: 37
-    // frames of silence, counted once the output goes on after them and
-    // shown in the generator window until the next On.
+    // A ring of three buffers of 64 frames of a DC level. The thread is held
+    // up (the clock runs on in one step, so it cannot refill) `phase` frames
+    // after it refilled the buffer the device had just handed back. The
+    // buffer being played then has 64 - phase frames left, and the whole
+    // ring is queued behind it: counted from the end of that buffer, when
+    // the thread's next refill falls due, a hold-up of up to the ring (192
+    // frames) loses nothing, and a longer one loses exactly its excess, in
+    // one gap of silence, counted once the output goes on after it.
+    struct Case {
+        int phase;     // frames since the last refill
+        int pastDue;   // frames of the hold-up after the current buffer's end
+        int lost;
+    };
+    const Case cases[] = {
+        {0, 0, 0},   {0, 191, 0},  {0, 192, 0},  {0, 193, 1},  {0, 229, 37},
+        {1, 191, 0}, {1, 192, 0},  {1, 193, 1},  {32, 1, 0},   {32, 192, 0},
+        {32, 193, 1}, {32, 229, 37}, {63, 191, 0}, {63, 192, 0}, {63, 193, 1}, {63, 229, 37},
+    };
     DatiGeneratore.NumOfBuff = 2;
     DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveDcPositive;
-    window.reset(NewLoopbackGenerator(Rate));
-    LoopbackRecording recorder(4096);
-    ASSERT_TRUE(recorder.Ok());
-    TGenFun& g = *window;
     auto& loop = audio::VirtualLoopback::Instance();
-    g.OnOffClick(nullptr);
-    ASSERT_NE(g.GenThread, nullptr);
-    FuncGen& t = *g.GenThread;
-    ASSERT_EQ(t.NumBuffers, 3);
-    auto advance = [&](std::int64_t frames, std::int64_t* played) {
-        loop.AdvanceFrames(static_cast<std::uint64_t>(frames), Rate);
-        *played += frames;
-        const std::int64_t queued = 3 + (*played + 2) / BufferFrames;
-        return ServeUntil([&] { return t.BuffersQueued.load() >= queued; });
-    };
-    std::int64_t played = 0;
-    ASSERT_TRUE(advance(62, &played));  // the device is at the first buffer's end
-    for (int k = 0; k < 6; ++k) {
-        ASSERT_TRUE(advance(190, &played)) << k;
-        ASSERT_TRUE(advance(2, &played)) << k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.phase << ", " << c.pastDue << " past due");
+        const auto recorder = StartRecorded();
+        ASSERT_NE(recorder, nullptr);
+        TGenFun& g = *window;
+        FuncGen& t = *g.GenThread;
+        ASSERT_EQ(t.NumBuffers, 3);
+        ASSERT_EQ(t.Slots, 4);
+        // The device reads two frames ahead of the clock and hands a buffer
+        // back once it has taken its last frame; the thread puts it straight
+        // back, refilled. `gap` is the silence played so far.
+        std::int64_t clock = 0, gap = 0;
+        auto advance = [&](std::int64_t frames) {
+            const std::int64_t queuedEnd = t.BuffersQueued.load() * BufferFrames;
+            loop.AdvanceFrames(static_cast<std::uint64_t>(frames), Rate);
+            clock += frames;
+            gap += std::max<std::int64_t>(0, clock + 2 - gap - queuedEnd);
+            const std::int64_t handedBack = (clock + 2 - gap) / BufferFrames;
+            return ServeUntil([&] { return t.BuffersQueued.load() >= t.Slots + handedBack; });
+        };
+        ASSERT_TRUE(advance(BufferFrames - 2));  // the first buffer is back and refilled
+        if (c.phase > 0) {
+            ASSERT_TRUE(advance(c.phase));
+        }
+        ASSERT_TRUE(advance(BufferFrames - c.phase + c.pastDue));  // the hold-up
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(advance(BufferFrames));
+        ASSERT_EQ(gap, c.lost) << "the test's own account of the silence";
+        ASSERT_TRUE(ServeUntil([&] { return t.LostFrames.load() == static_cast<std::uint64_t>(c.lost); }))
+            << t.LostFrames.load();
+
+        // The recording: the level throughout, but for one gap of the lost
+        // frames.
+        const std::vector<int> left = recorder->Channel(0);
+        ASSERT_GE(left.size(), static_cast<std::size_t>(clock));
+        const auto first = std::find(left.begin(), left.begin() + clock, 0);
+        const auto last = std::find_if(first, left.begin() + clock, [](int v) { return v != 0; });
+        EXPECT_EQ(last - first, c.lost);
+        EXPECT_EQ(std::count(left.begin(), left.begin() + clock, 0), c.lost) << "the only silence";
+
+        g.Timer1Timer(nullptr);
+        EXPECT_EQ(g.LossCount->Caption(), "Lost: " + std::to_string(c.lost));
+        EXPECT_EQ(g.LossLamp->Color(), c.lost == 0 ? static_cast<TColor>(0x00FF00) : clRed);
+        g.OnOffClick(nullptr);
+        if (c.lost > 0) {
+            EXPECT_EQ(g.LossCount->Caption(), "Lost: " + std::to_string(c.lost)) << "the count stays shown after Off";
+            g.OnOffClick(nullptr);
+            EXPECT_EQ(g.LossCount->Caption(), "Lost: 0") << "and is reset at the next On";
+            g.OnOffClick(nullptr);
+        }
+        window.reset();
     }
-    ASSERT_TRUE(advance(64, &played));
-    g.Timer1Timer(nullptr);
-    EXPECT_EQ(t.LostFrames.load(), 0u);
-    EXPECT_EQ(g.LossCount->Caption(), "Lost: 0");
-    EXPECT_EQ(g.LossLamp->Color(), static_cast<TColor>(0x00FF00));
-
-    ASSERT_TRUE(advance(192 + 37, &played));
-    ASSERT_TRUE(advance(64, &played));
-    ASSERT_TRUE(ServeUntil([&] { return t.LostFrames.load() != 0; }));
-    EXPECT_EQ(t.LostFrames.load(), 37u);
-    g.Timer1Timer(nullptr);
-    EXPECT_EQ(g.LossCount->Caption(), "Lost: 37");
-    EXPECT_EQ(g.LossLamp->Color(), clRed);
-
-    // The recording: the level throughout, but for the one gap of 37 frames.
-    const std::vector<int> left = recorder.Channel(0);
-    ASSERT_GE(left.size(), static_cast<std::size_t>(played));
-    int silent = 0;
-    for (std::int64_t i = 0; i < played; ++i)
-        silent += left[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
-    EXPECT_EQ(silent, 37);
-
-    g.OnOffClick(nullptr);
-    EXPECT_EQ(g.LossCount->Caption(), "Lost: 37") << "the count stays shown after Off";
-    g.OnOffClick(nullptr);
-    EXPECT_EQ(g.LossCount->Caption(), "Lost: 0") << "and is reset at the next On";
-    g.OnOffClick(nullptr);
 }

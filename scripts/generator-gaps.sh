@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Plays the generator (3 Hz left, 997 Hz right, 48000 Hz, 16 bits) on the
+# ALSA "pulse" device of a private PulseAudio null sink for SECONDS (default
+# 20), records the sink's monitor with parec at the same time, finds the gaps
+# in the recording (scripts/find-sine-gaps.py) and prints them beside what
+# the generator window showed ("Lost: N") and the streaming thread's debug
+# counters. --load runs stress-ng on every processor meanwhile, with the
+# program held to two of them. Not part of the tests: the figures depend on
+# the machine's load.
+#
+#   scripts/generator-gaps.sh [--load] [SECONDS] [BUILD_DIR]
+#
+# KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz).
+set -euo pipefail
+load=0
+if [ "${1:-}" = "--load" ]; then
+  load=1
+  shift
+fi
+seconds=${1:-20}
+build=${2:-build}
+cd "$(dirname "$0")/.."
+cmake --build "$build" --target probe_generator_gaps >/dev/null
+
+dir=$(mktemp -d /tmp/korvelle-gaps-XXXXXX)
+parec_pid=""
+stress_pid=""
+cleanup() {
+  [ -n "$parec_pid" ] && kill "$parec_pid" 2>/dev/null || true
+  [ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  ./scripts/pulse-test-server.sh stop "$dir/pulse" >/dev/null 2>&1 || true
+  if [ -n "${KEEP_RECORDING:-}" ] && [ -f "$dir/recording.raw" ]; then cp "$dir/recording.raw" "$KEEP_RECORDING"; fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+PULSE_SERVER=$(./scripts/pulse-test-server.sh start "$dir/pulse")
+[ -n "$PULSE_SERVER" ] || { echo "no sound server could start" >&2; exit 2; }
+export PULSE_SERVER
+
+# The recorder runs at a real-time priority where that is allowed, so that
+# the load does not make gaps of its own in the recording.
+rt=()
+if chrt -f 20 true 2>/dev/null; then rt=(chrt -f 20); fi
+"${rt[@]}" parec --device=korvelle_test.monitor --format=s16le --rate=48000 --channels=2 --raw \
+  --latency-msec=100 >"$dir/recording.raw" &
+parec_pid=$!
+if [ "$load" = 1 ]; then
+  stress-ng --cpu "$(nproc)" --timeout "$((seconds + 15))s" --quiet &
+  stress_pid=$!
+  sleep 1
+fi
+echo "== the program$([ "$load" = 1 ] && echo " (two processors, stress-ng --cpu $(nproc))")"
+taskset -c 0,1 "$build/tests/generator/probe_generator_gaps" "$seconds" 3 997 | tee "$dir/probe.txt"
+sleep 1
+kill "$parec_pid"
+wait "$parec_pid" 2>/dev/null || true
+parec_pid=""
+echo "== the recording"
+/usr/bin/python3 scripts/find-sine-gaps.py "$dir/recording.raw" 3 997

@@ -1,0 +1,108 @@
+// Streams the generator window's sine on the ALSA "pulse" device for a given
+// number of seconds and prints what the window shows of lost output ("Lost:
+// N") after Off, beside the streaming thread's debug counters: how late it
+// took the buffers the device handed back and how long a refill took. Run
+// by scripts/generator-gaps.sh, which records the sound server's output at
+// the same time and finds the gaps in it; not a test.
+//
+//   probe_generator_gaps SECONDS [FREQ_LEFT FREQ_RIGHT [BUFFER_INDEX COUNT_INDEX]]
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/Global_var.h"
+#include "generator/GenData.h"
+#include "generator/GenFun.h"
+#include "generator/TaskGF.h"
+#include "support/ScriptedDialogs.h"
+#include "vcl/ProcessSetup.h"
+#include "vcl/SysUtils.h"
+#include "win/GuiThread.h"
+#include "win/MMSystem.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SECONDS [FREQ_LEFT FREQ_RIGHT [BUFFER_INDEX COUNT_INDEX]]\n", argv[0]);
+        return 2;
+    }
+    const int seconds = std::atoi(argv[1]);
+    const double freqL = argc > 3 ? std::atof(argv[2]) : 3;
+    const double freqR = argc > 3 ? std::atof(argv[3]) : 997;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    process_setup::PrepareEnvironment();
+    QApplication app(argc, argv);
+    SetDialogResponder(ScriptedDialogsPtr());
+
+    waveListDevices(120000, nullptr);
+    int device = -1;
+    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) {
+        WAVEOUTCAPSW caps{};
+        if (waveOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, "pulse") == 0)
+            device = static_cast<int>(id);
+    }
+    if (device < 0) {
+        std::fprintf(stderr, "no \"pulse\" output device\n");
+        return 2;
+    }
+
+    TGENDATA& d = DatiGeneratore;
+    SetGeneratorDefaults(d);
+    if (argc > 5) {
+        d.Buff = std::atoi(argv[4]);
+        d.NumOfBuff = std::atoi(argv[5]);
+    }
+    d.BuffSamples = BufferLengthForIndex(d.Buff);
+    d.FreqCampGen = 48000;
+    d.BitPerS = 16;
+    d.OutDepth16 = true;
+    d.WaveFunctL = d.WaveFunctR = WaveSine;
+    d.Left = d.Right = true;
+    d.FreqA = d.OldFreqA = freqL;
+    d.FreqB = d.OldFreqB = freqR;
+    d.Phase = 0;
+    d.LevelL = d.LevelR = 20000;
+    d.FreqChangedA = d.FreqChangedB = false;
+    SetSampleFormatBits(16);
+    GenHost = GeneratorHost{};
+    GenHost.OutputDevice = [device] { return device + 1; };
+    TGenFun* window = NewForm<TGenFun>(nullptr);
+    window->FreqCamp->SetText(IntToStr(48000));
+    window->FreqCampChange(nullptr);
+
+    window->OnOffClick(nullptr);
+    if (window->GenThread == nullptr || window->GenThread->OpenFailed) {
+        std::fprintf(stderr, "the generator did not start on \"pulse\"\n");
+        return 2;
+    }
+    const FuncGen& thread = *window->GenThread;
+    std::printf("playing %g Hz left, %g Hz right, %d buffers of %d frames at 48000 Hz\n", freqL, freqR,
+                thread.NumBuffers, thread.BufferSamples);
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        gui::ServePendingSynchronize();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double wakeWorst = thread.WakeLate.WorstUs.load() / 1000.0, wakeMean = thread.WakeLate.MeanUs() / 1000.0;
+    const double refillWorst = thread.Refill.WorstUs.load() / 1000.0, refillMean = thread.Refill.MeanUs() / 1000.0;
+    const long long refills = thread.Refill.Count.load();
+    window->OnOffClick(nullptr);
+    std::printf("buffers refilled: %lld\n", refills);
+    std::printf("wake-up late: worst %.3f ms, mean %.3f ms\n", wakeWorst, wakeMean);
+    std::printf("refill: worst %.3f ms, mean %.3f ms\n", refillWorst, refillMean);
+    std::printf("underflows reported by the device: %llu\n", static_cast<unsigned long long>(window->ShownUnderflows));
+    std::printf("shown: %s\n", window->LossCount->Caption().c_str());
+    for (const auto& box : ScriptedDialogs().Records())
+        std::printf("box: %s\n", box.text.c_str());
+    delete window;
+    SetDialogResponder(nullptr);
+    return 0;
+}

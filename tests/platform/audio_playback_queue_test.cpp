@@ -1,0 +1,76 @@
+// The output queue's account of lost frames, whatever device drains it: the
+// device's own silence (a hand-over that ran dry, an underflow it reported)
+// is a gap only between frames of the program's data, never before the
+// first one (a device fills its buffer at the start) nor after a reset; and
+// each header handed back carries the time it was handed back.
+#include "audio/WaveQueues.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+class PlaybackQueueLoss : public ::testing::Test {
+protected:
+    audio::PlaybackQueue queue{audio::PcmFormat{}, nullptr, nullptr};
+    std::vector<BYTE> data = std::vector<BYTE>(64 * 4, 1);
+    std::vector<BYTE> out = std::vector<BYTE>(64 * 4);
+    WAVEHDR header{};
+
+    void Play()
+    {
+        header = WAVEHDR{};
+        header.lpData = reinterpret_cast<LPSTR>(data.data());
+        header.dwBufferLength = static_cast<DWORD>(data.size());
+        ASSERT_EQ(queue.Write(&header), MMSYSERR_NOERROR);
+        ASSERT_EQ(queue.Pull(out.data(), 64), 64u);
+    }
+};
+
+TEST_F(PlaybackQueueLoss, TheDevicesSilenceCountsOnlyAfterAFrameOfDataUntilAReset)
+{
+    struct Step {
+        const char* what;
+        enum { Lost, Reports, PlayData, Reset } kind;
+        std::uint64_t expectedFrames;
+        unsigned expectedReports;
+    };
+    const Step steps[] = {
+        {"the device filled its buffer at the start", Step::Lost, 0, 0},
+        {"an underflow before the first frame", Step::Reports, 0, 0},
+        {"the first header played", Step::PlayData, 0, 0},
+        {"silence after it", Step::Lost, 480, 0},
+        {"an underflow after it", Step::Reports, 960, 1},
+        {"a reset", Step::Reset, 960, 1},
+        {"silence after the reset", Step::Lost, 960, 1},
+        {"data again", Step::PlayData, 960, 1},
+        {"silence after the new data", Step::Lost, 1440, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        switch (s.kind) {
+        case Step::Lost: queue.CountLost(480); break;
+        case Step::Reports: queue.CountDeviceReports(1, 480); break;
+        case Step::PlayData: Play(); break;
+        case Step::Reset: queue.Reset(); break;
+        }
+        EXPECT_EQ(queue.Loss().lostFrames, s.expectedFrames);
+        EXPECT_EQ(queue.Loss().deviceReports, s.expectedReports);
+    }
+}
+
+TEST_F(PlaybackQueueLoss, AHeaderHandedBackCarriesTheTimeItWasHandedBack)
+{
+    using namespace std::chrono;
+    const auto before = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    Play();
+    const auto after = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    ASSERT_TRUE(WaveHeaderIsDone(header));
+    EXPECT_GE(static_cast<std::int64_t>(header.reserved), before);
+    EXPECT_LE(static_cast<std::int64_t>(header.reserved), after);
+}
+
+}  // namespace
