@@ -3,6 +3,9 @@
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "audio/AlsaMixerBackend.h"
 
@@ -59,6 +64,65 @@ std::int64_t Now() {
 
 constexpr std::int64_t kAnswerKept = 500'000'000;  // ns
 
+// The ALSA devices a configuration file defines, with their types, in the
+// file's order; `hooked` gets the files its hooks would load.
+void ReadAlsaFile(const std::string& path, std::vector<std::pair<std::string, std::string>>* devices,
+                  std::vector<std::string>* hooked) {
+    snd_input_t* in = nullptr;
+    if (snd_input_stdio_open(&in, path.c_str(), "r") < 0) return;
+    snd_config_t* top = nullptr;
+    if (snd_config_top(&top) < 0) {
+        snd_input_close(in);
+        return;
+    }
+    const bool loaded = snd_config_load(top, in) >= 0;
+    snd_input_close(in);
+    snd_config_t* pcm = nullptr;
+    if (loaded && snd_config_search(top, "pcm", &pcm) >= 0 && snd_config_get_type(pcm) == SND_CONFIG_TYPE_COMPOUND) {
+        snd_config_iterator_t i, next;
+        snd_config_for_each(i, next, pcm) {
+            snd_config_t* device = snd_config_iterator_entry(i);
+            snd_config_t* type = nullptr;
+            const char* id = nullptr;
+            const char* typeName = nullptr;
+            if (snd_config_get_id(device, &id) >= 0 && snd_config_search(device, "type", &type) >= 0 &&
+                snd_config_get_string(type, &typeName) >= 0)
+                devices->emplace_back(id, typeName);
+        }
+    }
+    snd_config_t* hooks = nullptr;
+    if (loaded && hooked != nullptr && snd_config_search(top, "@hooks", &hooks) >= 0 &&
+        snd_config_get_type(hooks) == SND_CONFIG_TYPE_COMPOUND) {
+        snd_config_iterator_t i, next;
+        snd_config_for_each(i, next, hooks) {
+            snd_config_t* files = nullptr;
+            if (snd_config_search(snd_config_iterator_entry(i), "files", &files) < 0 ||
+                snd_config_get_type(files) != SND_CONFIG_TYPE_COMPOUND)
+                continue;
+            snd_config_iterator_t j, after;
+            snd_config_for_each(j, after, files) {
+                const char* file = nullptr;
+                if (snd_config_get_string(snd_config_iterator_entry(j), &file) >= 0) hooked->emplace_back(file);
+            }
+        }
+    }
+    snd_config_delete(top);
+}
+
+// The ".conf" files of a folder, by name.
+std::vector<std::string> ConfFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".conf") == 0) files.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 std::string ServerName(SoundServer server) {
@@ -67,6 +131,36 @@ std::string ServerName(SoundServer server) {
     std::string name = server == SoundServer::Pulse ? "PulseAudio" : "JACK";
     if (chosen != nullptr && *chosen != '\0') name += std::string(" (") + chosen + ")";
     return name;
+}
+
+std::vector<std::string> ServerDevices(SoundServer server) {
+    if (server == SoundServer::None) return {};
+    // Where ALSA reads its configuration, in its order; a later definition
+    // of a name wins. A hook's files are read as if it loaded them: the
+    // PulseAudio hook loads its own only while the server runs, and the
+    // devices asked for here are those of a server that runs, only silent.
+    std::vector<std::string> files = ConfFiles("/usr/share/alsa/alsa.conf.d");
+    for (const std::string& f : ConfFiles("/etc/alsa/conf.d")) files.push_back(f);
+    files.emplace_back("/etc/asound.conf");
+    if (const char* home = std::getenv("HOME")) files.push_back(std::string(home) + "/.asoundrc");
+    std::vector<std::pair<std::string, std::string>> devices;
+    for (const std::string& f : files) {
+        std::vector<std::string> hooked;
+        ReadAlsaFile(f, &devices, &hooked);
+        for (const std::string& h : hooked) ReadAlsaFile(h, &devices, nullptr);
+    }
+    const char* wanted = server == SoundServer::Pulse ? "pulse" : "jack";
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const std::string& name = devices[i].first;
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        // The last definition of the name decides its type.
+        std::string type;
+        for (const auto& [id, t] : devices)
+            if (id == name) type = t;
+        if (type == wanted) names.push_back(name);
+    }
+    return names;
 }
 
 ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound) {

@@ -11,6 +11,7 @@
 // so that a scan of formats a device refuses one after another asks once.
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace audio {
 
@@ -27,5 +28,12 @@ enum class ServerAnswer {
 std::string ServerName(SoundServer server);
 
 ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound);
+
+// The names of the ALSA devices that go through the server ("pulse", and
+// "default" where PulseAudio's plug-in takes it over; "jack"), as ALSA's
+// configuration files define them. The files are read as text, without
+// running their hooks: one of those asks the PulseAudio server whether it
+// runs, and waits while it is stopped. So this never waits for a server.
+std::vector<std::string> ServerDevices(SoundServer server);
 
 }  // namespace audio
