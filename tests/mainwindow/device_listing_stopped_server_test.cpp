@@ -41,32 +41,21 @@ protected:
     void SetUp() override
     {
         ConfigFixture::SetUp();
-        if (const std::string why = soundserver::SharedServerMissing(); !why.empty())
-            GTEST_SKIP() << why;
-        if (const std::string why = server_.Start(); !why.empty())
-            GTEST_SKIP() << why;
         marked_ = audio::ServerDevices(audio::SoundServer::Pulse);
         pulse_ = std::find(marked_.begin(), marked_.end(), "pulse") - marked_.begin();
         if (pulse_ >= static_cast<std::ptrdiff_t>(marked_.size()))
             GTEST_SKIP() << "ALSA defines no \"pulse\" device (libasound2-plugins missing?)";
-        server_.Signal(SIGSTOP);
-        stopped_ = true;
+        if (const std::string why = server_.StartStopped(); !why.empty())
+            GTEST_SKIP() << why;
         listBeforeStart_ = false;
     }
 
     void TearDown() override
     {
-        Resume();
+        server_.Resume();
         if (Form1 && Form1->Capturing)
             Form1->StopCapture(false);
         ConfigFixture::TearDown();
-    }
-
-    void Resume()
-    {
-        if (stopped_)
-            server_.Signal(SIGCONT);
-        stopped_ = false;
     }
 
     // Starts the program and waits for the marked devices, timing it.
@@ -96,26 +85,13 @@ protected:
 
     void ResumeAndWaitForTheList()
     {
-        Resume();
+        server_.Resume();
         ASSERT_TRUE(PumpUntil([] { return !Form1->DevicesPending; }, 120000)) << "the listing never ended";
     }
 
-    static int EntryOf(TComboBox* list, const std::string& text)
-    {
-        const TStrings& items = *list->Items();
-        for (int i = 0; i < items.Count(); ++i)
-            if (items[i] == text)
-                return i;
-        return -1;
-    }
+    static int EntryOf(TComboBox* list, const std::string& text) { return ::EntryOf(list->Items(), text); }
 
-    static bool AnyMarked(TComboBox* list)
-    {
-        for (const String& item : ItemsOf(list->Items()))
-            if (item.find(NotAnsweringMark) != String::npos)
-                return true;
-        return false;
-    }
+    static bool AnyMarked(TComboBox* list) { return AnyEntryWith(list->Items(), NotAnsweringMark); }
 
     static std::size_t NoticesNaming(const char* words)
     {
@@ -125,8 +101,7 @@ protected:
         return n;
     }
 
-    soundserver::PrivateServer server_;
-    bool stopped_ = false;
+    soundserver::StoppedServer server_;
     std::vector<std::string> marked_;
     std::ptrdiff_t pulse_ = 0;
 };
