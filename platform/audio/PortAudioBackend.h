@@ -9,8 +9,8 @@
 //
 // A sound server that does not answer holds the listing until it does (ALSA's
 // PulseAudio plug-in waits minutes). So no call waits for the list beyond
-// kListBound from the listing's start. A listing still going a little before
-// that has the servers asked whether they answer (within kCloseBound); the
+// kListBound from the listing's start. A listing still going two seconds
+// before that has the servers asked whether they answer (within kCloseBound); the
 // ones that do not are named once to the listing-late notice, and their ALSA
 // devices, whose names ALSA's configuration gives without asking the server,
 // are listed by name and marked not answering (DeviceInfo::notAnswering;
@@ -89,8 +89,9 @@ public:
 
     static constexpr std::chrono::milliseconds kCloseBound{1000};
     static constexpr std::chrono::milliseconds kListBound{3000};
-    // How long before the listing's bound the servers' answer is due.
-    static constexpr std::chrono::milliseconds kAskMargin{250};
+    // How long before the listing's bound the servers' answer is due: a
+    // loaded machine may delay the workers that ask them.
+    static constexpr std::chrono::milliseconds kAskMargin{1000};
 
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.

@@ -157,8 +157,9 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     ms = AnsweredAfter(clicked, [list] { return !list->view()->window()->isVisible(); });
     ASSERT_GE(ms, 0) << "the device list did not close within " << kGuardMs << " ms";
 
-    // The window manager's close key closes the settings window.
-    Xdo({"windowactivate", "--sync", QString::number(settings->winId())});
+    // The window manager's close key closes the settings window, which has
+    // the keyboard since the clicks in it.
+    ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }, 10));
     clicked = Key("alt+F4");
     ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
     std::printf("settings window closed %lld ms after the key\n", ms);

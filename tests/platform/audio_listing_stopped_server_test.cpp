@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -152,33 +154,45 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundWithItsDevicesMarkedOneNoti
 }
 
 
-// The server's devices as ALSA's configuration files name them, a user's own
-// file included; a later definition of a name decides its type.
+// The server's devices as ALSA's configuration names them: its top file,
+// the folders and files its hooks load, a user's own file, and the files a
+// hook loads while the server answers (as PulseAudio's makes "default" its
+// own); a later definition of a name decides its type.
 TEST(ServerDevices, ComeFromTheConfigurationFilesWithoutAskingTheServer) {
-    char folder[] = "/tmp/korvelle-alsa-home-XXXXXX";
+    char folder[] = "/tmp/korvelle-alsa-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string home = folder;
-    std::ofstream(home + "/.asoundrc") << "pcm.mine { type jack playback_ports { 0 system:playback_1 } }\n"
-                                          "pcm.studio { type pulse }\n"
-                                          "pcm.pulse { type hw card 0 }\n"
-                                          "pcm.card { type hw card 0 }\n";
-    const char* saved = std::getenv("HOME");
-    const std::string savedHome = saved != nullptr ? saved : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const std::string dir = folder;
+    ASSERT_EQ(::mkdir((dir + "/conf.d").c_str(), 0700), 0);
+    std::ofstream(dir + "/alsa.conf") << "@hooks [ { func load files [ \"" + dir +
+                                             "/conf.d\" \"/nowhere.conf|||" + dir +
+                                             "/asound.conf\" \"~/.asoundrc\" ] errors false } ]\n"
+                                             "pcm.card { type hw card 0 }\n";
+    std::ofstream(dir + "/conf.d/50-studio.conf") << "pcm.studio { type pulse }\n"
+                                                     "@hooks [ { func pulse_load_if_running files [ \"" +
+                                                         dir + "/takeover.conf\" ] errors false } ]\n";
+    std::ofstream(dir + "/takeover.conf") << "pcm.!default { type pulse }\n";
+    std::ofstream(dir + "/conf.d/not-a-conf.txt") << "pcm.ignored { type pulse }\n";
+    std::ofstream(dir + "/asound.conf") << "pcm.rack { type jack }\n";
+    std::ofstream(dir + "/.asoundrc") << "pcm.mine { type jack playback_ports { 0 system:playback_1 } }\n"
+                                         "pcm.studio { type hw card 0 }\n";
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::pair<bool, std::string>{value != nullptr, value != nullptr ? value : ""};
+    };
+    const auto home = keep("HOME"), config = keep("ALSA_CONFIG_PATH");
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("ALSA_CONFIG_PATH", (dir + "/alsa.conf").c_str(), 1);
     const std::vector<std::string> pulse = audio::ServerDevices(audio::SoundServer::Pulse);
     const std::vector<std::string> jack = audio::ServerDevices(audio::SoundServer::Jack);
-    if (saved != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
-    std::remove((home + "/.asoundrc").c_str());
-    ::rmdir(folder);
-    const auto has = [](const std::vector<std::string>& names, const char* name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    EXPECT_TRUE(has(pulse, "studio"));
-    EXPECT_FALSE(has(pulse, "pulse")) << "the user's file made it a card";
-    EXPECT_FALSE(has(pulse, "card"));
-    EXPECT_FALSE(has(pulse, "mine"));
-    EXPECT_TRUE(has(jack, "mine"));
-    EXPECT_FALSE(has(jack, "studio"));
+    for (const auto& [name, kept] : {std::pair{"HOME", home}, std::pair{"ALSA_CONFIG_PATH", config}}) {
+        if (kept.first)
+            ::setenv(name, kept.second.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(pulse, (std::vector<std::string>{"default"}));  // "studio" became a card in the user's file
+    EXPECT_EQ(jack, (std::vector<std::string>{"rack", "mine"}));
     EXPECT_TRUE(audio::ServerDevices(audio::SoundServer::None).empty());
 }
 
