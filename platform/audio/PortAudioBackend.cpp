@@ -517,8 +517,10 @@ void PortAudioBackend::WatchListing() {
             return;
     }
     // Late: a server it talks to may have stopped. Both are asked at once.
-    auto pulse = std::async(std::launch::async, [] { return AskServer(SoundServer::Pulse, kCloseBound); });
-    auto jack = std::async(std::launch::async, [] { return AskServer(SoundServer::Jack, kCloseBound); });
+    // Their answers are not kept: a device that fails after the listing
+    // asks its server afresh.
+    auto pulse = std::async(std::launch::async, [] { return AskServer(SoundServer::Pulse, kCloseBound, false); });
+    auto jack = std::async(std::launch::async, [] { return AskServer(SoundServer::Jack, kCloseBound, false); });
     std::vector<std::string> silent;
     std::vector<Entry> marked;
     for (auto [server, answer] : {std::pair{SoundServer::Pulse, pulse.get()}, std::pair{SoundServer::Jack, jack.get()}}) {

@@ -183,7 +183,7 @@ std::vector<std::string> ServerDevices(SoundServer server) {
     return names;
 }
 
-ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound) {
+ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep) {
     if (server == SoundServer::None) return ServerAnswer::Answers;
     Asked& asked = AskedOf(server);
     const std::int64_t answeredAt = asked.answeredAt.load();
@@ -195,9 +195,9 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound) {
         bool done = false, connected = false;
     };
     auto state = std::make_shared<State>();
-    std::thread([state, server, &asked] {
+    std::thread([state, server, keep, &asked] {
         const bool connected = Connect(server);
-        asked.answeredAt.store(connected ? Now() : 0);
+        asked.answeredAt.store(connected && keep ? Now() : 0);
         asked.asking.store(false);
         std::lock_guard lock(state->mutex);
         state->done = true;

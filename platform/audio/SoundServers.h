@@ -27,7 +27,9 @@ enum class ServerAnswer {
 // address or name when the environment chooses one.
 std::string ServerName(SoundServer server);
 
-ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound);
+// `keep` false: the answer is not kept for the next question (a question
+// asked ahead of need, whose answer may be stale when a device fails).
+ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep = true);
 
 // The names of the ALSA devices that go through the server ("pulse", and
 // "default" where PulseAudio's plug-in takes it over; "jack"), as ALSA's
