@@ -327,8 +327,9 @@ bool TForm1::StartCapture(bool fromButton)
         return false;
     }
     // Its device is not known before the devices are listed: the capture
-    // waits for the list rather than open another device in its place.
-    if (!DeviceKnownNow(InputDevice)) {
+    // waits for the list rather than open another device in its place. A
+    // device marked as not answering is opened, to say so at once.
+    if (!DeviceKnownNow(InputDevice) && !DeviceMarkedNow(InputDevice)) {
         CaptureWaitsForDevices = true;
         OnButton->SetCaption("Off");
         OnButton->SetDown(true);

@@ -39,10 +39,10 @@ void CopyEntries(TComboBox* from, TComboBox* to, int last)
 bool EntryOfSavedDevice(const TComboBox* list, std::int32_t& number, const String& name)
 {
     const TStrings& items = *const_cast<TComboBox*>(list)->Items();
-    if (name.empty() || number <= 0 || (number < items.Count() && items[number] == name))
+    if (name.empty() || number <= 0 || (number < items.Count() && DeviceNameOfEntry(items[number]) == name))
         return true;
     for (int i = 1; i < items.Count(); ++i)
-        if (items[i] == name) {
+        if (DeviceNameOfEntry(items[i]) == name) {
             number = i;
             return true;
         }
@@ -69,6 +69,13 @@ std::int32_t EntryListedSoFar(const TComboBox* list, const TForm1::SavedDevice& 
     if (number < 0 || !EntryOfSavedDevice(list, number, saved.Name) || number >= count)
         return -1;
     return number;
+}
+
+// The name of the device an entry shows ("" for the default entry).
+String DeviceOfEntry(TComboBox* list, std::int32_t entry)
+{
+    const TStrings& items = *list->Items();
+    return entry > 0 && entry < items.Count() ? DeviceNameOfEntry(items[entry]) : String();
 }
 
 }  // namespace
@@ -104,6 +111,10 @@ void DevicesListedLater()
 // which one, once, and the lists fill in when it answers.
 void ServersNotAnswering(const char* text)
 {
+    if (Form1) {
+        Form1->ServersSilent = true;
+        Form1->ListDevicesNotAnswering();
+    }
     MessageBoxW(nullptr, text, "Korvelle", MB_ICONWARNING);
 }
 
@@ -141,17 +152,44 @@ void TForm1::DevicesListed()
     }
 }
 
+void TForm1::ListDevicesNotAnswering()
+{
+    // A capability test pumping messages is left alone: its end comes back
+    // here.
+    if (!DevicesPending || !ServersSilent || DevicesMarked || RateScanRunning)
+        return;
+    DevicesMarked = true;
+    // The built-in devices keep their entries, the marked ones come after
+    // them. A saved choice still waiting shows on its marked device, and
+    // goes on waiting for the list by name.
+    FillDeviceLists();
+    const auto shown = [](HeldDevice& held, TComboBox* list, std::int32_t current) {
+        if (!held.Waits)
+            return current;
+        const std::int32_t entry = EntryListedSoFar(list, held.Saved);
+        if (entry > 0)
+            held.Shown = entry;
+        return held.Shown;
+    };
+    StartupDeviceChoice.InputDevice = shown(HeldInput, Setting->ComboBox4, InputDevice);
+    StartupDeviceChoice.OutputDevice = shown(HeldOutput, Setting->ComboBox10, OutputDevice);
+    SelectDevices();
+}
+
 void TForm1::ApplyDevicesAfterListing()
 {
     // What the lists showed meanwhile: the default, a built-in device or the
     // user's choice. The built-in devices come first in the complete lists
     // too, so their entries stay.
+    // A device marked as not answering has another entry in the complete
+    // lists: the choice goes by its name.
     const std::int32_t input = InputDevice, output = OutputDevice;
+    SavedDevice savedInput{input, DeviceOfEntry(Setting->ComboBox4, input)};
+    SavedDevice savedOutput{output, DeviceOfEntry(Setting->ComboBox10, output)};
     FillDeviceLists();
     // A device chosen since the start, by whatever way, stands.
     HeldInput.Waits = HeldInput.Waits && input == HeldInput.Shown;
     HeldOutput.Waits = HeldOutput.Waits && output == HeldOutput.Shown;
-    SavedDevice savedInput{input, ""}, savedOutput{output, ""};
     if (HeldInput.Waits)
         savedInput = HeldInput.Saved;
     if (HeldOutput.Waits)
@@ -181,8 +219,15 @@ void TForm1::FillDeviceLists()
     waveSetListingNotice(&ServersNotAnswering);
     DevicesPending = waveListDevices(0, &DevicesListedLater) == FALSE;
     SoundDeviceQueries& devices = CurrentSoundDeviceQueries();
-    InputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(true));
-    OutputDeviceCount = static_cast<std::int32_t>(DevicesPending ? WAVE_BUILTIN_DEVICES : devices.Devices(false));
+    // While the listing waits for silent servers the wave functions know
+    // their devices, marked, without waiting.
+    const bool countKnown = !DevicesPending || ServersSilent;
+    InputDeviceCount = static_cast<std::int32_t>(countKnown ? devices.Devices(true) : WAVE_BUILTIN_DEVICES);
+    OutputDeviceCount = static_cast<std::int32_t>(countKnown ? devices.Devices(false) : WAVE_BUILTIN_DEVICES);
+    const auto entry = [&devices](bool input, std::int32_t id) {
+        const String name = devices.DeviceName(input, static_cast<UINT>(id));
+        return devices.NotAnswering(input, static_cast<UINT>(id)) ? name + NotAnsweringMark : name;
+    };
     const bool modern = OsFamily == 2;
 
     // The lists are rebuilt from the devices present now.
@@ -200,7 +245,7 @@ void TForm1::FillDeviceLists()
         if (modern)
             Input->Items()->Add("Default Windows input device");
         for (std::int32_t i = 0; i < InputDeviceCount; ++i) {
-            const String name = devices.DeviceName(true, static_cast<UINT>(i));
+            const String name = entry(true, i);
             Setting->ComboBox4->Items()->Add(name);
             if (modern)
                 Input->Items()->Add(name);
@@ -213,7 +258,7 @@ void TForm1::FillDeviceLists()
     } else {
         Setting->ComboBox10->Items()->Add("Default Windows output device");
         for (std::int32_t i = 0; i < OutputDeviceCount; ++i)
-            Setting->ComboBox10->Items()->Add(devices.DeviceName(false, static_cast<UINT>(i)));
+            Setting->ComboBox10->Items()->Add(entry(false, i));
     }
 
     if (modern) {
@@ -285,7 +330,7 @@ TForm1::SavedDevice TForm1::DeviceChoiceToSave(bool input) const
         return held.Saved;
     TComboBox* list = input ? Setting->ComboBox4 : Setting->ComboBox10;
     const int item = list->ItemIndex();
-    return {item, item > 0 ? list->Text() : String()};
+    return {item, DeviceOfEntry(list, item)};
 }
 
 bool TForm1::DeviceKnownNow(std::int32_t entry) const
@@ -293,6 +338,13 @@ bool TForm1::DeviceKnownNow(std::int32_t entry) const
     // The built-in devices are known before the listing ends; the default
     // device is whichever the sound system names, known with the list.
     return !DevicesPending || (entry >= 1 && entry <= static_cast<std::int32_t>(WAVE_BUILTIN_DEVICES));
+}
+
+bool TForm1::DeviceMarkedNow(std::int32_t entry) const
+{
+    // While the lists hold marked devices, every entry after the built-in
+    // ones is one.
+    return DevicesPending && DevicesMarked && entry > static_cast<std::int32_t>(WAVE_BUILTIN_DEVICES);
 }
 
 bool TForm1::DeviceDialogWanted(const String& configPath) const

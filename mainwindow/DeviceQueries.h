@@ -16,7 +16,16 @@ public:
     // (what the device lists show); the wave functions by default.
     virtual UINT Devices(bool input);
     virtual String DeviceName(bool input, UINT deviceId);
+    // Whether the device is known by name only, its sound server not
+    // answering the listing (waveDeviceNotAnswering by default).
+    virtual bool NotAnswering(bool input, UINT deviceId);
 };
+
+// A device marked as not answering shows in the lists with this after its
+// name; the name alone is what is saved and looked for.
+inline constexpr const char* NotAnsweringMark = " (not answering)";
+// The device name of a list entry: the entry without the mark.
+String DeviceNameOfEntry(const String& entry);
 
 // The queries in use; null puts the wave functions back.
 void SetSoundDeviceQueries(SoundDeviceQueries* queries);

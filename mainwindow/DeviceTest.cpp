@@ -131,8 +131,12 @@ public:
         // the test has returned (a listing still going runs when it ends).
         if (form_.DevicesPending)
             gui::Post([] {
-                if (Form1 && Form1->DevicesPending && waveListDevices(0, nullptr))
+                if (!Form1 || !Form1->DevicesPending)
+                    return;
+                if (waveListDevices(0, nullptr))
                     Form1->DevicesListed();
+                else
+                    Form1->ListDevicesNotAnswering();
             });
         if (form_.CloseAfterRateScan) {
             form_.CloseAfterRateScan = false;
@@ -161,6 +165,19 @@ String SoundDeviceQueries::DeviceName(bool input, UINT deviceId)
     }
     WAVEOUTCAPSW caps{};
     return waveOutGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR ? String(caps.szPname) : String();
+}
+
+bool SoundDeviceQueries::NotAnswering(bool input, UINT deviceId)
+{
+    return waveDeviceNotAnswering(input ? TRUE : FALSE, deviceId) != FALSE;
+}
+
+String DeviceNameOfEntry(const String& entry)
+{
+    const String mark = NotAnsweringMark;
+    if (entry.size() > mark.size() && entry.compare(entry.size() - mark.size(), mark.size(), mark) == 0)
+        return entry.substr(0, entry.size() - mark.size());
+    return entry;
 }
 
 void SetSoundDeviceQueries(SoundDeviceQueries* queries) { Queries = queries ? queries : &DefaultQueries; }

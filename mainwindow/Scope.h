@@ -536,6 +536,13 @@ public:
     // built-in devices); DevicesListed fills them and applies the saved choice.
     bool DevicesPending = false;
     void DevicesListed();
+    // Sound servers do not answer the listing (the wave layer's notice came):
+    // their devices are listed meanwhile, marked (NotAnsweringMark), and can
+    // be chosen; opening one says its server is not answering. The complete
+    // list replaces them when the servers answer.
+    bool ServersSilent = false;
+    bool DevicesMarked = false;  // the lists hold the marked devices
+    void ListDevicesNotAnswering();
     // A device choice as the configuration keeps it: the list entry (0 the
     // default device) and the device's name ("" in older files).
     struct SavedDevice {
@@ -564,6 +571,9 @@ public:
     // Whether a device entry (0 the default) can be used now: until the
     // devices are listed only the built-in ones can.
     bool DeviceKnownNow(std::int32_t entry) const;
+    // Whether a device entry is one marked as not answering: known by name
+    // only, it is opened (to be told so) but never asked anything else.
+    bool DeviceMarkedNow(std::int32_t entry) const;
 
     // Per-block pass.
     void ProcessBlock();

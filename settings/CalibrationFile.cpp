@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Global_var.h"
+#include "mainwindow/DeviceQueries.h"
 #include "mainwindow/Scope.h"
 #include "settings/CalibrationFile.h"
 #include "settings/Settings.h"
@@ -52,7 +53,7 @@ bool TSetting::WriteCalibrationFile(const String& path, String& error)
     ini.WriteFloat(CalSection, "UCcal", double(CalibrationUncertainty));
     ini.WriteInteger(CalSection, "INBoard", Input->ItemIndex());
     ini.WriteInteger(CalSection, "Level", TrackBar16->Max() - TrackBar16->Position());
-    ini.WriteString(CalSection, "Name", Input->Text());
+    ini.WriteString(CalSection, "Name", DeviceNameOfEntry(Input->Text()));
     ini.WriteString(CalSection, "dBCal", Edit1->Text());
     ini.WriteBool(CheckSection, "Name Check", NoCheck->Checked());
     return file_rules::WriteFileAtomically(path, ini.TakeBatchText(), error);

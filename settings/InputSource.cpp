@@ -7,6 +7,7 @@
 #include "engine/Editcheck.h"
 #include "engine/Mixercontrol.h"
 #include "instruments/WinPhase.h"
+#include "mainwindow/DeviceQueries.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/WinScope.h"
 #include "mainwindow/WinSpectrum.h"
@@ -82,7 +83,7 @@ void TSetting::InputChange(TObject*)
         ChangeSourceMode = 0;
         if (Cal->Checked())
             Input->SetEnabled(false);
-        SourceName = Input->Text();
+        SourceName = DeviceNameOfEntry(Input->Text());
         MessageBoxW(Handle(), "Input source changed. You can save the calibration file with another name or the same.",
                     "Korvelle", MB_OKCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL);
         Button32->SetEnabled(true);

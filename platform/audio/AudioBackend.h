@@ -19,6 +19,9 @@ struct DeviceInfo {
     DWORD formats = 0;       // WAVE_FORMAT_1M08 ... bits
     WORD channels = 2;       // most channels the device takes
     int alsaCard = -1;       // the ALSA card behind it, -1 when unknown
+    // Known by name only: listed while its sound server does not answer the
+    // listing; opening it fails with WAVERR_NOTANSWERING.
+    bool notAnswering = false;
 };
 
 // An open device feeding a CaptureQueue or draining a PlaybackQueue. It runs

@@ -529,23 +529,42 @@ void PortAudioBackend::StartListing(std::unique_lock<std::mutex>&) {
 
 void PortAudioBackend::WatchListing() {
     {
+        // The servers are asked early enough for their answer, bounded by
+        // kCloseBound, to come before the listing's bound.
         std::unique_lock lock(listMutex_);
-        if (listCondition_.wait_until(lock, listDeadline_, [this] { return listed_; })) return;
+        if (listCondition_.wait_until(lock, listDeadline_ - kCloseBound - kAskMargin, [this] { return listed_; }))
+            return;
     }
     // Late: a server it talks to may have stopped. Both are asked at once.
-    auto pulse = std::async(std::launch::async, [] { return AskServer(SoundServer::Pulse, kCloseBound); });
-    auto jack = std::async(std::launch::async, [] { return AskServer(SoundServer::Jack, kCloseBound); });
+    // Their answers are not kept: a device that fails after the listing
+    // asks its server afresh.
+    auto pulse = std::async(std::launch::async, [] { return AskServer(SoundServer::Pulse, kCloseBound, false); });
+    auto jack = std::async(std::launch::async, [] { return AskServer(SoundServer::Jack, kCloseBound, false); });
     std::vector<std::string> silent;
-    if (pulse.get() == ServerAnswer::Silent) silent.push_back(ServerName(SoundServer::Pulse));
-    if (jack.get() == ServerAnswer::Silent) silent.push_back(ServerName(SoundServer::Jack));
+    std::vector<Entry> marked;
+    for (auto [server, answer] : {std::pair{SoundServer::Pulse, pulse.get()}, std::pair{SoundServer::Jack, jack.get()}}) {
+        if (answer != ServerAnswer::Silent) continue;
+        silent.push_back(ServerName(server));
+        for (const std::string& name : ServerDevices(server)) {
+            Entry e{-1, DeviceInfo{}, server};
+            e.info.name = name;
+            e.info.notAnswering = true;
+            marked.push_back(std::move(e));
+        }
+    }
     std::vector<std::function<void(const std::vector<std::string>&)>> tell;
     {
         std::lock_guard lock(listMutex_);
         if (listed_ || silent.empty()) return;  // only slow, after all
         lateTold_ = true;
         silentServers_ = silent;
+        // ALSA's devices of a server take both directions.
+        markedInputs_ = marked;
+        markedOutputs_ = std::move(marked);
+        marked_ = true;
         tell.swap(whenLate_);
     }
+    listCondition_.notify_all();
     for (auto& f : tell) f(silent);
 }
 
@@ -562,10 +581,17 @@ void PortAudioBackend::OnListingLate(std::function<void(const std::vector<std::s
     late(silent);
 }
 
-bool PortAudioBackend::Listed() {
+bool PortAudioBackend::Listed() { return Known(Direction::Input) == &inputs_; }
+
+const std::vector<PortAudioBackend::Entry>* PortAudioBackend::Known(Direction d) {
     std::unique_lock lock(listMutex_);
     StartListing(lock);
-    return listCondition_.wait_until(lock, listDeadline_, [this] { return listed_; });
+    const bool input = d == Direction::Input;
+    // Marked devices, once there, need no more waiting.
+    listCondition_.wait_until(lock, listDeadline_, [this] { return listed_ || marked_; });
+    if (listed_) return input ? &inputs_ : &outputs_;
+    if (marked_) return input ? &markedInputs_ : &markedOutputs_;
+    return nullptr;
 }
 
 bool PortAudioBackend::ListInBackground(std::chrono::milliseconds wait, std::function<void()> whenListed) {
@@ -648,14 +674,13 @@ PortAudioBackend::Listing PortAudioBackend::List() {
 bool PortAudioBackend::Available() { return Listed() && available_; }
 
 const PortAudioBackend::Entry* PortAudioBackend::Find(Direction d, std::size_t index) {
-    if (!Listed()) return nullptr;
-    const auto& list = d == Direction::Input ? inputs_ : outputs_;
-    return index < list.size() ? &list[index] : nullptr;
+    const std::vector<Entry>* list = Known(d);
+    return list != nullptr && index < list->size() ? &(*list)[index] : nullptr;
 }
 
 std::size_t PortAudioBackend::DeviceCount(Direction d) {
-    if (!Listed()) return 0;
-    return d == Direction::Input ? inputs_.size() : outputs_.size();
+    const std::vector<Entry>* list = Known(d);
+    return list != nullptr ? list->size() : 0;
 }
 
 DeviceInfo PortAudioBackend::Device(Direction d, std::size_t index) {
@@ -670,13 +695,14 @@ std::ptrdiff_t PortAudioBackend::DefaultDevice(Direction d) {
 
 MMRESULT PortAudioBackend::Failure(const Entry& e, MMRESULT result) {
     if (result == MMSYSERR_NOERROR || e.server == SoundServer::None) return result;
+    if (e.info.notAnswering) return WAVERR_NOTANSWERING;  // its server was silent the listing through
     return AskServer(e.server, kCloseBound) == ServerAnswer::Answers ? result : WAVERR_NOTANSWERING;
 }
 
 MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFormat& format) {
     const Entry* e = Find(d, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
-    if (Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
+    if (e->info.notAnswering || Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     const bool input = d == Direction::Input;
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
     // Probing opens the device, which may hang like an open.
@@ -700,7 +726,7 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
 MMRESULT PortAudioBackend::OpenCapture(std::size_t index, CaptureQueue& queue, std::unique_ptr<DeviceStream>* stream) {
     const Entry* e = Find(Direction::Input, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
-    if (Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
+    if (e->info.notAnswering || Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     auto s = std::make_unique<Stream>(&queue, nullptr, nullptr);
     if (const MMRESULT r = s->Open(e->paIndex)) return Failure(*e, r);
     *stream = std::move(s);
@@ -710,7 +736,7 @@ MMRESULT PortAudioBackend::OpenCapture(std::size_t index, CaptureQueue& queue, s
 MMRESULT PortAudioBackend::OpenPlayback(std::size_t index, PlaybackQueue& queue, std::unique_ptr<DeviceStream>* stream) {
     const Entry* e = Find(Direction::Output, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
-    if (Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
+    if (e->info.notAnswering || Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     auto s = std::make_unique<Stream>(nullptr, &queue, volumes_[index].get());
     if (const MMRESULT r = s->Open(e->paIndex)) return Failure(*e, r);
     *stream = std::move(s);

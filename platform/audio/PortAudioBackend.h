@@ -9,11 +9,15 @@
 //
 // A sound server that does not answer holds the listing until it does (ALSA's
 // PulseAudio plug-in waits minutes). So no call waits for the list beyond
-// kListBound from the listing's start: after that the PortAudio devices are
-// not known yet (the built-in ones always are), the servers are asked whether
-// they answer, the ones that do not are named once to the listing-late notice,
-// and the list comes complete when the listing ends, with the devices of those
-// servers, as the callers of ListInBackground are told.
+// kListBound from the listing's start. A listing still going two seconds
+// before that has the servers asked whether they answer (within kCloseBound); the
+// ones that do not are named once to the listing-late notice, and their ALSA
+// devices, whose names ALSA's configuration gives without asking the server,
+// are listed by name and marked not answering (DeviceInfo::notAnswering;
+// opening one fails with WAVERR_NOTANSWERING) until the listing ends. Other
+// PortAudio devices are not known before that (the built-in ones always
+// are). The list comes complete when the listing ends, with the real devices
+// of those servers, as the callers of ListInBackground are told.
 //
 // A device on a sound server (PulseAudio, JACK) that fails to open while its
 // server does not answer or has gone fails with WAVERR_NOTANSWERING, never as
@@ -85,6 +89,9 @@ public:
 
     static constexpr std::chrono::milliseconds kCloseBound{1000};
     static constexpr std::chrono::milliseconds kListBound{3000};
+    // How long before the listing's bound the servers' answer is due: a
+    // loaded machine may delay the workers that ask them.
+    static constexpr std::chrono::milliseconds kAskMargin{1000};
 
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.
@@ -113,6 +120,10 @@ private:
     void StartListing(std::unique_lock<std::mutex>& lock);
     // True when the list is complete; waits for it until the listing's bound.
     bool Listed();
+    // The devices of a direction known now: the complete list, or the marked
+    // devices of silent servers while the listing waits for them; null when
+    // neither (until the listing's bound). Waits like Listed.
+    const std::vector<Entry>* Known(Direction d);
     static Listing List();  // starts PortAudio and reads its device list
     void WatchListing();    // names the servers of a listing that is late
     // A failure on a device behind a sound server that does not answer is
@@ -133,6 +144,8 @@ private:
     std::vector<std::function<void()>> whenListed_;
     std::vector<std::function<void(const std::vector<std::string>&)>> whenLate_;
     bool lateTold_ = false;
+    bool marked_ = false;  // set once, with the marked lists, which then never change
+    std::vector<Entry> markedInputs_, markedOutputs_;
     std::vector<std::string> silentServers_;
     bool listingHeld_ = false;
     std::vector<Entry> inputs_, outputs_;

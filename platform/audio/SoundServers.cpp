@@ -3,6 +3,10 @@
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "audio/AlsaMixerBackend.h"
 
@@ -59,6 +65,88 @@ std::int64_t Now() {
 
 constexpr std::int64_t kAnswerKept = 500'000'000;  // ns
 
+using Definitions = std::vector<std::pair<std::string, std::string>>;  // device name, type
+
+// The files one entry of a hook's "files" names: "~/" is the home folder,
+// "a|||b" the first of them that is there, and a folder its ".conf" files
+// by name.
+std::vector<std::string> FilesNamed(std::string entry) {
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = entry.find("|||", start);
+        std::string path = entry.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if (path.rfind("~/", 0) == 0) {
+            const char* home = std::getenv("HOME");
+            path = std::string(home != nullptr ? home : "") + path.substr(1);
+        }
+        if (DIR* dir = ::opendir(path.c_str())) {
+            std::vector<std::string> files;
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string name = e->d_name;
+                if (name.size() > 5 && name.compare(name.size() - 5, 5, ".conf") == 0) files.push_back(path + "/" + name);
+            }
+            ::closedir(dir);
+            std::sort(files.begin(), files.end());
+            return files;
+        }
+        if (::access(path.c_str(), R_OK) == 0 || bar == std::string::npos) return {path};
+        start = bar + 3;
+    }
+}
+
+// Reads the devices an ALSA configuration file defines, in its order, and
+// then the files its hooks name, as if they loaded them (a hook's function
+// is never run: the PulseAudio one loads its files only while the server
+// answers, and the devices asked for are those of a server that runs, only
+// silent). `depth` bounds files that name each other.
+void ReadAlsaFile(const std::string& path, Definitions* devices, int depth = 0) {
+    snd_input_t* in = nullptr;
+    if (depth > 4 || snd_input_stdio_open(&in, path.c_str(), "r") < 0) return;
+    snd_config_t* top = nullptr;
+    if (snd_config_top(&top) < 0) {
+        snd_input_close(in);
+        return;
+    }
+    const bool loaded = snd_config_load(top, in) >= 0;
+    snd_input_close(in);
+    const auto compound = [](snd_config_t* c) { return snd_config_get_type(c) == SND_CONFIG_TYPE_COMPOUND; };
+    snd_config_t* pcm = nullptr;
+    if (loaded && snd_config_search(top, "pcm", &pcm) >= 0 && compound(pcm)) {
+        snd_config_iterator_t i, next;
+        snd_config_for_each(i, next, pcm) {
+            snd_config_t* device = snd_config_iterator_entry(i);
+            snd_config_t* type = nullptr;
+            const char* id = nullptr;
+            const char* typeName = nullptr;
+            if (snd_config_get_id(device, &id) >= 0 && snd_config_search(device, "type", &type) >= 0 &&
+                snd_config_get_string(type, &typeName) >= 0)
+                devices->emplace_back(id, typeName);
+        }
+    }
+    std::vector<std::string> hooked;
+    snd_config_t* hooks = nullptr;
+    if (loaded && snd_config_search(top, "@hooks", &hooks) >= 0 && compound(hooks)) {
+        snd_config_iterator_t i, next;
+        snd_config_for_each(i, next, hooks) {
+            snd_config_t* files = nullptr;
+            if (snd_config_search(snd_config_iterator_entry(i), "files", &files) < 0 || !compound(files)) continue;
+            snd_config_iterator_t j, after;
+            snd_config_for_each(j, after, files) {
+                const char* file = nullptr;
+                if (snd_config_get_string(snd_config_iterator_entry(j), &file) >= 0) {
+                    hooked.emplace_back(file);
+                } else if (compound(snd_config_iterator_entry(j))) {
+                    // ALSA's own file names the user's XDG one by a function.
+                    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+                    hooked.push_back((xdg != nullptr && *xdg != '\0' ? std::string(xdg) : "~/.config") + "/alsa/asoundrc");
+                }
+            }
+        }
+    }
+    snd_config_delete(top);
+    for (const std::string& entry : hooked)
+        for (const std::string& file : FilesNamed(entry)) ReadAlsaFile(file, devices, depth + 1);
+}
+
 }  // namespace
 
 std::string ServerName(SoundServer server) {
@@ -69,7 +157,33 @@ std::string ServerName(SoundServer server) {
     return name;
 }
 
-ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound) {
+std::vector<std::string> ServerDevices(SoundServer server) {
+    if (server == SoundServer::None) return {};
+    // ALSA's top file (ALSA_CONFIG_PATH may name others), which names the
+    // rest through its hooks; a later definition of a name wins.
+    Definitions devices;
+    const char* top = std::getenv("ALSA_CONFIG_PATH");
+    std::string paths = top != nullptr && *top != '\0' ? top : "/usr/share/alsa/alsa.conf";
+    for (std::size_t start = 0; start <= paths.size();) {
+        const std::size_t colon = std::min(paths.find(':', start), paths.size());
+        if (colon > start) ReadAlsaFile(paths.substr(start, colon - start), &devices);
+        start = colon + 1;
+    }
+    const char* wanted = server == SoundServer::Pulse ? "pulse" : "jack";
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const std::string& name = devices[i].first;
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        // The last definition of the name decides its type.
+        std::string type;
+        for (const auto& [id, t] : devices)
+            if (id == name) type = t;
+        if (type == wanted) names.push_back(name);
+    }
+    return names;
+}
+
+ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep) {
     if (server == SoundServer::None) return ServerAnswer::Answers;
     Asked& asked = AskedOf(server);
     const std::int64_t answeredAt = asked.answeredAt.load();
@@ -81,9 +195,9 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound) {
         bool done = false, connected = false;
     };
     auto state = std::make_shared<State>();
-    std::thread([state, server, &asked] {
+    std::thread([state, server, keep, &asked] {
         const bool connected = Connect(server);
-        asked.answeredAt.store(connected ? Now() : 0);
+        asked.answeredAt.store(connected && keep ? Now() : 0);
         asked.asking.store(false);
         std::lock_guard lock(state->mutex);
         state->done = true;

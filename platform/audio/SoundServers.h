@@ -11,6 +11,7 @@
 // so that a scan of formats a device refuses one after another asks once.
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace audio {
 
@@ -26,6 +27,15 @@ enum class ServerAnswer {
 // address or name when the environment chooses one.
 std::string ServerName(SoundServer server);
 
-ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound);
+// `keep` false: the answer is not kept for the next question (a question
+// asked ahead of need, whose answer may be stale when a device fails).
+ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep = true);
+
+// The names of the ALSA devices that go through the server ("pulse", and
+// "default" where PulseAudio's plug-in takes it over; "jack"), as ALSA's
+// configuration files define them. The files are read as text, without
+// running their hooks: one of those asks the PulseAudio server whether it
+// runs, and waits while it is stopped. So this never waits for a server.
+std::vector<std::string> ServerDevices(SoundServer server);
 
 }  // namespace audio

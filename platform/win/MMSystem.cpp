@@ -307,11 +307,19 @@ void waveSetListingNotice(void (*notice)(const char* text)) {
         const bool one = servers.size() == 1;
         const std::string text = std::string("The sound server") + (one ? " " : "s ") + names +
                                  (one ? " is" : " are") + " not answering. " + (one ? "Its" : "Their") +
-                                 " devices are listed once " + (one ? "it answers" : "they answer") + ".";
+                                 " devices are marked so in the lists until " + (one ? "it answers" : "they answer") +
+                                 ".";
         gui::Post([text] {
             if (auto* notice = listingNotice.load()) notice(text.c_str());
         });
     });
+}
+
+BOOL waveDeviceNotAnswering(BOOL input, UINT deviceId) {
+    audio::DeviceInfo info;
+    return audio::DeviceRegistry::Instance().Info(input ? Direction::Input : Direction::Output, deviceId, &info) ==
+               MMSYSERR_NOERROR &&
+           info.notAnswering;
 }
 
 // --------------------------------------------------------------- wave input --

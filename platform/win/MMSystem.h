@@ -317,9 +317,15 @@ BOOL waveListDevices(DWORD waitMs, void (*whenListed)());
 // few seconds from the listing's start, and then go on with the devices
 // known. When the listing is that late because sound servers do not answer,
 // `notice` is called once on the GUI thread with a text naming them (at once
-// when that happened already; a later call only changes the function); their
-// devices come with the complete list, once they answer.
+// when that happened already; a later call only changes the function). Their
+// ALSA devices are listed by name meanwhile, after the built-in ones, marked
+// as not answering (waveDeviceNotAnswering); the complete list replaces them
+// once the servers answer.
 void waveSetListingNotice(void (*notice)(const char* text));
+// Our own extension: TRUE for a device marked as not answering: only its
+// name is known, and opening it (or asking whether it takes a format) fails
+// with WAVERR_NOTANSWERING at once.
+BOOL waveDeviceNotAnswering(BOOL input, UINT deviceId);
 
 // Closing: waveInClose and waveOutClose come back within about a second
 // whatever the device does. A device that does not let go in that time is

@@ -133,6 +133,29 @@ private:
     pid_t pid_ = 0;
 };
 
+// A PulseAudio server of one test, stopped (SIGSTOP) from its start until
+// Resume or the end of the test, when it runs again before it is ended.
+class StoppedServer {
+public:
+    // "" when it runs, stopped, else why the test must skip.
+    std::string StartStopped() {
+        if (std::string missing = SharedServerMissing(); !missing.empty()) return missing;
+        if (std::string why = server_.Start(); !why.empty()) return why;
+        server_.Signal(SIGSTOP);
+        stopped_ = true;
+        return "";
+    }
+    void Resume() {
+        if (stopped_) server_.Signal(SIGCONT);
+        stopped_ = false;
+    }
+    ~StoppedServer() { Resume(); }
+
+private:
+    PrivateServer server_;
+    bool stopped_ = false;
+};
+
 // Starts `server` for a test and finds its "pulse" input: "" when both
 // worked, else why the test must skip.
 inline std::string StartWithPulseInput(PrivateServer& server, int* device) {

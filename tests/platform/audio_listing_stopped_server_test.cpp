@@ -1,16 +1,25 @@
 // A sound server stopped (SIGSTOP) while the devices are listed: no wave
 // call waits for the list beyond the listing's bound, they go on with the
-// built-in devices, one notice names the server, and once the server runs
-// again the listing ends with its devices. The listing happens once per
-// process: this is a program run of its own.
+// built-in devices and the server's ALSA devices marked as not answering,
+// one notice names the server, and once the server runs again the listing
+// ends with its real devices. The listing happens once per process: this is
+// a program run of its own.
 #include "SoundServer.h"
 
 #include <QCoreApplication>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "audio/PcmFormat.h"
 #include "audio/PortAudioBackend.h"
+#include "audio/SoundServers.h"
 
 namespace {
 
@@ -31,7 +40,7 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
-TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundOneNoticeNamesTheServerAndItsDevicesComeBack) {
+TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundWithItsDevicesMarkedOneNoticeNamesItAndTheRealOnesComeBack) {
     if (const std::string missing = soundserver::SharedServerMissing(); !missing.empty()) GTEST_SKIP() << missing;
     soundserver::PrivateServer server;
     if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
@@ -43,6 +52,14 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundOneNoticeNamesTheServerAndI
     ASSERT_FALSE(waveListDevices(0, [] { listedLater = true; }));
 
     // Each call, even the first, which waits for the list up to the bound.
+    // The server's devices are listed by name then, after the built-in one,
+    // marked, and refuse to open at once.
+    const std::vector<std::string> marked = audio::ServerDevices(audio::SoundServer::Pulse);
+    for (const std::string& name : marked) std::printf("marked: %s\n", name.c_str());
+    ASSERT_NE(std::find(marked.begin(), marked.end(), "pulse"), marked.end()) << "ALSA defines no \"pulse\" device";
+    const UINT listed = WAVE_BUILTIN_DEVICES + static_cast<UINT>(marked.size());
+    const UINT pulse = WAVE_BUILTIN_DEVICES + static_cast<UINT>(std::find(marked.begin(), marked.end(), "pulse") -
+                                                                 marked.begin());
     const long long bound = audio::PortAudioBackend::kListBound.count();
     const long long guard = bound + 1000;
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
@@ -51,22 +68,32 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundOneNoticeNamesTheServerAndI
         std::function<MMRESULT()> call;
         MMRESULT expected;
     };
-    WAVEINCAPSW inCaps{};
-    WAVEOUTCAPSW outCaps{};
+    WAVEINCAPSW inCaps{}, pulseInCaps{};
+    WAVEOUTCAPSW outCaps{}, pulseOutCaps{};
     DWORD volume = 0;
+    HWAVEIN in = nullptr;
+    HWAVEOUT out = nullptr;
     const std::vector<Call> calls = {
-        {"waveInGetNumDevs", [] { return MMRESULT(waveInGetNumDevs()); }, WAVE_BUILTIN_DEVICES},
-        {"waveOutGetNumDevs", [] { return MMRESULT(waveOutGetNumDevs()); }, WAVE_BUILTIN_DEVICES},
+        {"waveInGetNumDevs", [] { return MMRESULT(waveInGetNumDevs()); }, listed},
+        {"waveOutGetNumDevs", [] { return MMRESULT(waveOutGetNumDevs()); }, listed},
         {"waveInGetDevCapsW(default)", [&] { return waveInGetDevCapsW(WAVE_MAPPER, &inCaps, sizeof inCaps); },
          MMSYSERR_NOERROR},
         {"waveOutGetDevCapsW(default)", [&] { return waveOutGetDevCapsW(WAVE_MAPPER, &outCaps, sizeof outCaps); },
+         MMSYSERR_NOERROR},
+        {"waveInGetDevCapsW(pulse)", [&] { return waveInGetDevCapsW(pulse, &pulseInCaps, sizeof pulseInCaps); },
+         MMSYSERR_NOERROR},
+        {"waveOutGetDevCapsW(pulse)", [&] { return waveOutGetDevCapsW(pulse, &pulseOutCaps, sizeof pulseOutCaps); },
          MMSYSERR_NOERROR},
         {"waveInOpen(default, query)", [&] { return waveInOpen(nullptr, WAVE_MAPPER, &w, 0, 0, WAVE_FORMAT_QUERY); },
          MMSYSERR_NOERROR},
         {"waveOutOpen(default, query)",
          [&] { return waveOutOpen(nullptr, WAVE_MAPPER, &w, 0, 0, WAVE_FORMAT_QUERY); }, MMSYSERR_NOERROR},
-        {"waveInOpen(a device not known yet)",
-         [&] { return waveInOpen(nullptr, WAVE_BUILTIN_DEVICES, &w, 0, 0, WAVE_FORMAT_QUERY); },
+        {"waveInOpen(pulse, query)", [&] { return waveInOpen(nullptr, pulse, &w, 0, 0, WAVE_FORMAT_QUERY); },
+         WAVERR_NOTANSWERING},
+        {"waveInOpen(pulse)", [&] { return waveInOpen(&in, pulse, &w, 0, 0, CALLBACK_NULL); }, WAVERR_NOTANSWERING},
+        {"waveOutOpen(pulse)", [&] { return waveOutOpen(&out, pulse, &w, 0, 0, CALLBACK_NULL); },
+         WAVERR_NOTANSWERING},
+        {"waveInOpen(a device not known yet)", [&] { return waveInOpen(nullptr, listed, &w, 0, 0, WAVE_FORMAT_QUERY); },
          MMSYSERR_BADDEVICEID},
         {"waveOutSetVolume(default)", [] { return waveOutSetVolume(reinterpret_cast<HWAVEOUT>(WAVE_MAPPER), 0x80008000u); },
          MMSYSERR_NOERROR},
@@ -85,6 +112,18 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundOneNoticeNamesTheServerAndI
     EXPECT_STREQ(inCaps.szPname, "Korvelle Loopback");
     EXPECT_EQ(volume, 0x80008000u);
     EXPECT_FALSE(listedLater);
+    // The marked devices go by their own names; only they are marked.
+    EXPECT_STREQ(pulseInCaps.szPname, "pulse");
+    EXPECT_STREQ(pulseOutCaps.szPname, "pulse");
+    for (UINT id = 0; id < listed; ++id) {
+        EXPECT_EQ(waveDeviceNotAnswering(TRUE, id), id >= WAVE_BUILTIN_DEVICES) << id;
+        EXPECT_EQ(waveDeviceNotAnswering(FALSE, id), id >= WAVE_BUILTIN_DEVICES) << id;
+        WAVEINCAPSW caps{};
+        ASSERT_EQ(waveInGetDevCapsW(id, &caps, sizeof caps), MMSYSERR_NOERROR);
+        if (id >= WAVE_BUILTIN_DEVICES) {
+            EXPECT_EQ(caps.szPname, marked[id - WAVE_BUILTIN_DEVICES]);
+        }
+    }
 
     // The GUI thread (this one) is served meanwhile: the notice comes on it.
     ASSERT_TRUE(PumpUntil([] { return !notices.empty(); }, 30000)) << "no notice";
@@ -99,13 +138,62 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundOneNoticeNamesTheServerAndI
     server.Signal(SIGCONT);
     ASSERT_TRUE(PumpUntil([] { return listedLater; }, 120000)) << "the listing never ended";
     EXPECT_TRUE(waveListDevices(0, nullptr));
-    EXPECT_GE(soundserver::FindInput("pulse"), 0);
+    // The real devices replace the marked ones: none is marked, and "pulse"
+    // takes a format.
+    const int pulseIn = soundserver::FindInput("pulse");
+    ASSERT_GE(pulseIn, 0);
     EXPECT_GE(soundserver::FindOutput("pulse"), 0);
     EXPECT_GT(waveInGetNumDevs(), WAVE_BUILTIN_DEVICES);
+    for (UINT id = 0; id < waveInGetNumDevs(); ++id) EXPECT_FALSE(waveDeviceNotAnswering(TRUE, id)) << id;
+    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) EXPECT_FALSE(waveDeviceNotAnswering(FALSE, id)) << id;
+    EXPECT_EQ(waveInOpen(nullptr, static_cast<UINT>(pulseIn), &w, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
     // The volume set meanwhile on the default is on the default device now.
     EXPECT_EQ(waveOutGetVolume(reinterpret_cast<HWAVEOUT>(WAVE_MAPPER), &volume), MMSYSERR_NOERROR);
     EXPECT_EQ(volume, 0x80008000u);
     EXPECT_EQ(notices.size(), 1u);
+}
+
+
+// The server's devices as ALSA's configuration names them: its top file,
+// the folders and files its hooks load, a user's own file, and the files a
+// hook loads while the server answers (as PulseAudio's makes "default" its
+// own); a later definition of a name decides its type.
+TEST(ServerDevices, ComeFromTheConfigurationFilesWithoutAskingTheServer) {
+    char folder[] = "/tmp/korvelle-alsa-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    ASSERT_EQ(::mkdir((dir + "/conf.d").c_str(), 0700), 0);
+    std::ofstream(dir + "/alsa.conf") << "@hooks [ { func load files [ \"" + dir +
+                                             "/conf.d\" \"/nowhere.conf|||" + dir +
+                                             "/asound.conf\" \"~/.asoundrc\" ] errors false } ]\n"
+                                             "pcm.card { type hw card 0 }\n";
+    std::ofstream(dir + "/conf.d/50-studio.conf") << "pcm.studio { type pulse }\n"
+                                                     "@hooks [ { func pulse_load_if_running files [ \"" +
+                                                         dir + "/takeover.conf\" ] errors false } ]\n";
+    std::ofstream(dir + "/takeover.conf") << "pcm.!default { type pulse }\n";
+    std::ofstream(dir + "/conf.d/not-a-conf.txt") << "pcm.ignored { type pulse }\n";
+    std::ofstream(dir + "/asound.conf") << "pcm.rack { type jack }\n";
+    std::ofstream(dir + "/.asoundrc") << "pcm.mine { type jack playback_ports { 0 system:playback_1 } }\n"
+                                         "pcm.studio { type hw card 0 }\n";
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::pair<bool, std::string>{value != nullptr, value != nullptr ? value : ""};
+    };
+    const auto home = keep("HOME"), config = keep("ALSA_CONFIG_PATH");
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("ALSA_CONFIG_PATH", (dir + "/alsa.conf").c_str(), 1);
+    const std::vector<std::string> pulse = audio::ServerDevices(audio::SoundServer::Pulse);
+    const std::vector<std::string> jack = audio::ServerDevices(audio::SoundServer::Jack);
+    for (const auto& [name, kept] : {std::pair{"HOME", home}, std::pair{"ALSA_CONFIG_PATH", config}}) {
+        if (kept.first)
+            ::setenv(name, kept.second.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(pulse, (std::vector<std::string>{"default"}));  // "studio" became a card in the user's file
+    EXPECT_EQ(jack, (std::vector<std::string>{"rack", "mine"}));
+    EXPECT_TRUE(audio::ServerDevices(audio::SoundServer::None).empty());
 }
 
 }  // namespace

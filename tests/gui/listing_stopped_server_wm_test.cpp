@@ -1,0 +1,183 @@
+// The program started while its PulseAudio server is stopped (SIGSTOP), on
+// an X server with a window manager: while the device listing is held by
+// the silent server the main window answers a person's clicks and keys
+// (the settings window opens from the tool bar, its Device tab is chosen,
+// its device list drops down, the window closes), each within a guard
+// measured from the click; the lists show the server's devices marked as
+// not answering, and once the server runs again they fill with the real
+// devices, the saved "pulse" chosen. The listing happens once per process:
+// the test is a program run of its own.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "audio/PortAudioBackend.h"
+#include "gui/GuiFixture.h"
+#include "mainwindow/DeviceQueries.h"
+#include "mainwindow/ListItems.h"
+#include "platform/SoundServer.h"
+
+namespace {
+
+using namespace std::chrono;
+using soundserver::MsSince;
+
+// What a click may take to be answered: far below the minutes a silent
+// server held the listing, with room for a loaded machine.
+constexpr long long kGuardMs = 1000 + soundserver::kLoadRoomMs;
+
+// Runs xdotool to its end while the windows go on answering the server.
+void Xdo(const QStringList& args)
+{
+    QProcess p;
+    p.start("xdotool", args);
+    const auto deadline = steady_clock::now() + seconds(60);
+    while (!p.waitForFinished(5) && steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) << args.join(' ').toStdString();
+}
+
+// Clicks there; gives the moment of the click, before xdotool runs (the
+// window answers while it does).
+steady_clock::time_point ClickAt(const QPoint& global)
+{
+    Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    const auto clicked = steady_clock::now();
+    Xdo({"click", "1"});
+    return clicked;
+}
+
+steady_clock::time_point Key(const QString& key)
+{
+    const auto pressed = steady_clock::now();
+    Xdo({"key", key});
+    return pressed;
+}
+
+// With KORVELLE_SHOT_DIR set, the screen as a person sees it.
+void Shot(const char* name)
+{
+    const char* dir = std::getenv("KORVELLE_SHOT_DIR");
+    if (dir == nullptr || *dir == '\0')
+        return;
+    QProcess p;
+    p.start("import", {"-window", "root", QString(dir) + "/" + name + ".png"});
+    while (!p.waitForFinished(5))
+        QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QPoint CentreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+bool Shown(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+
+class StoppedServerWindow : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        if (const std::string why = server_.StartStopped(); !why.empty())
+            GTEST_SKIP() << why;
+    }
+
+    void TearDown() override
+    {
+        server_.Resume();
+        GuiFixture::TearDown();
+    }
+
+    // The time from `since` until done() holds, served as the program is;
+    // -1 when it does not within the guard.
+    static long long AnsweredAfter(steady_clock::time_point since, const std::function<bool()>& done)
+    {
+        const bool answered = ServeUntil(done, int(kGuardMs / 1000) + 1) && MsSince(since) <= kGuardMs;
+        return answered ? MsSince(since) : -1;
+    }
+
+    static bool AnyMarked(TComboBox* list) { return AnyEntryWith(list->Items(), NotAnsweringMark); }
+
+    static int EntryOf(TComboBox* list, const std::string& text) { return ::EntryOf(list->Items(), text); }
+
+    soundserver::StoppedServer server_;
+};
+
+TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheListsFillWhenTheServerAnswers)
+{
+    WriteConfiguration("[Device]\nPoints=6\nSampling=48000\nDevice=2\nDeviceName=pulse\n");
+    const auto start = steady_clock::now();
+    // The window is made and shown without waiting for the listing.
+    Application->CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    Form1->Show();
+    ASSERT_TRUE(WaitExposed());
+    std::printf("main window shown after %lld ms\n", MsSince(start));
+    ASSERT_TRUE(Form1->DevicesPending);
+
+    // The tool bar's Settings button opens the settings window.
+    QWidget* settings = Setting->Widget()->window();
+    auto clicked = ClickAt(CentreOf(Form1->Button21->Widget()));
+    long long ms = AnsweredAfter(clicked, [settings] { return Shown(settings); });
+    std::printf("settings window shown %lld ms after the click (%lld ms from the start)\n", ms, MsSince(start));
+    ASSERT_GE(ms, 0) << "the settings window did not open within " << kGuardMs << " ms";
+    EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
+
+    // Its Device tab, chosen with the mouse.
+    auto* tabs = static_cast<QTabWidget*>(Setting->PageControl1->Widget());
+    const int deviceTab = tabs->indexOf(Setting->TabSheet3->Widget());
+    ASSERT_GE(deviceTab, 0);
+    clicked = ClickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(deviceTab).center()));
+    ms = AnsweredAfter(clicked, [] { return Setting->PageControl1->ActivePage() == Setting->TabSheet3; });
+    std::printf("Device tab chosen %lld ms after the click\n", ms);
+    ASSERT_GE(ms, 0) << "the Device tab was not chosen within " << kGuardMs << " ms";
+
+    // By the listing's bound the input list holds the server's devices,
+    // marked, the saved "pulse" chosen on its marked entry.
+    const long long bound = audio::PortAudioBackend::kListBound.count() + soundserver::kLoadRoomMs;
+    ASSERT_TRUE(ServeUntil([] { return Form1->DevicesMarked; }, int(bound / 1000) + 1));
+    std::printf("lists marked %lld ms from the start\n", MsSince(start));
+    EXPECT_LE(MsSince(start), bound + 2000) << "the marked devices came late";
+    const std::string markedPulse = std::string("pulse") + NotAnsweringMark;
+    EXPECT_GT(EntryOf(Setting->ComboBox4, markedPulse), 1);
+    EXPECT_EQ(Setting->ComboBox4->Text(), markedPulse);
+
+    // The input list drops down at a click, showing them, and closes at Escape.
+    auto* list = static_cast<QComboBox*>(Setting->ComboBox4->Widget());
+    clicked = ClickAt(CentreOf(list));
+    ms = AnsweredAfter(clicked, [list] { return list->view() && Shown(list->view()->window()); });
+    std::printf("device list dropped down %lld ms after the click\n", ms);
+    ASSERT_GE(ms, 0) << "the device list did not drop down within " << kGuardMs << " ms";
+    EXPECT_GE(list->findText(QString::fromStdString(markedPulse)), 2);
+    Shot("marked-device-list");
+    clicked = Key("Escape");
+    ms = AnsweredAfter(clicked, [list] { return !list->view()->window()->isVisible(); });
+    ASSERT_GE(ms, 0) << "the device list did not close within " << kGuardMs << " ms";
+
+    // The window manager's close key closes the settings window, which has
+    // the keyboard since the clicks in it.
+    ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }, 10));
+    clicked = Key("alt+F4");
+    ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
+    std::printf("settings window closed %lld ms after the key\n", ms);
+    ASSERT_GE(ms, 0) << "the settings window did not close within " << kGuardMs << " ms";
+    EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
+
+    // The server runs again: the listing ends and the lists hold the real
+    // devices, unmarked, the saved "pulse" chosen.
+    server_.Resume();
+    ASSERT_TRUE(ServeUntil([] { return !Form1->DevicesPending; }, 120));
+    std::printf("lists filled %lld ms from the start\n", MsSince(start));
+    EXPECT_FALSE(AnyMarked(Setting->ComboBox4));
+    EXPECT_FALSE(AnyMarked(Setting->ComboBox10));
+    const int pulse = EntryOf(Setting->ComboBox4, "pulse");
+    ASSERT_GT(pulse, 1);
+    EXPECT_EQ(Setting->ComboBox4->ItemIndex(), pulse);
+    EXPECT_EQ(Form1->InputDevice, pulse);
+    EXPECT_GT(Setting->ComboBox4->Items()->Count(), EntryOf(Setting->ComboBox4, "Korvelle Loopback") + 1);
+}
+
+}  // namespace
