@@ -1,6 +1,7 @@
 #include "audio/PortAudioBackend.h"
 
 #include <fcntl.h>
+#include <pa_jack.h>
 #include <pthread.h>
 #include <sched.h>
 #include <portaudio.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "audio/AlsaMixerBackend.h"
+#include "audio/JackHost.h"
 #include "audio/QuietSoundLibraries.h"
 #include "audio/SpscRing.h"
 
@@ -81,6 +83,7 @@ private:
 struct PaAnswer {
     bool locked = true;
     PaError error = paNoError;
+    MMRESULT opened = MMSYSERR_NOERROR;  // what our own JACK host answered
 };
 
 // Runs `work` on a worker thread and waits for it at most the close bound.
@@ -193,7 +196,8 @@ struct PortAudioBackend::StreamCore {
     const PcmFormat format;
     SpscRing ring;
     sem_t wake;  // posted by every callback; sem_post neither locks nor allocates
-    PaStream* stream = nullptr;
+    PaStream* stream = nullptr;  // on a PortAudio device
+    JackStreamClient jack;       // on a device of our own JACK host
     std::atomic<bool> closing{false};
     std::atomic<bool> ended{false};
     std::atomic<unsigned long> callbacks{0};
@@ -207,6 +211,33 @@ struct PortAudioBackend::StreamCore {
         reportedFrames.fetch_add(frames, std::memory_order_relaxed);
         deviceReports.fetch_add(1, std::memory_order_relaxed);
     }
+
+    // Real-time, for every period the device serves: copies, counts and
+    // posts only. `input` and `output` are interleaved frames of the format.
+    void Serve(const void* input, void* output, unsigned long frames, bool overflow, bool underflow) {
+        const std::size_t block = format.BlockAlign();
+        const std::size_t bytes = frames * block;
+        if (input != nullptr && TakeForcedOverflow()) {
+            forcedOverflowFrames.fetch_add(frames, std::memory_order_relaxed);
+            Report(frames);
+            input = nullptr;
+        }
+        if (input != nullptr) {
+            const std::size_t put = ring.Write(input, bytes);
+            if (put < bytes) lostFrames.fetch_add((bytes - put) / block, std::memory_order_relaxed);
+            if (overflow) Report(frames);
+        }
+        if (output != nullptr) {
+            const std::size_t got = ring.Read(output, bytes);
+            if (got < bytes) {
+                std::memset(static_cast<unsigned char*>(output) + got, format.containerBits == 8 ? 128 : 0, bytes - got);
+                lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
+            }
+            if (underflow) Report(frames);
+        }
+        callbacks.fetch_add(1, std::memory_order_relaxed);
+        ::sem_post(&wake);
+    }
 };
 
 class PortAudioBackend::Stream final : public DeviceStream {
@@ -219,18 +250,24 @@ public:
         ++PortAudioBackend::Instance().openStreams_;
     }
 
-    MMRESULT Open(int paIndex) {
-        paIndex_ = paIndex;
+    MMRESULT Open(const Entry& e) {
+        const int paIndex = paIndex_ = e.paIndex;
         const PcmFormat format = core_->format;
-        const PaStreamParameters params = ParametersFor(paIndex, format, capture_ != nullptr);
+        const bool input = capture_ != nullptr;
+        const PaStreamParameters params = ParametersFor(paIndex, format, input);
         if (playback_ != nullptr) Refill();
         // Opening talks to the device (or its server), which may hang: the
         // worker owns what it needs, and closes a stream that opens too late.
         auto core = core_;
-        const bool input = capture_ != nullptr;
         auto result = std::make_shared<PaAnswer>();
+        const std::string jackDevice = paIndex < 0 ? e.info.name : std::string();
         const bool inTime = RunBounded(
-            [core, params, input, format, result] {
+            [core, params, input, format, result, jackDevice] {
+                if (!jackDevice.empty()) {
+                    result->opened = core->jack.Open(jackDevice, input, format, &Stream::Period, &Stream::Finished,
+                                                     core.get());
+                    return;
+                }
                 BoundedPaLock lock;
                 if (!lock) {
                     result->locked = false;
@@ -254,6 +291,7 @@ public:
             },
             [core] {
                 core->closing.store(true);
+                core->jack.Close();
                 if (core->stream != nullptr) {
                     std::lock_guard lock(PaLock());
                     Pa_AbortStream(core->stream);
@@ -268,6 +306,7 @@ public:
         }
         if (!result->locked) return MMSYSERR_NODRIVER;
         if (result->error != paNoError) return ResultOf(result->error);
+        if (result->opened != MMSYSERR_NOERROR) return result->opened;
         pump_ = std::thread([this] { Pump(); });
         return MMSYSERR_NOERROR;
     }
@@ -286,34 +325,18 @@ public:
     ~Stream() override { Close(); }
 
 private:
-    // Real-time: copies, counts and posts only.
     static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags flags, void* user) {
-        auto* core = static_cast<StreamCore*>(user);
-        const std::size_t block = core->format.BlockAlign();
-        const std::size_t bytes = frames * block;
-        if (input != nullptr && TakeForcedOverflow()) {
-            forcedOverflowFrames.fetch_add(frames, std::memory_order_relaxed);
-            core->Report(frames);
-            input = nullptr;
-        }
-        if (input != nullptr) {
-            const std::size_t put = core->ring.Write(input, bytes);
-            if (put < bytes) core->lostFrames.fetch_add((bytes - put) / block, std::memory_order_relaxed);
-            if (flags & paInputOverflow) core->Report(frames);
-        }
-        if (output != nullptr) {
-            const std::size_t got = core->ring.Read(output, bytes);
-            if (got < bytes) {
-                std::memset(static_cast<unsigned char*>(output) + got, core->format.containerBits == 8 ? 128 : 0,
-                            bytes - got);
-                core->lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
-            }
-            if (flags & paOutputUnderflow) core->Report(frames);
-        }
-        core->callbacks.fetch_add(1, std::memory_order_relaxed);
-        ::sem_post(&core->wake);
+        static_cast<StreamCore*>(user)->Serve(input, output, frames, flags & paInputOverflow,
+                                              flags & paOutputUnderflow);
         return paContinue;
+    }
+
+    // A JACK server's period, on a JACK device.
+    static void Period(void* user, void* pcm, unsigned long frames, bool xrun) {
+        auto* core = static_cast<StreamCore*>(user);
+        const bool input = core->jack.Input();
+        core->Serve(input ? pcm : nullptr, input ? nullptr : pcm, frames, xrun && input, xrun && !input);
     }
 
     static void Finished(void* user) {
@@ -428,14 +451,16 @@ private:
 };
 
 MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex) {
-    if (core->stream == nullptr) {
+    if (core->stream == nullptr && !core->jack.IsOpen()) {
         --openStreams_;
         return MMSYSERR_NOERROR;
     }
     // The worker owns what the callback may still touch; when the device
     // does not let go in time the worker is left behind with it.
     if (RunBounded([this, core] {
-            {
+            if (core->jack.IsOpen()) {
+                core->jack.Close();
+            } else {
                 std::lock_guard lock(PaLock());
                 Pa_AbortStream(core->stream);
                 Pa_CloseStream(core->stream);
@@ -476,9 +501,10 @@ void PortAudioBackend::Terminate() {
         std::unique_lock lock(listMutex_);
         if (listing_ && !listCondition_.wait_for(lock, kCloseBound, [this] { return listed_; })) return;
     }
-    // PortAudio's JACK host asserts, aborting the program, when it ends after
-    // the JACK server has gone away; the end of the process closes its
-    // client as well, so with that host PortAudio is left as it is.
+    // PortAudio's JACK host, should it start after all, asserts, aborting
+    // the program, when it ends after the JACK server has gone away; the
+    // end of the process closes its client as well, so with that host
+    // PortAudio is left as it is.
     if (jackHost_) return;
     if (available_ && openStreams_.load() == 0 && PaLock().try_lock()) {
         QuietStderr quiet;
@@ -512,6 +538,7 @@ void PortAudioBackend::StartListing(std::unique_lock<std::mutex>&) {
             std::lock_guard lock(listMutex_);
             available_ = listing.available;
             jackHost_ = listing.jackHost;
+            jackRate_ = listing.jackRate;
             inputs_ = std::move(listing.inputs);
             outputs_ = std::move(listing.outputs);
             defaultInput_ = listing.defaultInput;
@@ -626,6 +653,14 @@ PortAudioBackend::Listing PortAudioBackend::List() {
     HoldBackSoundLibraryNoise();
     QuietStderr quiet;
     std::lock_guard lock(PaLock());
+    // PortAudio's JACK host would keep a client on the server from here to
+    // the end of the process, woken at every period though it carries
+    // nothing. A client name one character longer than JACK takes makes its
+    // start fail, and PortAudio leaves a host that cannot start out of its
+    // list; our own JACK host lists those devices instead (below).
+    static const std::string refusedName(static_cast<std::size_t>(jack_client_name_size()), 'K');
+    PaJack_SetClientName(refusedName.c_str());
+    const JackLister jackLister;
     if (Pa_Initialize() != paNoError) return l;
     l.available = true;
     const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
@@ -668,6 +703,25 @@ PortAudioBackend::Listing PortAudioBackend::List() {
         for (auto* list : {&l.inputs, &l.outputs})
             for (Entry& e : *list)
                 if (e.info.name == "default") e.server = SoundServer::None;
+    // The devices of a JACK server follow, where PortAudio's JACK host had
+    // them, under the names it gave them; the list keeps its numbers while
+    // their clients come and go.
+    if (!l.jackHost) {
+        const JackListing jackListing = jackLister.List();
+        l.jackRate = jackListing.rate;
+        for (std::size_t k = 0; k < jackListing.devices.size(); ++k) {
+            const JackDevice& d = jackListing.devices[k];
+            for (const bool input : {true, false}) {
+                const unsigned channels = input ? d.inputs : d.outputs;
+                if (channels == 0) continue;
+                Entry e{-1 - static_cast<int>(k), DeviceInfo{}, SoundServer::Jack};
+                e.info.name = d.name;
+                e.info.channels = static_cast<WORD>(std::min(channels, 2u));
+                e.info.formats = StandardFormatBits(jackListing.rate, jackListing.rate, e.info.channels);
+                (input ? l.inputs : l.outputs).push_back(std::move(e));
+            }
+        }
+    }
     return l;
 }
 
@@ -703,6 +757,10 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     const Entry* e = Find(d, index);
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
     if (e->info.notAnswering || Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
+    // A JACK device takes any sample format at the server's rate.
+    if (e->paIndex < 0)
+        return Failure(*e, format.sampleRate == jackRate_ && format.channels <= e->info.channels ? MMSYSERR_NOERROR
+                                                                                                  : WAVERR_BADFORMAT);
     const bool input = d == Direction::Input;
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
     // Probing opens the device, which may hang like an open.
@@ -728,7 +786,7 @@ MMRESULT PortAudioBackend::OpenCapture(std::size_t index, CaptureQueue& queue, s
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
     if (e->info.notAnswering || Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     auto s = std::make_unique<Stream>(&queue, nullptr, nullptr);
-    if (const MMRESULT r = s->Open(e->paIndex)) return Failure(*e, r);
+    if (const MMRESULT r = s->Open(*e)) return Failure(*e, r);
     *stream = std::move(s);
     return MMSYSERR_NOERROR;
 }
@@ -738,7 +796,7 @@ MMRESULT PortAudioBackend::OpenPlayback(std::size_t index, PlaybackQueue& queue,
     if (e == nullptr) return MMSYSERR_BADDEVICEID;
     if (e->info.notAnswering || Unusable(e->paIndex)) return Failure(*e, MMSYSERR_NODRIVER);
     auto s = std::make_unique<Stream>(nullptr, &queue, volumes_[index].get());
-    if (const MMRESULT r = s->Open(e->paIndex)) return Failure(*e, r);
+    if (const MMRESULT r = s->Open(*e)) return Failure(*e, r);
     *stream = std::move(s);
     return MMSYSERR_NOERROR;
 }

@@ -5,7 +5,9 @@
 // printing silenced, so a start on a machine without a sound card prints
 // nothing. Its device list is read then, on a worker thread, and kept: device
 // k of a direction is the k-th PortAudio device that has channels in that
-// direction.
+// direction, and the devices of a JACK server follow (JackHost.h: PortAudio's
+// own JACK host is kept out, since it holds a client for as long as PortAudio
+// runs; ours holds one only for the listing and for each open stream).
 //
 // A sound server that does not answer holds the listing until it does (ALSA's
 // PulseAudio plug-in waits minutes). So no call waits for the list beyond
@@ -106,12 +108,13 @@ private:
     class Stream;
     struct StreamCore;
     struct Entry {
-        int paIndex;
+        int paIndex;  // PortAudio's device; -1 - k for device k of our JACK host
         DeviceInfo info;
         SoundServer server = SoundServer::None;
     };
     struct Listing {
         bool available = false, jackHost = false;
+        unsigned jackRate = 0;  // the JACK server's rate at the listing
         std::vector<Entry> inputs, outputs;
         std::ptrdiff_t defaultInput = -1, defaultOutput = -1;
     };
@@ -136,7 +139,8 @@ private:
     void MarkUnusable(int paIndex);
 
     bool available_ = false;
-    bool jackHost_ = false;  // PortAudio reached a JACK server when it started
+    bool jackHost_ = false;  // PortAudio's JACK host started after all
+    unsigned jackRate_ = 0;
     std::mutex listMutex_;
     std::condition_variable listCondition_;
     bool listed_ = false, listing_ = false;

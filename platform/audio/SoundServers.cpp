@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "audio/AlsaMixerBackend.h"
+#include "audio/JackHost.h"
 
 namespace audio {
 
 namespace {
-
-void NoJackMessage(const char*) {}
 
 // Connects one client and lets go of it again. True when it connected.
 bool Connect(SoundServer server) {
@@ -35,8 +34,7 @@ bool Connect(SoundServer server) {
         return true;
     }
     // libjack reports a missing server on stderr by itself.
-    jack_set_error_function(&NoJackMessage);
-    jack_set_info_function(&NoJackMessage);
+    QuietJack();
     jack_status_t status{};
     jack_client_t* client = jack_client_open("korvelle-probe", JackNoStartServer, &status);
     if (client == nullptr) return false;

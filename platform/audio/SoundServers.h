@@ -1,6 +1,6 @@
 #pragma once
 // The sound servers some devices go through (PulseAudio through ALSA's
-// plug-in, JACK through PortAudio's JACK host or ALSA's plug-in), and a
+// plug-in, JACK through our own JACK host or ALSA's plug-in), and a
 // bounded question to one of them: does it answer now?
 //
 // A server that is stopped holds whoever talks to it until it runs again, so

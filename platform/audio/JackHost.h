@@ -1,0 +1,102 @@
+#pragma once
+// Devices on a JACK server, reached through clients of the program's own
+// that exist only while they are used: the listing opens one, reads the
+// server's ports and closes it again, and a stream on a JACK device has one
+// from its open to its close. An idle client would still be woken by the
+// server at every period, for nothing.
+//
+// A device is a client of the server that has audio ports, named as that
+// client is ("system" for the server's own driver), in the order the server
+// gives its ports; it captures from that client's output ports and plays to
+// its input ports, the first ones first.
+#include <jack/jack.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "audio/PcmFormat.h"
+
+namespace audio {
+
+struct JackDevice {
+    std::string name;
+    unsigned inputs = 0;   // channels it captures
+    unsigned outputs = 0;  // channels it plays
+};
+
+struct JackListing {
+    unsigned rate = 0;  // the server's sampling rate; 0 when no server answered
+    std::vector<JackDevice> devices;
+};
+
+// The client of a listing, connected from its creation to its end to the
+// server that JACK_DEFAULT_SERVER names (or the default one), never starting
+// one; a stopped server holds the creation until it runs again. libjack sets
+// up its shared state with a process's first client and tears it down with
+// its last (100-200 ms together here), and ALSA's JACK plug-in opens a
+// client of its own for every format probed on its device: while the
+// lister lives, those are quick.
+class JackLister {
+public:
+    JackLister();
+    ~JackLister();
+    JackLister(const JackLister&) = delete;
+    JackLister& operator=(const JackLister&) = delete;
+    // The server's devices; none when no server answered.
+    JackListing List() const;
+
+private:
+    jack_client_t* client_ = nullptr;
+};
+
+// Keeps libjack's own messages (a server that is not running, a connection
+// that broke) off stderr, for the whole process.
+void QuietJack();
+
+// A client carrying one stream on a JACK device. Each period of the server
+// is handed over in PCM frames of the stream's format, interleaved, in
+// pieces of at most kPieceFrames: on input `period` receives them, on
+// output it fills them. `xrun` tells that the server missed a period just
+// before. The server's end (it was killed or stopped us) is told to `gone`
+// once, on a thread of libjack's.
+class JackStreamClient {
+public:
+    using Period = void (*)(void* user, void* pcm, unsigned long frames, bool xrun);
+    using Gone = void (*)(void* user);
+    static constexpr unsigned kPieceFrames = 1024;
+
+    JackStreamClient() = default;
+    ~JackStreamClient() { Close(); }
+    JackStreamClient(const JackStreamClient&) = delete;
+    JackStreamClient& operator=(const JackStreamClient&) = delete;
+
+    // Connects a client, gives it a port per channel, starts it and joins
+    // its ports to the device's. MMSYSERR_NODRIVER when no server answers or
+    // the device has no ports of that direction any more, WAVERR_BADFORMAT
+    // for a rate other than the server's or more channels than the device
+    // has, MMSYSERR_ERROR when the server refuses a port or a connection.
+    MMRESULT Open(const std::string& device, bool input, const PcmFormat& format, Period period, Gone gone,
+                  void* user);
+    bool IsOpen() const { return client_ != nullptr; }
+    bool Input() const { return input_; }
+    // Lets go of the client; waits for a server that is stopped.
+    void Close();
+
+private:
+    static int OnProcess(jack_nframes_t frames, void* self);
+    static int OnXrun(void* self);
+    static void OnShutdown(jack_status_t, const char*, void* self);
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* ports_[2] = {};
+    bool input_ = true;
+    PcmFormat format_;
+    Period period_ = nullptr;
+    Gone gone_ = nullptr;
+    void* user_ = nullptr;
+    std::atomic<bool> xrun_{false};
+    std::vector<unsigned char> piece_;  // one piece of PCM frames
+};
+
+}  // namespace audio

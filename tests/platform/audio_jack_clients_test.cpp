@@ -1,0 +1,188 @@
+// The program's JACK clients live only while they carry a stream: none stays
+// on the server after the device listing (a capture on another device
+// meanwhile), one per open stream on a JACK device, none after its close.
+// A client of the test's own on a server of its own sees every client come
+// and go, feeds the capture two constants and hears what is played, so the
+// samples are checked exactly on the way through our JACK host.
+#include "SoundServer.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "audio/PcmFormat.h"
+
+namespace {
+
+constexpr float kLeft = 0.5f, kRight = -0.25f;
+
+class Probe {
+public:
+    Probe() {
+        jack_status_t status{};
+        client_ = jack_client_open("probe", JackNoStartServer, &status);
+        if (client_ == nullptr) return;
+        for (int c = 0; c < 2; ++c) {
+            const std::string out = "out_" + std::to_string(c + 1), in = "in_" + std::to_string(c + 1);
+            out_[c] = jack_port_register(client_, out.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            in_[c] = jack_port_register(client_, in.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        }
+        jack_set_client_registration_callback(client_, &Registered, this);
+        jack_set_process_callback(client_, &Process, this);
+        jack_activate(client_);
+    }
+    ~Probe() {
+        if (client_ != nullptr) jack_client_close(client_);
+    }
+    bool Running() const { return client_ != nullptr; }
+    std::string Name() const { return jack_get_client_name(client_); }
+
+    // The clients that came after the probe and are still there, and how
+    // many came at all.
+    std::set<std::string> Others() {
+        std::lock_guard lock(mutex_);
+        return others_;
+    }
+    int Came() {
+        std::lock_guard lock(mutex_);
+        return came_;
+    }
+    float Heard(int channel) const { return heard_[channel].load(); }
+    int Connect(const std::string& from, const std::string& to) { return jack_connect(client_, from.c_str(), to.c_str()); }
+
+private:
+    static void Registered(const char* name, int added, void* self) {
+        auto* me = static_cast<Probe*>(self);
+        std::lock_guard lock(me->mutex_);
+        if (added) {
+            me->others_.insert(name);
+            ++me->came_;
+        } else {
+            me->others_.erase(name);
+        }
+    }
+    static int Process(jack_nframes_t frames, void* self) {
+        auto* me = static_cast<Probe*>(self);
+        for (int c = 0; c < 2; ++c) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(me->out_[c], frames));
+            std::fill(out, out + frames, c == 0 ? kLeft : kRight);
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(me->in_[c], frames));
+            me->heard_[c].store(in[frames - 1]);
+        }
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_[2] = {};
+    jack_port_t* in_[2] = {};
+    std::mutex mutex_;
+    std::set<std::string> others_;
+    int came_ = 0;
+    std::atomic<float> heard_[2] = {};
+};
+
+constexpr int kBound = 10000;  // ms; only a guard
+
+// Our one client while a stream is open: its name once it is the only one.
+std::string OnlyClient(Probe& probe) {
+    std::string name;
+    soundserver::Serve([&] {
+        const auto others = probe.Others();
+        name = others.size() == 1 ? *others.begin() : "";
+        return !name.empty();
+    }, kBound);
+    return name;
+}
+
+bool NoClientLeft(Probe& probe) { return soundserver::Serve([&] { return probe.Others().empty(); }, kBound); }
+
+TEST(AudioJackClients, OnlyAnOpenStreamOnAJackDeviceKeepsAClientOnTheServer) {
+    if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
+    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "clients");
+    if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
+    Probe probe;
+    ASSERT_TRUE(probe.Running());
+
+    // The listing, while the loopback captures.
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
+    HWAVEIN loopback = nullptr;
+    ASSERT_EQ(waveInOpen(&loopback, 0, &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    const int systemIn = soundserver::FindInput("system"), systemOut = soundserver::FindOutput("system");
+    ASSERT_GE(systemIn, 0);
+    ASSERT_GE(systemOut, 0);
+    EXPECT_GE(soundserver::FindInput("jack"), 0) << "ALSA's JACK plug-in is listed as before";
+    // The listing's clients came (ours, the ALSA plug-in's probe) and went.
+    EXPECT_TRUE(soundserver::Serve([&] { return probe.Came() > 0 && probe.Others().empty(); }, kBound))
+        << probe.Came() << " came, " << probe.Others().size() << " stay";
+    EXPECT_EQ(waveInClose(loopback), MMSYSERR_NOERROR);
+
+    {
+        SCOPED_TRACE("capture on \"system\"");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        HWAVEIN in = nullptr;
+        ASSERT_EQ(waveInOpen(&in, static_cast<UINT>(systemIn), &w, reinterpret_cast<DWORD_PTR>(event), 0,
+                             CALLBACK_EVENT),
+                  MMSYSERR_NOERROR);
+        const std::string ours = OnlyClient(probe);
+        ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
+        EXPECT_EQ(probe.Connect(probe.Name() + ":out_1", ours + ":in_1"), 0);
+        EXPECT_EQ(probe.Connect(probe.Name() + ":out_2", ours + ":in_2"), 0);
+        // Until a whole buffer holds the probe's constants: 0.5 and -0.25 of
+        // full scale, as 16-bit samples.
+        std::vector<std::int16_t> data(2 * 2048);
+        WAVEHDR h{};
+        bool constant = false;
+        waveInStart(in);
+        const auto start = std::chrono::steady_clock::now();
+        while (!constant && soundserver::MsSince(start) < kBound) {
+            h = WAVEHDR{};
+            h.lpData = reinterpret_cast<char*>(data.data());
+            h.dwBufferLength = static_cast<DWORD>(data.size() * 2);
+            ASSERT_EQ(waveInPrepareHeader(in, &h, sizeof h), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveInAddBuffer(in, &h, sizeof h), MMSYSERR_NOERROR);
+            while (!WaveHeaderIsDone(h) && soundserver::MsSince(start) < kBound) WaitForSingleObject(event, 100);
+            waveInUnprepareHeader(in, &h, sizeof h);
+            constant = h.dwBytesRecorded == data.size() * 2;
+            for (std::size_t i = 0; constant && i < data.size(); i += 2)
+                constant = data[i] == 16383 && data[i + 1] == -8191;
+        }
+        EXPECT_TRUE(constant) << "last frame " << data[data.size() - 2] << ", " << data.back();
+        EXPECT_EQ(probe.Others().size(), 1u);
+        waveInReset(in);
+        EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+        EXPECT_TRUE(NoClientLeft(probe)) << probe.Others().size() << " stay";
+        CloseHandle(event);
+    }
+    {
+        SCOPED_TRACE("output on \"system\"");
+        HWAVEOUT out = nullptr;
+        ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(systemOut), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        std::vector<std::int16_t> data(2 * 4800);
+        for (std::size_t i = 0; i < data.size(); i += 2) {
+            data[i] = 16384;
+            data[i + 1] = -8192;
+        }
+        WAVEHDR h{};
+        h.lpData = reinterpret_cast<char*>(data.data());
+        h.dwBufferLength = static_cast<DWORD>(data.size() * 2);
+        h.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        h.dwLoops = INFINITE;
+        ASSERT_EQ(waveOutPrepareHeader(out, &h, sizeof h), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(out, &h, sizeof h), MMSYSERR_NOERROR);
+        const std::string ours = OnlyClient(probe);
+        ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
+        EXPECT_EQ(probe.Connect(ours + ":out_1", probe.Name() + ":in_1"), 0);
+        EXPECT_EQ(probe.Connect(ours + ":out_2", probe.Name() + ":in_2"), 0);
+        EXPECT_TRUE(soundserver::Serve([&] { return probe.Heard(0) == kLeft && probe.Heard(1) == kRight; }, kBound))
+            << probe.Heard(0) << ", " << probe.Heard(1);
+        waveOutReset(out);
+        waveOutUnprepareHeader(out, &h, sizeof h);
+        EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+        EXPECT_TRUE(NoClientLeft(probe)) << probe.Others().size() << " stay";
+    }
+}
+
+}  // namespace
