@@ -321,13 +321,25 @@ private:
     static constexpr int kEmptyTop = std::numeric_limits<int>::max();
     static constexpr int kEmptyBottom = std::numeric_limits<int>::min();
 
-    // A whole band's row without branches, so that it runs as a few vector
-    // selects.
+    // A whole band's row as four-lane selects: inside a column's run the
+    // pen's pixel, elsewhere what was there.
     template <int N>
     void PaintRow(std::uint32_t* row, const int* top, const int* bottom, int y) const
     {
-        for (int k = 0; k < N; ++k)
-            row[k] = top[k] <= y && y <= bottom[k] ? t_.pixel : row[k];
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        constexpr int kLanes = int(sizeof(Lanes) / sizeof(std::int32_t));
+        static_assert(N % kLanes == 0);
+        const Lanes ys = Lanes{} + y;
+        const Lanes pixel = Lanes{} + std::int32_t(t_.pixel);
+        for (int k = 0; k < N; k += kLanes) {
+            Lanes t, b, r;
+            std::memcpy(&t, top + k, sizeof t);
+            std::memcpy(&b, bottom + k, sizeof b);
+            std::memcpy(&r, row + k, sizeof r);
+            const Lanes inside = (t <= ys) & (ys <= b);
+            r = (r & ~inside) | (pixel & inside);
+            std::memcpy(row + k, &r, sizeof r);
+        }
     }
 
     void PaintColumn(int x, int top, int bottom) const
