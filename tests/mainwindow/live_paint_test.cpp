@@ -55,17 +55,22 @@ TEST_F(LivePaint, EachBlockPaintsEachViewOnceOverItsPlotAreaAndNothingElseEveryB
     }
     QApplication::processEvents();
 
+    QWidget* spectrum = Form1->SpectrumBox->Widget();
+    QWidget* scope = Form1->ScopeBox->Widget();
     PaintCounter counter;
     constexpr int kBlocks = 12;
     for (int i = 1; i <= kBlocks; ++i) {
         Loopback().AdvanceFrames(points);
-        ASSERT_TRUE(ServeUntil([&] { return Blocks() >= 3 + std::uint64_t(i); }));
-        QApplication::processEvents();
+        ASSERT_TRUE(ServeUntil([&] { return Blocks() >= 3 + std::uint64_t(i); })) << i;
+        // The block's pass has drawn; the window's repaint follows from Qt's
+        // own queue (a generous bound guards a stuck one).
+        const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((counter.paints[spectrum] < i || counter.paints[scope] < i) && std::chrono::steady_clock::now() < by)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    QApplication::processEvents();
     Press();
 
-    QWidget* spectrum = Form1->SpectrumBox->Widget();
-    QWidget* scope = Form1->ScopeBox->Widget();
     EXPECT_EQ(counter.paints[spectrum], kBlocks);
     EXPECT_EQ(counter.paints[scope], kBlocks);
     EXPECT_EQ(counter.last[spectrum], spectrum->rect());
