@@ -10,6 +10,7 @@
 
 #include "engine/Fft.h"
 #include "mainwindow/Scope.h"
+#include "mainwindow/ViewWave.h"
 #include "vcl/Forms.h"
 #include "win/Dialogs.h"
 
@@ -39,6 +40,36 @@ inline void LoadNoisySine(Fft& e, double hz, unsigned seed)
         e.PutWindowedSample(v, i);
     }
     e.Transform(false, false);
+}
+
+// The live spectrum of the frame benchmarks on a view `width` pixels wide:
+// "A and B", fit screen on a logarithmic axis from 20 Hz to half the rate,
+// 12 dB steps at 2 pixels a dB, the drawing's every point joined.
+inline void UseLogSpectrumAB(ViewWave& v, int width, int rate)
+{
+    v.view.xAxisMode = 1;
+    v.view.lowHz = 20;
+    v.view.highHz = rate / 2;
+    v.view.logX = true;
+    v.view.pointsPerPixel = 0;
+    v.SetSpectrumWidth(width, 20, rate / 2);
+    v.SetDbStep(12);
+    v.SetDbPixelScale(2.0);
+    v.SetDbTop(12.0);
+    v.SetDbDivisionCount(16);
+    v.SetChannelMode(2);
+}
+
+// Runs the benchmarks headless (offscreen), without a main window; returns
+// the exit status.
+inline int RunHeadless(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Runs the benchmarks with the main window built from a configuration of the

@@ -3,6 +3,7 @@
 // counter "goal_fraction" is the share of it one rebuild takes), and the
 // pushes of one 65536-sample block into the scope estimator (goal: 1 ms;
 // "budget_fraction" is the share of the block's real time at 192000 Hz).
+#include "BenchSupport.h"
 #include "instruments/AUC.h"
 #include "instruments/TaskAUC.h"
 
@@ -66,10 +67,5 @@ BENCHMARK(PushBlock)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunHeadless(argc, argv);
 }

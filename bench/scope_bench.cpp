@@ -3,6 +3,7 @@
 // sin(x)/x table build of the full D/A display for 600- and 1920-pixel
 // scopes. A frame is drawn after every captured block and must stay well
 // under 5 ms; the table is built on a worker and may take longer.
+#include "BenchSupport.h"
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
 #include "mainwindow/DAprecompute.h"
@@ -78,10 +79,5 @@ BENCHMARK(SincTableBuild)->Arg(600)->Arg(1920)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunHeadless(argc, argv);
 }

@@ -52,17 +52,7 @@ struct ShownViews {
         b.Transform(false, false);
         view = std::make_unique<ViewWave>(scope, 0, kPoints, kScopeHeight, kWidth, 0, spectrum, kPoints, 10, 8, 1);
         ViewWave& v = *view;
-        v.view.xAxisMode = 1;
-        v.view.lowHz = 20;
-        v.view.highHz = kRate / 2;
-        v.view.logX = true;
-        v.view.pointsPerPixel = 0;
-        v.SetSpectrumWidth(kWidth, 20, kRate / 2);
-        v.SetDbStep(12);
-        v.SetDbPixelScale(2.0);
-        v.SetDbTop(12.0);
-        v.SetDbDivisionCount(16);
-        v.SetChannelMode(2);
+        UseLogSpectrumAB(v, kWidth, kRate);
         v.SetVerticalScale(32767.0 / kScopeHeight);
         v.SetZoomA(1);
         v.SetZoomB(1);
@@ -114,10 +104,5 @@ BENCHMARK(ScopeFrameShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunHeadless(argc, argv);
 }

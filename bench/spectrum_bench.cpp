@@ -45,17 +45,7 @@ void SpectrumFrame(benchmark::State& state)
         LoadNoisySine(b, 3000.0, 2);
 
         ViewWave renderer(nullptr, 0, kFftSize, 0, 0, 0, spectrum, kFftSize, 10, 8, 1);
-        renderer.view.xAxisMode = 1;
-        renderer.view.lowHz = 20;
-        renderer.view.highHz = kRate / 2;
-        renderer.view.logX = true;
-        renderer.view.pointsPerPixel = 0;
-        renderer.SetSpectrumWidth(kWidth, 20, kRate / 2);
-        renderer.SetDbStep(12);
-        renderer.SetDbPixelScale(2.0);
-        renderer.SetDbTop(12.0);
-        renderer.SetDbDivisionCount(16);
-        renderer.SetChannelMode(2);
+        UseLogSpectrumAB(renderer, kWidth, kRate);
 
         for (auto _ : state)
             renderer.DrawSpectrumLinesDbAB(&a, &b);

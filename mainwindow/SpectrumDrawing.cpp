@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 using spectrum_levels::LevelReader;
 using spectrum_levels::Magnitude;
@@ -301,13 +304,32 @@ public:
     {
     }
     int Split(double v) const { return std::min(splitTop_ - TruncDoubleSatInt32(v * scale_), bottom_); }
-    int Whole(double v) const { return std::min(Trunc(wholeTop_ - TruncDoubleSatInt32(v * scale_)), bottom_); }
+    int Whole(double v) const
+    {
+        const int n = TruncDoubleSatInt32(v * scale_);
+        const std::int64_t k = std::int64_t(n) - wholeBase_;
+        if (k < 0 || k >= kTabled)
+            return WholeOf(n);
+        // The extended difference costs far more than a look-up, and a
+        // drawing meets only a few hundred distinct n among its bins.
+        int& row = wholeRows_[std::size_t(k)];
+        if (row == kUnknown)
+            row = WholeOf(n);
+        return row;
+    }
 
 private:
+    int WholeOf(int n) const { return std::min(Trunc(wholeTop_ - n), bottom_); }
+
+    // The rows of the n that put a point within 2048 rows of the top.
+    static constexpr int kTabled = 4096;
+    static constexpr int kUnknown = std::numeric_limits<int>::min();
     int splitTop_;
     extended wholeTop_;
     double scale_;
     int bottom_;
+    std::int64_t wholeBase_ = std::int64_t(Trunc(wholeTop_)) - kTabled / 2;
+    mutable std::vector<int> wholeRows_ = std::vector<int>(kTabled, kUnknown);
 };
 
 }  // namespace

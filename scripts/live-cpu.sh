@@ -20,6 +20,7 @@
 # changes the figures.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/private-x.sh"
 mode=jack
 exe="$root/build/korvelle"
 seconds=20
@@ -43,7 +44,6 @@ if [ "$mode" = jack ]; then
 fi
 
 work=$(mktemp -d)
-fdfile="$work/display"
 pids=()
 cleanup() {
   local i p
@@ -64,20 +64,11 @@ trap cleanup EXIT
 # The processor time of a process and its threads, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$fdfile")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "live-cpu: the X server did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_private_x live-cpu
+pids+=("$xpid")
 
-# The program's configuration file lies next to it: a copy in the scratch
-# folder reads the one written here.
-cp "$exe" "$work/korvelle"
+# The configuration written here lies beside the copy that runs.
+copy_program "$exe" "$work"
 if [ "$mode" = jack ]; then
   server=$("$root/scripts/jack-test-server.sh" start "$work/jack" live)
   [ -n "$server" ] || { echo "live-cpu: no JACK server" >&2; exit 1; }

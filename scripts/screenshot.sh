@@ -13,6 +13,7 @@
 #   scripts/screenshot.sh [--first-measurement] [OUTDIR]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/private-x.sh"
 measure=0
 if [ "${1:-}" = "--first-measurement" ]; then
   measure=1
@@ -27,7 +28,6 @@ done
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
-fdfile=$(mktemp)
 
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null
@@ -36,20 +36,11 @@ cleanup() {
   [ -n "${wmpid:-}" ] && wait "$wmpid" 2>/dev/null
   [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null
   [ -n "${xpid:-}" ] && wait "$xpid" 2>/dev/null
-  rm -rf "$work" "$fdfile"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-xpid=$!
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$fdfile")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "screenshot: the X server did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_private_x screenshot
 # The measurement moves windows as a person does on a desktop: with a
 # window manager.
 if [ "$measure" -eq 1 ]; then
@@ -59,9 +50,7 @@ if [ "$measure" -eq 1 ]; then
   sleep 1
 fi
 
-# A program run from its build folder keeps its configuration beside itself:
-# a copy in the scratch folder keeps it there.
-cp "$exe" "$work/korvelle"
+copy_program "$exe" "$work"
 (cd "$work" && QT_QPA_PLATFORM=xcb exec "$work/korvelle") >"$work/korvelle.log" 2>&1 &
 app=$!
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -260,47 +261,122 @@ unsigned ThinSegments(const ThinTarget& t, const TPoint* points, int count, unsi
     return phase;
 }
 
-// The plain copying solid pen, the one a scope trace is drawn with. Painting
-// a pixel again changes nothing, so only the set of pixels matters: the
-// vertical segments that follow each other in one pixel column (dozens per
-// column in a dense trace) are merged into one run of rows, each painted
-// once, instead of being walked one by one over the same rows.
+// The plain copying solid pen, the one a scope or spectrum trace is drawn
+// with. Painting a pixel again changes nothing, so only the set of pixels
+// matters. A dense trace paints, in each pixel column, rows that touch one
+// another (its vertical strokes and the halves of the joins to the next
+// column), so the set is gathered as one run of rows per column and painted
+// once at the end. The runs are painted across: a row of a band of adjacent
+// columns at a time, because walking one column down an image whose rows
+// lie a power of two apart lands every pixel in the same cache set.
+class ColumnRuns {
+public:
+    explicit ColumnRuns(const ThinTarget& t) : t_(t)
+    {
+        top_.assign(std::size_t(t.w), kEmptyTop);
+        bottom_.assign(std::size_t(t.w), kEmptyBottom);
+    }
+
+    // Rows lo .. hi (lo <= hi, both on the surface) of column x. A run
+    // that does not touch the column's present one paints that one first.
+    void Add(int x, int lo, int hi)
+    {
+        int& top = top_[std::size_t(x)];
+        int& bottom = bottom_[std::size_t(x)];
+        if (top <= bottom && (lo > bottom + 1 || hi < top - 1))
+            PaintColumn(x, top, bottom);
+        else if (top <= bottom) {
+            top = std::min(top, lo);
+            bottom = std::max(bottom, hi);
+            return;
+        }
+        top = lo;
+        bottom = hi;
+    }
+
+    void Finish()
+    {
+        for (int band = 0; band < t_.w; band += kBand) {
+            const int end = std::min(band + kBand, t_.w);
+            int lo = kEmptyTop, hi = kEmptyBottom;
+            for (int x = band; x < end; ++x) {
+                lo = std::min(lo, top_[std::size_t(x)]);
+                hi = std::max(hi, bottom_[std::size_t(x)]);
+            }
+            const int* top = top_.data() + band;
+            const int* bottom = bottom_.data() + band;
+            for (int y = lo; y <= hi; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(t_.bits + t_.bpl * y) + band;
+                if (end - band == kBand)
+                    PaintRow<kBand>(row, top, bottom, y);
+                else
+                    for (int k = 0; k < end - band; ++k)
+                        row[k] = top[k] <= y && y <= bottom[k] ? t_.pixel : row[k];
+            }
+        }
+    }
+
+private:
+    static constexpr int kBand = 16;  // one cache line of pixels
+    static constexpr int kEmptyTop = std::numeric_limits<int>::max();
+    static constexpr int kEmptyBottom = std::numeric_limits<int>::min();
+
+    // A whole band's row as four-lane selects: inside a column's run the
+    // pen's pixel, elsewhere what was there.
+    template <int N>
+    void PaintRow(std::uint32_t* row, const int* top, const int* bottom, int y) const
+    {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        constexpr int kLanes = int(sizeof(Lanes) / sizeof(std::int32_t));
+        static_assert(N % kLanes == 0);
+        const Lanes ys = Lanes{} + y;
+        const Lanes pixel = Lanes{} + std::int32_t(t_.pixel);
+        for (int k = 0; k < N; k += kLanes) {
+            Lanes t, b, r;
+            std::memcpy(&t, top + k, sizeof t);
+            std::memcpy(&b, bottom + k, sizeof b);
+            std::memcpy(&r, row + k, sizeof r);
+            const Lanes inside = (t <= ys) & (ys <= b);
+            r = (r & ~inside) | (pixel & inside);
+            std::memcpy(row + k, &r, sizeof r);
+        }
+    }
+
+    void PaintColumn(int x, int top, int bottom) const
+    {
+        uchar* column = t_.bits + 4 * x;
+        for (int y = top; y <= bottom; ++y)
+            *reinterpret_cast<std::uint32_t*>(column + t_.bpl * y) = t_.pixel;
+    }
+
+    const ThinTarget& t_;
+    std::vector<int> top_, bottom_;
+};
+
+// Below this many points a polyline is painted segment by segment: the
+// column runs cost a pass over the surface's width.
+constexpr int kColumnRunPoints = 64;
+
 void SolidCopySegments(const ThinTarget& t, const TPoint* points, int count)
 {
-    // Rows top..bottom of column x still to be painted; none while top > bottom.
-    int x = 0, top = 0, bottom = -1;
-    auto flush = [&] {
-        uchar* column = t.bits + 4 * x;
-        for (int y = top; y <= bottom; ++y)
-            *reinterpret_cast<std::uint32_t*>(column + t.bpl * y) = t.pixel;
-        bottom = top - 1;
-    };
+    if (count < kColumnRunPoints) {
+        for (int i = 1; i < count; ++i)
+            ThinSegment<pmCopy, false>(t, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, 0);
+        return;
+    }
+    ColumnRuns runs(t);
     for (int i = 1; i < count; ++i) {
         const TPoint a = points[i - 1], b = points[i];
         if (a.x == b.x && a.y != b.y && a.x >= 0 && a.x < t.w && a.y >= 0 && a.y < t.h && b.y >= 0
             && b.y < t.h) {
             // A vertical segment on the surface paints its rows from a.y
-            // up to, not including, b.y. Following the previous one down its
-            // column, its rows touch the run so far; a trace that comes back
-            // to the column at other rows starts a run of its own.
-            const int lo = a.y < b.y ? a.y : b.y + 1;
-            const int hi = a.y < b.y ? b.y - 1 : a.y;
-            if (top <= bottom && x == a.x && lo <= bottom + 1 && hi >= top - 1) {
-                top = std::min(top, lo);
-                bottom = std::max(bottom, hi);
-            } else {
-                if (top <= bottom)
-                    flush();
-                x = a.x;
-                top = lo;
-                bottom = hi;
-            }
+            // up to, not including, b.y.
+            runs.Add(a.x, a.y < b.y ? a.y : b.y + 1, a.y < b.y ? b.y - 1 : a.y);
         } else {
-            ThinSegment<pmCopy, false>(t, a.x, a.y, b.x, b.y, 0);
+            WalkLine(a.x, a.y, b.x, b.y, t.w, t.h, [&](int x, int y, int64) { runs.Add(x, y, y); });
         }
     }
-    if (top <= bottom)
-        flush();
+    runs.Finish();
 }
 
 template <TPenMode Mode>

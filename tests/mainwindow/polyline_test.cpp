@@ -399,3 +399,65 @@ TEST(PolyLine, FilledDrawingGoesToTheDeviceContextTheCanvasDrawsOn)
     EXPECT_FALSE(target.Painted(kInk).empty());
     EXPECT_EQ(FromPixel(own.pixel(3, 5)), kBack);
 }
+
+// A dense trace is painted in runs of rows per column rather than segment by
+// segment; the pixels must be exactly those of its segments drawn one at a
+// time. Pseudo-random traces of every kind a view draws: many points per
+// column (a spectrum), columns left behind and visited again, steps of
+// several columns, points far off the surface, and a column whose strokes
+// do not touch.
+TEST(PolyLine, DenseTracesPaintExactlyTheirSegments)
+{
+    constexpr int kW = 96, kH = 64;
+    struct Case {
+        const char* name;
+        int points;
+        int xStepMax;   // x advances 0 .. xStepMax - 1 per point
+        int backEvery;  // every so many points x steps back (0: never)
+        int yRange;     // y drawn from -yRange/4 .. yRange*3/4
+        int farEvery;   // every so many points one lies far off (0: never)
+    };
+    const Case cases[] = {
+        {"spectrum: dozens of points per column", 3000, 2, 0, kH, 0},
+        {"noisy trace off the top and bottom", 2000, 2, 0, 3 * kH, 0},
+        {"sparse steps of several columns", 200, 6, 0, kH, 0},
+        {"columns visited again", 1500, 2, 7, kH, 0},
+        {"far points every so often", 1500, 2, 0, kH, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned seed = 12345;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % unsigned(n));
+        };
+        Points pts;
+        int x = -3;
+        for (int i = 0; i < c.points; ++i) {
+            if (c.backEvery && i % c.backEvery == c.backEvery - 1)
+                x -= next(4);
+            else
+                x += next(c.xStepMax);
+            int y = next(c.yRange) - c.yRange / 4;
+            if (c.farEvery && i % c.farEvery == 0)
+                y = next(2) ? kFar : -kFar;
+            pts.push_back(TPoint{x % (kW + 8), y});
+        }
+        // Two rows far apart in one column: two runs that do not touch.
+        pts.push_back(TPoint{10, 2});
+        pts.push_back(TPoint{10, 5});
+        pts.push_back(TPoint{11, 50});
+        pts.push_back(TPoint{10, 55});
+        pts.push_back(TPoint{10, 60});
+
+        Surface segments(kW, kH);
+        segments.canvas.Pen()->SetColor(kInk);
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            segments.canvas.MoveTo(pts[i - 1].x, pts[i - 1].y);
+            segments.canvas.LineTo(pts[i].x, pts[i].y);
+        }
+        const Pixels expected = segments.Painted(kInk);
+        ASSERT_GT(expected.size(), 200u);
+        EXPECT_EQ(PolylinePixels(pts, kW, kH), expected);
+    }
+}
