@@ -50,7 +50,11 @@ std::string RunTool(const QString& program, const QStringList& args, int* exitCo
     QProcess p;
     p.start(program, args);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!p.waitForFinished(5) && std::chrono::steady_clock::now() < deadline)
+    // A command the tool sets off may open a modal window whose loop runs
+    // inside processEvents and sees the program end; waitForFinished then
+    // answers false for good, so the state is what tells.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(5) &&
+           std::chrono::steady_clock::now() < deadline)
         QApplication::processEvents(QEventLoop::AllEvents);
     if (p.state() != QProcess::NotRunning) {
         p.kill();
@@ -92,6 +96,14 @@ bool Exposed(TForm& form)
 {
     QWindow* w = WindowOf(form)->windowHandle();
     return w && w->isExposed();
+}
+
+// Shown and framed: the window manager has put its frame around the window,
+// so where the window lies on the screen is settled.
+bool Framed(TForm& form)
+{
+    QWidget* w = WindowOf(form);
+    return Exposed(form) && w->frameGeometry() != w->geometry();
 }
 
 void ClickAt(const QPoint& global)
@@ -307,22 +319,53 @@ std::string ThroughRealBox(const std::function<void()>& command, bool* topmost)
             ok = box->buttons().value(0);
         ClickAt(ok->mapToGlobal(ok->rect().center()));
     });
+    // The box may be raised from inside another modal window's loop: done
+    // is when that one is the modal window again.
+    QWidget* const outer = QApplication::activeModalWidget();
     poll.start();
     command();
-    Until([&] { return !text.empty() && !QApplication::activeModalWidget(); }, 20);
+    Until([&] { return !text.empty() && QApplication::activeModalWidget() == outer; }, 20);
     SetDialogResponder(scripted);
     return text;
 }
 
 // The menu bar of a shown window lies uncovered: what is under the middle
-// of each title is the bar itself.
+// of each title is the bar itself. (The server is asked what lies there: a
+// window the window manager is still moving into place shows it a moment
+// later.)
 void ExpectBarUncovered(TForm& form)
 {
     QMenuBar* bar = BarOf(form);
     ASSERT_NE(bar, nullptr);
     ASSERT_FALSE(bar->actions().isEmpty());
     for (QAction* t : bar->actions())
-        EXPECT_EQ(QApplication::widgetAt(TitlePoint(form, t)), bar) << Plain(t->text()).toStdString();
+        EXPECT_TRUE(Until([&] { return QApplication::widgetAt(TitlePoint(form, t)) == bar; }, 5))
+            << Plain(t->text()).toStdString() << " is covered by "
+            << (QApplication::widgetAt(TitlePoint(form, t)) ? QApplication::widgetAt(TitlePoint(form, t))->metaObject()->className() : "nothing of ours");
+}
+
+// Counts the close requests a window gets from the window manager.
+struct CloseRequests : QObject {
+    explicit CloseRequests(QWidget* window) : watched(window) { watched->installEventFilter(this); }
+    ~CloseRequests() override { watched->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == watched && event->type() == QEvent::Close && event->spontaneous())
+            ++count;
+        return false;
+    }
+    QWidget* watched;
+    int count = 0;
+};
+
+// Clicks the close button the window manager draws at the right end of the
+// window's title bar (openbox's default layout ends in it).
+void ClickFrameCloseButton(TForm& form)
+{
+    QWidget* w = WindowOf(form);
+    const QRect frame = w->frameGeometry();
+    const int titleBar = w->geometry().top() - frame.top();
+    ClickAt(QPoint(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2));
 }
 
 // One chart viewer's File commands: captions and what shows its curve.
@@ -395,7 +438,7 @@ protected:
     void ShowAndWait(T& form)
     {
         form.Show();
-        ASSERT_TRUE(Until([&form] { return Exposed(form); }));
+        ASSERT_TRUE(Until([&form] { return Framed(form); }));
         Settle();
     }
 };
@@ -427,7 +470,7 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     Loopback().SetJig(audio::JigCircuit::Resistor(470, 1000));
     f.IMD->SetChecked(true);
     TImpedance1& meter = *Impedance1;
-    ASSERT_TRUE(Until([&meter] { return Exposed(meter); }));
+    ASSERT_TRUE(Until([&meter] { return Framed(meter); }));
     Settle();
     meter.CA->SetItemIndex(0);  // against time
     auto click = [](TControl* c) { ClickAt(c->Widget()->mapToGlobal(c->Widget()->rect().center())); };
@@ -477,7 +520,7 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* viewer = dynamic_cast<TGview*>(TControl::FromWidget(QApplication::activeModalWidget()));
-        if (!viewer || !Exposed(*viewer))
+        if (!viewer || !Framed(*viewer))
             return;
         poll.stop();
         viewed = true;
@@ -602,6 +645,31 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     EXPECT_TRUE(std::stoul(m[1].str(), nullptr, 0) & 1) << hints;
     EXPECT_FALSE(std::stoul(m[2].str(), nullptr, 0) & 0x20) << hints;
     ShotWithFileMenu(*w, "menus-uncertainty.png");
+    // Openbox frames it with a close button and offers Alt+F4 anyway; both
+    // arrive as the window manager's close request, which the window
+    // ignores without a word (its close handlers are not even asked).
+    // (The click lands on the button: a window with a close box closes by it.)
+    TForm plain(nullptr);
+    plain.SetCaption("With a close box");
+    plain.SetBounds(700, 100, 300, 200);
+    ShowAndWait(plain);
+    ClickFrameCloseButton(plain);
+    ASSERT_TRUE(Until([&plain] { return !WindowOf(plain)->isVisible(); }, 10)) << "the click misses the button";
+    int queries = 0;
+    w->OnCloseQuery = [&queries](TObject*, bool&) { ++queries; };
+    {
+        CloseRequests requests(WindowOf(*w));
+        ClickFrameCloseButton(*w);
+        ASSERT_TRUE(Until([&requests] { return requests.count == 1; }, 10)) << "the frame's close button";
+        Activate(*w);
+        Xdo({"key", "alt+F4"});
+        ASSERT_TRUE(Until([&requests] { return requests.count == 2; }, 10)) << "Alt+F4";
+        Settle();
+    }
+    EXPECT_TRUE(WindowOf(*w)->isVisible());
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box";
+    w->OnCloseQuery = nullptr;
 
     const fs::path chart = folder_ / "histogram.tee";
     ScriptedDialogs().QueueFile(chart.string());
@@ -651,7 +719,6 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     EXPECT_EQ(ThroughRealBox(
                   [&] {
                       ClickAt(w->Button5->Widget()->mapToGlobal(w->Button5->Widget()->rect().center()));
-                      Until([] { return QApplication::activeModalWidget() != nullptr; }, 10);
                   },
                   &topmost),
               "Visible istogram saved in Windows Clipboard.");
