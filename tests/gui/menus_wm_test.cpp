@@ -26,12 +26,8 @@
 #include <regex>
 #include <sstream>
 
-#include "generator/GenData.h"
-#include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
-#include "impedance/RLCmeter1.h"
-#include "impedance/TaskGFsin.h"
 #include "instruments/AUC.h"
+#include "support/MeterOnJig.h"
 #include "vcl/Chart.h"
 #include "viewers/DataShow.h"
 #include "viewers/Gshow.h"
@@ -426,7 +422,7 @@ std::vector<double> Values(TChartSeries* s)
     return v;
 }
 
-class MenusOnX11 : public GuiFixture {
+class MenusOnX11 : public MeterOnJigFixture {
 protected:
     void SetUp() override
     {
@@ -449,26 +445,7 @@ protected:
 // picture's box is the topmost window; "Exit" closes the viewer.
 TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
 {
-    ShowMainWindow();
-    TForm1& f = *Form1;
-    f.OutputDevice = 1;
-    f.OutVolume->SetPosition(100);
-    ASSERT_NE(Impedance1, nullptr);
-    DatiGeneratore.FreqCampGen = 40960;
-    DatiGeneratore.BitPerS = 16;
-    DatiGeneratore.BuffSamples = 1024;
-    DatiGeneratore.NumOfBuff = 3;
-    Setting->AutoBias->SetChecked(false);
-    ZrlcData.AutoBias = false;
-    Setting->LOOPsingen->SetChecked(false);
-    ZrlcData.LOOPsingen = false;
-    ZrlcData.Reference = 2;
-    ZrlcData.AutoManual = 0;
-    ZrlcData.Frequency = 99;
-    Impedance1->LoadSettings();
-    Impedance1->ComboBox2->SetItemIndex(99);
-    Loopback().SetJig(audio::JigCircuit::Resistor(470, 1000));
-    f.IMD->SetChecked(true);
+    OpenMeter(audio::JigCircuit::Resistor(470, 1000), false);
     TImpedance1& meter = *Impedance1;
     ASSERT_TRUE(Until([&meter] { return Framed(meter); }));
     Settle();
@@ -479,8 +456,6 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     ASSERT_TRUE(Until([&meter] { return meter.Button1->Caption() == "Stop"; }));
     click(meter.Button4);  // "Capt. auto"
     ASSERT_TRUE(Until([&meter] { return meter.CaptureOn; }));
-    SinGen* tone = meter.Tone;
-    ASSERT_NE(tone, nullptr);
     // The test is the device's clock: it feeds the loopback only as fast as
     // the machine lets the tone thread and the pass keep up, so the
     // program's real-time check for a silent device is fed while the test
@@ -489,17 +464,8 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     deviceAlive.setInterval(100);
     QObject::connect(&deviceAlive, &QTimer::timeout, [] { Form1->BlockArrived(); });
     deviceAlive.start();
-    std::int64_t advanced = 0;
-    for (int block = 0; block < 60 && meter.CaptureMain.Count < 5; ++block) {
-        const std::uint64_t target = Blocks() + 1;
-        for (int k = 0; k < 4; ++k) {
-            Loopback().AdvanceFrames(1024, 40960);
-            ++advanced;
-            const std::int64_t want = tone->BufferCount() + advanced - 2;
-            ASSERT_TRUE(ServeUntil([tone, want] { return tone->BuffersFilled() >= want; }, 20));
-        }
-        ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20));
-    }
+    for (int block = 0; block < 60 && meter.CaptureMain.Count < 5; ++block)
+        MeterBlock();
     Settle();
     const int points = meter.CaptureMain.Count;
     ASSERT_GE(points, 5);
