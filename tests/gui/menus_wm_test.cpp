@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -197,7 +198,9 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
         EXPECT_FALSE(AccessKey(a->text()).isNull()) << item.toStdString();
         Xdo({"key", QString(AccessKey(a->text()))});
     }
-    Until([menu] { return !menu->isVisible(); }, 10);
+    // The command may free the window, and the menu with it.
+    QPointer<QMenu> alive(menu);
+    Until([alive] { return !alive || !alive->isVisible(); }, 10);
     Settle();
     return true;
 }
@@ -251,8 +254,9 @@ QRgb Rgb(TColor c)
 }
 
 // The PDF is one page whose picture holds at least `least` pixels of the
-// trace's colour.
-void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least)
+// trace's colour, counted in the part `inside` of the page (fractions of its
+// width and height).
+void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least, const QRectF& inside = QRectF(0, 0, 1, 1))
 {
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
     int code = 0;
@@ -270,7 +274,9 @@ void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least)
     ASSERT_FALSE(page.isNull());
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         page.save(QDir(dir).filePath(QString::fromStdString(pdf.stem().string() + "-pdf.png")));
-    EXPECT_GE(CountNear(page, trace), least) << pdf;
+    const QRect part(int(inside.x() * page.width()), int(inside.y() * page.height()),
+                     int(inside.width() * page.width()), int(inside.height() * page.height()));
+    EXPECT_GE(CountNear(page.copy(part), trace), least) << pdf;
 }
 
 std::string Clipboard(const char* target = nullptr)
@@ -281,16 +287,20 @@ std::string Clipboard(const char* target = nullptr)
     return RunTool("xclip", args);
 }
 
-// The client windows in the window manager's stacking order, bottom first.
-std::vector<unsigned long> Stacking()
+// The windows a list of the window manager's names (a property of the root
+// window), in its order.
+std::vector<unsigned long> ManagedWindows(const char* property)
 {
-    const std::string out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const std::string out = RunTool("xprop", {"-root", property});
     std::vector<unsigned long> ids;
     std::regex hex("0x[0-9a-fA-F]+");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), hex); it != std::sregex_iterator(); ++it)
         ids.push_back(std::stoul(it->str(), nullptr, 16));
     return ids;
 }
+
+// The client windows in stacking order, bottom first.
+std::vector<unsigned long> Stacking() { return ManagedWindows("_NET_CLIENT_LIST_STACKING"); }
 
 // Runs a command that raises a real message box (the program's own Qt
 // boxes, not the scripted ones): the box must become the topmost window;
@@ -597,10 +607,13 @@ TEST_F(MenusOnX11, ScreenShotViewerCommands)
 TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
 {
     std::unique_ptr<TAuncertainty> w(NewForm<TAuncertainty>(nullptr));
+    // Seven values, each in an interval of its own: seven bars of 1/7.
     for (int i = 0; i < 200; ++i)
         w->StoreValue(extended(10 + (i % 7)));
+    w->NumInt = 7;
     w->ComputeStatistics(w->TakeSnapshot());
-    w->DrawHistogram(w->Count);
+    w->Button3->Click();  // "Auto Min Max": the intervals and the axis span 10 to 16
+    ASSERT_EQ(w->Series1->Count(), 7);
     ShowAndWait(*w);
     ExpectBarUncovered(*w);
     // No close button: the window asks the window manager for none (the
@@ -679,7 +692,9 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     SetDialogResponder(scripted);
     ASSERT_TRUE(answered);
     EXPECT_EQ(ChosenPrintTarget().outputFile, pdf.string());
-    ExpectOnePagePdfShowing(pdf, Rgb(w->Series1->SeriesColor()), 20);
+    // The bars fill much of the plot, the middle of the page; the title
+    // above it, in a colour of the same hue, is left out of the count.
+    ExpectOnePagePdfShowing(pdf, Rgb(w->Series1->SeriesColor()), 5000, QRectF(0.15, 0.15, 0.7, 0.7));
 
     bool topmost = false;
     EXPECT_EQ(ThroughRealBox(
