@@ -491,8 +491,13 @@ bool TForm::WidgetEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Close:
-        // Closing by the window manager takes the same path as Close().
         event->ignore();
+        // A form without a close box is closed by the program alone. Some
+        // window managers frame every window with a close button and an
+        // Alt+F4 however the window asks; their request is refused silently.
+        if (event->spontaneous() && !(FBorderIcons & biSystemMenu))
+            return true;
+        // Otherwise closing by the window manager takes the same path as Close().
         Close();
         return true;
     case QEvent::Show:

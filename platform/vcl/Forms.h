@@ -85,6 +85,7 @@ public:
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
     // Which caption buttons the window offers; biSystemMenu is the close box.
+    // Without it the window manager's own close requests are ignored.
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons icons);
     TPosition Position() const { return FPosition; }

@@ -426,13 +426,19 @@ void ApplyPrintTarget(QPrinter& printer, const PrintTarget& target)
 
 PrintTarget PrintTargetOf(const QPrinter& printer)
 {
+    return PrintTargetOf(printer.outputFormat() == QPrinter::PdfFormat, printer.outputFileName().toStdString(),
+                         printer.printerName().toStdString());
+}
+
+PrintTarget PrintTargetOf(bool pdfFormat, const std::string& outputFile, const std::string& printerName)
+{
     PrintTarget target;
     // A file chosen in the dialog is written as a PDF whatever printer the
     // list showed last; the printer name is then empty or meaningless.
-    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
-        target.outputFile = printer.outputFileName().toStdString();
+    if (pdfFormat || !outputFile.empty())
+        target.outputFile = outputFile;
     else
-        target.printerName = printer.printerName().toStdString();
+        target.printerName = printerName;
     return target;
 }
 

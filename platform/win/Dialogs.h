@@ -106,6 +106,10 @@ PrintTarget ChosenPrintTarget();
 // dialog's answer).
 void ApplyPrintTarget(QPrinter& printer, const PrintTarget& target);
 PrintTarget PrintTargetOf(const QPrinter& printer);
+// The same from what a printer reports: whether it writes PDF, its output
+// file and its printer name. (A printer object takes only names of printers
+// the system has, so this is the form to check a printer's choice with.)
+PrintTarget PrintTargetOf(bool pdfFormat, const std::string& outputFile, const std::string& printerName);
 
 // --- colour and font choosers ----------------------------------------------
 

@@ -11,61 +11,28 @@
 #include <QDir>
 #include <QTest>
 
-#include "generator/GenData.h"
-#include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
-#include "impedance/RLCmeter1.h"
-#include "impedance/TaskGFsin.h"
+#include "support/MeterOnJig.h"
 
 namespace {
 
 constexpr std::int32_t kToneFrames = 1024;
 
-class LmsCalibrationOnX11 : public GuiFixture {
+class LmsCalibrationOnX11 : public MeterOnJigFixture {
 protected:
-    // Moves the clock one tone buffer at a time until the next captured
-    // block, letting the tone thread refill its ring after each.
     void NextBlock()
     {
-        SinGen* tone = Impedance1->Tone;
-        const std::uint64_t target = Blocks() + 1;
-        for (std::int32_t frames = 0; frames < Form1->BufferPoints; frames += kToneFrames) {
-            Loopback().AdvanceFrames(kToneFrames, 40960);
-            ++buffers_;
-            const std::int64_t want = tone->BufferCount() + buffers_ - 2;
-            ASSERT_TRUE(ServeUntil([tone, want] { return tone->BuffersFilled() >= want; }, 20));
-        }
-        ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20));
+        MeterBlock();
         Settle();
     }
-
-    std::int64_t buffers_ = 0;
 };
 
 TEST_F(LmsCalibrationOnX11, ErrorTextStandsDuringTheAutomaticCalibration)
 {
-    ShowMainWindow();
-    Form1->OutputDevice = 1;  // the loopback
-    ASSERT_NE(GenFun, nullptr);
-    ASSERT_NE(Impedance1, nullptr);
-    DatiGeneratore.FreqCampGen = 40960;
-    DatiGeneratore.BitPerS = 16;
-    DatiGeneratore.BuffSamples = kToneFrames;
-    DatiGeneratore.NumOfBuff = 3;
-    Setting->AutoBias->SetChecked(true);
-    ZrlcData.AutoBias = true;
-    Setting->LOOPsingen->SetChecked(false);
-    ZrlcData.LOOPsingen = false;
-    Setting->Method->SetItemIndex(1);  // LMS
-    Setting->MethodClick(Setting->Method);
-    ZrlcData.Reference = 2;
-    ZrlcData.Frequency = 99;
-    Impedance1->LoadSettings();
-    Impedance1->ComboBox2->SetItemIndex(99);
-    Loopback().SetJig(audio::JigCircuit::OpenLeads(1000));
-    Form1->IMD->SetChecked(true);
-    QWidget* meter = Impedance1->Widget()->window();
-    ASSERT_TRUE(ServeUntil([meter] { return meter->windowHandle() && meter->windowHandle()->isExposed(); }, 20));
+    OpenMeter(audio::JigCircuit::OpenLeads(1000), true, kToneFrames, [] {
+        Setting->Method->SetItemIndex(1);  // LMS
+        Setting->MethodClick(Setting->Method);
+    });
+    QWidget* meter = meter_;
     ASSERT_EQ(Impedance1->Caption(), "ZRLC meter LMS method");
     // Just below -1 dB, so that the automatic level settles at once.
     Form1->OutVolume->SetPosition(88);
@@ -100,7 +67,7 @@ TEST_F(LmsCalibrationOnX11, ErrorTextStandsDuringTheAutomaticCalibration)
         meter->grab().save(QDir(dir).filePath("zrlc-lms-calibrating.png"));
 
     // It stands, renewed every block, until the calibration ends.
-    while (ZrlcData.AutoBiasRunning && buffers_ < 400) {
+    while (ZrlcData.AutoBiasRunning && toneBuffers_ < 400) {
         EXPECT_TRUE(std::regex_match(Impedance1->Label10->Caption(), errorText)) << Impedance1->Label10->Caption();
         NextBlock();
     }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -26,12 +27,8 @@
 #include <regex>
 #include <sstream>
 
-#include "generator/GenData.h"
-#include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
-#include "impedance/RLCmeter1.h"
-#include "impedance/TaskGFsin.h"
 #include "instruments/AUC.h"
+#include "support/MeterOnJig.h"
 #include "vcl/Chart.h"
 #include "viewers/DataShow.h"
 #include "viewers/Gshow.h"
@@ -50,7 +47,11 @@ std::string RunTool(const QString& program, const QStringList& args, int* exitCo
     QProcess p;
     p.start(program, args);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!p.waitForFinished(5) && std::chrono::steady_clock::now() < deadline)
+    // A command the tool sets off may open a modal window whose loop runs
+    // inside processEvents and sees the program end; waitForFinished then
+    // answers false for good, so the state is what tells.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(5) &&
+           std::chrono::steady_clock::now() < deadline)
         QApplication::processEvents(QEventLoop::AllEvents);
     if (p.state() != QProcess::NotRunning) {
         p.kill();
@@ -92,6 +93,14 @@ bool Exposed(TForm& form)
 {
     QWindow* w = WindowOf(form)->windowHandle();
     return w && w->isExposed();
+}
+
+// Shown and framed: the window manager has put its frame around the window,
+// so where the window lies on the screen is settled.
+bool Framed(TForm& form)
+{
+    QWidget* w = WindowOf(form);
+    return Exposed(form) && w->frameGeometry() != w->geometry();
 }
 
 void ClickAt(const QPoint& global)
@@ -189,7 +198,9 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
         EXPECT_FALSE(AccessKey(a->text()).isNull()) << item.toStdString();
         Xdo({"key", QString(AccessKey(a->text()))});
     }
-    Until([menu] { return !menu->isVisible(); }, 10);
+    // The command may free the window, and the menu with it.
+    QPointer<QMenu> alive(menu);
+    Until([alive] { return !alive || !alive->isVisible(); }, 10);
     Settle();
     return true;
 }
@@ -243,8 +254,9 @@ QRgb Rgb(TColor c)
 }
 
 // The PDF is one page whose picture holds at least `least` pixels of the
-// trace's colour.
-void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least)
+// trace's colour, counted in the part `inside` of the page (fractions of its
+// width and height).
+void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least, const QRectF& inside = QRectF(0, 0, 1, 1))
 {
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
     int code = 0;
@@ -262,7 +274,9 @@ void ExpectOnePagePdfShowing(const fs::path& pdf, QRgb trace, int least)
     ASSERT_FALSE(page.isNull());
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         page.save(QDir(dir).filePath(QString::fromStdString(pdf.stem().string() + "-pdf.png")));
-    EXPECT_GE(CountNear(page, trace), least) << pdf;
+    const QRect part(int(inside.x() * page.width()), int(inside.y() * page.height()),
+                     int(inside.width() * page.width()), int(inside.height() * page.height()));
+    EXPECT_GE(CountNear(page.copy(part), trace), least) << pdf;
 }
 
 std::string Clipboard(const char* target = nullptr)
@@ -273,16 +287,20 @@ std::string Clipboard(const char* target = nullptr)
     return RunTool("xclip", args);
 }
 
-// The client windows in the window manager's stacking order, bottom first.
-std::vector<unsigned long> Stacking()
+// The windows a list of the window manager's names (a property of the root
+// window), in its order.
+std::vector<unsigned long> ManagedWindows(const char* property)
 {
-    const std::string out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const std::string out = RunTool("xprop", {"-root", property});
     std::vector<unsigned long> ids;
     std::regex hex("0x[0-9a-fA-F]+");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), hex); it != std::sregex_iterator(); ++it)
         ids.push_back(std::stoul(it->str(), nullptr, 16));
     return ids;
 }
+
+// The client windows in stacking order, bottom first.
+std::vector<unsigned long> Stacking() { return ManagedWindows("_NET_CLIENT_LIST_STACKING"); }
 
 // Runs a command that raises a real message box (the program's own Qt
 // boxes, not the scripted ones): the box must become the topmost window;
@@ -307,22 +325,53 @@ std::string ThroughRealBox(const std::function<void()>& command, bool* topmost)
             ok = box->buttons().value(0);
         ClickAt(ok->mapToGlobal(ok->rect().center()));
     });
+    // The box may be raised from inside another modal window's loop: done
+    // is when that one is the modal window again.
+    QWidget* const outer = QApplication::activeModalWidget();
     poll.start();
     command();
-    Until([&] { return !text.empty() && !QApplication::activeModalWidget(); }, 20);
+    Until([&] { return !text.empty() && QApplication::activeModalWidget() == outer; }, 20);
     SetDialogResponder(scripted);
     return text;
 }
 
 // The menu bar of a shown window lies uncovered: what is under the middle
-// of each title is the bar itself.
+// of each title is the bar itself. (The server is asked what lies there: a
+// window the window manager is still moving into place shows it a moment
+// later.)
 void ExpectBarUncovered(TForm& form)
 {
     QMenuBar* bar = BarOf(form);
     ASSERT_NE(bar, nullptr);
     ASSERT_FALSE(bar->actions().isEmpty());
     for (QAction* t : bar->actions())
-        EXPECT_EQ(QApplication::widgetAt(TitlePoint(form, t)), bar) << Plain(t->text()).toStdString();
+        EXPECT_TRUE(Until([&] { return QApplication::widgetAt(TitlePoint(form, t)) == bar; }, 5))
+            << Plain(t->text()).toStdString() << " is covered by "
+            << (QApplication::widgetAt(TitlePoint(form, t)) ? QApplication::widgetAt(TitlePoint(form, t))->metaObject()->className() : "nothing of ours");
+}
+
+// Counts the close requests a window gets from the window manager.
+struct CloseRequests : QObject {
+    explicit CloseRequests(QWidget* window) : watched(window) { watched->installEventFilter(this); }
+    ~CloseRequests() override { watched->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == watched && event->type() == QEvent::Close && event->spontaneous())
+            ++count;
+        return false;
+    }
+    QWidget* watched;
+    int count = 0;
+};
+
+// Clicks the close button the window manager draws at the right end of the
+// window's title bar (openbox's default layout ends in it).
+void ClickFrameCloseButton(TForm& form)
+{
+    QWidget* w = WindowOf(form);
+    const QRect frame = w->frameGeometry();
+    const int titleBar = w->geometry().top() - frame.top();
+    ClickAt(QPoint(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2));
 }
 
 // One chart viewer's File commands: captions and what shows its curve.
@@ -383,7 +432,7 @@ std::vector<double> Values(TChartSeries* s)
     return v;
 }
 
-class MenusOnX11 : public GuiFixture {
+class MenusOnX11 : public MeterOnJigFixture {
 protected:
     void SetUp() override
     {
@@ -395,7 +444,7 @@ protected:
     void ShowAndWait(T& form)
     {
         form.Show();
-        ASSERT_TRUE(Until([&form] { return Exposed(form); }));
+        ASSERT_TRUE(Until([&form] { return Framed(form); }));
         Settle();
     }
 };
@@ -406,28 +455,9 @@ protected:
 // picture's box is the topmost window; "Exit" closes the viewer.
 TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
 {
-    ShowMainWindow();
-    TForm1& f = *Form1;
-    f.OutputDevice = 1;
-    f.OutVolume->SetPosition(100);
-    ASSERT_NE(Impedance1, nullptr);
-    DatiGeneratore.FreqCampGen = 40960;
-    DatiGeneratore.BitPerS = 16;
-    DatiGeneratore.BuffSamples = 1024;
-    DatiGeneratore.NumOfBuff = 3;
-    Setting->AutoBias->SetChecked(false);
-    ZrlcData.AutoBias = false;
-    Setting->LOOPsingen->SetChecked(false);
-    ZrlcData.LOOPsingen = false;
-    ZrlcData.Reference = 2;
-    ZrlcData.AutoManual = 0;
-    ZrlcData.Frequency = 99;
-    Impedance1->LoadSettings();
-    Impedance1->ComboBox2->SetItemIndex(99);
-    Loopback().SetJig(audio::JigCircuit::Resistor(470, 1000));
-    f.IMD->SetChecked(true);
+    OpenMeter(audio::JigCircuit::Resistor(470, 1000), false);
     TImpedance1& meter = *Impedance1;
-    ASSERT_TRUE(Until([&meter] { return Exposed(meter); }));
+    ASSERT_TRUE(Until([&meter] { return Framed(meter); }));
     Settle();
     meter.CA->SetItemIndex(0);  // against time
     auto click = [](TControl* c) { ClickAt(c->Widget()->mapToGlobal(c->Widget()->rect().center())); };
@@ -436,8 +466,6 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     ASSERT_TRUE(Until([&meter] { return meter.Button1->Caption() == "Stop"; }));
     click(meter.Button4);  // "Capt. auto"
     ASSERT_TRUE(Until([&meter] { return meter.CaptureOn; }));
-    SinGen* tone = meter.Tone;
-    ASSERT_NE(tone, nullptr);
     // The test is the device's clock: it feeds the loopback only as fast as
     // the machine lets the tone thread and the pass keep up, so the
     // program's real-time check for a silent device is fed while the test
@@ -446,17 +474,8 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     deviceAlive.setInterval(100);
     QObject::connect(&deviceAlive, &QTimer::timeout, [] { Form1->BlockArrived(); });
     deviceAlive.start();
-    std::int64_t advanced = 0;
-    for (int block = 0; block < 60 && meter.CaptureMain.Count < 5; ++block) {
-        const std::uint64_t target = Blocks() + 1;
-        for (int k = 0; k < 4; ++k) {
-            Loopback().AdvanceFrames(1024, 40960);
-            ++advanced;
-            const std::int64_t want = tone->BufferCount() + advanced - 2;
-            ASSERT_TRUE(ServeUntil([tone, want] { return tone->BuffersFilled() >= want; }, 20));
-        }
-        ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20));
-    }
+    for (int block = 0; block < 60 && meter.CaptureMain.Count < 5; ++block)
+        MeterBlock();
     Settle();
     const int points = meter.CaptureMain.Count;
     ASSERT_GE(points, 5);
@@ -477,7 +496,7 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* viewer = dynamic_cast<TGview*>(TControl::FromWidget(QApplication::activeModalWidget()));
-        if (!viewer || !Exposed(*viewer))
+        if (!viewer || !Framed(*viewer))
             return;
         poll.stop();
         viewed = true;
@@ -588,10 +607,13 @@ TEST_F(MenusOnX11, ScreenShotViewerCommands)
 TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
 {
     std::unique_ptr<TAuncertainty> w(NewForm<TAuncertainty>(nullptr));
+    // Seven values, each in an interval of its own: seven bars of 1/7.
     for (int i = 0; i < 200; ++i)
         w->StoreValue(extended(10 + (i % 7)));
+    w->NumInt = 7;
     w->ComputeStatistics(w->TakeSnapshot());
-    w->DrawHistogram(w->Count);
+    w->Button3->Click();  // "Auto Min Max": the intervals and the axis span 10 to 16
+    ASSERT_EQ(w->Series1->Count(), 7);
     ShowAndWait(*w);
     ExpectBarUncovered(*w);
     // No close button: the window asks the window manager for none (the
@@ -602,6 +624,31 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     EXPECT_TRUE(std::stoul(m[1].str(), nullptr, 0) & 1) << hints;
     EXPECT_FALSE(std::stoul(m[2].str(), nullptr, 0) & 0x20) << hints;
     ShotWithFileMenu(*w, "menus-uncertainty.png");
+    // Openbox frames it with a close button and offers Alt+F4 anyway; both
+    // arrive as the window manager's close request, which the window
+    // ignores without a word (its close handlers are not even asked).
+    // (The click lands on the button: a window with a close box closes by it.)
+    TForm plain(nullptr);
+    plain.SetCaption("With a close box");
+    plain.SetBounds(700, 100, 300, 200);
+    ShowAndWait(plain);
+    ClickFrameCloseButton(plain);
+    ASSERT_TRUE(Until([&plain] { return !WindowOf(plain)->isVisible(); }, 10)) << "the click misses the button";
+    int queries = 0;
+    w->OnCloseQuery = [&queries](TObject*, bool&) { ++queries; };
+    {
+        CloseRequests requests(WindowOf(*w));
+        ClickFrameCloseButton(*w);
+        ASSERT_TRUE(Until([&requests] { return requests.count == 1; }, 10)) << "the frame's close button";
+        Activate(*w);
+        Xdo({"key", "alt+F4"});
+        ASSERT_TRUE(Until([&requests] { return requests.count == 2; }, 10)) << "Alt+F4";
+        Settle();
+    }
+    EXPECT_TRUE(WindowOf(*w)->isVisible());
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box";
+    w->OnCloseQuery = nullptr;
 
     const fs::path chart = folder_ / "histogram.tee";
     ScriptedDialogs().QueueFile(chart.string());
@@ -645,13 +692,14 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     SetDialogResponder(scripted);
     ASSERT_TRUE(answered);
     EXPECT_EQ(ChosenPrintTarget().outputFile, pdf.string());
-    ExpectOnePagePdfShowing(pdf, Rgb(w->Series1->SeriesColor()), 20);
+    // The bars fill much of the plot, the middle of the page; the title
+    // above it, in a colour of the same hue, is left out of the count.
+    ExpectOnePagePdfShowing(pdf, Rgb(w->Series1->SeriesColor()), 5000, QRectF(0.15, 0.15, 0.7, 0.7));
 
     bool topmost = false;
     EXPECT_EQ(ThroughRealBox(
                   [&] {
                       ClickAt(w->Button5->Widget()->mapToGlobal(w->Button5->Widget()->rect().center()));
-                      Until([] { return QApplication::activeModalWidget() != nullptr; }, 10);
                   },
                   &topmost),
               "Visible istogram saved in Windows Clipboard.");

@@ -11,73 +11,23 @@
 #include <QDir>
 #include <QTest>
 
-#include "generator/GenData.h"
-#include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
-#include "impedance/RLCmeter1.h"
-#include "impedance/TaskGFsin.h"
+#include "support/MeterOnJig.h"
 #include "vcl/Chart.h"
 #include "viewers/Gshow.h"
 
 namespace {
 
-class MeterOnX11 : public GuiFixture {
+class MeterOnX11 : public MeterOnJigFixture {
 protected:
     // The main window and the generator window open, the meter shown at
     // 40960 Hz and 1000 Hz on range 3 with the jig given, "Measure" pressed.
     void OpenAndMeasure(const audio::JigCircuit& jig, bool autoBias)
     {
-        Open(jig, autoBias);
+        OpenMeter(jig, autoBias);
         QTest::mouseClick(Impedance1->Button1->Widget(), Qt::LeftButton);
         Settle();
         ASSERT_EQ(Impedance1->Button1->Caption(), "Stop");
         ASSERT_NE(Impedance1->Tone, nullptr);
-    }
-
-    // The same, idle: the meter shown with the jig, nothing pressed.
-    void Open(const audio::JigCircuit& jig, bool autoBias)
-    {
-        ShowMainWindow();
-        TForm1& f = *Form1;
-        f.OutputDevice = 1;  // the loopback
-        f.OutVolume->SetPosition(100);
-        ASSERT_NE(GenFun, nullptr);
-        ASSERT_NE(Impedance1, nullptr);
-        DatiGeneratore.FreqCampGen = 40960;
-        DatiGeneratore.BitPerS = 16;
-        DatiGeneratore.BuffSamples = 1024;
-        DatiGeneratore.NumOfBuff = 3;
-        Setting->AutoBias->SetChecked(autoBias);
-        ZrlcData.AutoBias = autoBias;
-        Setting->LOOPsingen->SetChecked(false);
-        ZrlcData.LOOPsingen = false;
-        ZrlcData.Reference = 2;
-        ZrlcData.AutoManual = 0;
-        ZrlcData.Frequency = 99;
-        Impedance1->LoadSettings();
-        Impedance1->ComboBox2->SetItemIndex(99);
-        Loopback().SetJig(jig);
-
-        f.IMD->SetChecked(true);
-        meter_ = Impedance1->Widget()->window();
-        QWidget* meter = meter_;
-        ASSERT_TRUE(ServeUntil([meter] { return meter->windowHandle() && meter->windowHandle()->isExposed(); }, 20));
-        Settle();
-    }
-
-    // One capture block (four tone buffers): the clock moves a tone buffer
-    // at a time and the tone thread refills its ring after each.
-    void Block()
-    {
-        SinGen* tone = Impedance1->Tone;
-        const std::uint64_t target = Blocks() + 1;
-        for (int k = 0; k < 4; ++k) {
-            Loopback().AdvanceFrames(1024, 40960);
-            advanced_ += 1;
-            const std::int64_t want = tone->BufferCount() + advanced_ - 2;
-            ASSERT_TRUE(ServeUntil([tone, want] { return tone->BuffersFilled() >= want; }, 20));
-        }
-        ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20));
     }
 
     void Shot(const char* name) const
@@ -95,16 +45,13 @@ protected:
         Loopback().SetJig(audio::JigCircuit{});
         Press();  // capture off
     }
-
-    QWidget* meter_ = nullptr;
-    std::int64_t advanced_ = 0;
 };
 
 TEST_F(MeterOnX11, MeasureReadsTheJigsResistor)
 {
     OpenAndMeasure(audio::JigCircuit::Resistor(470, 1000), false);
     for (int block = 0; block < 14; ++block)
-        Block();
+        MeterBlock();
     Settle();
     EXPECT_EQ(Impedance1->Panel1->Caption(), "470.0 Ohm");
     EXPECT_EQ(Impedance1->ZZ->Caption(), "470.0 Ohm");
@@ -125,13 +72,13 @@ TEST_F(MeterOnX11, AutoBiasCalibratesASkewedJigThenReadsTheCapacitor)
         return c;
     };
     OpenAndMeasure(skewed(audio::JigCircuit::OpenLeads(1000)), true);
-    Block();
+    MeterBlock();
     Settle();
     EXPECT_EQ(Impedance1->Message->Caption(), "Calibration, do NOT connect DUT yet.");
     Shot("zrlc-calibrating.png");
     int block = 0;
     for (; block < 600 && Impedance1->Message->Caption() != "Connect DUT."; ++block)
-        Block();
+        MeterBlock();
     Settle();
     ASSERT_EQ(Impedance1->Message->Caption(), "Connect DUT.");
     EXPECT_NEAR(double(ZrlcData.CalibrationBalance), 1 / 0.98, 1e-4);
@@ -140,7 +87,7 @@ TEST_F(MeterOnX11, AutoBiasCalibratesASkewedJigThenReadsTheCapacitor)
 
     Loopback().SetJig(skewed(audio::JigCircuit::Capacitor(100e-9, 1000)));
     for (int k = 0; k < 20; ++k)
-        Block();
+        MeterBlock();
     Settle();
     EXPECT_NEAR(double(ZrlcData.ResultC), 100e3, 100);  // pF, the window's default unit
     EXPECT_EQ(Impedance1->Message->Caption(), "Measuring...");
@@ -156,7 +103,7 @@ TEST_F(MeterOnX11, AutoBiasCalibratesASkewedJigThenReadsTheCapacitor)
 TEST_F(MeterOnX11, SweepCaptureIsShownInTheCurveViewer)
 {
     audio::JigCircuit part = audio::JigCircuit::Capacitor(100e-9, 1000);
-    Open(part, false);
+    OpenMeter(part, false);
     ZrlcData.Start = 100;
     ZrlcData.Stop = 1000;
     ZrlcData.SweepRes = 10;
@@ -175,7 +122,7 @@ TEST_F(MeterOnX11, SweepCaptureIsShownInTheCurveViewer)
             part.MatchHz = double(Impedance1->TestFrequency);
             Loopback().SetJig(part);
         }
-        Block();
+        MeterBlock();
     }
     Settle();
     ASSERT_EQ(Impedance1->Capt->Caption(), "Capture ENDED");

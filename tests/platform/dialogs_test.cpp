@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -172,6 +174,50 @@ TEST(Dialogs, PrintDialogCancelsUnlessScriptedAndGivesTheCopiesAskedFor)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.Copies(), 2);
     ScriptedDialogs().Clear();
+}
+
+// The print dialog's answer as read off the printer it set up: a printer
+// chosen keeps its name, a file keeps its name and is written as a PDF.
+TEST(Dialogs, PrintTargetKeepsAChosenPrinterOrAChosenFile)
+{
+    struct Row {
+        const char* choice;
+        bool pdf;
+        const char* file;
+        const char* printer;
+        const char* wantPrinter;
+        const char* wantFile;
+    };
+    const Row rows[] = {
+        {"a printer", false, "", "Office-Laser", "Office-Laser", ""},
+        {"the default printer", false, "", "", "", ""},
+        {"Print to File (PDF)", true, "/tmp/out.pdf", "", "", "/tmp/out.pdf"},
+        {"a file, a printer listed last", true, "/tmp/out.pdf", "Office-Laser", "", "/tmp/out.pdf"},
+        {"a file on a native printer", false, "/tmp/out.pdf", "Office-Laser", "", "/tmp/out.pdf"},
+    };
+    for (const Row& r : rows) {
+        const PrintTarget t = PrintTargetOf(r.pdf, r.file, r.printer);
+        EXPECT_EQ(t.printerName, r.wantPrinter) << r.choice;
+        EXPECT_EQ(t.outputFile, r.wantFile) << r.choice;
+    }
+
+    // A printer object given a file reads back that file, in PDF.
+    const std::string pdf = "/tmp/korvelle-print-target.pdf";
+    QPrinter printer;
+    ApplyPrintTarget(printer, {"", pdf});
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    const PrintTarget back = PrintTargetOf(printer);
+    EXPECT_EQ(back.outputFile, pdf);
+    EXPECT_TRUE(back.printerName.empty());
+    // Given an installed printer (where the system has one), it reads back
+    // that printer and no file.
+    for (const QString& name : QPrinterInfo::availablePrinterNames().mid(0, 1)) {
+        QPrinter native;
+        ApplyPrintTarget(native, {name.toStdString(), ""});
+        EXPECT_EQ(native.outputFormat(), QPrinter::NativeFormat);
+        EXPECT_EQ(PrintTargetOf(native).printerName, name.toStdString());
+        EXPECT_TRUE(PrintTargetOf(native).outputFile.empty());
+    }
 }
 
 TEST(Dialogs, ResponderCanBeReplacedAndOwnersResolveToLiveWidgets)
