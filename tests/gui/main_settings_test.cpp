@@ -244,6 +244,44 @@ TEST_P(SpectrumLabelsOnX11, TheLabelsReadWhatTheCursorReads)
     Press();
 }
 
+// A resize while capture runs draws the last spectrum again at the new
+// width at once: at 65536 points the next block is 1.6 s away.
+TEST_F(MainSettingsOnX11, AResizeRedrawsTheLastSpectrumAtTheNewWidth)
+{
+    ShowMainWindow();
+    ResizeWindow(999, 678);
+    UsePoints("65536");
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(1);
+    const TColor colour = ColorToRGB(Form1->ChannelColourA);
+    const QRgb trace = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF) & 0xFFFFFF;
+    // Columns of the box where the trace shows.
+    const auto traced = [trace](const QImage& image, int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if ((image.pixel(x, y) & 0xFFFFFF) == trace) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const int oldWidth = Form1->SpectrumBox->Width();
+    ASSERT_GT(traced(Grab(Form1->SpectrumBox), 0, oldWidth), oldWidth * 9 / 10);
+    const std::uint64_t blocks = Blocks();
+    ResizeWindow(1400, 950);
+    ASSERT_EQ(Blocks(), blocks) << "no block came between";
+    const QImage picture = Grab(Form1->SpectrumBox);
+    ASSERT_GT(picture.width(), oldWidth + 300);
+    EXPECT_EQ(Form1->SpectrumWidth, picture.width());
+    EXPECT_GT(traced(picture, oldWidth, picture.width()), (picture.width() - oldWidth) * 9 / 10)
+        << "the trace reaches the new right edge";
+    EXPECT_GT(traced(picture, 0, picture.width()), picture.width() * 9 / 10);
+    Shot(Form1, "main-65536-resized-before-the-next-block.png");
+    Press();
+}
+
 // Every mode but XY shows channel B's ruler, whatever mode came before, and
 // the scope keeps the width the mode has.
 TEST_F(MainSettingsOnX11, ChannelBsRulerFollowsEveryModeChange)
