@@ -301,7 +301,7 @@ void TForm1Layout::BuildChannelGroups()
     GroupBox14->SetFontSize(TriggerGroupFontSize);
     Label9 = Label(this, GroupBox14, "Label9", "Slope", 4, 16, 23);
     Positive = Radio(this, GroupBox14, "Positive", "Positive", true, 27, 15, 52, 16);
-    Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 81, 15, 56, 16);
+    Negative = Radio(this, GroupBox14, "Negative", "Negative", false, 81, 15, 55, 16);
     Label67 = Label(this, GroupBox14, "Label67", "Delta Th % ", 4, 36, 62);
     DeltaThreshold = Edit(this, GroupBox14, "DeltaThreshold", "1", 68, 32, 44, 20);
     DeltaThreshold->SetHint("Range of trigger threshold");
@@ -344,7 +344,7 @@ void TForm1Layout::BuildChannelGroups()
     GroupBox3->SetFontSize(TriggerGroupFontSize);
     Label14 = Label(this, GroupBox3, "Label14", "Slope", 4, 16, 23);
     PositiveR = Radio(this, GroupBox3, "PositiveR", "Positive", true, 27, 15, 52, 16);
-    NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 81, 15, 56, 16);
+    NegativeR = Radio(this, GroupBox3, "NegativeR", "Negative", false, 81, 15, 55, 16);
     Label13 = Label(this, GroupBox3, "Label13", "Delta Th % ", 4, 36, 62);
     DeltaThresholdR = Edit(this, GroupBox3, "DeltaThresholdR", "1", 68, 32, 44, 20);
     DeltaThresholdR->SetHint("Range of trigger threshold");

@@ -32,28 +32,29 @@ TWPhaseLayout::TWPhaseLayout(TComponent* owner) : TForm(owner)
     SetPopupMenu(PopupMenu1);
 
     // Tool strip, packed to show whole in the default window (563 wide
-    // outside); the phase difference, shown once a frequency is picked,
-    // follows at the right.
+    // outside), the phase difference too, once a frequency is picked: each
+    // control is as wide as its caption or its widest entry needs.
     ToolBar1 = Aligned<TPanel>(this, this, "ToolBar1", alTop, 32);
-    Label1 = Label(this, ToolBar1, "Label1", "Average", 4, 9, 48);
+    Label1 = Label(this, ToolBar1, "Label1", "Average", 3, 9, 42);
     ComboBox1 = List(this, ToolBar1, "ComboBox1",
                      {"1", "2", "3", "4", "5", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "200"},
-                     0, 54, 5, 44);
-    CheckBox1 = Check(this, ToolBar1, "CheckBox1", "LogX", true, 102, 8, 50);
-    Button1 = Button(this, ToolBar1, "Button1", "Settings", 154, 5, 56);
-    GroupBox1 = Group(this, ToolBar1, "GroupBox1", "Zoom", 213, 0, 56, 32);
-    UpDown1 = UpDown(this, GroupBox1, "UpDown1", 1, 10, 1, 4, 13, 15, 17);
-    Label2 = Label(this, GroupBox1, "Label2", "0", 22, 15, 30);
-    GroupBox2 = Group(this, ToolBar1, "GroupBox2", "Start", 272, 0, 58, 32);
-    UpDown2 = UpDown(this, GroupBox2, "UpDown2", 0, 360, 0, 4, 13, 15, 17);
-    Label3 = Label(this, GroupBox2, "Label3", "0", 22, 15, 34);
-    Button2 = Button(this, ToolBar1, "Button2", "Reset", 333, 5, 44);
-    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 380, 8, 106, 16);
+                     0, 46, 5, 42);
+    CheckBox1 = Check(this, ToolBar1, "CheckBox1", "LogX", true, 90, 8, 46);
+    Button1 = Button(this, ToolBar1, "Button1", "Settings", 137, 5, 48);
+    GroupBox1 = Group(this, ToolBar1, "GroupBox1", "Zoom", 186, 0, 40, 32);
+    UpDown1 = UpDown(this, GroupBox1, "UpDown1", 1, 10, 1, 3, 13, 15, 17);
+    Label2 = Label(this, GroupBox1, "Label2", "0", 19, 15, 18);
+    GroupBox2 = Group(this, ToolBar1, "GroupBox2", "Start", 227, 0, 42, 32);
+    UpDown2 = UpDown(this, GroupBox2, "UpDown2", 0, 360, 0, 3, 13, 15, 17);
+    Label3 = Label(this, GroupBox2, "Label3", "0", 19, 15, 20);
+    Button2 = Button(this, ToolBar1, "Button2", "Reset", 270, 5, 38);
+    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 309, 8, 66, 16);
     Label4->SetFontBold(true);
-    Input = List(this, ToolBar1, "Input", {}, -1, 380, 5, 106);
-    FreqList = List(this, ToolBar1, "FreqList", {}, -1, 489, 5, 64);
+    Input = List(this, ToolBar1, "Input", {}, -1, 309, 5, 66);
+    FreqList = List(this, ToolBar1, "FreqList", {}, -1, 376, 5, 66);
     FreqList->SetDropDownCount(40);
-    PhaseDiff = Place<TPanel>(this, ToolBar1, "PhaseDiff", 557, 4, 134, 24);
+    // Wide enough for "A-B = -359.9999 deg".
+    PhaseDiff = Place<TPanel>(this, ToolBar1, "PhaseDiff", 443, 4, 110, 24);
     PhaseDiff->SetCaption("R - L  deg");
     PhaseDiff->SetColor(clSilver);
     PhaseDiff->SetVisible(false);

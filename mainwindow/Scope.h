@@ -830,6 +830,7 @@ public:
     std::int32_t XAxisZoom = 0;
     bool SpectrumClearPending = false;  // the next spectrum drawing starts from an empty picture
     bool SpectrumHasPicture = false;    // a capture drew into the spectrum box since the set was built
+    bool SpectrumRepaintOnly = false;   // the spectrum is drawn again, not for a new block
     bool ValuesShownA = false, ValuesShownB = false;
     double RealTimeValueA = -999.0, RealTimeValueB = -999.0;
     extended SavedDbPixelScale = 0;
@@ -904,6 +905,10 @@ public:
     // A stopped spectrum shows its last picture again (from the engines),
     // or the idle one when no capture has drawn since the set was built.
     void RepaintStoppedSpectrum();
+    // After a resize while capture runs, the last block's spectrum is drawn
+    // again at the new size at once, not a block later (1.6 s at 65536
+    // points); the phase window is not fed that block a second time.
+    void RepaintRunningSpectrum();
     void SpectrumCursorZoomed(TShiftState Shift, int X, int Y);
     void SpectrumCursorFitScreen(TShiftState Shift, int X, int Y);
     std::int32_t SpectrumBinAtX(std::int32_t x);

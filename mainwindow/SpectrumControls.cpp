@@ -4,6 +4,7 @@
 #include "mainwindow/Scope.h"
 
 #include "engine/Fft.h"
+#include "engine/Get.h"
 #include "engine/Global_var.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/ViewWave.h"
@@ -73,7 +74,7 @@ void TForm1::DrawOctaveView(Fft* e1, Fft* e2, TColor colour1, TColor colour2)
 
 void TForm1::DrawSpectrumA()
 {
-    if (WPhase && Setting && Setting->CheckBox14->Checked())
+    if (!SpectrumRepaintOnly && WPhase && Setting && Setting->CheckBox14->Checked())
         WPhase->ProcessBlock(EngineA, EngineA, 0);
     if (!Renderer)
         return;
@@ -85,7 +86,7 @@ void TForm1::DrawSpectrumA()
 
 void TForm1::DrawSpectrumB()
 {
-    if (TWPhase::Shown())
+    if (!SpectrumRepaintOnly && TWPhase::Shown())
         WPhase->ProcessBlock(EngineB, EngineB, 0);
     if (!Renderer)
         return;
@@ -97,7 +98,7 @@ void TForm1::DrawSpectrumB()
 
 void TForm1::DrawSpectrumAB()
 {
-    if (TWPhase::Shown())
+    if (!SpectrumRepaintOnly && TWPhase::Shown())
         WPhase->ProcessBlock(EngineA, EngineB, 0);
     if (!Renderer)
         return;
@@ -119,7 +120,7 @@ void TForm1::DrawSpectrumAB()
 
 void TForm1::DrawSpectrumPair(int sign)
 {
-    if (TWPhase::Shown())
+    if (!SpectrumRepaintOnly && TWPhase::Shown())
         WPhase->ProcessBlock(EngineA, EngineB, sign);
     if (!Renderer)
         return;
@@ -379,6 +380,7 @@ void TForm1::Panel2Resize(TObject* /*Sender*/)
     LimitSpectrumScroll();
     DrawSpectrumScale();
     RepaintStoppedSpectrum();
+    RepaintRunningSpectrum();
 }
 
 // --- cursor --------------------------------------------------------------------
@@ -449,6 +451,16 @@ void TForm1::RepaintStoppedSpectrum()
         RedrawSpectrum();
     else
         DrawIdleSpectrum();
+}
+
+void TForm1::RepaintRunningSpectrum()
+{
+    // Before the first block of a capture the engines hold nothing to draw.
+    if (!CaptureThread || !SpectrumHasPicture || CaptureThread->BlocksHandled() == 0)
+        return;
+    SpectrumRepaintOnly = true;
+    RedrawSpectrum();
+    SpectrumRepaintOnly = false;
 }
 
 void TForm1::ForgetSpectrumCursor()

@@ -81,6 +81,7 @@ void TWSpectrum::FormResize(TObject* /*Sender*/)
         view->SetSpectrumWidth(m->SpectrumWidth);
     m->LimitSpectrumScroll();
     m->DrawSpectrumScale();
+    m->RepaintRunningSpectrum();
 }
 
 // The picture's box is laid out after the window: its own resize is where

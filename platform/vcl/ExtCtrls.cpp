@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "vcl/ControlSupport.h"
+#include "vcl/GroupFrame.h"
 #include "vcl/Graphics.h"
 
 using vcl_support::Q;
@@ -106,7 +107,7 @@ void TPanel::SetAlignment(TAlignment alignment)
 
 // --- TRadioGroup ---------------------------------------------------------------
 
-TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner, new QGroupBox)
+TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner, new vcl_support::GroupFrame)
 {
     FNativeClick = true;
     FItems.OnInserted = [this](int) { Rebuild(); };

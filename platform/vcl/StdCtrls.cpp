@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "vcl/ControlSupport.h"
+#include "vcl/GroupFrame.h"
 #include "vcl/Forms.h"
 
 using vcl_support::Q;
@@ -599,7 +600,7 @@ void TCheckListBox::SetChecked(int index, bool checked)
 
 // --- TGroupBox -----------------------------------------------------------------
 
-TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox) {}
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new vcl_support::GroupFrame) {}
 
 String TGroupBox::GetText() const
 {

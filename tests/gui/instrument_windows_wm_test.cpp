@@ -4,6 +4,7 @@
 // The phase window's tool strip shows whole at the default size.
 // With KORVELLE_SHOT_DIR set, the screen after each restart is saved there.
 #include <QDir>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -112,8 +113,8 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
 }
 
 // At its default size (563 wide outside) the phase window shows every control
-// of its tool strip whole; the phase difference joins the strip only once a
-// frequency is picked and may lie beyond it.
+// of its tool strip whole, the phase difference too once a frequency is
+// picked, with its widest reading inside its frame.
 TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDefaultWidth)
 {
     ShowMainWindow();
@@ -122,17 +123,28 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDef
     const TWinControl* strip = WPhase->ToolBar1;
     ASSERT_EQ(strip->Left(), 0);
     ASSERT_LE(strip->Width(), WPhase->ClientWidth());
+    WPhase->FreqList->Items()->Add("None");
+    WPhase->FreqList->Items()->Add("20480.00");
+    WPhase->FreqList->SetItemIndex(1);
+    WPhase->PhaseDiff->SetVisible(true);
+    WPhase->PhaseDiff->SetCaption("A-B = -359.9999 deg");
+    Settle();
+    // The panel writes its caption inside its frame, two pixels in each side.
+    const auto* readout = static_cast<const QFrame*>(WPhase->PhaseDiff->Widget());
+    const QString reading = QString::fromStdString(WPhase->PhaseDiff->Caption());
+    EXPECT_LE(readout->fontMetrics().horizontalAdvance(reading), readout->contentsRect().width() - 4)
+        << reading.toStdString();
     int shown = 0;
     for (int i = 0; i < strip->ControlCount(); ++i) {
         const TControl* c = strip->Controls(i);
-        if (c == WPhase->PhaseDiff || !c->Visible())
+        if (!c->Visible())
             continue;
         ++shown;
         EXPECT_GE(c->Left(), 0) << c->Name();
         EXPECT_LE(c->Left() + c->Width(), strip->ClientWidth()) << c->Name();
         EXPECT_LE(c->Top() + c->Height(), strip->ClientHeight()) << c->Name();
     }
-    EXPECT_GE(shown, 8);
+    EXPECT_GE(shown, 9);
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-default-width.png"));
 }

@@ -244,6 +244,44 @@ TEST_P(SpectrumLabelsOnX11, TheLabelsReadWhatTheCursorReads)
     Press();
 }
 
+// A resize while capture runs draws the last spectrum again at the new
+// width at once: at 65536 points the next block is 1.6 s away.
+TEST_F(MainSettingsOnX11, AResizeRedrawsTheLastSpectrumAtTheNewWidth)
+{
+    ShowMainWindow();
+    ResizeWindow(999, 678);
+    UsePoints("65536");
+    PlaySine(1000, 10000, 40960);
+    Press();
+    Capture(1);
+    const TColor colour = ColorToRGB(Form1->ChannelColourA);
+    const QRgb trace = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF) & 0xFFFFFF;
+    // Columns of the box where the trace shows.
+    const auto traced = [trace](const QImage& image, int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if ((image.pixel(x, y) & 0xFFFFFF) == trace) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    const int oldWidth = Form1->SpectrumBox->Width();
+    ASSERT_GT(traced(Grab(Form1->SpectrumBox), 0, oldWidth), oldWidth * 9 / 10);
+    const std::uint64_t blocks = Blocks();
+    ResizeWindow(1400, 950);
+    ASSERT_EQ(Blocks(), blocks) << "no block came between";
+    const QImage picture = Grab(Form1->SpectrumBox);
+    ASSERT_GT(picture.width(), oldWidth + 300);
+    EXPECT_EQ(Form1->SpectrumWidth, picture.width());
+    EXPECT_GT(traced(picture, oldWidth, picture.width()), (picture.width() - oldWidth) * 9 / 10)
+        << "the trace reaches the new right edge";
+    EXPECT_GT(traced(picture, 0, picture.width()), picture.width() * 9 / 10);
+    Shot(Form1, "main-65536-resized-before-the-next-block.png");
+    Press();
+}
+
 // Every mode but XY shows channel B's ruler, whatever mode came before, and
 // the scope keeps the width the mode has.
 TEST_F(MainSettingsOnX11, ChannelBsRulerFollowsEveryModeChange)
@@ -309,4 +347,55 @@ TEST_F(MainSettingsOnX11, TheMonteCarloSourceUncoversItsLabel)
         }
         EXPECT_NE(WPhase->Input->Widget()->isVisible(), simulated) << "phase window";
     }
+}
+
+// As a person does it: "Monte Carlo" ticked with the mouse on the settings
+// window's page, then the floating windows opened; each window's strip shows
+// the bold label where the list was, the label's own pixels on the screen.
+TEST_F(MainSettingsOnX11, TheMonteCarloBoxClickedUncoversTheLabelInTheFloatingWindows)
+{
+    ShowMainWindow();
+    Setting->Show();
+    Setting->PageControl1->SetActivePage(Setting->TabSheet3);
+    Settle();
+    ASSERT_TRUE(Setting->MonteCarlo->Widget()->isVisible());
+    QTest::mouseClick(Setting->MonteCarlo->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+    Settle();
+    ASSERT_TRUE(Setting->MonteCarlo->Checked());
+    Shot(Setting, "settings-device-monte-carlo.png");
+    Setting->CheckBox14->SetChecked(true);  // the phase window
+    Setting->Button18Click(Setting->Button18);  // "Switch to Floating Windows"
+    Setting->CheckBox10->SetChecked(true);
+    Setting->CheckBox11->SetChecked(true);
+    Settle();
+    struct Strip {
+        TForm* window;
+        TControl* list;
+        TLabel* label;
+    };
+    auto* scope = static_cast<TDetachedWindowLayout*>(WScope);
+    auto* spectrum = static_cast<TDetachedWindowLayout*>(WSpectrum);
+    for (const Strip& s : {Strip{WScope, scope->Input, scope->Label1}, Strip{WSpectrum, spectrum->Input, spectrum->Label1},
+                           Strip{WPhase, WPhase->Input, WPhase->Label4}}) {
+        ASSERT_TRUE(s.window->Widget()->isVisible()) << s.window->Name();
+        EXPECT_FALSE(s.list->Widget()->isVisible()) << s.window->Name();
+        EXPECT_TRUE(s.label->Widget()->isVisible()) << s.window->Name();
+        EXPECT_EQ(s.label->Left(), s.list->Left()) << s.window->Name();
+        Shot(s.window, "monte-carlo-" + s.window->Name() + ".png");
+        // The label's text shows in the window: dark pixels where it lies.
+        // The detached spectrum window's strip is wider than the window's
+        // first size, and its input slot lies past the right edge there.
+        QWidget* window = s.window->Widget();
+        const QRect where(s.label->Widget()->mapTo(window, QPoint(0, 0)), s.label->Widget()->size());
+        if (!window->rect().contains(where))
+            continue;
+        const QImage seen = window->grab(where).toImage();
+        int dark = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                dark += qGray(seen.pixel(x, y)) < 96;
+        EXPECT_GT(dark, 40) << s.window->Name();
+    }
+    Setting->Button18Click(Setting->Button18);
+    Settle();
 }
