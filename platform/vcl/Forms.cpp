@@ -201,8 +201,17 @@ void TForm::ApplyPlacement()
     else if (area.isNull())
         if (QScreen* s = QGuiApplication::primaryScreen())
             area = s->availableGeometry();
-    if (!area.isNull())
-        w->move(CentredOn(area, width, height));
+    if (area.isNull())
+        return;
+    const QPoint at = CentredOn(area, width, height);
+    w->move(at);
+    // Bounds still waiting for the frame take the centred place: the place
+    // set before the placement (the record's 0, 0) must not come back once
+    // the window manager has framed the window.
+    if (FBoundsPending) {
+        FPendingBounds[0] = at.x();
+        FPendingBounds[1] = at.y();
+    }
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)

@@ -1,7 +1,8 @@
 // The counter, voltmeter and phase windows under a window manager: their
 // saved place and size come back to the pixel at every restart, though the
 // configuration is applied before the window manager has framed them.
-// The phase window's tool strip shows whole at the default size.
+// The phase window's tool strip shows whole at the default size. Windows
+// centred on the main window stay there once framed and activated.
 // With KORVELLE_SHOT_DIR set, the screen after each restart is saved there.
 #include <QDir>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <array>
 #include <string>
 
+#include "generator/GenFun.h"
 #include "gui/GuiFixture.h"
 #include "instruments/Freq.h"
 #include "instruments/Volt.h"
@@ -147,4 +149,30 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDef
     EXPECT_GE(shown, 9);
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-default-width.png"));
+}
+
+// At the defaults the counter and the generator are centred on the main
+// window. Their records' place (0, 0) is set before they are shown; once the
+// window manager has framed them and they are activated (a person clicks
+// into them), they stay centred and do not jump over the main window's tool
+// bar.
+TEST_F(InstrumentWindowsUnderAWindowManager, WindowsCentredOnTheMainWindowStayThereWhenActivated)
+{
+    ShowMainWindow();
+    Form1->CheckBox4->SetChecked(true);
+    Form1->CheckBox9->SetChecked(true);
+    const QRect main = Form1->Widget()->frameGeometry();
+    for (TForm* form : {static_cast<TForm*>(PeakFreq), static_cast<TForm*>(GenFun)}) {
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 60)) << form->Name();
+        QWidget* w = form->Widget();
+        w->activateWindow();
+        ASSERT_TRUE(ServeUntil([w] { return w->isActiveWindow(); }, 60)) << form->Name();
+        Settle();
+        // Centred by an outer size whose frame was still estimated: a few
+        // pixels off at most, where the record's place lies hundreds away.
+        const QPoint centre = w->frameGeometry().center();
+        EXPECT_NEAR(centre.x(), main.center().x(), 30) << form->Name();
+        EXPECT_NEAR(centre.y(), main.center().y(), 30) << form->Name();
+    }
 }
