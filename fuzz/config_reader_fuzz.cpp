@@ -25,42 +25,50 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// A key the file holds, read as the program reads it and written to the
+// copy as the program's save writes it: a numeric key (each has its limit)
+// through the limits, whose result must be a finite number within the key's
+// range, or the caller's default where the text was refused.
+void ReadAndCopy(const TIniFile& ini, TIniFile& copy, const String& section, const String& key)
+{
+    const TConfigLimit* limit = FindConfigLimit(section, key);
+    if (!limit) {
+        copy.WriteString(section, key, ini.ReadString(section, key, ""));
+        return;
+    }
+    const double v = limit->Integer ? ini.ReadInteger(section, key, 0) : ini.ReadFloat(section, key, 0);
+    const TConfigRange range = RangeOf(*limit);
+    if (!std::isfinite(v) || ((v < range.Min || v > range.Max) && v != 0))
+        std::abort();
+    if (limit->Integer)
+        copy.WriteInteger(section, key, static_cast<int>(v));
+    else
+        copy.WriteFloat(section, key, v);
+}
+
+}  // namespace
+
+// A key the file lacks reads as the caller's default without a look at the
+// limits, so only the keys the input holds are read.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz_input::Write(data, size, ".ini");
     (void)IsConfigurationFile(path);
     TIniFile ini(path);
     LimitConfigReads(ini);
-    for (const TConfigKey& k : ConfigKeys) {
-        switch (k.Kind) {
-        case ckInteger:
-        case ckBool: {
-            const int v = ini.ReadInteger(k.Section, k.Key, 0);
-            if (const TConfigLimit* limit = FindConfigLimit(k.Section, k.Key)) {
-                const TConfigRange range = RangeOf(*limit);
-                if (ini.ValueExists(k.Section, k.Key) && (v < range.Min || v > range.Max) && v != 0)
-                    std::abort();
-            }
-            break;
-        }
-        case ckFloat:
-            if (!std::isfinite(ini.ReadFloat(k.Section, k.Key, 0)))
-                std::abort();
-            break;
-        case ckString:
-            (void)ini.ReadString(k.Section, k.Key, "");
-            break;
-        }
-    }
-    (void)TakeConfigCorrections();
-    // What was read saves again, keeping every line.
-    for (const String& section : ini.ReadSections())
-        (void)ini.ReadSectionValues(section);
     TIniFile copy{String()};
     copy.BeginUpdate();
-    for (const String& section : ini.ReadSections())
+    for (const String& section : ini.ReadSections()) {
+        (void)ini.ReadSectionValues(section);
         for (const String& key : ini.ReadSection(section))
-            copy.WriteString(section, key, ini.ReadString(section, key, ""));
+            ReadAndCopy(ini, copy, section, key);
+    }
+    // What was read saves again, each number at full precision.
     (void)copy.TakeBatchText();
+    // The box that lists the corrections; the list starts empty for the
+    // next input.
+    (void)ConfigCorrectionsText(path, TakeConfigCorrections());
     return 0;
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/Fft.h"
 #include "engine/Global_var.h"
@@ -302,12 +305,55 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Viewer", "Manual", lkFixed, true, AnyInt, AnyIntMax},
 };
 
+namespace {
+
+// A section and its key, matched without case as SameText does.
+using TKeyName = std::pair<std::string_view, std::string_view>;
+
+struct TKeyNameHash {
+    std::size_t operator()(const TKeyName& name) const
+    {
+        return TTextHash()(name.first) * 31 + TTextHash()(name.second);
+    }
+};
+
+struct TKeyNameEqual {
+    bool operator()(const TKeyName& a, const TKeyName& b) const
+    {
+        return TTextEqual()(a.first, b.first) && TTextEqual()(a.second, b.second);
+    }
+};
+
+// Every read of the file looks up its key's limit and default: by hash and
+// without a copy of the names, so that a start reading each of the keys
+// costs no more than one pass over the tables. The names are the tables'
+// own texts, which live as long as the program.
+struct TLimitIndex {
+    std::unordered_map<TKeyName, const TConfigLimit*, TKeyNameHash, TKeyNameEqual> Limits;
+    std::unordered_map<TKeyName, const char*, TKeyNameHash, TKeyNameEqual> Defaults;
+};
+
+const TLimitIndex& LimitIndex()
+{
+    static const TLimitIndex index = [] {
+        TLimitIndex built;
+        for (const TConfigLimit& limit : ConfigLimits)
+            built.Limits.emplace(TKeyName(limit.Section, limit.Key), &limit);  // the first entry wins
+        for (const TConfigKey& k : ConfigKeys)
+            if (k.Default)
+                built.Defaults[TKeyName(k.Section, k.Key)] = k.Default;  // the last entry wins
+        return built;
+    }();
+    return index;
+}
+
+}  // namespace
+
 const TConfigLimit* FindConfigLimit(const String& section, const String& key)
 {
-    for (const TConfigLimit& limit : ConfigLimits)
-        if (SameText(section, limit.Section) && SameText(key, limit.Key))
-            return &limit;
-    return nullptr;
+    const TLimitIndex& index = LimitIndex();
+    const auto it = index.Limits.find(TKeyName(section, key));
+    return it == index.Limits.end() ? nullptr : it->second;
 }
 
 TConfigRange RangeOf(const TConfigLimit& limit)
@@ -355,13 +401,16 @@ String Shown(double value, bool integer)
 bool CheckConfigValue(const String& section, const String& key, String& value,
                       std::vector<TConfigCorrection>* corrections)
 {
-    const TConfigLimit* limit = FindConfigLimit(section, key);
-    if (!limit)
+    const TLimitIndex& index = LimitIndex();
+    const TKeyName name(section, key);
+    const auto found = index.Limits.find(name);
+    if (found == index.Limits.end())
         return true;
-    String fallback = "the default";
-    for (const TConfigKey& k : ConfigKeys)
-        if (k.Default && SameText(section, k.Section) && SameText(key, k.Key))
-            fallback = String(k.Default) + " (the default)";
+    const TConfigLimit* limit = found->second;
+    auto fallback = [&] {
+        const auto d = index.Defaults.find(name);
+        return d == index.Defaults.end() ? String("the default") : String(d->second) + " (the default)";
+    };
     auto note = [&](const String& used) {
         if (corrections)
             corrections->push_back({section, key, value, used});
@@ -370,12 +419,12 @@ bool CheckConfigValue(const String& section, const String& key, String& value,
     if (limit->Integer) {
         int parsed = 0;
         if (!TryStrToInt(value, parsed)) {
-            note(fallback);
+            note(fallback());
             return false;
         }
         number = parsed;
     } else if (!TryStrToFloat(value, number, FileFormatSettings) || !std::isfinite(number)) {
-        note(fallback);
+        note(fallback());
         return false;
     }
     const TConfigRange range = RangeOf(*limit);

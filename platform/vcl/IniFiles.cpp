@@ -74,6 +74,8 @@ Line ParseLine(String text)
     return line;
 }
 
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // A value must stay on its line.
 String OneLine(const String& value)
 {
@@ -90,6 +92,21 @@ Line SectionLine(const String& section) { return ParseLine("[" + Trim(section) +
 
 
 }  // namespace
+
+// FNV-1a over the upper-case bytes.
+std::size_t TTextHash::operator()(std::string_view text) const
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : text)
+        h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+}
+
+bool TTextEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
+}
 
 String TIniFile::UnusableReason(const String& path)
 {
@@ -175,14 +192,14 @@ void TIniFile::BuildIndex() const
     keyIndex_.clear();
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Line::Section)
-            sectionIndex_.emplace(LowerCase(lines_[i].name()), static_cast<int>(i));
+            sectionIndex_.emplace(lines_[i].NameView(), static_cast<int>(i));
     indexed_ = true;
 }
 
 int TIniFile::FindSection(const String& section) const
 {
     BuildIndex();
-    const auto it = sectionIndex_.find(LowerCase(Trim(section)));
+    const auto it = sectionIndex_.find(TrimView(section));
     return it == sectionIndex_.end() ? -1 : it->second;
 }
 
@@ -199,16 +216,16 @@ int TIniFile::FindKey(int header, const String& ident) const
     BuildIndex();
     auto keys = keyIndex_.find(header);
     if (keys == keyIndex_.end()) {
-        keys = keyIndex_.emplace(header, std::unordered_map<String, int>()).first;
+        keys = keyIndex_.emplace(header, TKeyLines()).first;
         const int end = SectionEnd(header);
         keys->second.reserve(static_cast<std::size_t>(end - header));
         for (int i = header + 1; i < end; ++i) {
             const Line& line = lines_[static_cast<std::size_t>(i)];
             if (line.kind == Line::Entry)
-                keys->second.emplace(LowerCase(line.name()), i);  // the first of a repeated key wins
+                keys->second.emplace(line.NameView(), i);  // the first of a repeated key wins
         }
     }
-    const auto it = keys->second.find(LowerCase(Trim(ident)));
+    const auto it = keys->second.find(TrimView(ident));
     return it == keys->second.end() ? -1 : it->second;
 }
 
@@ -247,7 +264,7 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
         lines_.push_back(EntryLine(ident, value));
         if (indexed_) {
             const int at = static_cast<int>(lines_.size()) - 2;
-            sectionIndex_.emplace(LowerCase(lines_[std::size_t(at)].name()), at);
+            sectionIndex_.emplace(lines_[std::size_t(at)].NameView(), at);
         }
     } else if (const int key = FindKey(header, ident); key >= 0) {
         Line& line = lines_[static_cast<std::size_t>(key)];
@@ -267,7 +284,7 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
         lines_.insert(lines_.begin() + at, EntryLine(ident, value));
         if (at + 1 == static_cast<int>(lines_.size())) {
             if (const auto keys = keyIndex_.find(header); keys != keyIndex_.end())
-                keys->second.emplace(LowerCase(lines_.back().name()), at);
+                keys->second.emplace(lines_.back().NameView(), at);
         } else {
             IndexChanged();  // the lines below moved
         }

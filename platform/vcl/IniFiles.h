@@ -29,11 +29,25 @@
 //   not grow with the size of the file.
 #include "vcl/SysUtils.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// Hash and equality of texts without case, as SameText compares them: for
+// unordered containers of names that are searched with any text (a
+// std::string_view too) without a folded copy of it.
+struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const;
+};
+struct TTextEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
 
 class EIniFileException : public EInOutError {
 public:
@@ -138,9 +152,11 @@ private:
     int updateDepth_ = 0;
     bool dirty_ = false;
     TIniReadFilter filter_;
-    // Lower-case section name -> header line of its first occurrence; per
-    // header looked into, lower-case key -> line of its first entry.
+    // Section name (without case) -> header line of its first occurrence;
+    // per header looked into, key name (without case) -> line of its first
+    // entry. Searched with the caller's text as it is, without a copy.
+    using TKeyLines = std::unordered_map<String, int, TTextHash, TTextEqual>;
     mutable bool indexed_ = false;
-    mutable std::unordered_map<String, int> sectionIndex_;
-    mutable std::unordered_map<int, std::unordered_map<String, int>> keyIndex_;
+    mutable TKeyLines sectionIndex_;
+    mutable std::unordered_map<int, TKeyLines> keyIndex_;
 };

@@ -129,6 +129,28 @@ TEST_F(IniFileTest, ReadsValuesWithTheirDefaults)
     EXPECT_TRUE(missing.ReadSections().empty());
 }
 
+// The names' hash and equality agree with SameText: texts equal without
+// case hash alike, and only those are equal.
+TEST(IniFileNames, HashAndEqualityIgnoreCaseOnly)
+{
+    const struct {
+        std::string_view a, b;
+        bool same;
+    } cases[] = {
+        {"Device", "device", true},  {"DEVICE", "Device", true}, {"", "", true},
+        {"Line-Bar", "LINE-BAR", true}, {"\xC4x", "\xC4X", true}, {"Device", "Devices", false},
+        {"Device", "Devic", false},  {"a", "b", false},          {"\xC4", "\xE4", false},
+        {"[", "{", false},           {"@", "`", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TTextEqual()(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(TTextEqual()(c.a, c.b), SameText(String(c.a), String(c.b))) << c.a << " " << c.b;
+        if (c.same) {
+            EXPECT_EQ(TTextHash()(c.a), TTextHash()(c.b)) << c.a << " " << c.b;
+        }
+    }
+}
+
 TEST_F(IniFileTest, WritesInPlaceAndKeepsEveryOtherLine)
 {
     Put("; Korvelle settings\r\n"

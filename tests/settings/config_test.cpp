@@ -14,9 +14,11 @@
 #include "generator/GenData.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
+#include "settings/ConfigLimits.h"
 #include "settings/ConfigRecords.h"
 #include "settings/DetachedPlaces.h"
 #include "settings/DisplayColors.h"
+#include "vcl/SysUtils.h"
 #include "win/Paths.h"
 
 namespace {
@@ -60,6 +62,31 @@ TEST(ConfigKeyTable, HoldsEveryKeyOnceInTwentyEightSections)
     const std::vector<String> order = ConfigSectionOrder();
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.end()), SectionsInOrder);
     EXPECT_EQ(TableKeysOf("Feature").size(), 23u);
+}
+
+// A key's limit is found whatever the case of the names, and only for the
+// very section and key: no other split of the same letters finds it.
+TEST(ConfigLimitLookup, FindsEachKeyWithoutCaseAndNoOther)
+{
+    for (const TConfigLimit& l : ConfigLimits) {
+        EXPECT_EQ(FindConfigLimit(l.Section, l.Key), &l) << l.Section << " " << l.Key;
+        EXPECT_EQ(FindConfigLimit(UpperCase(l.Section), LowerCase(l.Key)), &l) << l.Section << " " << l.Key;
+    }
+    const struct {
+        const char* section;
+        const char* key;
+    } absent[] = {
+        {"Devic", "ePoints"}, {"DevicePoints", ""}, {"", "DevicePoints"}, {"Device", "Points "},
+        {"Device", "Sampling"}, {"Points", "Device"},
+    };
+    for (const auto& a : absent)
+        EXPECT_EQ(FindConfigLimit(a.section, a.key), nullptr) << a.section << "/" << a.key;
+    // A refused text is listed with the key's own default.
+    String text = "not a number";
+    std::vector<TConfigCorrection> changes;
+    EXPECT_FALSE(CheckConfigValue("generator", "PULSENUMBER", text, &changes));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Used, "1000 (the default)");
 }
 
 TEST(ConfigFileName, IsTheProgramPathWithIniOrTheUserConfigFolderWhenThatIsReadOnly)
