@@ -500,13 +500,12 @@ bool TForm::WidgetEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Close:
+        // Closing by the window manager takes the same path as Close(), also
+        // for a form without a close box: some window managers frame every
+        // window with a close button and offer Alt+F4 however it asks, and
+        // a dialog closed that way must still close; a form the program
+        // alone may close refuses in its own close handler.
         event->ignore();
-        // A form without a close box is closed by the program alone. Some
-        // window managers frame every window with a close button and an
-        // Alt+F4 however the window asks; their request is refused silently.
-        if (event->spontaneous() && !(FBorderIcons & biSystemMenu))
-            return true;
-        // Otherwise closing by the window manager takes the same path as Close().
         Close();
         return true;
     case QEvent::Show:

@@ -625,8 +625,8 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     EXPECT_FALSE(std::stoul(m[2].str(), nullptr, 0) & 0x20) << hints;
     ShotWithFileMenu(*w, "menus-uncertainty.png");
     // Openbox frames it with a close button and offers Alt+F4 anyway; both
-    // arrive as the window manager's close request, which the window
-    // ignores without a word (its close handlers are not even asked).
+    // arrive as the window manager's close request, which the window's own
+    // close handler refuses without a word: its producer closes it.
     // (The click lands on the button: a window with a close box closes by it.)
     TForm plain(nullptr);
     plain.SetCaption("With a close box");
@@ -634,8 +634,6 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     ShowAndWait(plain);
     ClickFrameCloseButton(plain);
     ASSERT_TRUE(Until([&plain] { return !WindowOf(plain)->isVisible(); }, 10)) << "the click misses the button";
-    int queries = 0;
-    w->OnCloseQuery = [&queries](TObject*, bool&) { ++queries; };
     {
         CloseRequests requests(WindowOf(*w));
         ClickFrameCloseButton(*w);
@@ -646,9 +644,7 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
         Settle();
     }
     EXPECT_TRUE(WindowOf(*w)->isVisible());
-    EXPECT_EQ(queries, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box";
-    w->OnCloseQuery = nullptr;
 
     const fs::path chart = folder_ / "histogram.tee";
     ScriptedDialogs().QueueFile(chart.string());
