@@ -241,6 +241,11 @@ TEST_F(MainWindowConstruction, SamplingTextThatIsNotANumberGives44100)
 
 TEST_F(MainWindowConstruction, InvalidSavedDevicesWarnAndFallBackToTheDefault)
 {
+    // The counts below are the program's own only once the background
+    // listing has ended: before, the wave functions go on with the devices
+    // known after a few seconds, which on a loaded machine may be the
+    // loopback alone, and the program, started later, sees them all.
+    ASSERT_TRUE(waveListDevices(120000, nullptr));
     const int inputs = static_cast<int>(waveInGetNumDevs());
     const int outputs = static_cast<int>(waveOutGetNumDevs());
     // The last device is still valid; one past it is not.
