@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -35,6 +36,26 @@ struct Shown {
     int frameWidth = 0;  // with the window manager's frame
 };
 
+// The left and right borders the window manager put round window `id`,
+// together; -1 while it has published none.
+int FrameExtentsWidth(WId id)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(id), "_NET_FRAME_EXTENTS"});
+    if (!xprop.waitForFinished(10000))
+        return -1;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1"
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const int eq = out.indexOf('=');
+    if (eq < 0)
+        return -1;
+    const QStringList parts = out.mid(eq + 1).split(',');
+    bool okL = false, okR = false;
+    const int left = parts.value(0).trimmed().toInt(&okL);
+    const int right = parts.value(1).trimmed().toInt(&okR);
+    return okL && okR ? left + right : -1;
+}
+
 // Raises a real box through the interactive responder; once the box is on
 // the screen it is measured, pictured when asked, and closed with its
 // default button.
@@ -44,20 +65,22 @@ Shown RaiseAndMeasure(const BoxCase& c, const QString& shotName)
     auto scripted = SetDialogResponder(InteractiveDialogResponder());
     QTimer poll;
     poll.setInterval(20);
-    bool settled = false;
+    int roundsExposed = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
-        // One more round after it is exposed, for the frame to be reported.
-        if (!settled) {
-            settled = true;
+        // The frame is read from what the window manager publishes on the
+        // window: the toolkit's own view of it lags behind, and on a loaded
+        // machine can stay unset. Measure once it is there, or after a long
+        // while (then the check fails).
+        const int extents = FrameExtentsWidth(box->winId());
+        if (extents < 0 && ++roundsExposed < 500)
             return;
-        }
         poll.stop();
         shown.seen = true;
         shown.width = box->width();
-        shown.frameWidth = box->frameGeometry().width();
+        shown.frameWidth = extents < 0 ? 0 : box->width() + extents;
         if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
             QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(shotName));
         QAbstractButton* ok = box->defaultButton();
@@ -89,7 +112,7 @@ TEST(MessageBoxUnderAWindowManager, ShortTextStillShowsTheWholeCaption)
         // icon and buttons.
         const int needed = title.horizontalAdvance(QString::fromUtf8(c.caption)) + 3 * title.height();
         EXPECT_GE(shown.width, needed) << c.caption;
-        EXPECT_GE(shown.frameWidth, shown.width) << c.caption;
+        EXPECT_GT(shown.frameWidth, shown.width) << c.caption;
     }
 }
 
