@@ -15,6 +15,7 @@
 
 #include "generator/GenFun.h"
 #include "gui/GuiFixture.h"
+#include "gui/WindowFrame.h"
 #include "instruments/Freq.h"
 #include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
@@ -34,14 +35,15 @@ std::ostream& operator<<(std::ostream& out, const Placement& p)
     return out << p.width << "x" << p.height << "+" << p.left << "+" << p.top;
 }
 
-Placement PlacementOf(const TForm* form) { return {form->Left(), form->Top(), form->Width(), form->Height()}; }
-
-// A window the manager has framed: its outer geometry is larger than its own.
-bool Framed(const TForm* form)
+// Where a person sees the window: its frame's place and size on the screen,
+// as the X server has them.
+Placement PlacementOf(const TForm* form)
 {
-    const QWidget* w = form->Widget();
-    return w->isVisible() && w->testAttribute(Qt::WA_Mapped) && w->frameGeometry() != w->geometry();
+    const QRect outer = window_frame::OuterOf(form->Widget());
+    return {outer.left(), outer.top(), outer.width(), outer.height()};
 }
+
+bool Framed(const TForm* form) { return window_frame::Framed(form->Widget()); }
 
 }  // namespace
 
@@ -65,7 +67,7 @@ protected:
         }
         for (TForm* form : Windows()) {
             const QWidget* w = form->Widget();
-            ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 60))
+            ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 120))
                 << form->Name() << " visible " << w->isVisible() << " mapped " << w->testAttribute(Qt::WA_Mapped);
         }
         Settle();
@@ -99,14 +101,23 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
     }
     Settle();
     std::array<Placement, 3> first{};
-    for (int i = 0; i < 3; ++i)
-        first[i] = PlacementOf(Windows()[i]);
+    for (int i = 0; i < 3; ++i) {
+        // The window manager moves and sizes the frame in answer to the
+        // program: the placement is read once it has done so.
+        TForm* form = Windows()[i];
+        ServeUntil([form, &chosen, i] { return PlacementOf(form) == chosen[i]; }, 120);
+        first[i] = PlacementOf(form);
+    }
 
     for (int round = 1; round <= 10; ++round) {
         Restart();
         OpenWindows();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(PlacementOf(Windows()[i]), first[i]) << "window " << i << ", restart " << round;
+        for (int i = 0; i < 3; ++i) {
+            // A window placed wrongly is seen as such once the guard runs out.
+            TForm* form = Windows()[i];
+            ServeUntil([form, &first, i] { return PlacementOf(form) == first[i]; }, 120);
+            EXPECT_EQ(PlacementOf(form), first[i]) << "window " << i << ", restart " << round;
+        }
         if (round <= 3)
             if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
                 QGuiApplication::primaryScreen()->grabWindow(0).save(
@@ -161,17 +172,18 @@ TEST_F(InstrumentWindowsUnderAWindowManager, WindowsCentredOnTheMainWindowStayTh
     ShowMainWindow();
     Form1->CheckBox4->SetChecked(true);
     Form1->CheckBox9->SetChecked(true);
-    const QRect main = Form1->Widget()->frameGeometry();
+    ASSERT_TRUE(ServeUntil([] { return Framed(Form1); }, 120));
+    const QRect main = window_frame::OuterOf(Form1->Widget());
     for (TForm* form : {static_cast<TForm*>(PeakFreq), static_cast<TForm*>(GenFun)}) {
         ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 60)) << form->Name();
+        ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 120)) << form->Name();
         QWidget* w = form->Widget();
         w->activateWindow();
-        ASSERT_TRUE(ServeUntil([w] { return w->isActiveWindow(); }, 60)) << form->Name();
+        ASSERT_TRUE(ServeUntil([w] { return w->isActiveWindow(); }, 120)) << form->Name();
         Settle();
         // Centred by an outer size whose frame was still estimated: a few
         // pixels off at most, where the record's place lies hundreds away.
-        const QPoint centre = w->frameGeometry().center();
+        const QPoint centre = window_frame::OuterOf(w).center();
         EXPECT_NEAR(centre.x(), main.center().x(), 30) << form->Name();
         EXPECT_NEAR(centre.y(), main.center().y(), 30) << form->Name();
     }

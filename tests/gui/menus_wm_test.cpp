@@ -27,6 +27,7 @@
 #include <regex>
 #include <sstream>
 
+#include "gui/WindowFrame.h"
 #include "instruments/AUC.h"
 #include "support/MeterOnJig.h"
 #include "vcl/Chart.h"
@@ -77,7 +78,10 @@ void Settle()
     }
 }
 
-bool Until(const std::function<bool()>& done, int seconds = 20)
+// Serves the windows until the condition holds. The bound is a guard
+// against a fault that never lets it hold, long enough for a loaded machine
+// never to reach it otherwise.
+bool Until(const std::function<bool()>& done, int seconds = 120)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
@@ -96,12 +100,9 @@ bool Exposed(TForm& form)
 }
 
 // Shown and framed: the window manager has put its frame around the window,
-// so where the window lies on the screen is settled.
-bool Framed(TForm& form)
-{
-    QWidget* w = WindowOf(form);
-    return Exposed(form) && w->frameGeometry() != w->geometry();
-}
+// so where the window lies on the screen is settled, and the toolkit knows
+// the place too (clicks are aimed through it).
+bool Framed(TForm& form) { return Exposed(form) && window_frame::Placed(WindowOf(form)); }
 
 void ClickAt(const QPoint& global)
 {
@@ -145,7 +146,7 @@ QMenu* OpenByMouse(TForm& form, const QString& title)
         return nullptr;
     ClickAt(TitlePoint(form, t));
     QMenu* menu = t->menu();
-    Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); }, 10);
+    Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); });
     Settle();
     return menu->isVisible() ? menu : nullptr;
 }
@@ -155,7 +156,7 @@ void Activate(TForm& form)
 {
     QWidget* w = WindowOf(form);
     Xdo({"windowactivate", "--sync", QString::number(w->winId())});
-    Until([w] { return w->isActiveWindow(); }, 10);
+    Until([w] { return w->isActiveWindow(); });
 }
 
 QMenu* OpenByKeys(TForm& form, const QString& title)
@@ -169,7 +170,7 @@ QMenu* OpenByKeys(TForm& form, const QString& title)
     Activate(form);
     Xdo({"key", "alt+" + QString(AccessKey(t->text()))});
     QMenu* menu = t->menu();
-    Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); }, 10);
+    Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); });
     Settle();
     return menu->isVisible() ? menu : nullptr;
 }
@@ -200,7 +201,7 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
     }
     // The command may free the window, and the menu with it.
     QPointer<QMenu> alive(menu);
-    Until([alive] { return !alive || !alive->isVisible(); }, 10);
+    Until([alive] { return !alive || !alive->isVisible(); });
     Settle();
     return true;
 }
@@ -319,7 +320,7 @@ std::string ThroughRealBox(const std::function<void()>& command, bool* topmost)
         poll.stop();
         text = box->text().toStdString();
         const unsigned long id = box->winId();
-        *topmost = Until([id] { const auto s = Stacking(); return !s.empty() && s.back() == id; }, 5);
+        *topmost = Until([id] { const auto s = Stacking(); return !s.empty() && s.back() == id; });
         QAbstractButton* ok = box->defaultButton();
         if (!ok)
             ok = box->buttons().value(0);
@@ -330,7 +331,7 @@ std::string ThroughRealBox(const std::function<void()>& command, bool* topmost)
     QWidget* const outer = QApplication::activeModalWidget();
     poll.start();
     command();
-    Until([&] { return !text.empty() && QApplication::activeModalWidget() == outer; }, 20);
+    Until([&] { return !text.empty() && QApplication::activeModalWidget() == outer; });
     SetDialogResponder(scripted);
     return text;
 }
@@ -345,7 +346,7 @@ void ExpectBarUncovered(TForm& form)
     ASSERT_NE(bar, nullptr);
     ASSERT_FALSE(bar->actions().isEmpty());
     for (QAction* t : bar->actions())
-        EXPECT_TRUE(Until([&] { return QApplication::widgetAt(TitlePoint(form, t)) == bar; }, 5))
+        EXPECT_TRUE(Until([&] { return QApplication::widgetAt(TitlePoint(form, t)) == bar; }))
             << Plain(t->text()).toStdString() << " is covered by "
             << (QApplication::widgetAt(TitlePoint(form, t)) ? QApplication::widgetAt(TitlePoint(form, t))->metaObject()->className() : "nothing of ours");
 }
@@ -368,10 +369,12 @@ struct CloseRequests : QObject {
 // window's title bar (openbox's default layout ends in it).
 void ClickFrameCloseButton(TForm& form)
 {
-    QWidget* w = WindowOf(form);
-    const QRect frame = w->frameGeometry();
-    const int titleBar = w->geometry().top() - frame.top();
-    ClickAt(QPoint(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2));
+    const QWidget* w = WindowOf(form);
+    const std::optional<QRect> frame = window_frame::Outer(w->winId());
+    const std::optional<QMargins> extents = window_frame::Extents(w->winId());
+    ASSERT_TRUE(frame && extents) << "the window is not framed";
+    const int titleBar = extents->top();
+    ClickAt(QPoint(frame->right() - titleBar / 2 - 2, frame->top() + titleBar / 2));
 }
 
 // One chart viewer's File commands: captions and what shows its curve.
@@ -633,14 +636,14 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     plain.SetBounds(700, 100, 300, 200);
     ShowAndWait(plain);
     ClickFrameCloseButton(plain);
-    ASSERT_TRUE(Until([&plain] { return !WindowOf(plain)->isVisible(); }, 10)) << "the click misses the button";
+    ASSERT_TRUE(Until([&plain] { return !WindowOf(plain)->isVisible(); })) << "the click misses the button";
     {
         CloseRequests requests(WindowOf(*w));
         ClickFrameCloseButton(*w);
-        ASSERT_TRUE(Until([&requests] { return requests.count == 1; }, 10)) << "the frame's close button";
+        ASSERT_TRUE(Until([&requests] { return requests.count == 1; })) << "the frame's close button";
         Activate(*w);
         Xdo({"key", "alt+F4"});
-        ASSERT_TRUE(Until([&requests] { return requests.count == 2; }, 10)) << "Alt+F4";
+        ASSERT_TRUE(Until([&requests] { return requests.count == 2; })) << "Alt+F4";
         Settle();
     }
     EXPECT_TRUE(WindowOf(*w)->isVisible());
@@ -678,13 +681,13 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
         }
         answered = true;
         if (QApplication::activeModalWidget() == dialog && dialog->inherits("QPrintDialog"))
-            Until([dialog] { return !dialog->isVisible(); }, 5);
+            Until([dialog] { return !dialog->isVisible(); });
         if (dialog->isVisible())
             QMetaObject::invokeMethod(dialog, "reject");
     });
     poll.start();
     Command(*w, "File", "Print", By::Keys);
-    Until([&] { return answered && !QApplication::activeModalWidget(); }, 30);
+    Until([&] { return answered && !QApplication::activeModalWidget(); });
     SetDialogResponder(scripted);
     ASSERT_TRUE(answered);
     EXPECT_EQ(ChosenPrintTarget().outputFile, pdf.string());

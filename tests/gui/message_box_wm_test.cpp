@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -16,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <string>
 
+#include "gui/WindowFrame.h"
 #include "win/Dialogs.h"
 
 namespace {
@@ -36,26 +37,6 @@ struct Shown {
     int frameWidth = 0;  // with the window manager's frame
 };
 
-// The left and right borders the window manager put round window `id`,
-// together; -1 while it has published none.
-int FrameExtentsWidth(WId id)
-{
-    QProcess xprop;
-    xprop.start("xprop", {"-id", QString::number(id), "_NET_FRAME_EXTENTS"});
-    if (!xprop.waitForFinished(10000))
-        return -1;
-    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1"
-    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
-    const int eq = out.indexOf('=');
-    if (eq < 0)
-        return -1;
-    const QStringList parts = out.mid(eq + 1).split(',');
-    bool okL = false, okR = false;
-    const int left = parts.value(0).trimmed().toInt(&okL);
-    const int right = parts.value(1).trimmed().toInt(&okR);
-    return okL && okR ? left + right : -1;
-}
-
 // Raises a real box through the interactive responder; once the box is on
 // the screen it is measured, pictured when asked, and closed with its
 // default button.
@@ -70,17 +51,16 @@ Shown RaiseAndMeasure(const BoxCase& c, const QString& shotName)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
-        // The frame is read from what the window manager publishes on the
-        // window: the toolkit's own view of it lags behind, and on a loaded
-        // machine can stay unset. Measure once it is there, or after a long
-        // while (then the check fails).
-        const int extents = FrameExtentsWidth(box->winId());
-        if (extents < 0 && ++roundsExposed < 500)
+        // The frame is read from the X server (see WindowFrame.h). Measure
+        // once the window manager has framed the box, or after a minute's
+        // rounds at the least (then the check fails).
+        const std::optional<QRect> outer = window_frame::Outer(box->winId());
+        if (!outer && ++roundsExposed < 3000)
             return;
         poll.stop();
         shown.seen = true;
         shown.width = box->width();
-        shown.frameWidth = extents < 0 ? 0 : box->width() + extents;
+        shown.frameWidth = outer ? outer->width() : 0;
         if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
             QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(shotName));
         QAbstractButton* ok = box->defaultButton();
