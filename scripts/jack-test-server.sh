@@ -6,10 +6,20 @@
 #   scripts/jack-test-server.sh start DIR [TAG]   starts it; prints the server name
 #   scripts/jack-test-server.sh stop DIR          stops it by its pid
 #
-# The name is fixed for the user and TAG: JACK keeps eight server entries in
-# its shared registry and frees the entry of a killed server only when a
-# server of the same name starts again, so a fresh name per run would fill it
-# up after the tests that kill their server.
+# Each running server has a name of its own: "korvelle-test-UID[-TAG]-N",
+# with N the first number no running server of this user and TAG holds, so
+# test runs started at once (from other folders, other checkouts) never meet
+# each other's server. The numbers are taken in turn under a lock, and are
+# few and reused on purpose: JACK keeps eight server entries in its shared
+# registry and frees the entry of a killed server only when a server of the
+# same name starts again, so a fresh name per run would fill it up after the
+# tests that kill their server.
+#
+# A server that was killed (the tests that kill theirs, a run ended from
+# outside) leaves its entry behind, and eight dead entries would keep every
+# server from starting: each start first frees the dead entries of this
+# user's test servers, by starting a server under each such name (which
+# takes the entry over) and ending it properly (which frees it).
 #
 # The tests that need it read the name from KORVELLE_TEST_JACK_SERVER and
 # hand it to the JACK clients of the processes they start (JACK_DEFAULT_SERVER),
@@ -22,6 +32,48 @@ cmd=${1:-}
 dir=${2:-}
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 
+# No realtime scheduling and no device reservation over D-Bus: a container
+# has neither. No client starts a server of its own.
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+prefix="korvelle-test-$(id -u)"
+
+# Whether a server answers under the name (one that does not answer at all,
+# stopped, counts as answering: its name is taken).
+answers() {
+  timeout 20 env JACK_DEFAULT_SERVER="$1" jack_lsp >/dev/null 2>&1
+  [ $? -ne 1 ]
+}
+
+# Frees the registry entry a killed server of the name left behind (see
+# above). Call with the lock held.
+reclaim() {
+  local name=$1 pid
+  answers "$name" && return 0
+  setsid jackd --name "$name" --no-realtime -d dummy -r 48000 -p 1024 </dev/null >/dev/null 2>&1 9>&- &
+  pid=$!
+  for _ in $(seq 1 600); do
+    answers "$name" && break
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null
+}
+
+# The names of this user's test servers in JACK's shared registry.
+registered() {
+  [ -r /dev/shm/jack-shm-registry ] || return 0
+  strings -n 6 /dev/shm/jack-shm-registry | sed -n "s/^jack-$(id -u):\($prefix[^:]*\):\$/\1/p"
+}
+
+# One start or stop at a time touches the names (the servers themselves
+# must not hold the lock: they are started without its descriptor).
+lock() {
+  exec 9>"/tmp/korvelle-jack-test-$(id -u).lock"
+  flock -w 300 9 || { echo "jack-test-server: another start holds the lock" >&2; exit 0; }
+}
+
 case "$cmd" in
 start)
   mkdir -p "$dir"
@@ -30,29 +82,45 @@ start)
     echo "jack-test-server: jackd is not installed (scripts/install-deps.sh)" >&2
     exit 0
   fi
-  name="korvelle-test-$(id -u)${3:+-$3}"
-  # No realtime scheduling and no device reservation over D-Bus: a container
-  # has neither.
-  export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-  setsid jackd --name "$name" --no-realtime -d dummy -r 48000 -p 1024 </dev/null >"$dir/jackd.log" 2>&1 &
-  echo $! > "$dir/pid"
-  echo "$name" > "$dir/name"
-  for _ in $(seq 1 50); do
-    if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
-      echo "$name"
-      exit 0
-    fi
-    kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
-    sleep 0.1
+  base="$prefix${3:+-$3}"
+  lock
+  for dead in $(registered); do reclaim "$dead"; done
+  for n in 0 1 2 3 4 5; do
+    name="$base-$n"
+    # A server answering under the name is another run's.
+    answers "$name" && continue
+    setsid jackd --name "$name" --no-realtime -d dummy -r 48000 -p 1024 </dev/null >"$dir/jackd.log" 2>&1 9>&- &
+    pid=$!
+    echo "$pid" > "$dir/pid"
+    echo "$name" > "$dir/name"
+    # A generous bound: a loaded machine takes seconds to start it.
+    for _ in $(seq 1 600); do
+      if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
+        echo "$name"
+        exit 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    rm -f "$dir/pid" "$dir/name"
+    # One that ended at once met a server of that name that started outside
+    # this script, or a full registry: the next name may do. One that ran
+    # out of time is not tried again.
+    kill -0 "$pid" 2>/dev/null || continue
+    kill "$pid" 2>/dev/null
+    break
   done
   echo "jack-test-server: the JACK server did not start; see $dir/jackd.log" >&2
-  kill "$(cat "$dir/pid")" 2>/dev/null
-  rm -f "$dir/pid"
   exit 0
   ;;
 stop)
   name=$(cat "$dir/name" 2>/dev/null)
   "$(dirname "$0")/test-server-stop.sh" "$dir"
+  # A server the test killed left its entry in the registry.
+  if [ -n "$name" ] && registered | grep -qxF "$name"; then
+    lock
+    reclaim "$name"
+  fi
   # What clients of a killed server leave behind.
   [ -n "$name" ] && rm -f /dev/shm/jack_sem.*_"$name"_* 2>/dev/null
   exit 0
