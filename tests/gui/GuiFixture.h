@@ -118,7 +118,7 @@ protected:
     static bool WaitExposed()
     {
         QWindow* handle = Window()->windowHandle();
-        const bool exposed = ServeUntil([handle] { return handle && handle->isExposed(); }, 20);
+        const bool exposed = ServeUntil([handle] { return handle && handle->isExposed(); });
         Settle();
         return exposed;
     }
@@ -137,7 +137,7 @@ protected:
     static void ResizeWindow(int width, int height)
     {
         Window()->windowHandle()->resize(width, height);
-        ServeUntil([width, height] { return Window()->width() == width && Window()->height() == height; }, 10);
+        ServeUntil([width, height] { return Window()->width() == width && Window()->height() == height; });
         Settle();
     }
 

@@ -44,7 +44,7 @@ TEST_F(CalibrationOnX11, AKnownSineCalibratesAndTheReadoutsTurnToVolts)
     Setting->Show();
     Setting->PageControl1->SetActivePage(Setting->TabSheet2);
     QWidget* settings = Setting->Widget()->window();
-    ASSERT_TRUE(ServeUntil([settings] { return settings->windowHandle() && settings->windowHandle()->isExposed(); }, 20));
+    ASSERT_TRUE(ServeUntil([settings] { return settings->windowHandle() && settings->windowHandle()->isExposed(); }));
     Settle();
 
     Setting->Edit1->SetText("1.0");
@@ -106,7 +106,7 @@ TEST_F(CalibrationOnX11, OffDuringTheMeasurementThenOnCaptures)
     Setting->Show();
     Setting->PageControl1->SetActivePage(Setting->TabSheet2);
     QWidget* settings = Setting->Widget()->window();
-    ASSERT_TRUE(ServeUntil([settings] { return settings->windowHandle() && settings->windowHandle()->isExposed(); }, 20));
+    ASSERT_TRUE(ServeUntil([settings] { return settings->windowHandle() && settings->windowHandle()->isExposed(); }));
     Settle();
 
     QTest::mouseClick(Setting->Button5->Widget(), Qt::LeftButton);

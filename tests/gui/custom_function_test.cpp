@@ -28,7 +28,7 @@ TEST_F(CustomFunctionOnX11, ThreeHarmonicsAddedOnTheTabAndShownInTheTool)
     g.Show();
     g.PageControl1->SetActivePage(g.TabCustom);
     QWindow* handle = g.Widget()->window()->windowHandle();
-    ASSERT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }, 20));
+    ASSERT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }));
     Settle();
 
     struct Harmonic {
@@ -57,7 +57,7 @@ TEST_F(CustomFunctionOnX11, ThreeHarmonicsAddedOnTheTabAndShownInTheTool)
     std::unique_ptr<TCustomDef> tool(NewForm<TCustomDef>(&g));
     tool->Show();
     QWindow* toolHandle = tool->Widget()->window()->windowHandle();
-    ASSERT_TRUE(ServeUntil([toolHandle] { return toolHandle && toolHandle->isExposed(); }, 20));
+    ASSERT_TRUE(ServeUntil([toolHandle] { return toolHandle && toolHandle->isExposed(); }));
     tool->WavePaint->Paint();
     Settle();
     EXPECT_TRUE(tool->Enable[2]->Checked());

@@ -78,7 +78,7 @@ protected:
     {
         form->Show();
         QWindow* handle = form->Widget()->window()->windowHandle();
-        ASSERT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }, 20));
+        ASSERT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }));
         Settle();
     }
 

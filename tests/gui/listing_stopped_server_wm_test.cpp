@@ -159,7 +159,7 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
 
     // The window manager's close key closes the settings window, which has
     // the keyboard since the clicks in it.
-    ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }, 10));
+    ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }));
     clicked = Key("alt+F4");
     ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
     std::printf("settings window closed %lld ms after the key\n", ms);

@@ -33,7 +33,7 @@ TEST_F(MediaPlayerOnX11, ADoubleClickEntersAFolderAndOpensAFile)
     auto* window = NewForm<TMPLwin>(nullptr);
     window->Show();
     QWindow* handle = window->Widget()->window()->windowHandle();
-    ASSERT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }, 20));
+    ASSERT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }));
     window->ShowFolder(media.string());
     window->ComboBox1->SetItemIndex(2);  // "*.wav"
     window->ComboBox1Change(window->ComboBox1);

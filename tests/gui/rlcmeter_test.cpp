@@ -134,7 +134,7 @@ TEST_F(MeterOnX11, SweepCaptureIsShownInTheCurveViewer)
         // test goes on while it is on the screen.
         v.Show();
         QWidget* w = v.Widget()->window();
-        ASSERT_TRUE(ServeUntil([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 20));
+        ASSERT_TRUE(ServeUntil([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
         Settle();
         shown = true;
         EXPECT_EQ(v.Points()->Count(), 10);

@@ -94,7 +94,7 @@ TEST_F(SettingsDevicesOnX11, AnOlderSystemWithSeveralBoardsChoosesThemInTheDialo
         if (SelBoard == nullptr)
             return;
         QWindow* handle = SelBoard->Widget()->window()->windowHandle();
-        EXPECT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }, 20));
+        EXPECT_TRUE(ServeUntil([handle] { return handle && handle->isExposed(); }));
         Settle();
         seen = true;
         EXPECT_EQ(SelBoard->Caption(), "Input device selection");

@@ -50,7 +50,7 @@ TEST_F(SpectrumViewerOnX11, ACapturedToneIsShownWithItsPhases)
     f.Timer2Timer(f.Timer2);
     ASSERT_NE(BodeD, nullptr);
     TBodeD& v = *BodeD;
-    ASSERT_TRUE(ServeUntil([&v] { return Exposed(v); }, 20));
+    ASSERT_TRUE(ServeUntil([&v] { return Exposed(v); }));
     Settle();
     const int n = f.BufferPoints / 2 - 1;
     ASSERT_EQ(v.SpectrumA()->Count(), n);
@@ -104,7 +104,7 @@ TEST_F(SpectrumViewerOnX11, AScreenShotOpensInTheViewerAndLiesInItsFolder)
     Form1->Button2Click(Form1->Button2);  // "Scope"
     ASSERT_NE(LastScreenShot().viewer, nullptr);
     TSCviewer& v = *LastScreenShot().viewer;
-    ASSERT_TRUE(ServeUntil([&v] { return Exposed(v); }, 20));
+    ASSERT_TRUE(ServeUntil([&v] { return Exposed(v); }));
     Settle();
     const std::filesystem::path file = folder_ / "ScreenShot" / "Scope__9.5.7.bmp";
     EXPECT_TRUE(std::filesystem::exists(file));

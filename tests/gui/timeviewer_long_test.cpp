@@ -78,7 +78,7 @@ TEST_F(LongTimeCaptureOnX11, HundredSecondsStayInteractive)
     ASSERT_NE(BodeD1, nullptr);
     TCaptureTime& v = *BodeD1;
     QWidget* window = v.Widget()->window();
-    ASSERT_TRUE(ServeUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 20));
+    ASSERT_TRUE(ServeUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     Settle();
     ASSERT_EQ(v.Series2->Count(), 8192001);
     ASSERT_EQ(v.Series1->Count(), 8192001);

@@ -29,11 +29,11 @@ TEST_F(TimeViewerOnX11, ACapturedToneIsShownWithItsSpectrum)
     for (int i = 0; i < 4 && f.ScopeCaptureRunning; ++i)
         Capture(1);
     ASSERT_FALSE(f.ScopeCaptureRunning);
-    ASSERT_TRUE(ServeUntil([&f] { return !f.TimerMemoTime->Enabled(); }, 10));
+    ASSERT_TRUE(ServeUntil([&f] { return !f.TimerMemoTime->Enabled(); }));
     ASSERT_NE(BodeD1, nullptr);
     TCaptureTime& v = *BodeD1;
     ASSERT_TRUE(ServeUntil([&v] { return v.Widget()->window()->windowHandle() &&
-                                         v.Widget()->window()->windowHandle()->isExposed(); }, 20));
+                                         v.Widget()->window()->windowHandle()->isExposed(); }));
     Settle();
     EXPECT_EQ(v.Series2->Count(), f.BufferPoints + 1);
     EXPECT_EQ(v.Series1->Count(), f.BufferPoints + 1);

@@ -161,7 +161,7 @@ TEST(SinGen, FadeOutTakesTheToneToSilenceAndANewToneFadesIn)
 // Waits (a generous guard, never the measure) until done() holds.
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

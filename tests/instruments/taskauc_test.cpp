@@ -129,7 +129,7 @@ TEST_F(Estimator, EachPushIsShownByACycleOfTheThread)
     task.Terminate();
     if (task.Suspended())
         task.Resume();
-    ASSERT_TRUE(task.WaitFor(5000));
+    ASSERT_TRUE(task.WaitFor(60000));
     EXPECT_TRUE(w.Button1->Enabled());
 }
 

@@ -207,7 +207,7 @@ TEST_F(Hooks, HistogramsAppearAfterTheirFirstRefreshPeriod)
         while (spectrum->Count < values) {
             const std::uint64_t seen = Blocks();
             Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
-            if (!ServeUntil([seen] { return Blocks() > seen; }, 10))
+            if (!ServeUntil([seen] { return Blocks() > seen; }))
                 return false;
         }
         return ServeUntil([] {

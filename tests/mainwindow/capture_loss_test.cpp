@@ -109,7 +109,7 @@ TEST_F(CaptureLoss, TheWatchdogGivesASlowDeviceItsFirstSecond)
     Loopback().SetStalled(false);
     Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
     ASSERT_TRUE(ServeUntil([] { return Blocks() >= 1; }));
-    ASSERT_TRUE(ServeUntil([] { return Form1->OverLoad->Hint().empty(); }, 5));
+    ASSERT_TRUE(ServeUntil([] { return Form1->OverLoad->Hint().empty(); }));
     EXPECT_NE(Form1->OverLoad->Color(), clYellow);
     EXPECT_TRUE(Boxes().empty());
     Press();

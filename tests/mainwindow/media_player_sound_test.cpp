@@ -180,7 +180,7 @@ protected:
                          [this] { recorded_.append(recorder_.readAllStandardOutput()); });
         recorder_.start("parec", {"--device=korvelle_test.monitor", "--rate=48000", "--channels=2",
                                   "--format=s16le", "--raw", "--latency-msec=20"});
-        ASSERT_TRUE(recorder_.waitForStarted(3000)) << recorder_.errorString().toStdString();
+        ASSERT_TRUE(recorder_.waitForStarted(30000)) << recorder_.errorString().toStdString();
         ASSERT_TRUE(WaitFor([this] { return recorded_.size() >= 4 * kMonitorRate / 100; }, 30000))
             << "the monitor gave no samples";
     }

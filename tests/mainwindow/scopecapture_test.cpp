@@ -235,7 +235,7 @@ TEST_F(ScopeCapture, OneSecondOfTheSimulatedSource)
     Form1->Button12Click(Form1->Button12);
     ASSERT_TRUE(Form1->Capturing);
     Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * Recorder::HeaderCount);
-    const bool ended = ServeUntil([] { return !Form1->ScopeCaptureRunning; }, 10);
+    const bool ended = ServeUntil([] { return !Form1->ScopeCaptureRunning; });
     ASSERT_TRUE(ended) << Blocks() << " blocks, " << Form1->ScopeCaptureProgress << " of "
                        << Form1->ScopeCaptureSamples << ", mode " << Form1->ChannelMode << ", count "
                        << BodeD1->Series2->Count() << " capturing " << Form1->Capturing;

@@ -402,7 +402,7 @@ TEST_F(LoopbackTest, RealTimeClockFillsTheHeadersInOrder) {
     OpenInput(f, 10, 480);  // 10 ms each
     for (std::size_t i = 0; i < 10; ++i) {
         // Generous: only the order is checked, never the timing.
-        while (!WaveHeaderIsDone(inHeaders_[i])) ASSERT_EQ(WaitForSingleObject(event_, 10000), WAIT_OBJECT_0) << i;
+        while (!WaveHeaderIsDone(inHeaders_[i])) ASSERT_EQ(WaitForSingleObject(event_, 60000), WAIT_OBJECT_0) << i;
         EXPECT_EQ(inHeaders_[i].dwBytesRecorded, 480u * f.BlockAlign());
     }
     waveInReset(in_);

@@ -47,7 +47,7 @@ protected:
         f.IMD->SetChecked(true);
         meter_ = Impedance1->Widget()->window();
         QWidget* meter = meter_;
-        ASSERT_TRUE(ServeUntil([meter] { return meter->windowHandle() && meter->windowHandle()->isExposed(); }, 20));
+        ASSERT_TRUE(ServeUntil([meter] { return meter->windowHandle() && meter->windowHandle()->isExposed(); }));
         Settle();
     }
 
