@@ -84,11 +84,18 @@ FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
 FUZZ_RUN = QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
+# The targets write each input as a file under TMPDIR: one folder per run,
+# in memory where there is a memory file system, removed when the run ends
+# whichever way it ends (libFuzzer leaves by _Exit on a finding, and a
+# target killed from outside runs no exit handler either).
+FUZZ_SCRATCH = scratch=$$(mktemp -d /dev/shm/korvelle-fuzz-run-XXXXXX 2>/dev/null || mktemp -d); \
+	trap 'rm -rf "$$scratch"' EXIT; trap 'exit 130' INT TERM; export TMPDIR="$$scratch"
 
 fuzz: deps
 	$(FUZZ_CONFIGURE)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
-	@share=$$(( $(FUZZ_TIME) / $(words $(FUZZ_READERS)) )); [ $$share -ge 1 ] || share=1; \
+	@$(FUZZ_SCRATCH); \
+	share=$$(( $(FUZZ_TIME) / $(words $(FUZZ_READERS)) )); [ $$share -ge 1 ] || share=1; \
 	for r in $(FUZZ_READERS); do \
 	  seeds=fuzz/corpus/$${r}_reader; [ $$r = richtext ] && seeds=Help; \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$r; \
@@ -103,7 +110,7 @@ fuzz-richtext: deps
 	$(FUZZ_CONFIGURE)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
 	mkdir -p $(FUZZ_BUILD)/corpus-richtext
-	$(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
+	$(FUZZ_SCRATCH); $(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
 	  -dict=fuzz/richtext_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
 	  -artifact_prefix=$(FUZZ_BUILD)/
 
@@ -113,7 +120,7 @@ fuzz-config-program: deps
 	$(FUZZ_CONFIGURE)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_program
 	mkdir -p $(FUZZ_BUILD)/corpus-config-program
-	$(FUZZ_RUN) $(FUZZ_BUILD)/fuzz/fuzz_config_program $(FUZZ_BUILD)/corpus-config-program fuzz/corpus/config_reader \
+	$(FUZZ_SCRATCH); $(FUZZ_RUN) $(FUZZ_BUILD)/fuzz/fuzz_config_program $(FUZZ_BUILD)/corpus-config-program fuzz/corpus/config_reader \
 	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
 	  -artifact_prefix=$(FUZZ_BUILD)/
 

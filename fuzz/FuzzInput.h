@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -25,21 +27,38 @@ void StartQt(int* argc, char*** argv)
     static Application app(*argc, *argv);
 }
 
-// The input's file (with the given ending), rewritten for each input; in
-// memory where the system has a memory file system, so that the saves'
-// flushes to the disk cost nothing.
+// The process's own folder for the files it writes, made at the first call:
+// under TMPDIR when it is set (`make fuzz` gives each run one and removes it
+// afterwards, however the targets end: libFuzzer leaves a crash, a time-out
+// or an out-of-memory by _Exit), else in memory where the system has a
+// memory file system, so that the saves' flushes to the disk cost nothing.
+// A run that ends by exit() removes the folder itself.
+inline const std::string& Folder()
+{
+    // Kept for the exit handler, which runs after the static objects made
+    // later than it are destroyed: never freed.
+    static const std::string* const folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        for (const std::string& parent : {std::string(tmp && *tmp ? tmp : "/dev/shm"), std::string("/tmp")}) {
+            std::string pattern = parent + "/korvelle-fuzz-XXXXXX";
+            if (::mkdtemp(pattern.data())) {
+                auto* made = new std::string(pattern);
+                std::atexit([] {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(Folder(), ignored);
+                });
+                return made;
+            }
+        }
+        std::abort();
+    }();
+    return *folder;
+}
+
+// The input's file (with the given ending), rewritten for each input.
 inline std::string Write(const std::uint8_t* data, std::size_t size, const char* ending)
 {
-    static const std::string folder = [] {
-        char inMemory[] = "/dev/shm/korvelle-fuzz-XXXXXX";
-        char onDisk[] = "/tmp/korvelle-fuzz-XXXXXX";
-        if (::mkdtemp(inMemory))
-            return std::string(inMemory);
-        if (!::mkdtemp(onDisk))
-            std::abort();
-        return std::string(onDisk);
-    }();
-    const std::string path = folder + "/input" + ending;
+    const std::string path = Folder() + "/input" + ending;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzInput.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "vcl/Forms.h"
@@ -65,10 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // process ends here instead, before the exit handlers reach them.
     std::atexit([] { std::_Exit(0); });
     SetDialogResponder(std::make_shared<DefaultAnswers>());
-    char folder[] = "/tmp/korvelle-fuzz-XXXXXX";
-    if (!::mkdtemp(folder))
-        std::abort();
-    ConfigPath() = std::string(folder) + "/korvelle.INI";
+    ConfigPath() = fuzz_input::Folder() + "/korvelle.INI";
     SetDefaultConfigurationPath(ConfigPath());
     return 0;
 }
