@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +29,7 @@
 #include <regex>
 #include <sstream>
 
+#include "impedance/Schema.h"
 #include "instruments/AUC.h"
 #include "support/MeterOnJig.h"
 #include "vcl/Chart.h"
@@ -192,14 +195,15 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
         Xdo({"key", "Escape"});
         return false;
     }
+    // The command may free the window, and the menu with it, while the tool
+    // that runs it lets the events through: watched from before it runs.
+    QPointer<QMenu> alive(menu);
     if (by == By::Mouse) {
         ClickAt(menu->mapToGlobal(menu->actionGeometry(a).center()));
     } else {
         EXPECT_FALSE(AccessKey(a->text()).isNull()) << item.toStdString();
         Xdo({"key", QString(AccessKey(a->text()))});
     }
-    // The command may free the window, and the menu with it.
-    QPointer<QMenu> alive(menu);
     Until([alive] { return !alive || !alive->isVisible(); }, 10);
     Settle();
     return true;
@@ -561,6 +565,10 @@ TEST_F(MenusOnX11, TimeSeriesViewerFileCommands)
     }
     ShowAndWait(*view);
     EXPECT_EQ(view->Caption(), "Time Series");
+    // "Sampling" shows the capture's rate.
+    auto* sampling = qobject_cast<QComboBox*>(view->FreqSamp->Widget());
+    ASSERT_NE(sampling, nullptr);
+    EXPECT_EQ(sampling->currentText(), "44100");
     ShotWithFileMenu(*view, "menus-time-series.png");
     TCaptureTime* v = view.get();
     CheckChartViewer(*view,
@@ -700,6 +708,77 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
                   &topmost),
               "Visible istogram saved in Windows Clipboard.");
     EXPECT_TRUE(topmost) << "the box is in front of the stay-on-top window";
+    EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
+}
+
+// The schematic window as a person opens it: the main window's "Settings",
+// the settings window's "ZRLC" page, its "Sch." box. "Print" by mouse says
+// "Not yet implemented" in a box in front of the stay-on-top window;
+// "Close" by keys closes it and clears "Sch."; ticked again, a fresh window
+// opens, and the window manager's close button closes that one the same way.
+TEST_F(MenusOnX11, SchematicWindowFromTheSettingsWindow)
+{
+    ShowMainWindow();
+    ASSERT_NE(Setting, nullptr);
+    auto click = [](QWidget* w, const QPoint& at) { ClickAt(w->mapToGlobal(at)); };
+    auto clickControl = [&](TControl* c) { click(c->Widget(), c->Widget()->rect().center()); };
+
+    clickControl(Form1->Button21);  // "Settings"
+    ASSERT_TRUE(Until([] { return Framed(*Setting); })) << "the settings window is shown";
+    Settle();
+    auto* tabs = static_cast<QTabWidget*>(Setting->PageControl1->Widget());
+    const int zrlc = tabs->indexOf(Setting->ZRLC->Widget());
+    ASSERT_GE(zrlc, 0);
+    click(tabs->tabBar(), tabs->tabBar()->tabRect(zrlc).center());
+    ASSERT_TRUE(Until([&] { return Setting->PageControl1->ActivePage() == Setting->ZRLC; }, 10));
+    Settle();
+
+    auto openByBox = [&]() -> TCircuito* {
+        // "Sch.": a person clicks the box itself, at the left end of the
+        // control (its middle may lie past the short caption).
+        QWidget* box = Setting->CheckBox20->Widget();
+        click(box, QPoint(box->height() / 2, box->height() / 2));
+        if (!Until([] { return Circuito && Framed(*Circuito); }))
+            return nullptr;
+        Settle();
+        return Circuito;
+    };
+    TCircuito* first = openByBox();
+    ASSERT_NE(first, nullptr) << "the schematic window is shown and framed";
+    EXPECT_TRUE(Setting->CheckBox20->Checked());
+    EXPECT_EQ(first->Caption(), "Schematics");
+    ExpectBarUncovered(*first);
+    ShotWithFileMenu(*first, "menus-schematic.png");
+
+    for (By by : {By::Mouse, By::Keys}) {
+        bool topmost = false;
+        EXPECT_EQ(ThroughRealBox([first, by] { Command(*first, "File", "Print", by); }, &topmost),
+                  "Not yet implemented");
+        EXPECT_TRUE(topmost) << "the box is in front of the stay-on-top window";
+        ASSERT_EQ(Circuito, first) << "the box leaves the window open";
+    }
+
+    // Each way of closing releases the window and clears "Sch."; the box
+    // ticked again opens a fresh window.
+    const std::vector<std::pair<const char*, std::function<void(TCircuito&)>>> closes = {
+        {"Close by keys", [](TCircuito& w) { Command(w, "File", "Close", By::Keys); }},
+        {"Close by mouse", [](TCircuito& w) { Command(w, "File", "Close", By::Mouse); }},
+        {"the frame's close button", [](TCircuito& w) { ClickFrameCloseButton(w); }},
+    };
+    TCircuito* w = first;
+    for (const auto& [how, close] : closes) {
+        if (!w) {
+            w = openByBox();
+            ASSERT_NE(w, nullptr) << "ticked again before " << how;
+        }
+        bool destroyed = false;
+        w->OnDestroy = [&destroyed](TObject*) { destroyed = true; };
+        close(*w);
+        EXPECT_TRUE(Until([&destroyed] { return destroyed; }, 10)) << how << ": the window is released";
+        EXPECT_EQ(Circuito, nullptr) << how;
+        EXPECT_FALSE(Setting->CheckBox20->Checked()) << how;
+        w = nullptr;
+    }
     EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
 }
 
