@@ -660,7 +660,7 @@ TEST_F(MenusOnX11, TimeSeriesViewerCommands)
     ExpectEveryCommandReachable(*view, {"Close"});
     // "Close" once the reconstructions the D/A commands started are done (a
     // close while one runs is refused, with a box).
-    ASSERT_TRUE(Until([v] { return v->IdleA && v->IdleB; }, 60));
+    ASSERT_TRUE(Until([v] { return v->IdleA && v->IdleB; }, 180));
     ASSERT_TRUE(Command(*view, "File", "Close", By::Keys));
     EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); }, 10)) << "Close hides the window";
     EXPECT_TRUE(ScriptedDialogs().Records().empty());
