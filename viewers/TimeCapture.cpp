@@ -67,6 +67,10 @@ bool TCaptureTime::SetCaptureParams(std::int32_t length, std::int32_t samplingRa
 {
     CaptureLength = length > 0 ? length : 10;
     SamplingRate = samplingRate;
+    // "Sampling" shows the rate the window works with; a later edit of the
+    // box changes it (FreqSampChange).
+    if (samplingRate > 0)
+        FreqSamp->SetText(IntToStr(samplingRate));
     return false;
 }
 

@@ -17,7 +17,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +31,7 @@
 #include <sstream>
 
 #include "gui/WindowFrame.h"
+#include "impedance/Schema.h"
 #include "instruments/AUC.h"
 #include "support/MeterOnJig.h"
 #include "vcl/Chart.h"
@@ -193,17 +197,84 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
         Xdo({"key", "Escape"});
         return false;
     }
+    // The command may free the window, and the menu with it, while the tool
+    // that runs it lets the events through: watched from before it runs.
+    QPointer<QMenu> alive(menu);
     if (by == By::Mouse) {
         ClickAt(menu->mapToGlobal(menu->actionGeometry(a).center()));
     } else {
         EXPECT_FALSE(AccessKey(a->text()).isNull()) << item.toStdString();
         Xdo({"key", QString(AccessKey(a->text()))});
     }
-    // The command may free the window, and the menu with it.
-    QPointer<QMenu> alive(menu);
     Until([alive] { return !alive || !alive->isVisible(); });
     Settle();
     return true;
+}
+
+// Runs a title of the menu bar that is a command itself (no menu under it).
+void TitleCommand(TForm& form, QAction* title, By by)
+{
+    if (by == By::Mouse) {
+        ClickAt(TitlePoint(form, title));
+    } else {
+        Activate(form);
+        Xdo({"key", "alt+" + QString(AccessKey(title->text()))});
+    }
+    Settle();
+}
+
+// Every enabled command in the window's menu bar, reached by mouse and then
+// by keys: each reach runs the item's command once (a toggle run twice is
+// back where it was). What the commands do is checked elsewhere; this is
+// about a person reaching them: the menu opens, the item lies where it is
+// clicked, its access key is its own. Windows a command opens (a help
+// window) are closed again so they do not lie over the next title. The
+// commands in `skip` close the window and are left to the caller; cancelled
+// file and print dialogs are forgotten.
+void ExpectEveryCommandReachable(TForm& form, const QStringList& skip)
+{
+    QMenuBar* bar = BarOf(form);
+    ASSERT_NE(bar, nullptr);
+    QSet<QWidget*> visibleBefore;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            visibleBefore.insert(w);
+    for (QAction* title : bar->actions()) {
+        std::vector<QAction*> items;
+        if (title->menu()) {
+            for (QAction* a : title->menu()->actions())
+                if (!a->isSeparator())
+                    items.push_back(a);
+        } else {
+            items.push_back(title);
+        }
+        for (QAction* a : items) {
+            const QString name = Plain(a->text());
+            if (skip.contains(name))
+                continue;
+            for (By by : {By::Mouse, By::Keys}) {
+                // Earlier commands change what is enabled: a disabled item
+                // is not a command a person can give now.
+                if (!a->isEnabled())
+                    continue;
+                int runs = 0;
+                const auto counting = QObject::connect(a, &QAction::triggered, [&runs] { ++runs; });
+                if (title->menu())
+                    Command(form, Plain(title->text()), name, by);
+                else
+                    TitleCommand(form, title, by);
+                QObject::disconnect(counting);
+                EXPECT_EQ(runs, 1) << Plain(title->text()).toStdString() << " > " << name.toStdString()
+                                   << (by == By::Mouse ? " by mouse" : " by keys");
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && !visibleBefore.contains(w) && w != WindowOf(form) &&
+                        !qobject_cast<QMenu*>(w))
+                        w->close();
+                Settle();
+            }
+        }
+    }
+    ScriptedDialogs().Clear();
 }
 
 // The screen with the window's File menu open, for a person to look at.
@@ -454,8 +525,9 @@ protected:
 
 // The meter on the test jig: "Measure", "Capt. auto" against time, "Stop";
 // "View capt." is then enabled and opens the Curve Viewer with the points,
-// whose every File command is reached by mouse and keys; its clipboard
-// picture's box is the topmost window; "Exit" closes the viewer.
+// whose File commands are reached by mouse and keys and checked by what
+// they wrote; its clipboard picture's box is the topmost window; every
+// command of its menus is reached both ways; "Exit" closes the viewer.
 TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
 {
     OpenMeter(audio::JigCircuit::Resistor(470, 1000), false);
@@ -517,6 +589,7 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
                   "Graphic saved in Windows Clipboard.");
         EXPECT_TRUE(topmost) << "the box is in front";
         EXPECT_NE(Clipboard("TARGETS").find("image/png"), std::string::npos);
+        ExpectEveryCommandReachable(*viewer, {"Exit"});
         Command(*viewer, "File", "Exit", By::Keys);
     });
     poll.start();
@@ -528,8 +601,9 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     Press();
 }
 
-// "Frequency spectrum" with A and B: its File commands by mouse and keys.
-TEST_F(MenusOnX11, SpectrumViewerFileCommands)
+// "Frequency spectrum" with A and B: its File commands by mouse and keys and
+// what they wrote, then every command of its menus reached both ways; Exit.
+TEST_F(MenusOnX11, SpectrumViewerCommands)
 {
     SpectrumViewerSetup setup;
     setup.windowType = 1;
@@ -549,10 +623,15 @@ TEST_F(MenusOnX11, SpectrumViewerFileCommands)
                      {"Save Spectrum", "Open Spectrum", "Save Spectrum as text", "", "Print Spectrum",
                       [v] { return Values(v->SpectrumA()); }, Rgb(v->SpectrumA()->SeriesColor())},
                      folder_, "spectrum");
+    ExpectEveryCommandReachable(*view, {"Exit"});
+    ASSERT_TRUE(Command(*view, "File", "Exit", By::Mouse));
+    EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); }, 10)) << "Exit hides the window";
 }
 
-// "Time Series": its File commands by mouse and keys.
-TEST_F(MenusOnX11, TimeSeriesViewerFileCommands)
+// "Time Series": the capture's rate in "Sampling"; its File commands by mouse
+// and keys and what they wrote, then every command of its menus reached both
+// ways, with the spectrum shown; Close.
+TEST_F(MenusOnX11, TimeSeriesViewerCommands)
 {
     std::unique_ptr<TCaptureTime> view(new TCaptureTime(nullptr));
     view->SetCaptureParams(1000, 44100);
@@ -564,6 +643,10 @@ TEST_F(MenusOnX11, TimeSeriesViewerFileCommands)
     }
     ShowAndWait(*view);
     EXPECT_EQ(view->Caption(), "Time Series");
+    // "Sampling" shows the capture's rate.
+    auto* sampling = qobject_cast<QComboBox*>(view->FreqSamp->Widget());
+    ASSERT_NE(sampling, nullptr);
+    EXPECT_EQ(sampling->currentText(), "44100");
     ShotWithFileMenu(*view, "menus-time-series.png");
     TCaptureTime* v = view.get();
     CheckChartViewer(*view,
@@ -572,9 +655,22 @@ TEST_F(MenusOnX11, TimeSeriesViewerFileCommands)
                      folder_, "time");
     // The layout's names lead to the opened series.
     EXPECT_EQ(view->Series2, view->SeriesA());
+    // With the spectrum shown, its print, marks and logarithm items are
+    // enabled and reached too.
+    ASSERT_TRUE(Command(*view, "View", "Spectrum", By::Mouse));
+    ASSERT_TRUE(view->Spectrumenable1->Checked());
+    ASSERT_TRUE(view->Printspectrum1->Enabled());
+    ExpectEveryCommandReachable(*view, {"Close"});
+    // "Close" once the reconstructions the D/A commands started are done (a
+    // close while one runs is refused, with a box).
+    ASSERT_TRUE(Until([v] { return v->IdleA && v->IdleB; }, 180));
+    ASSERT_TRUE(Command(*view, "File", "Close", By::Keys));
+    EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); }, 10)) << "Close hides the window";
+    EXPECT_TRUE(ScriptedDialogs().Records().empty());
 }
 
-// "Screen shot viewer 1.0": Open, Save and the clipboard by mouse and keys.
+// "Screen shot viewer 1.0": Open, Save and the clipboard by mouse and keys,
+// then every command of its menus reached both ways.
 TEST_F(MenusOnX11, ScreenShotViewerCommands)
 {
     QImage red(120, 80, QImage::Format_RGB32);
@@ -601,12 +697,14 @@ TEST_F(MenusOnX11, ScreenShotViewerCommands)
     EXPECT_FALSE(view->Fittowindow1->Checked());
     for (const RecordedDialog& r : ScriptedDialogs().Unexpected())
         EXPECT_EQ(r.kind, DialogKind::MessageBox) << r.file.title;
+    ExpectEveryCommandReachable(*view, {});
 }
 
 // The uncertainty window (stay on top, no close button): File > Save by
 // mouse; File > Print by keys through the real print dialog, whose "Print
 // to File (PDF)" makes a one-page PDF of the histogram; the "Screenshot"
-// notice box is the topmost window.
+// notice box is the topmost window; then every command of its menus
+// reached by mouse and by keys.
 TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
 {
     std::unique_ptr<TAuncertainty> w(NewForm<TAuncertainty>(nullptr));
@@ -703,6 +801,78 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
                   &topmost),
               "Visible istogram saved in Windows Clipboard.");
     EXPECT_TRUE(topmost) << "the box is in front of the stay-on-top window";
+    EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
+    ExpectEveryCommandReachable(*w, {});
+}
+
+// The schematic window as a person opens it: the main window's "Settings",
+// the settings window's "ZRLC" page, its "Sch." box. "Print" by mouse says
+// "Not yet implemented" in a box in front of the stay-on-top window;
+// "Close" by keys closes it and clears "Sch."; ticked again, a fresh window
+// opens, and the window manager's close button closes that one the same way.
+TEST_F(MenusOnX11, SchematicWindowFromTheSettingsWindow)
+{
+    ShowMainWindow();
+    ASSERT_NE(Setting, nullptr);
+    auto click = [](QWidget* w, const QPoint& at) { ClickAt(w->mapToGlobal(at)); };
+    auto clickControl = [&](TControl* c) { click(c->Widget(), c->Widget()->rect().center()); };
+
+    clickControl(Form1->Button21);  // "Settings"
+    ASSERT_TRUE(Until([] { return Framed(*Setting); })) << "the settings window is shown";
+    Settle();
+    auto* tabs = static_cast<QTabWidget*>(Setting->PageControl1->Widget());
+    const int zrlc = tabs->indexOf(Setting->ZRLC->Widget());
+    ASSERT_GE(zrlc, 0);
+    click(tabs->tabBar(), tabs->tabBar()->tabRect(zrlc).center());
+    ASSERT_TRUE(Until([&] { return Setting->PageControl1->ActivePage() == Setting->ZRLC; }, 10));
+    Settle();
+
+    auto openByBox = [&]() -> TCircuito* {
+        // "Sch.": a person clicks the box itself, at the left end of the
+        // control (its middle may lie past the short caption).
+        QWidget* box = Setting->CheckBox20->Widget();
+        click(box, QPoint(box->height() / 2, box->height() / 2));
+        if (!Until([] { return Circuito && Framed(*Circuito); }))
+            return nullptr;
+        Settle();
+        return Circuito;
+    };
+    TCircuito* first = openByBox();
+    ASSERT_NE(first, nullptr) << "the schematic window is shown and framed";
+    EXPECT_TRUE(Setting->CheckBox20->Checked());
+    EXPECT_EQ(first->Caption(), "Schematics");
+    ExpectBarUncovered(*first);
+    ShotWithFileMenu(*first, "menus-schematic.png");
+
+    for (By by : {By::Mouse, By::Keys}) {
+        bool topmost = false;
+        EXPECT_EQ(ThroughRealBox([first, by] { Command(*first, "File", "Print", by); }, &topmost),
+                  "Not yet implemented");
+        EXPECT_TRUE(topmost) << "the box is in front of the stay-on-top window";
+        ASSERT_EQ(Circuito, first) << "the box leaves the window open";
+    }
+
+    // Each way of closing releases the window and clears "Sch."; the box
+    // ticked again opens a fresh window.
+    const std::vector<std::pair<const char*, std::function<void(TCircuito&)>>> closes = {
+        {"Close by keys", [](TCircuito& w) { Command(w, "File", "Close", By::Keys); }},
+        {"Close by mouse", [](TCircuito& w) { Command(w, "File", "Close", By::Mouse); }},
+        {"the frame's close button", [](TCircuito& w) { ClickFrameCloseButton(w); }},
+    };
+    TCircuito* w = first;
+    for (const auto& [how, close] : closes) {
+        if (!w) {
+            w = openByBox();
+            ASSERT_NE(w, nullptr) << "ticked again before " << how;
+        }
+        bool destroyed = false;
+        w->OnDestroy = [&destroyed](TObject*) { destroyed = true; };
+        close(*w);
+        EXPECT_TRUE(Until([&destroyed] { return destroyed; }, 10)) << how << ": the window is released";
+        EXPECT_EQ(Circuito, nullptr) << how;
+        EXPECT_FALSE(Setting->CheckBox20->Checked()) << how;
+        w = nullptr;
+    }
     EXPECT_TRUE(ScriptedDialogs().Unexpected().empty());
 }
 

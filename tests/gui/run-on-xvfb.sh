@@ -24,7 +24,11 @@ fi
 # a test program whose name ends in "_wm", built from a *_wm_test.cpp):
 # frames, stacking and focus as a person's desktop has them. Wait (bounded)
 # until it has claimed the screen, so the test's first window is managed.
-case "$(basename "${1:-}")" in *_wm) KORVELLE_XVFB_WM=${KORVELLE_XVFB_WM:-openbox} ;; esac
+# The program may come after a debugger's arguments (gdb --args ...): every
+# argument is looked at, so a window test under the debugger is framed too.
+for arg in "$@"; do
+  case "${arg##*/}" in *_wm) KORVELLE_XVFB_WM=${KORVELLE_XVFB_WM:-openbox} ;; esac
+done
 wmpid=""
 if [ -n "${KORVELLE_XVFB_WM:-}" ] && command -v "$KORVELLE_XVFB_WM" >/dev/null 2>&1; then
   DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &

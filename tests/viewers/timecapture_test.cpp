@@ -110,15 +110,18 @@ TEST_F(TimeViewer, ControlsFitTheirPlaces)
     EXPECT_EQ(layout_checks::CaptionsThatDoNotFitOnAnyPage(view), std::vector<std::string>{});
 }
 
-TEST_F(TimeViewer, CaptureParamsKeepTenForNoLength)
+// The capture's rate is also what "Sampling" shows.
+TEST_F(TimeViewer, CaptureParamsKeepTenForNoLengthAndShowTheRate)
 {
     for (int length : {0, -5}) {
         EXPECT_FALSE(view->SetCaptureParams(length, 48000));
         EXPECT_EQ(view->CaptureLength, 10);
         EXPECT_EQ(view->SamplingRate, 48000);
+        EXPECT_EQ(view->FreqSamp->Text(), "48000");
     }
     view->SetCaptureParams(7, 96000);
     EXPECT_EQ(view->CaptureLength, 7);
+    EXPECT_EQ(view->FreqSamp->Text(), "96000");
 }
 
 TEST_F(TimeViewer, ViewsSetSeriesAndDaItems)
