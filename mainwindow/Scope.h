@@ -878,6 +878,12 @@ public:
     String FormatFrequencyLabel(bool reset, float frequency);
     void DrawSpectrumScale();
     void CheckBox7Click(TObject* Sender) override;
+    // Both engines weight with the settings window's window, at the gain the
+    // dB box asks for: 1 on the dB scale, the window's linear correction on
+    // the linear ones. The box's handler, the window list's handler and the
+    // configuration read all come through here, so one box state always
+    // gives one gain.
+    void BuildSpectrumWindows();
     void CheckBox12Click(TObject* Sender) override;
     void Button15Click(TObject* Sender) override;
     void PaintBox1Paint(TObject* Sender) override;

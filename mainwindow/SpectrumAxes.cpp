@@ -486,20 +486,25 @@ void TForm1::CheckBox7Click(TObject* /*Sender*/)
         Setting->TrackBar14->SetMax(max);
         Setting->TrackBar14->SetPosition(position);
     }
-    // The window's gain depends on the scale: magnitudes carry the window's
-    // correction only on the linear scales.
-    SetSpectrumShownInDb(db);
-    const std::int32_t window = Setting ? Setting->ComboBox5->ItemIndex() : 0;
-    if (EngineB)
-        EngineB->BuildWindow(window);
-    if (EngineA)
-        EngineA->BuildWindow(window);
+    BuildSpectrumWindows();
     TrackBar2->SetFrequency(TrackBar2->Max() / 5);
     if (Setting)
         Setting->TrackBar14->SetFrequency(Setting->TrackBar14->Max() / 5);
     // The strip's unit and labels follow the scale at once, not at the next
     // drag of the strip.
     DrawSpectrumScale();
+}
+
+void TForm1::BuildSpectrumWindows()
+{
+    // Engines made later (a capture start makes new ones) read the scale
+    // from the flag: it follows the box even while no engine exists.
+    SetSpectrumShownInDb(CheckBox7->Checked());
+    const std::int32_t window = Setting ? Setting->ComboBox5->ItemIndex() : 0;
+    if (EngineB)
+        EngineB->BuildWindow(window);
+    if (EngineA)
+        EngineA->BuildWindow(window);
 }
 
 void TForm1::CheckBox12Click(TObject* /*Sender*/)

@@ -285,11 +285,7 @@ void TForm1::ApplySpectrumXAxisMode(TObject* /*Sender*/)
     BinsPerColumn = half > 512 ? half / 512 : 1;
     ColumnsPerBin = half > 0 && half < 512 ? 512 / half : 1;
 
-    const std::int32_t window = Setting ? Setting->ComboBox5->ItemIndex() : 0;
-    if (EngineB)
-        EngineB->BuildWindow(window);
-    if (EngineA)
-        EngineA->BuildWindow(window);
+    BuildSpectrumWindows();
 
     LimitSpectrumScroll();
     DrawFrequencyAxis();

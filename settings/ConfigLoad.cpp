@@ -96,6 +96,10 @@ void TForm1::LoadConfiguration(const String& fileName)
     CheckBox4->SetChecked(ini.ReadBool("Feature", "FrequencyMeter", false));
     FreqMeterShown = CheckBox4->Checked();
     CheckBox7->SetChecked(ini.ReadBool("Feature", "Log", true));
+    // The box's handler runs only when the read changes the box: a file that
+    // keeps the box as it was would leave the engines' gain at whatever the
+    // flag said before.
+    BuildSpectrumWindows();
     if (WSpectrum)
         WSpectrum->CheckBox2->SetChecked(CheckBox7->Checked());
     DAchA->SetChecked(ini.ReadBool("Feature", "DAchA", false));

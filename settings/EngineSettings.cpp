@@ -10,14 +10,9 @@ void TSetting::ComboBox5Change(TObject* /*Sender*/)
     if (!Form1 || !Form1->EngineA || !Form1->EngineB)
         return;
     SmoothWindow = ComboBox5->ItemIndex();
-    Form1->EngineB->BuildWindow(SmoothWindow);
-    Form1->EngineA->BuildWindow(SmoothWindow);
     // On the dB scale the levels carry the window's correction in dB, not
     // as a gain.
-    if (Form1->CheckBox7->Checked()) {
-        Form1->EngineA->WindowGain = 1.0L;
-        Form1->EngineB->WindowGain = 1.0L;
-    }
+    Form1->BuildSpectrumWindows();
     Form1->UpdateInfo();
     PlotFilterResponse();
 }

@@ -126,32 +126,6 @@ protected:
         return readings;
     }
 
-    // Plays one period of 4096 frames of a1·sin(k·x) + a3·sin(3·k·x) on both
-    // channels of the loopback, looping, rounded to 16 bits; the input
-    // captures it bit-exact.
-    void PlayTone(int k, double a1, double a3)
-    {
-        std::vector<std::int16_t> frames(2 * 4096, 0);
-        for (std::size_t i = 0; i < 4096; ++i) {
-            const double x = 2 * M_PI * double(i) / 4096;
-            const auto v = static_cast<std::int16_t>(std::lround(a1 * std::sin(k * x) + a3 * std::sin(3 * k * x)));
-            frames[2 * i] = v;
-            frames[2 * i + 1] = v;
-        }
-        PlayFrames(std::move(frames), 40960);
-    }
-
-    // Lets count more blocks through the pass.
-    static void Capture(int count)
-    {
-        // One buffer at a time: the recorder holds only a few.
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t target = Blocks() + 1;
-            Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
-            ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20)) << i;
-        }
-    }
-
     // The number in a reading text "THD 0.0012%" or "THD+n 1.0000% (...)".
     static double Reading(const std::string& text)
     {
@@ -307,13 +281,13 @@ TEST_F(ThdPage, InternalToneReadsTheSixteenBitFloor)
     ASSERT_TRUE(f.MeasureS->Down());
     EXPECT_EQ(Setting->ComboBox5->Text(), "None");
     EXPECT_EQ(Setting->ComboBox8->Text(), "20");
-    Capture(22);
+    CaptureBlocks(22);
     const std::string thd = f.Labthd->Caption();
     ASSERT_EQ(thd.rfind("THD ", 0), 0u) << thd;
     EXPECT_EQ(thd.back(), '%') << thd;
     EXPECT_LE(Reading(thd), 0.0011) << thd;
     f.THDnoise->SetChecked(true);
-    Capture(2);
+    CaptureBlocks(2);
     const std::string thdn = f.Labthd->Caption();
     ASSERT_EQ(thdn.rfind("THD+n ", 0), 0u) << thdn;
     EXPECT_LE(Reading(thdn), 0.0018) << thdn;
@@ -336,7 +310,7 @@ TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
     for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
         Setting->THDtype->SetItemIndex(c.type);
         f.THDnoise->SetChecked(c.noise);
-        Capture(22);
+        CaptureBlocks(22);
         const std::string text = f.Labthd->Caption();
         EXPECT_NEAR(Reading(text), 1.0, 0.002) << text;
         EXPECT_NE(text.find("% (1000.00Hz)"), std::string::npos) << text;
@@ -347,11 +321,11 @@ TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
     f.THDcalClick(f.THDcal);
     EXPECT_EQ(f.Labthd->Caption(), "Ext cal...");
     EXPECT_EQ(f.TimerTHD->Interval(), 5000u);
-    Capture(2);
+    CaptureBlocks(2);
     f.TimerTHDTimer(f.TimerTHD);
     EXPECT_FALSE(f.ThdCalibrating);
     EXPECT_TRUE(f.MeasureS->Down());
-    Capture(2);
+    CaptureBlocks(2);
     EXPECT_EQ(f.Labthd->Caption(), "THD 0.0000% (1000.00Hz)");
     EXPECT_EQ(f.Indicator->Caption(), "Ok");
     EXPECT_EQ(f.Labthd->FontColor(), clGreen);
@@ -362,12 +336,12 @@ TEST_F(ThdPage, ExternalToneWithAOnePercentThirdHarmonic)
     char enter = '\r';
     f.OutLevKeyPress(f.OutLev, enter);
     // The readings average 20 blocks: the new level has to fill the average.
-    Capture(25);
+    CaptureBlocks(25);
     EXPECT_EQ(f.Indicator->Caption(), "Lo");
     EXPECT_EQ(f.Labthd->FontColor(), clRed);
     ScriptedDialogs().QueueButton(IDYES);
     f.CalResetClick(f.CalReset);
-    Capture(1);
+    CaptureBlocks(1);
     EXPECT_EQ(f.Indicator->Caption(), "--");
 }
 

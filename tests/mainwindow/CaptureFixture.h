@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,7 @@ protected:
         // slow machine its late end would otherwise refill the device lists
         // in the middle of a test, over the devices the test chose.
         ASSERT_TRUE(waveListDevices(120000, nullptr));
+        WriteStartConfiguration(folder_ / "korvelle.INI");
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         Form1->InputDevice = 1;   // wave-input device 0: the loopback
@@ -51,6 +53,10 @@ protected:
         UncertaintyStopWaitMs = 60000;
         ScriptedDialogs().Clear();
     }
+
+    // The configuration file the window reads as it starts; none by default,
+    // so that it starts from the defaults.
+    virtual void WriteStartConfiguration(const std::filesystem::path& /*file*/) {}
 
     void TearDown() override
     {
@@ -94,6 +100,32 @@ protected:
             frames[i + 1] = right;
         }
         PlayFrames(std::move(frames), rate);
+    }
+
+    // Plays one period of 4096 frames of a1·sin(k·x) + a3·sin(3·k·x) on both
+    // channels of the loopback at 40960 Hz, looping, rounded to 16 bits; the
+    // input captures it bit-exact.
+    void PlayTone(int k, double a1, double a3 = 0)
+    {
+        std::vector<std::int16_t> frames(2 * 4096, 0);
+        for (std::size_t i = 0; i < 4096; ++i) {
+            const double x = 2 * M_PI * double(i) / 4096;
+            const auto v = static_cast<std::int16_t>(std::lround(a1 * std::sin(k * x) + a3 * std::sin(3 * k * x)));
+            frames[2 * i] = v;
+            frames[2 * i + 1] = v;
+        }
+        PlayFrames(std::move(frames), 40960);
+    }
+
+    // Lets count more blocks of a running capture through the pass, one
+    // buffer at a time: the recorder holds only a few.
+    static void CaptureBlocks(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t target = Blocks() + 1;
+            Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
+            ASSERT_TRUE(ServeUntil([target] { return Blocks() >= target; }, 20)) << i;
+        }
     }
 
     // Plays interleaved stereo 16-bit frames as a loop until Silence().

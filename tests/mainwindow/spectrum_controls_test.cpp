@@ -229,7 +229,18 @@ TEST_F(SpectrumControls, AutoZeroPutsTheLoudestLineAtZeroDecibels)
 {
     f->ChannelMode = 0;
     f->CheckBox7->SetChecked(true);
+    ASSERT_EQ(Setting->ComboBox5->Text(), "Hanning");
+    // As the capture serves the request: one block without a window, then
+    // the window back, then the reference taken from that block.
+    const auto chooseWindow = [](int item) {
+        Setting->ComboBox5->SetItemIndex(item);
+        Setting->ComboBox5Change(Setting->ComboBox5);
+    };
+    chooseWindow(0);
     LoadSine(f->EngineA, 100, 0.25L);
+    chooseWindow(1);
+    // On the dB scale the magnitudes carry no window gain.
+    ASSERT_EQ(f->EngineA->WindowGain, 1.0L);
     const extended reference = f->ZeroDbReference;
 
     // Stopped: nothing happens.
@@ -239,9 +250,15 @@ TEST_F(SpectrumControls, AutoZeroPutsTheLoudestLineAtZeroDecibels)
     f->Capturing = true;
     f->BinsPerColumn = 1;
     f->Button8Click(nullptr);
-    EXPECT_NEAR(double(f->EngineA->LevelDb(100)), 0.0, 1e-9);
-    EXPECT_LT(f->EngineA->LevelDb(110), -20);
+    // The unweighted line, 0.25 of 65535 peak to peak, is the reference.
+    EXPECT_NEAR(double(f->ZeroDbReference), 0.25 * 65535, 1e-6);
     EXPECT_TRUE(Setting->CheckBox13->Enabled());
+    // The blocks that follow carry the window again, whose correction brings
+    // the line back to 0 dB. numpy, symmetric Hanning window: -0.0027208 dB
+    // at the line, -112.2 dB ten bins away.
+    LoadSine(f->EngineA, 100, 0.25L);
+    EXPECT_NEAR(double(f->EngineA->LevelDb(100)), -0.0027208, 1e-6);
+    EXPECT_NEAR(double(f->EngineA->LevelDb(110)), -112.2, 0.1);
 
     // Silence has no loudest line: the full-scale reference stays.
     f->Button10Click();
