@@ -374,6 +374,16 @@ private:
         }
     }
 
+    // Until the next callback, or at most `milliseconds`.
+    void WaitForCallback(long milliseconds) {
+        timespec until{};
+        ::clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += milliseconds * 1'000'000;
+        until.tv_sec += until.tv_nsec / 1'000'000'000;
+        until.tv_nsec %= 1'000'000'000;
+        ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &until);
+    }
+
     // An output that ended whole is heard to its last frame: the ring and
     // the device's buffer still hold it when the last header has come back,
     // and closing aborts the stream. Waits until the callback has taken the
@@ -388,14 +398,7 @@ private:
                               duration_cast<nanoseconds>(duration<double>(kOutputLatency));
         while (core_->framesTaken.load(std::memory_order_acquire) < dataEnd_ && !core_->ended.load()) {
             if (steady_clock::now() > deadline) return;
-            timespec until{};
-            ::clock_gettime(CLOCK_MONOTONIC, &until);
-            until.tv_nsec += 10'000'000;
-            if (until.tv_nsec >= 1'000'000'000) {
-                until.tv_sec += 1;
-                until.tv_nsec -= 1'000'000'000;
-            }
-            ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &until);
+            WaitForCallback(10);
         }
         // The last frame reaches the device's output this long after the
         // call that took it; without the device's times, its latency.
@@ -467,14 +470,7 @@ private:
         unsigned long lastCount = 0;
         while (!core_->closing.load()) {
             // Woken by the callback; the time-out only serves the loss check.
-            timespec deadline{};
-            ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-            deadline.tv_nsec += 100'000'000;
-            if (deadline.tv_nsec >= 1'000'000'000) {
-                deadline.tv_sec += 1;
-                deadline.tv_nsec -= 1'000'000'000;
-            }
-            ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &deadline);
+            WaitForCallback(100);
             if (core_->closing.load()) break;
             if (!PortAudioBackend::Instance().pumpsHeld_.load()) {
                 PassOnLosses();
