@@ -54,4 +54,28 @@ inline void Write(BYTE* buffer, int bits, std::int64_t frame, int channel, std::
     }
 }
 
+// Reads back one sample written by Write.
+inline std::int32_t Read(const BYTE* buffer, int bits, std::int64_t frame, int channel)
+{
+    switch (bits) {
+    case 8:
+        return static_cast<std::int32_t>(buffer[2 * frame + channel]) - 128;
+    case 16: {
+        std::int16_t v;
+        std::memcpy(&v, buffer + 4 * frame + 2 * channel, 2);
+        return v;
+    }
+    case 24: {
+        std::int32_t v;
+        std::memcpy(&v, buffer + 8 * frame + 4 * channel, 4);
+        return v >> 8;
+    }
+    default: {
+        std::int32_t v;
+        std::memcpy(&v, buffer + 8 * frame + 4 * channel, 4);
+        return v;
+    }
+    }
+}
+
 }  // namespace generator_samples

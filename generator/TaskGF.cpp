@@ -29,6 +29,10 @@ constexpr std::int64_t SineRun = 256;
 // Room for two of the largest capture blocks in the pass-through ring.
 constexpr int PassThroughCaptureRoom = 2 * 65536;
 
+// How long past a buffer's time a device may hand none back, while the
+// stream ends, before it counts as stalled.
+constexpr std::int64_t StalledDeviceMarginMs = 250;
+
 const char* const UnexpectedEnd = "Unexpected end of generation";
 const char* const MemoryMessage =
     "Problems allocating memory. Try to close other programs (close and start KL again).";
@@ -129,6 +133,7 @@ FuncGen::FuncGen(bool createSuspended, std::int32_t levelL, std::int32_t levelR,
     if (BufferBytes == 0)
         BufferBytes = 10;
     const double bufferMs = SampleRate > 0 ? 1000.0 * BufferSamples / SampleRate : 1.0;
+    BufferMilliseconds = static_cast<std::int64_t>(std::ceil(bufferMs));
     WaitMilliseconds = static_cast<DWORD>(std::clamp(bufferMs / 4, 1.0, 50.0));
     synth.UpdateRateConstants();
 
@@ -336,10 +341,10 @@ void FuncGen::Execute()
             waveOutUnprepareHeader(WaveOut, &played, sizeof(WAVEHDR));
             if (Terminated())
                 break;
+            // A stop seen from here on still queues this buffer: the fade
+            // that ends the tone goes on from it.
             FillBuffer(PlayedCode(0), PlayedCode(1));
             BuffersRefilled.fetch_add(1, std::memory_order_release);
-            if (Terminated())
-                break;
             // Straight back to the device: the other slots, the whole ring,
             // stay queued ahead of the one being refilled, so a wake-up late
             // by less than the ring, at any point of the cycle, leaves no
@@ -359,17 +364,14 @@ void FuncGen::Execute()
         CountLoop();
         WaitForSingleObject(DoneEvent, WaitMilliseconds);
     }
-    if (trainEnded_ && !gaveUp) {
-        // The train is queued to its end: it is played whole before the
-        // device is reset.
+    if (!gaveUp) {
+        // Whatever ends the stream, what is queued plays to its end and the
+        // tone fades to zero after it, before the device is reset: a reset
+        // with full-level buffers queued cuts the tone at full level. A
+        // limited train ends in silence already.
+        if (!trainEnded_)
+            QueueFadeOut();
         DrainQueuedBuffers();
-    } else if (!gaveUp && IsCurrentBufferDone()) {
-        // A last buffer with the fade-out marks, when the device has given
-        // the current one back; the reset below stops playback at once.
-        LastBufferL = LastBufferR = true;
-        FillBuffer(PlayedCode(0), PlayedCode(1));
-        if (!QueueFilledBuffer())
-            ShowGeneratorError(UnexpectedEnd);
     }
     ReadLoss();
     ReleaseDevice();
@@ -384,12 +386,65 @@ bool FuncGen::AllBuffersDone() const
     return true;
 }
 
-void FuncGen::DrainQueuedBuffers()
+int FuncGen::BuffersBack() const
 {
-    while (!Terminated() && !AllBuffersDone()) {
+    int n = 0;
+    for (const WAVEHDR& h : WaveHeaders)
+        n += WaveHeaderIsDone(h) ? 1 : 0;
+    return n;
+}
+
+bool FuncGen::WaitWhileDevicePlays(const std::function<bool()>& done)
+{
+    // A device that hands no buffer back for a buffer's time and a margin
+    // has stopped playing (a stalled device or sound server): the stream is
+    // then reset without waiting longer, so the wait is bounded by what is
+    // queued.
+    const auto quiet = std::chrono::milliseconds(BufferMilliseconds + StalledDeviceMarginMs);
+    int back = BuffersBack();
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (!done()) {
         CountLoop();
         WaitForSingleObject(DoneEvent, WaitMilliseconds);
+        const int nowBack = BuffersBack();
+        const auto now = std::chrono::steady_clock::now();
+        if (nowBack != back) {
+            back = nowBack;
+            lastProgress = now;
+        } else if (now - lastProgress > quiet) {
+            return done();
+        }
     }
+    return true;
+}
+
+void FuncGen::QueueFadeOut()
+{
+    if (WaveOut == nullptr || WaveHeaders.empty() || !WaitWhileDevicePlays([this] { return IsCurrentBufferDone(); }))
+        return;
+    waveOutUnprepareHeader(WaveOut, &WaveHeaders[static_cast<std::size_t>(CurrentBuffer)], sizeof(WAVEHDR));
+    FillBuffer(PlayedCode(0), PlayedCode(1));
+    FadeOutBuffer(CurrentBuffer);
+    if (!QueueFilledBuffer())
+        ShowGeneratorError(UnexpectedEnd);
+}
+
+void FuncGen::FadeOutBuffer(int index)
+{
+    // Frame k keeps (B - 1 - k) / B of its value: the fade falls by a
+    // B-th of the level per frame and its last frame is 0.
+    const std::int64_t B = BufferSamples;
+    BYTE* data = BufferData(index);
+    for (std::int64_t k = 0; k < B; ++k)
+        for (int channel = 0; channel < Channels; ++channel) {
+            const std::int64_t v = generator_samples::Read(data, BitsPerSample, k, channel);
+            generator_samples::Write(data, BitsPerSample, k, channel, static_cast<std::int32_t>(v * (B - 1 - k) / B));
+        }
+}
+
+void FuncGen::DrainQueuedBuffers()
+{
+    WaitWhileDevicePlays([this] { return AllBuffersDone(); });
 }
 
 void FuncGen::ReadLoss()
@@ -640,16 +695,10 @@ void FuncGen::FillPeriodic(int channel, std::int32_t code, const Snapshot& s)
         std::int64_t half = B / 2;
         double step = half > 0 ? static_cast<double>(A) / static_cast<double>(half) : A;
         bool& first = channel == 0 ? FirstBufferL : FirstBufferR;
-        bool& last = channel == 0 ? LastBufferL : LastBufferR;
         if (first) {
             half = 0;
             step = static_cast<double>(A) / static_cast<double>(B);
             first = false;
-        }
-        if (code == WaveSine && last) {
-            half = B;
-            step = static_cast<double>(A) / static_cast<double>(B);
-            last = false;
         }
         // The old frequency fades out, the new one fades in.
         const extended oldFreq = s.oldFreq[channel];

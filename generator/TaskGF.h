@@ -4,8 +4,9 @@
 // of synthesised samples, as soon as the device has played it.
 //
 // The thread sleeps on the device's event (a finished buffer sets it) with a
-// short time-out, never spins; RequestStop wakes it at once. Every path that
-// ends it resets and closes the device and frees the ring.
+// short time-out, never spins; RequestStop wakes it at once. Every end of the
+// stream plays what is queued, then one buffer that fades to zero, and only
+// then resets and closes the device and frees the ring.
 #include "generator/Noise.h"
 #include "generator/PassThrough.h"
 #include "generator/Wavesynthesis.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,7 +142,6 @@ public:
     std::atomic<bool> NextSweepUp{false};
     bool BothChannelsSweep = false;
     bool FirstBufferL = false, FirstBufferR = false;
-    bool LastBufferL = false, LastBufferR = false;
     std::unique_ptr<PinkNumber> PinkL, PinkR;
 
 protected:
@@ -169,9 +170,18 @@ private:
     static std::int64_t PulseTrainEnd();
     void WriteSample(int channel, std::int64_t frame, std::int32_t value);
     bool QueueHeader(int index, bool streaming);
-    // Waits until the device has played every queued buffer (or the thread
-    // is stopped).
+    // Waits until the device has played every queued buffer, or has
+    // stopped playing.
     void DrainQueuedBuffers();
+    // Waits for done() while the device keeps handing buffers back; false
+    // when it stopped doing so first.
+    bool WaitWhileDevicePlays(const std::function<bool()>& done);
+    int BuffersBack() const;
+    // Once the device hands the current buffer back: refills it with what
+    // follows the last queued buffer, faded to zero over its length, and
+    // queues it.
+    void QueueFadeOut();
+    void FadeOutBuffer(int index);
     bool AllBuffersDone() const;
     void ReadLoss();
     void ReleaseDevice();
@@ -180,6 +190,7 @@ private:
     std::vector<WAVEHDR> WaveHeaders;
     HANDLE DoneEvent = nullptr;
     DWORD WaitMilliseconds = 1;
+    std::int64_t BufferMilliseconds = 1;
     std::atomic<std::int32_t> AmplitudeL{0}, AmplitudeR{0};
     std::atomic<bool> sweepRestart_{false};
     bool trainEnded_ = false;

@@ -11,6 +11,9 @@
 #   scripts/generator-gaps.sh [--load] [SECONDS] [BUILD_DIR]
 #
 # KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz).
+# PROGRAM_CPUS (default 0,1) and LOAD_CPUS (default every processor) choose
+# the processors of the program and of stress-ng, on a machine where some
+# are kept free for other work.
 set -euo pipefail
 load=0
 if [ "${1:-}" = "--load" ]; then
@@ -46,12 +49,14 @@ if chrt -f 20 true 2>/dev/null; then rt=(chrt -f 20); fi
   --latency-msec=100 >"$dir/recording.raw" &
 parec_pid=$!
 if [ "$load" = 1 ]; then
-  stress-ng --cpu "$(nproc)" --timeout "$((seconds + 15))s" --quiet &
+  load_cpus=${LOAD_CPUS:-0-$(($(nproc) - 1))}
+  taskset -c "$load_cpus" stress-ng --cpu "$(taskset -c "$load_cpus" nproc)" --timeout "$((seconds + 15))s" --quiet &
   stress_pid=$!
   sleep 1
 fi
-echo "== the program$([ "$load" = 1 ] && echo " (two processors, stress-ng --cpu $(nproc))")"
-taskset -c 0,1 "$build/tests/generator/probe_generator_gaps" "$seconds" 3 997 | tee "$dir/probe.txt"
+program_cpus=${PROGRAM_CPUS:-0,1}
+echo "== the program$([ "$load" = 1 ] && echo " (processors $program_cpus, stress-ng on ${load_cpus})")"
+taskset -c "$program_cpus" "$build/tests/generator/probe_generator_gaps" "$seconds" 3 997 | tee "$dir/probe.txt"
 sleep 1
 kill "$parec_pid"
 wait "$parec_pid" 2>/dev/null || true

@@ -10,7 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -172,6 +174,14 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
 
 }  // namespace
 
+std::size_t UnderflowFrames(double previousDacTime, unsigned long previousFrames, double dacTime, unsigned rate,
+                            unsigned long period) {
+    if (previousDacTime <= 0 || dacTime <= 0 || rate == 0 || previousFrames == 0) return period;
+    const double jump = (dacTime - previousDacTime) * rate - static_cast<double>(previousFrames);
+    if (jump < -0.5) return period;
+    return static_cast<std::size_t>(std::llround(std::max(0.0, jump)));
+}
+
 // ------------------------------------------------------------------ stream --
 
 // What a stream's PortAudio callback touches. It is shared with the worker
@@ -203,18 +213,26 @@ struct PortAudioBackend::StreamCore {
     std::atomic<unsigned long> callbacks{0};
     std::atomic<std::size_t> lostFrames{0};     // did not fit the ring / found it empty
     std::atomic<unsigned> deviceReports{0};     // PortAudio's overflow / underflow flags
-    std::atomic<std::size_t> reportedFrames{0};  // the periods those flags came with
+    std::atomic<std::size_t> reportedFrames{0};  // the frames those flags stand for
+    // Output: frames the callback has taken from the ring, and the device's
+    // time (s) of the first frame of its latest period and of the call.
+    std::atomic<std::uint64_t> framesTaken{0};
+    std::atomic<double> periodDacTime{0}, periodCallTime{0};
+    std::atomic<std::uint64_t> periodFirstFrame{0};
+    double previousDacTime = 0;           // callback only
+    unsigned long previousFrames = 0;     // callback only
 
-    // A flag of PortAudio's does not tell how much was lost: it counts as
-    // the period it came with.
-    void Report(unsigned long frames) {
+    void Report(std::size_t frames) {
         reportedFrames.fetch_add(frames, std::memory_order_relaxed);
         deviceReports.fetch_add(1, std::memory_order_relaxed);
     }
 
     // Real-time, for every period the device serves: copies, counts and
-    // posts only. `input` and `output` are interleaved frames of the format.
-    void Serve(const void* input, void* output, unsigned long frames, bool overflow, bool underflow) {
+    // posts only. `input` and `output` are interleaved frames of the format;
+    // dacTime and callTime are the device's times of the output's first
+    // frame and of the call (0 where the device does not tell).
+    void Serve(const void* input, void* output, unsigned long frames, bool overflow, bool underflow,
+               double dacTime = 0, double callTime = 0) {
         const std::size_t block = format.BlockAlign();
         const std::size_t bytes = frames * block;
         if (input != nullptr && TakeForcedOverflow()) {
@@ -233,7 +251,14 @@ struct PortAudioBackend::StreamCore {
                 std::memset(static_cast<unsigned char*>(output) + got, format.containerBits == 8 ? 128 : 0, bytes - got);
                 lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
             }
-            if (underflow) Report(frames);
+            if (underflow)
+                Report(UnderflowFrames(previousDacTime, previousFrames, dacTime, format.sampleRate, frames));
+            previousDacTime = dacTime;
+            previousFrames = frames;
+            periodFirstFrame.store(framesTaken.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            periodDacTime.store(dacTime, std::memory_order_relaxed);
+            periodCallTime.store(callTime, std::memory_order_relaxed);
+            framesTaken.fetch_add(got / block, std::memory_order_release);
         }
         callbacks.fetch_add(1, std::memory_order_relaxed);
         ::sem_post(&wake);
@@ -317,6 +342,7 @@ public:
         core_->closing.store(true);
         ::sem_post(&core_->wake);
         if (pump_.joinable()) pump_.join();  // the pump never waits on PortAudio
+        if (playback_ != nullptr && !openAbandoned_ && !playback_->Cut() && !playback_->Lost()) PlayOut();
         // An open left behind closes its stream itself when it comes back.
         closeResult_ = openAbandoned_ ? MMSYSERR_NODRIVER : PortAudioBackend::Instance().CloseBounded(core_, paIndex_);
         return closeResult_;
@@ -325,10 +351,11 @@ public:
     ~Stream() override { Close(); }
 
 private:
-    static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+    static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                         PaStreamCallbackFlags flags, void* user) {
         static_cast<StreamCore*>(user)->Serve(input, output, frames, flags & paInputOverflow,
-                                              flags & paOutputUnderflow);
+                                              flags & paOutputUnderflow, time != nullptr ? time->outputBufferDacTime : 0,
+                                              time != nullptr ? time->currentTime : 0);
         return paContinue;
     }
 
@@ -347,12 +374,49 @@ private:
         }
     }
 
+    // Until the next callback, or at most `milliseconds`.
+    void WaitForCallback(long milliseconds) {
+        timespec until{};
+        ::clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += milliseconds * 1'000'000;
+        until.tv_sec += until.tv_nsec / 1'000'000'000;
+        until.tv_nsec %= 1'000'000'000;
+        ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &until);
+    }
+
+    // An output that ended whole is heard to its last frame: the ring and
+    // the device's buffer still hold it when the last header has come back,
+    // and closing aborts the stream. Waits until the callback has taken the
+    // last frame of data and the device's time has reached it, at most the
+    // ring's and the device's latency and a margin (a device that stopped
+    // asking for data is closed without waiting longer).
+    void PlayOut() {
+        using namespace std::chrono;
+        const double rate = core_->format.sampleRate;
+        const auto ringTime = duration<double>(static_cast<double>(core_->ring.Capacity() / core_->format.BlockAlign()) / rate);
+        const auto deadline = steady_clock::now() + duration_cast<nanoseconds>(ringTime) + milliseconds(250) +
+                              duration_cast<nanoseconds>(duration<double>(kOutputLatency));
+        while (core_->framesTaken.load(std::memory_order_acquire) < dataEnd_ && !core_->ended.load()) {
+            if (steady_clock::now() > deadline) return;
+            WaitForCallback(10);
+        }
+        // The last frame reaches the device's output this long after the
+        // call that took it; without the device's times, its latency.
+        const double dac = core_->periodDacTime.load(std::memory_order_relaxed);
+        const double call = core_->periodCallTime.load(std::memory_order_relaxed);
+        const double into = static_cast<double>(dataEnd_ - std::min(dataEnd_, core_->periodFirstFrame.load())) / rate;
+        const double ahead = dac > 0 && call > 0 && dac >= call ? dac - call + into : kOutputLatency + into;
+        std::this_thread::sleep_until(std::min(deadline, steady_clock::now() + duration_cast<nanoseconds>(duration<double>(ahead))));
+    }
+
     void Refill() {
         const std::size_t block = core_->format.BlockAlign();
         SpscRing& ring = core_->ring;
         while (ring.Writable() >= block) {
             const std::size_t n = std::min(ring.Writable() / block, scratch_.size() / block);
-            playback_->Pull(scratch_.data(), n);
+            const std::size_t data = playback_->Pull(scratch_.data(), n);
+            if (data > 0) dataEnd_ = ringFrames_ + data;
+            ringFrames_ += n;
             const DWORD v = volume_ != nullptr ? volume_->load() : 0xFFFFFFFFu;
             const PcmFormat& f = core_->format;
             if (v != 0xFFFFFFFFu)
@@ -406,14 +470,7 @@ private:
         unsigned long lastCount = 0;
         while (!core_->closing.load()) {
             // Woken by the callback; the time-out only serves the loss check.
-            timespec deadline{};
-            ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-            deadline.tv_nsec += 100'000'000;
-            if (deadline.tv_nsec >= 1'000'000'000) {
-                deadline.tv_sec += 1;
-                deadline.tv_nsec -= 1'000'000'000;
-            }
-            ::sem_clockwait(&core_->wake, CLOCK_MONOTONIC, &deadline);
+            WaitForCallback(100);
             if (core_->closing.load()) break;
             if (!PortAudioBackend::Instance().pumpsHeld_.load()) {
                 PassOnLosses();
@@ -447,6 +504,10 @@ private:
     int paIndex_ = -1;
     bool openAbandoned_ = false;
     bool closed_ = false;
+    // Output, on the pump: frames written to the ring, and the count up to
+    // the last frame taken from a header.
+    std::uint64_t ringFrames_ = 0;
+    std::uint64_t dataEnd_ = 0;
     MMRESULT closeResult_ = MMSYSERR_NOERROR;
 };
 

@@ -29,8 +29,10 @@
 // lock-free ring of one second and wakes the stream's pump thread, which
 // moves them between the ring and the headers (it may lock; the callback
 // never does). Frames that do not fit the ring, or are missing from it on
-// output, are counted, and so are PortAudio's overflow and underflow flags;
-// the queue reports them as the device's loss. A stream that stops being
+// output, are counted, and so are PortAudio's overflow and underflow flags
+// (an underflow as the frames the device's time jumped by, see
+// UnderflowFrames); the queue reports them as the device's loss. An output
+// that ended whole is played to its last frame before it closes. A stream that stops being
 // served (the device was removed) is reported lost once through the queue's
 // device-lost path; it is never reopened.
 //
@@ -52,6 +54,14 @@
 #include "audio/SoundServers.h"
 
 namespace audio {
+
+// Frames an output underflow reported by the device cost: how far the
+// device's time of this period's first frame (s) jumped past the end of the
+// previous period, rounded to frames at `rate`. The period itself when the
+// device gives no times (0) or they went back, since the size is then not
+// known.
+std::size_t UnderflowFrames(double previousDacTime, unsigned long previousFrames, double dacTime, unsigned rate,
+                            unsigned long period);
 
 class PortAudioBackend final : public AudioBackend {
 public:

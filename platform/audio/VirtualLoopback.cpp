@@ -134,7 +134,17 @@ MMRESULT VirtualLoopback::OpenPlayback(std::size_t index, PlaybackQueue& queue, 
 void VirtualLoopback::Detach(const void* endpoint) {
     {
         std::lock_guard lock(mutex_);
-        playbacks_.remove_if([endpoint](const Playback& p) { return &p == endpoint; });
+        for (auto it = playbacks_.begin(); it != playbacks_.end(); ++it) {
+            if (&*it != endpoint) continue;
+            const bool whole = !it->queue->Cut() && !it->queue->Lost() && !stalled_ && !disconnected_;
+            if (whole) {
+                it->queue = nullptr;
+                tails_.splice(tails_.end(), playbacks_, it);
+            } else {
+                playbacks_.erase(it);
+            }
+            break;
+        }
         captures_.remove_if([endpoint](const Capture& c) { return &c == endpoint; });
     }
     StopClock();
@@ -184,6 +194,7 @@ void VirtualLoopback::AdvanceMilliseconds(std::uint64_t milliseconds) {
 bool VirtualLoopback::RestartClock() {
     std::lock_guard lock(mutex_);
     if (!playbacks_.empty() || !captures_.empty()) return false;
+    tails_.clear();
     now_ = 0;
     return true;
 }
@@ -262,11 +273,11 @@ void VirtualLoopback::StepLocked() {
             for (std::size_t k = 0; k < n; ++k) {
                 const std::uint64_t g = c.next + k;
                 std::int64_t left = 0, right = 0;
-                for (const Playback& p : playbacks_) {
+                auto heard = [&](const Playback& p) {
                     if (p.format.sampleRate == f.sampleRate) {
                         left += p.Frame(g, 0);
                         right += p.Frame(g, 1);
-                        continue;
+                        return;
                     }
                     // Position g * rate_out / rate_in on the output's grid.
                     const std::uint64_t num = g * p.format.sampleRate;
@@ -277,7 +288,9 @@ void VirtualLoopback::StepLocked() {
                         const std::int64_t v = rem == 0 ? a : a + (p.Frame(at + 1, ch) - a) * rem / f.sampleRate;
                         (ch == 0 ? left : right) += v;
                     }
-                }
+                };
+                for (const Playback& p : playbacks_) heard(p);
+                for (const Playback& p : tails_) heard(p);
                 if (f.channels == 2) {
                     WriteSample(c.scratch.data(), 2 * k, f, Saturate(left));
                     WriteSample(c.scratch.data(), 2 * k + 1, f, Saturate(right));
@@ -289,6 +302,7 @@ void VirtualLoopback::StepLocked() {
             c.next += n;
         }
     }
+    tails_.remove_if([this](const Playback& p) { return FramesAt(now_, p.format.sampleRate) >= p.pulled; });
 }
 
 void VirtualLoopback::UseManualClock() {
@@ -462,6 +476,16 @@ bool VirtualLoopback::Disconnected() const {
 std::size_t VirtualLoopback::OpenStreamCount() const {
     std::lock_guard lock(mutex_);
     return playbacks_.size() + captures_.size();
+}
+
+std::size_t VirtualLoopback::QueuedOutputFrames() const {
+    std::lock_guard lock(mutex_);
+    std::optional<std::size_t> least;
+    for (const Playback& p : playbacks_) {
+        const std::size_t queued = p.queue->QueuedFrames();
+        least = least ? std::min(*least, queued) : queued;
+    }
+    return least.value_or(0);
 }
 
 std::uint64_t VirtualLoopback::SilentOutputFrames() const {

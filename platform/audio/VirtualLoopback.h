@@ -131,6 +131,11 @@ public:
     // Streams open on the device now (inputs plus outputs).
     std::size_t OpenStreamCount() const;
 
+    // Frames queued on the open outputs that they have not taken yet, the
+    // least of them (0 when no output is open): the clock can be moved that
+    // far without an output running dry.
+    std::size_t QueuedOutputFrames() const;
+
     // Frames of silence filled into open outputs because no queued header
     // had data for them (underruns), since the last reset.
     std::uint64_t SilentOutputFrames() const;
@@ -176,6 +181,9 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t now_ = 0;  // nanoseconds since the clock's zero
     std::list<Playback> playbacks_;
+    // Closed outputs that ended whole, until the frames they had taken
+    // ahead of the clock are heard (as a device plays out its buffer).
+    std::list<Playback> tails_;
     std::list<Capture> captures_;
     bool realTime_ = false;  // the clock thread runs; clockLast_ is its time of now_
     std::chrono::steady_clock::time_point clockLast_{};

@@ -181,6 +181,7 @@ MMRESULT PlaybackQueue::Write(WAVEHDR* header) {
         if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
         MarkQueued(header);
         queue_.push_back(header);
+        cut_ = false;
     }
     if (onQueued_) onQueued_();
     return MMSYSERR_NOERROR;
@@ -203,6 +204,14 @@ std::ptrdiff_t PlaybackQueue::FramesToNextDone() const {
     return static_cast<std::ptrdiff_t>((usable - std::min(usable, offset_)) / block);
 }
 
+std::size_t PlaybackQueue::QueuedFrames() const {
+    std::lock_guard lock(mutex_);
+    const std::size_t block = format_.BlockAlign();
+    std::size_t frames = 0;
+    for (std::size_t i = current_; i < queue_.size(); ++i) frames += queue_[i]->dwBufferLength / block;
+    return frames - std::min(frames, offset_ / block);
+}
+
 void PlaybackQueue::Pause() {
     std::lock_guard lock(mutex_);
     paused_ = true;
@@ -219,6 +228,7 @@ void PlaybackQueue::Restart() {
 
 void PlaybackQueue::Reset() {
     std::lock_guard lock(mutex_);
+    cut_ = !queue_.empty();
     ReturnFront(queue_.size());
     // What is written next starts a new stretch of output, not one after a gap.
     played_ = false;
@@ -237,6 +247,11 @@ void PlaybackQueue::BreakLoop() {
 bool PlaybackQueue::HasQueued() const {
     std::lock_guard lock(mutex_);
     return !queue_.empty();
+}
+
+bool PlaybackQueue::Cut() const {
+    std::lock_guard lock(mutex_);
+    return cut_ || !queue_.empty();
 }
 
 bool PlaybackQueue::Lost() const {

@@ -119,6 +119,10 @@ public:
     void Restart();
     // Stops playing and returns every queued header.
     void Reset();
+    // The output was cut: headers were still queued at the last reset (or
+    // are now), not written again since. A device closed after an output
+    // that ended whole plays out what it has taken; a cut one stops at once.
+    bool Cut() const;
     // The loop being played ends after its current pass.
     void BreakLoop();
     bool HasQueued() const;
@@ -149,6 +153,9 @@ public:
     // Device side: frames to play until a header comes back done, or -1
     // when none will (paused, nothing queued, an endless loop, lost).
     std::ptrdiff_t FramesToNextDone() const;
+    // Frames queued that the device has not taken yet (a loop's headers
+    // counted once).
+    std::size_t QueuedFrames() const;
 
 private:
     void ReturnFront(std::size_t count);  // under lock
@@ -167,6 +174,7 @@ private:
     bool paused_ = false;
     bool lost_ = false;
     bool played_ = false;            // a frame of data was taken since the open or the last reset
+    bool cut_ = false;               // the last reset returned queued headers
     std::size_t drySilence_ = 0;     // silence filled since the last frame of data
     WAVELOSS loss_{};
 };

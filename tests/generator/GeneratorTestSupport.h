@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +71,43 @@ inline bool ServeUntil(const std::function<bool()>& done)
     }
     return true;
 }
+
+// Moves the loopback's manual clock on a thread of its own, `step` frames of
+// `rate` at a time and never past what the outputs have queued (so none runs
+// dry), while the GUI thread waits in a call that needs the output to play
+// on: Off, or closing the generator window, drains what is queued. The clock
+// stays still until startWhen() (when given) is true; startWhen is not
+// called again after that. Stops when destroyed.
+class ClockRunner {
+public:
+    explicit ClockRunner(int rate, std::function<bool()> startWhen = nullptr, std::uint64_t step = 8)
+        : thread_([this, rate, startWhen = std::move(startWhen), step] {
+              auto& loop = audio::VirtualLoopback::Instance();
+              bool started = !startWhen;
+              while (!stop_.load()) {
+                  if (!started)
+                      started = startWhen();
+                  const std::uint64_t queued = started ? loop.QueuedOutputFrames() : 0;
+                  if (queued > 0)
+                      loop.AdvanceFrames(std::min(queued, step), static_cast<unsigned>(rate));
+                  else
+                      std::this_thread::yield();
+              }
+          })
+    {
+    }
+    ~ClockRunner()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+    ClockRunner(const ClockRunner&) = delete;
+    ClockRunner& operator=(const ClockRunner&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 inline std::vector<std::string> BoxTexts()
 {

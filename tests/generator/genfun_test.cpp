@@ -158,6 +158,8 @@ TEST_F(GenFunTest, TrackBarMovesKeepTheFrequencyPlayingAsStart)
 TEST_F(GenFunTest, StreamingOnAndOffLeaveNothingBehind)
 {
     TGenFun& g = Open();
+    // Each Off plays what is queued and a fade before the stream closes.
+    ClockRunner clock(static_cast<int>(DatiGeneratore.FreqCampGen), nullptr, 4096);
     for (int cycle = 0; cycle < 1000; ++cycle) {
         g.OnOffClick(nullptr);
         ASSERT_NE(g.GenThread, nullptr);

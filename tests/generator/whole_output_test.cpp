@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -291,5 +292,86 @@ TEST_F(WholeOutput, AHoldUpShorterThanTheRingLosesNothingFromAnyPointOfTheCycleA
             g.OnOffClick(nullptr);
         }
         window.reset();
+    }
+}
+
+TEST_F(WholeOutput, EveryWayOfStoppingPlaysWhatIsQueuedThenFadesToZero)
+{
+    // A 1 kHz sine of 20000 at 48000 Hz (48 frames a period) on both
+    // channels, buffers of 64 frames, a ring of three and the thread's slot.
+    // The stop comes `phase` frames after a refill, the whole ring queued:
+    // every buffer queued then is heard whole, then one more that goes on
+    // with the tone, frame k of it at (63 - k) / 64 of its level, and then
+    // silence. So no step between two samples exceeds the tone's own
+    // largest step and a 64th of its level.
+    constexpr int A = 20000;
+    constexpr double Pi = 3.14159265358979323846;
+    auto tone = [](std::int64_t n) { return static_cast<int>(A * std::sin(2 * Pi * static_cast<double>(n) / 48)); };
+    int toneStep = 0;
+    for (int n = 0; n < 48; ++n)
+        toneStep = std::max(toneStep, std::abs(tone(n + 1) - tone(n)));
+
+    struct Path {
+        const char* name;
+        std::function<void()> stop;
+        bool windowStays;
+    };
+    const Path paths[] = {
+        {"Off", [this] { window->OnOffClick(nullptr); }, true},
+        {"switched off by the main window", [this] { window->SwitchOff(); }, true},
+        {"the window destroyed while it plays", [this] { window.reset(); }, false},
+    };
+    DatiGeneratore.NumOfBuff = 2;
+    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveSine;
+    DatiGeneratore.FreqA = DatiGeneratore.FreqB = DatiGeneratore.OldFreqA = DatiGeneratore.OldFreqB = 1000;
+    ASSERT_EQ(DatiGeneratore.Phase, 0);
+    auto& loop = audio::VirtualLoopback::Instance();
+    for (const Path& path : paths) {
+        for (const int phase : {0, 1, 32, 63}) {
+            SCOPED_TRACE(testing::Message() << path.name << ", " << phase << " frames after a refill");
+            const auto recorder = StartRecorded();
+            ASSERT_NE(recorder, nullptr);
+            FuncGen* t = window->GenThread;
+            ASSERT_EQ(t->Slots, 4);
+            // The device takes two frames ahead of the clock and hands a
+            // buffer back once it has its last frame; the thread refills it
+            // at once.
+            const int clock = BufferFrames - 2 + phase;
+            loop.AdvanceFrames(static_cast<std::uint64_t>(clock), Rate);
+            ASSERT_TRUE(ServeUntil([&] { return t->BuffersQueued.load() >= t->Slots + (clock + 2) / BufferFrames; }));
+            const std::int64_t total = (t->BuffersQueued.load() + 1) * BufferFrames;
+            {
+                ClockRunner runner(Rate, [t] { return t->Terminated(); });
+                path.stop();
+            }
+            if (path.windowStays) {
+                EXPECT_EQ(window->GenThread, nullptr);
+                EXPECT_EQ(window->LossCount->Caption(), "Lost: 0");
+            }
+            EXPECT_EQ(loop.OpenStreamCount(), 1u) << "only the recorder's input is open";
+            // The drain left the clock two frames short of the end.
+            loop.AdvanceFrames(256 + 2, Rate);
+            for (int channel = 0; channel < 2; ++channel) {
+                SCOPED_TRACE(channel == 0 ? "left" : "right");
+                const std::vector<int> x = recorder->Channel(channel);
+                ASSERT_GE(x.size(), static_cast<std::size_t>(total + 256));
+                // The ring as it stood, whole (after the first buffer's fade-in).
+                for (std::int64_t n = BufferFrames; n < total - BufferFrames; ++n)
+                    ASSERT_NEAR(x[static_cast<std::size_t>(n)], tone(n), 1) << "frame " << n;
+                // The fade.
+                for (std::int64_t k = 0; k < BufferFrames; ++k) {
+                    const std::int64_t n = total - BufferFrames + k;
+                    ASSERT_NEAR(x[static_cast<std::size_t>(n)], tone(n) * (BufferFrames - 1 - k) / BufferFrames, 1)
+                        << "frame " << k << " of the fade";
+                }
+                EXPECT_EQ(x[static_cast<std::size_t>(total - 1)], 0);
+                EXPECT_EQ(std::count(x.begin() + total, x.begin() + total + 256, 0), 256) << "silence after it";
+                int worst = 0;
+                for (std::size_t n = 1; n < x.size(); ++n)
+                    worst = std::max(worst, std::abs(x[n] - x[n - 1]));
+                EXPECT_LE(worst, toneStep + A / BufferFrames + 2);
+            }
+            window.reset();
+        }
     }
 }
