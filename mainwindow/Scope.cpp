@@ -148,6 +148,10 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     FillDeviceLists();
     CheckSavedDevices(configPath);
     SelectDevices();
+    // A time-series file can be opened before any capture: the viewer knows
+    // the device's rates and the rate from the start, not from the first
+    // capture.
+    ReloadCaptureViewerLists();
 
     ColumnsPerBin = 1;
     BinsPerColumn = 1;

@@ -625,7 +625,7 @@ TEST_F(MenusOnX11, SpectrumViewerCommands)
                      folder_, "spectrum");
     ExpectEveryCommandReachable(*view, {"Exit"});
     ASSERT_TRUE(Command(*view, "File", "Exit", By::Mouse));
-    EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); }, 10)) << "Exit hides the window";
+    EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); })) << "Exit hides the window";
 }
 
 // "Time Series": the capture's rate in "Sampling"; its File commands by mouse
@@ -665,7 +665,7 @@ TEST_F(MenusOnX11, TimeSeriesViewerCommands)
     // close while one runs is refused, with a box).
     ASSERT_TRUE(Until([v] { return v->IdleA && v->IdleB; }, 180));
     ASSERT_TRUE(Command(*view, "File", "Close", By::Keys));
-    EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); }, 10)) << "Close hides the window";
+    EXPECT_TRUE(Until([&view] { return !WindowOf(*view)->isVisible(); })) << "Close hides the window";
     EXPECT_TRUE(ScriptedDialogs().Records().empty());
 }
 
@@ -824,7 +824,7 @@ TEST_F(MenusOnX11, SchematicWindowFromTheSettingsWindow)
     const int zrlc = tabs->indexOf(Setting->ZRLC->Widget());
     ASSERT_GE(zrlc, 0);
     click(tabs->tabBar(), tabs->tabBar()->tabRect(zrlc).center());
-    ASSERT_TRUE(Until([&] { return Setting->PageControl1->ActivePage() == Setting->ZRLC; }, 10));
+    ASSERT_TRUE(Until([&] { return Setting->PageControl1->ActivePage() == Setting->ZRLC; }));
     Settle();
 
     auto openByBox = [&]() -> TCircuito* {
@@ -868,7 +868,7 @@ TEST_F(MenusOnX11, SchematicWindowFromTheSettingsWindow)
         bool destroyed = false;
         w->OnDestroy = [&destroyed](TObject*) { destroyed = true; };
         close(*w);
-        EXPECT_TRUE(Until([&destroyed] { return destroyed; }, 10)) << how << ": the window is released";
+        EXPECT_TRUE(Until([&destroyed] { return destroyed; })) << how << ": the window is released";
         EXPECT_EQ(Circuito, nullptr) << how;
         EXPECT_FALSE(Setting->CheckBox20->Checked()) << how;
         w = nullptr;

@@ -52,6 +52,16 @@ void Block(int mode, std::int32_t levelA, std::int32_t levelB, std::int32_t iA, 
     Form1->ScopeCaptureStartRules(mode, levelA, levelB, iA, iB);
 }
 
+// Before any capture the viewer already offers the settings' rates and
+// holds the current one, for a file opened straight away.
+TEST_F(ScopeCapture, TheViewerKnowsTheRatesBeforeTheFirstCapture)
+{
+    ASSERT_NE(BodeD1, nullptr);
+    EXPECT_GT(BodeD1->FreqSamp->Items()->Count(), 0);
+    EXPECT_EQ(BodeD1->FreqSamp->Text(), Setting->ComboBox1->Text());
+    EXPECT_EQ(BodeD1->SamplingRate, Form1->SamplingRate);
+}
+
 TEST_F(ScopeCapture, StartSetsUpTheViewerAndTheProgress)
 {
     StartCaptureAt(0, 0);
