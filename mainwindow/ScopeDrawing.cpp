@@ -324,7 +324,7 @@ void ViewWave::DrawTriggerLine(int y)
 void ViewWave::CopyScopePicture()
 {
     if (scopeBox)
-        scopeBox->Canvas()->Draw(0, 0, scopeBitmap.get());
+        scopeBox->Show(scopeBitmap.get());
 }
 
 void ViewWave::DrawScopeA(Fft* engine, int position, int timeFactor)

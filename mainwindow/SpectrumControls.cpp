@@ -147,8 +147,10 @@ void TForm1::RedrawSpectrum()
     Renderer->AttachPaintBoxes();
     if (W3D->Checked()) {
         // A repaint never adds a layer to the waterfall.
-        if (Renderer->spectrumBox)
+        if (Renderer->spectrumBox) {
+            Renderer->spectrumBox->ShowOwnPicture();
             Renderer->spectrumBox->Canvas()->Draw(0, 0, Renderer->spectrumBitmap.get());
+        }
         return;
     }
     if (ChannelMode < 0 || ChannelMode > 10 || !FftEnabled)

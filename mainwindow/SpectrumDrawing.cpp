@@ -126,8 +126,10 @@ void ViewWave::ShowSpectrumPicture(const SpectrumFrame& frame)
 {
     if (!spectrumBox)
         return;
-    spectrumBox->Canvas()->Draw(0, 0, spectrumBitmap.get());
     if (view.waterfall) {
+        // The bitmap keeps the layers: the time step is written on a copy.
+        spectrumBox->ShowOwnPicture();
+        spectrumBox->Canvas()->Draw(0, 0, spectrumBitmap.get());
         if (frame.timeStep) {
             TCanvas* box = spectrumBox->Canvas();
             const TBrush savedBrush = *box->Brush();
@@ -144,6 +146,10 @@ void ViewWave::ShowSpectrumPicture(const SpectrumFrame& frame)
         }
         if (!frame.readoutInWaterfall)
             return;
+    } else {
+        // Every other frame is drawn whole into the bitmap, so the box
+        // shows it in place and the cursor and captions below land in it.
+        spectrumBox->Show(spectrumBitmap.get());
     }
     if (frame.captionsFirst)
         DrawSpectrumCaptions();

@@ -263,6 +263,11 @@ void ViewWave::AttachPaintBoxes()
 
 void ViewWave::AttachPaintBoxes(TPaintBox* spectrum, TPaintBox* scope)
 {
+    // A box left behind keeps what it shows but is no longer drawn on.
+    if (spectrumBitmap && spectrum != spectrumBox)
+        spectrumBitmap->StopShowing();
+    if (scopeBitmap && scope != scopeBox)
+        scopeBitmap->StopShowing();
     spectrumBox = spectrum;
     scopeBox = scope;
     const TColor back = Background();

@@ -2,7 +2,7 @@
 # The live cost of the built program: its share of one processor while it
 # captures, measured over a fixed time on an X server of its own.
 #
-#   scripts/live-cpu.sh [jack|loopback] [--exe PATH] [--seconds N]
+#   scripts/live-cpu.sh [jack|loopback] [--exe PATH] [--seconds N] [--tag TAG]
 #
 # jack (the default): a private JACK dummy server at 48000 Hz
 # (scripts/jack-test-server.sh) carries a known two-tone signal
@@ -12,6 +12,8 @@
 # the program on the same server and signal over the same interval, and the
 # ratio of the two shares is printed.
 # loopback: the default configuration on the virtual loopback.
+# --tag names the JACK server (scripts/jack-test-server.sh) apart from other
+# runs on the machine (default: live).
 #
 # The program runs from a scratch folder with a configuration of its own, so
 # no configuration of yours is read or written. Shares are processor time
@@ -24,12 +26,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=jack
 exe="$root/build/korvelle"
 seconds=20
+tag=live
 while [ $# -gt 0 ]; do
   case "$1" in
   jack | loopback) mode=$1 ;;
   --exe) exe=$2; shift ;;
   --seconds) seconds=$2; shift ;;
-  *) echo "usage: $0 [jack|loopback] [--exe PATH] [--seconds N]" >&2; exit 2 ;;
+  --tag) tag=$2; shift ;;
+  *) echo "usage: $0 [jack|loopback] [--exe PATH] [--seconds N] [--tag TAG]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -70,7 +74,7 @@ pids+=("$xpid")
 # The configuration written here lies beside the copy that runs.
 copy_program "$exe" "$work"
 if [ "$mode" = jack ]; then
-  server=$("$root/scripts/jack-test-server.sh" start "$work/jack" live)
+  server=$("$root/scripts/jack-test-server.sh" start "$work/jack" "$tag")
   [ -n "$server" ] || { echo "live-cpu: no JACK server" >&2; exit 1; }
   export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
   cat >"$work/korvelle.INI" <<'EOF'

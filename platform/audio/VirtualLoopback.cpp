@@ -361,7 +361,14 @@ void VirtualLoopback::CatchUpLocked() {
 void VirtualLoopback::CatchUpAndWake() {
     {
         std::lock_guard state(mutex_);
-        if (realTime_) CatchUpLocked();
+        if (realTime_) {
+            CatchUpLocked();
+            // A stream hands its headers back one after another, so most
+            // come due after the one the clock already sleeps for: waking it
+            // for those would only have it work out the same time again.
+            const std::optional<std::uint64_t> due = NextDueLocked();
+            if (clockPlanned_ && (!due || *due >= *clockPlanned_)) return;
+        }
     }
     WakeClock();
 }
@@ -418,8 +425,8 @@ void VirtualLoopback::ClockThread() {
         {
             std::lock_guard state(mutex_);
             CatchUpLocked();
-            if (const std::optional<std::uint64_t> due = NextDueLocked())
-                wake = clockLast_ + std::chrono::nanoseconds(*due - now_);
+            clockPlanned_ = NextDueLocked();
+            if (clockPlanned_) wake = clockLast_ + std::chrono::nanoseconds(*clockPlanned_ - now_);
         }
         lock.lock();
         const auto woken = [this] { return clockStop_ || clockKicked_; };
@@ -431,6 +438,7 @@ void VirtualLoopback::ClockThread() {
     lock.unlock();
     std::lock_guard state(mutex_);
     realTime_ = false;
+    clockPlanned_.reset();
 }
 
 // ------------------------------------------------------------------ faults --

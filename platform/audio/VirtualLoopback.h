@@ -172,7 +172,8 @@ private:
     void WakeClock();
     // The queues' hook: on the real-time clock, moves the clock up to now
     // (so that an output that ran dry plays its silence before the header
-    // being queued), then wakes the clock thread.
+    // being queued), then wakes the clock thread if the header is due
+    // before the time it sleeps until.
     void CatchUpAndWake();
     void CatchUpLocked();
     // Clock time (ns) at which the next header of an open stream is due.
@@ -186,6 +187,8 @@ private:
     std::list<Playback> tails_;
     std::list<Capture> captures_;
     bool realTime_ = false;  // the clock thread runs; clockLast_ is its time of now_
+    // The clock time the clock thread sleeps until (none: until woken).
+    std::optional<std::uint64_t> clockPlanned_;
     std::chrono::steady_clock::time_point clockLast_{};
     DWORD volume_ = 0xFFFFFFFFu;
     int refuseCount_ = 0;

@@ -316,12 +316,60 @@ TPaintBox::~TPaintBox()
 {
     DetachEvents();
     FSelf = nullptr;
+    if (FShown)
+        FShown->ForgetShownBy();
+}
+
+void TPaintBox::Show(TBitmap* bitmap)
+{
+    if (!bitmap || bitmap->Empty())
+        return;
+    ResizeImage();
+    QImage& pixels = bitmap->Image();
+    if (pixels.size() != FImage->size() || pixels.format() != FImage->format()) {
+        ShowOwnPicture();
+        FCanvas->Draw(0, 0, bitmap);
+        return;
+    }
+    if (FShown != bitmap) {
+        ShowOwnPicture();
+        bitmap->SetShownBy([this] { TakeCopyOfShown(); });
+        FShown = bitmap;
+    }
+    // The bitmap's own pixels (writing through bits() makes them its own
+    // if anything shared them), lent to the box's image without a copy.
+    uchar* bits = pixels.bits();
+    if (FImage->constBits() != bits) {
+        *FImage = QImage(bits, pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format());
+        FShownBits = bits;
+    }
+    if (!FPainting)
+        Widget()->update();
+}
+
+void TPaintBox::ShowOwnPicture()
+{
+    if (FShown)
+        FShown->StopShowing();  // runs TakeCopyOfShown
+}
+
+void TPaintBox::TakeCopyOfShown()
+{
+    if (!FShown)
+        return;
+    FShown = nullptr;
+    // Still on the bitmap's pixels (a drawing on a shared image has given
+    // it pixels of its own otherwise): copy them before they go.
+    if (FImage->constBits() == FShownBits)
+        *FImage = FImage->copy();
+    FShownBits = nullptr;
 }
 
 void TPaintBox::ApplyColor()
 {
     if (!FImage || Color() == FFillColor)
         return;
+    ShowOwnPicture();
     FFillColor = Color();
     FImage->fill(vcl_support::ToQtColor(FFillColor));
     Widget()->update();
@@ -338,6 +386,7 @@ void TPaintBox::ResizeImage()
     const int w = std::max(1, Widget()->width()), h = std::max(1, Widget()->height());
     if (w == FImage->width() && h == FImage->height())
         return;
+    ShowOwnPicture();
     auto image = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
     image->fill(vcl_support::ToQtColor(Color()));
     {
@@ -358,6 +407,7 @@ void TPaintBox::Paint()
     if (Destroying())
         return;
     FPainting = false;
+    // Clipped to the region to repaint: only that part is copied.
     QPainter p(Widget());
     p.drawImage(0, 0, *FImage);
 }

@@ -102,9 +102,23 @@ public:
     explicit TPaintBox(TComponent* owner);
     ~TPaintBox() override;
     TCanvas* Canvas() const { return FCanvas.get(); }
-    // The backing image (32-bit RGB).
+    // The backing image (32-bit RGB); while the box shows a bitmap, its
+    // pixels are the bitmap's.
     const QImage& Image() const { return *FImage; }
     TNotifyEvent OnPaint;
+
+    // Shows the bitmap without copying it: the box's image takes the
+    // bitmap's pixels, so the box paints straight from them and what is
+    // drawn on the box's canvas lands in the bitmap. For a picture drawn
+    // whole again for every frame, where a copy per frame into the box was
+    // the most expensive part of showing it; Show again after each frame.
+    // A bitmap of another size than the box is copied (as Canvas()->Draw).
+    // The box takes a copy of its own again, showing the same, when it is
+    // resized or recoloured, when the bitmap's pixels go or another box
+    // shows it, and at ShowOwnPicture.
+    void Show(TBitmap* bitmap);
+    void ShowOwnPicture();
+    const TBitmap* Shown() const { return FShown; }
 
     // Runs OnPaint and shows the image; called by the widget's paint event.
     void Paint();
@@ -117,11 +131,16 @@ protected:
 
 private:
     void ResizeImage();
+    void TakeCopyOfShown();
     TPaintBox* FSelf = nullptr;  // read by the widget; null once destruction starts
     std::unique_ptr<QImage> FImage;
     std::unique_ptr<TCanvas> FCanvas;
     bool FPainting = false;
     TColor FFillColor = clNone;  // the colour the picture was last filled with
+    TBitmap* FShown = nullptr;   // the bitmap whose pixels FImage shows
+    // The pixels FImage was given: while FImage still holds them, they are
+    // the bitmap's, not the box's.
+    const unsigned char* FShownBits = nullptr;
 };
 
 // Runs OnTimer every Interval milliseconds while Enabled; a handler that

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1053,7 +1054,11 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* src, const TRect& source)
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
 {
-    if (bitmap && !bitmap->Empty())
+    // A box showing the bitmap's pixels has them there already.
+    const QImage* surface = Surface();
+    const bool inPlace = bitmap && x == 0 && y == 0 && surface && !bitmap->Empty() &&
+                         surface->constBits() == bitmap->Image().constBits();
+    if (bitmap && !bitmap->Empty() && !inPlace)
         Blit(Bounds(x, y, bitmap->Width(), bitmap->Height()), bitmap->Image(),
              Rect(0, 0, bitmap->Width(), bitmap->Height()));
     Changed();
@@ -1141,7 +1146,16 @@ void TCanvas::FillPolygon(const TPoint* points, int count, int fillMode, TColor 
 
 TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(&image_)) {}
 
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap()
+{
+    StopShowing();
+}
+
+void TBitmap::SetShownBy(std::function<void()> takeCopy)
+{
+    if (auto previous = std::exchange(shownBy_, std::move(takeCopy)))
+        previous();
+}
 
 void TBitmap::SetSize(int width, int height)
 {
@@ -1149,6 +1163,7 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(height, 0);
     if (width == Width() && height == Height())
         return;
+    StopShowing();  // the picture a box shows in place is about to go
     QImage next;
     if (width > 0 && height > 0) {
         if (!memory_budget::Allows(std::size_t(width) * std::size_t(height) * 4))
@@ -1168,6 +1183,7 @@ void TBitmap::Assign(const TBitmap* other)
 {
     if (!other || other == this)
         return;
+    StopShowing();
     image_ = other->image_.copy();
     pixelFormat_ = other->pixelFormat_;
 }
@@ -1204,5 +1220,6 @@ void TBitmap::LoadFromFile(const String& path)
     QImage loaded;
     if (!loaded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP"))
         throw EInvalidGraphic("Bitmap image is not valid: \"" + path + "\"");
+    StopShowing();
     image_ = loaded.convertToFormat(QImage::Format_RGB32);
 }

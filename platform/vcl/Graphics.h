@@ -331,8 +331,20 @@ public:
     // Puts the picture on the clipboard as an image; false without one.
     bool CopyToClipboard() const;
 
+    // A paint box that shows this bitmap's pixels in place of a copy of its
+    // own (TPaintBox::Show) leaves here what makes it take its copy. That
+    // runs before the pixels go (the bitmap goes, is resized, assigned or
+    // loaded), when another box shows it, and at StopShowing, so no box is
+    // left on pixels that are gone or drawn for another box. Setting it
+    // runs the one it replaces.
+    void SetShownBy(std::function<void()> takeCopy);
+    void StopShowing() { SetShownBy(nullptr); }
+    // The box goes: nothing is to run.
+    void ForgetShownBy() { shownBy_ = nullptr; }
+
 private:
     QImage image_;
     std::unique_ptr<TCanvas> canvas_;
     TPixelFormat pixelFormat_ = pfDevice;
+    std::function<void()> shownBy_;
 };

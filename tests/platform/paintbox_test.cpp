@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "support/EventWait.h"
 #include "vcl/ExtCtrls.h"
@@ -85,6 +86,98 @@ TEST_F(PaintBoxFixture, ResizingKeepsThePictureInTheTopLeftCorner)
     box->SetBounds(0, 0, 4, 4);
     EXPECT_EQ(box->Image().width(), 4);
     EXPECT_EQ(Pixel(0, 0), Rgb(clBlue));
+}
+
+// A shown bitmap: the box paints its pixels, not a copy of them.
+struct ShownBitmapFixture : PaintBoxFixture {
+    std::unique_ptr<TBitmap> bitmap;
+
+    void SetUp() override
+    {
+        PaintBoxFixture::SetUp();
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->Canvas()->Brush()->SetColor(clBlue);
+        bitmap->SetSize(16, 8);
+        bitmap->Canvas()->SetPixels(3, 2, clRed);
+    }
+    bool OnBitmapPixels() const { return box->Image().constBits() == bitmap->Image().constBits(); }
+};
+
+TEST_F(ShownBitmapFixture, TheBoxShowsTheBitmapsOwnPixelsAndItsDrawingLandsThere)
+{
+    box->Show(bitmap.get());
+    EXPECT_TRUE(OnBitmapPixels());
+    EXPECT_EQ(Pixel(3, 2), Rgb(clRed));
+    EXPECT_EQ(Pixel(15, 7), Rgb(clBlue));
+    bitmap->Canvas()->SetPixels(5, 5, clLime);
+    EXPECT_EQ(Pixel(5, 5), Rgb(clLime)) << "the next frame is there without a copy";
+    box->Canvas()->SetPixels(1, 1, clYellow);
+    EXPECT_EQ(bitmap->Image().pixel(1, 1) | 0xFF000000u, Rgb(clYellow)) << "the box's drawing lands in the bitmap";
+
+    // What reaches the screen is the bitmap.
+    form.Show();
+    ASSERT_TRUE(WaitFor([&] { return paints > 0; }));
+    const QImage screen = box->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), QSize(16, 8));
+    EXPECT_EQ(screen.pixel(3, 2) | 0xFF000000u, Rgb(clRed));
+    EXPECT_EQ(screen.pixel(5, 5) | 0xFF000000u, Rgb(clLime));
+    EXPECT_EQ(screen.pixel(1, 1) | 0xFF000000u, Rgb(clYellow));
+}
+
+TEST_F(ShownBitmapFixture, TheBoxTakesACopyBeforeTheBitmapsPixelsGoOrAreNoLongerForIt)
+{
+    TPaintBox* other = new TPaintBox(&form);
+    other->SetParent(&form);
+    other->SetBounds(20, 0, 16, 8);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"the bitmap goes", [&] { bitmap.reset(); }},
+        {"the bitmap is resized", [&] { bitmap->SetSize(4, 4); }},
+        {"the bitmap is loaded with another", [&] {
+             TBitmap blank;
+             blank.SetSize(16, 8);
+             bitmap->Assign(&blank);
+         }},
+        {"another box shows it", [&] { other->Show(bitmap.get()); }},
+        {"the box shows its own picture", [&] { box->ShowOwnPicture(); }},
+        {"the box is resized", [&] { box->SetBounds(0, 0, 20, 10); }},
+        {"the box is recoloured", [&] { box->SetColor(clGreen); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        box->Show(bitmap.get());
+        ASSERT_TRUE(OnBitmapPixels());
+        c.act();
+        if (bitmap) {
+            EXPECT_FALSE(OnBitmapPixels());
+            bitmap->Canvas()->SetPixels(0, 0, clWhite);
+        }
+        if (box->Color() == clGreen) {
+            EXPECT_EQ(Pixel(3, 2), Rgb(clGreen)) << "a new colour fills the box's own picture";
+            continue;
+        }
+        EXPECT_EQ(Pixel(3, 2), Rgb(clRed)) << "what was shown stays";
+        EXPECT_EQ(Pixel(0, 0), Rgb(clBlue)) << "and the bitmap's later drawing is not in it";
+        box->Canvas()->SetPixels(2, 2, clYellow);
+        if (bitmap && bitmap->Width() > 2) {
+            EXPECT_NE(bitmap->Image().pixel(2, 2) | 0xFF000000u, Rgb(clYellow)) << "nor the box's in the bitmap";
+        }
+        box->ShowOwnPicture();
+    }
+}
+
+TEST_F(ShownBitmapFixture, ABitmapOfAnotherSizeIsCopiedIntoTheTopLeftCorner)
+{
+    bitmap->SetSize(8, 4);
+    box->Show(bitmap.get());
+    EXPECT_FALSE(OnBitmapPixels());
+    EXPECT_EQ(Pixel(3, 2), Rgb(clRed));
+    EXPECT_EQ(Pixel(15, 7), Rgb(clBlack)) << "the rest of the box as it was";
+    bitmap->Canvas()->SetPixels(3, 2, clLime);
+    EXPECT_EQ(Pixel(3, 2), Rgb(clRed));
 }
 
 }  // namespace
