@@ -1,6 +1,7 @@
 #include "forms/GenFunLayout.h"
 
 #include "forms/LayoutBuilder.h"
+#include "vcl/Graphics.h"
 
 using namespace layout_builder;
 
@@ -40,6 +41,8 @@ ChannelControls MakeChannel(TComponent* owner, TWinControl* page, int top, const
     c.range = List(owner, c.group, names[3], RangeItems, 0, 232, 16, 126);
     c.frequency = Track(owner, c.group, names[4], trHorizontal, 1, 20480, 1, 8, 42, 350, 28);
     c.scale = Place<TPaintBox>(owner, c.group, names[5], 12, 72, 342, 16);
+    // The decade labels are small one-bit text: the face made for that.
+    c.scale->Canvas()->Font()->SetName("Small Fonts");
     c.edit = Edit(owner, c.group, names[6], "1000.00", 8, 96, 110);
     c.updown = UpDown(owner, c.group, names[7], -1000000, 1000000, 0, 118, 96);
     c.apply = Button(owner, c.group, names[8], "Apply", 140, 95, 60, 23);

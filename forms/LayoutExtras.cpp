@@ -17,3 +17,44 @@ void TSpinEdit::SetValue(int value)
     value = std::clamp(value, std::min(FMinValue, FMaxValue), std::max(FMinValue, FMaxValue));
     SetText(std::to_string(value));
 }
+
+TToolStripFlow::TToolStripFlow(TPanel* strip, int rowHeight) : FStrip(strip), FRowHeight(rowHeight) {}
+
+void TToolStripFlow::AddGroup(std::initializer_list<TControl*> controls)
+{
+    Group g;
+    for (TControl* c : controls) {
+        const bool first = g.places.empty();
+        g.places.push_back({c, c->Left(), c->Top()});
+        g.left = first ? c->Left() : std::min(g.left, c->Left());
+        g.right = first ? c->Left() + c->Width() : std::max(g.right, c->Left() + c->Width());
+    }
+    if (!g.places.empty())
+        FGroups.push_back(g);
+}
+
+void TToolStripFlow::Arrange()
+{
+    // The strip's new height resizes it again.
+    if (FArranging || FGroups.empty())
+        return;
+    FArranging = true;
+    const int margin = FGroups.front().left;
+    const int width = FStrip->ClientWidth();
+    int shift = 0, row = 0;
+    bool rowStarted = false;
+    for (const Group& g : FGroups) {
+        if (rowStarted && g.right + shift > width - margin) {
+            shift = margin - g.left;
+            ++row;
+        }
+        rowStarted = true;
+        for (const Place& p : g.places) {
+            p.control->SetLeft(p.left + shift);
+            p.control->SetTop(p.top + row * FRowHeight);
+        }
+    }
+    if (FStrip->Height() != (row + 1) * FRowHeight)
+        FStrip->SetHeight((row + 1) * FRowHeight);
+    FArranging = false;
+}

@@ -1,12 +1,15 @@
 #pragma once
 // Small components that window layouts need and the control library does
-// not offer yet: a spin edit. (Charts are vcl/Chart.h; the colour and font
+// not offer yet: a spin edit and a tool strip that wraps. (Charts are vcl/Chart.h; the colour and font
 // choosers are in vcl/Dialogs.h.)
 #include "vcl/Chart.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+
+#include <initializer_list>
+#include <vector>
 
 // An edit that holds an integer within [MinValue, MaxValue]. Its text is the
 // value; OnChange runs as for any edit.
@@ -25,4 +28,32 @@ public:
 private:
     int FMinValue = 0;
     int FMaxValue = 100;
+};
+
+// A tool strip's controls in groups, in order. While the strip is wide
+// enough every control keeps its designed place; in a narrower strip the
+// groups that would reach past its right edge move, group by group, to
+// further rows of RowHeight pixels, and the strip grows to hold the rows.
+// Nothing of the strip is then cut off by a narrow window.
+class TToolStripFlow {
+public:
+    TToolStripFlow(TPanel* strip, int rowHeight);
+    // Controls that move together; their designed places are taken now.
+    void AddGroup(std::initializer_list<TControl*> controls);
+    // Places the groups for the strip's present width.
+    void Arrange();
+
+private:
+    struct Place {
+        TControl* control;
+        int left, top;
+    };
+    struct Group {
+        std::vector<Place> places;
+        int left = 0, right = 0;
+    };
+    TPanel* FStrip;
+    int FRowHeight;
+    std::vector<Group> FGroups;
+    bool FArranging = false;
 };

@@ -3,7 +3,10 @@
 // most used controls, and the spectrum picture with its level scale on the
 // right and its frequency axis (and, in the zoomed modes, the scroll bar)
 // below.
+#include <memory>
+
 #include "forms/DetachedWindowLayout.h"
+#include "forms/LayoutExtras.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
@@ -47,6 +50,10 @@ public:
 
     TMenuItem* akeSpectrunscreenshot1 = nullptr;
     TMenuItem* AutoscaleSpectrum1 = nullptr;
+
+private:
+    // The tool strip is wider than the window's first size: it wraps.
+    std::unique_ptr<TToolStripFlow> StripFlow;
 
 protected:
     virtual void SpeedButton1Click(TObject* /*Sender*/) {}

@@ -503,6 +503,12 @@ void TGenFun::RangeChanged(bool r)
 void TGenFun::ComboBox1Change(TObject*) { RangeChanged(false); }
 void TGenFun::ComboBox2Change(TObject*) { RangeChanged(true); }
 
+int TGenFun::FrequencyTickPosition(double min, double max, double frequency)
+{
+    const double c = (max - min) / std::log10(max / min);
+    return TruncSat<std::int32_t>(min + std::ceil(c * std::log10(frequency / min)));
+}
+
 std::vector<int> TGenFun::FrequencyTickPositions(int minimum, int maximum)
 {
     const double min = std::max(1, minimum);
@@ -510,22 +516,23 @@ std::vector<int> TGenFun::FrequencyTickPositions(int minimum, int maximum)
     std::vector<int> ticks;
     if (max <= min)
         return ticks;
-    const double c = (max - min) / std::log10(max / min);
     for (double decade = 1; decade < 100000; decade *= 10) {
         if (min >= decade * 10)
             continue;
-        for (int i = 2; i <= 10; ++i) {
-            const double f = decade * i;
-            ticks.push_back(TruncSat<std::int32_t>(min + std::ceil(c * std::log10(f / min))));
-        }
+        for (int i = 2; i <= 10; ++i)
+            ticks.push_back(FrequencyTickPosition(min, max, decade * i));
     }
     return ticks;
 }
 
+// The bar is logarithmic: a mark per position would merge into a band, so
+// it marks 2..10 of each decade under the scale's labels.
 void TGenFun::SetFrequencyTicks(TTrackBar* bar)
 {
-    std::vector<int>& ticks = bar == TrackBar3 ? TicksR : TicksL;
-    ticks = FrequencyTickPositions(bar->Min(), bar->Max());
+    bar->SetTickStyle(tsManual);
+    bar->ClearTicks();
+    for (int position : FrequencyTickPositions(bar->Min(), bar->Max()))
+        bar->SetTick(position);
 }
 
 void TGenFun::RedrawFrequencyScales()
@@ -547,9 +554,12 @@ void TGenFun::DrawFrequencyScale(TPaintBox* box, TTrackBar* bar, TComboBox* list
     canvas->FillRect(Rect(0, 0, box->Width(), box->Height()));
     if (max <= min)
         return;
-    const double p = box->Width() / std::log10(max / min);
+    // Each label stands under the bar's mark for its frequency.
+    const int offset = bar->Left() - box->Left();
     auto label = [&](double f, const String& text) {
-        const int x = static_cast<int>(std::ceil(std::log10(f / min) * p));
+        if (f > max)
+            return;
+        const int x = bar->PositionPixel(FrequencyTickPosition(min, max, f)) + offset;
         const int w = canvas->TextWidth(text);
         if (x - w / 2 > 0 && x <= box->Width() - w)
             canvas->TextOut(x - w / 2, 0, text);

@@ -102,6 +102,8 @@ public:
     void DrawFrequencyScale(TPaintBox* box, TTrackBar* bar, TComboBox* list);
     // Tick positions of a frequency track bar's range, in order.
     static std::vector<int> FrequencyTickPositions(int min, int max);
+    // The bar position that stands for a frequency on a bar from min to max.
+    static int FrequencyTickPosition(double min, double max, double frequency);
     void SetPulseTiming(WaveSynth& synth, extended repetition, extended width);
     extended DbToAmplitude(double db) const;
     extended PercentToAmplitude(double percent) const;
@@ -132,8 +134,6 @@ public:
     LoopBuffer* OwnLoop = nullptr;  // On/Off's loop in loop mode
     HWAVEOUT WaveOutHandle = nullptr;
     WAVEFORMATEX LoopFormat{};
-    // Tick marks set on the two frequency track bars.
-    std::vector<int> TicksL, TicksR;
     // The File page's loaded text waveform.
     std::vector<std::int32_t> TextLeft, TextRight;
     std::int16_t FileBitDepth = 16;

@@ -746,6 +746,10 @@ public:
     double DbTopMinimum = -300;
 
     void RedrawScope();
+    // After a resize while capture runs, the last block is drawn again at
+    // the new size at once, not a block later (1.6 s at 65536 points). The
+    // drawing only reads the block: no meter is fed it a second time.
+    void RepaintRunningScope();
     // The mode table of the scope drawings over the engines' current blocks.
     void RedrawScopeTraces();
     // Steps channel 0 (A) or 1 (B)'s time factor by delta (+1, -1; 0 only

@@ -9,6 +9,7 @@
 
 #include "engine/Editcheck.h"
 #include "engine/Fft.h"
+#include "engine/Get.h"
 #include "engine/Global_var.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/ViewWave.h"
@@ -114,6 +115,14 @@ void TForm1::RedrawScope()
     RedrawScopeTraces();
 }
 
+void TForm1::RepaintRunningScope()
+{
+    // Before the first block of a capture the engines hold nothing to draw.
+    if (!CaptureThread || CaptureThread->BlocksHandled() == 0)
+        return;
+    RedrawScope();
+}
+
 void TForm1::Panel1Paint(TObject* /*Sender*/)
 {
     // A running capture draws the next block anyway; a stopped scope has to
@@ -168,6 +177,7 @@ void TForm1::ResizeScopeView()
         PaintBox4->SetHeight(h);
         PaintBox5->SetWidth(w);
     }
+    RepaintRunningScope();
 }
 
 // --- vertical position and zoom -------------------------------------------------

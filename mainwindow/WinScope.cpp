@@ -129,6 +129,8 @@ void TWScope::Panel1Resize(TObject* /*Sender*/)
         PaintBox3->SetWidth(w);
     if (!m->CaptureThread)
         m->RedrawScope();
+    else
+        m->RepaintRunningScope();
 }
 
 void TWScope::Panel1Paint(TObject* /*Sender*/)

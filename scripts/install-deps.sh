@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils openbox xclip stress-ng
-  fonts-liberation2
+  fonts-liberation2 fonts-dejavu-core
   libwmf-bin fonts-urw-base35 poppler-utils
   pulseaudio pulseaudio-utils libasound2-plugins jackd2
   desktop-file-utils appstream dpkg-dev

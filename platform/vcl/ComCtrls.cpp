@@ -1,9 +1,12 @@
 #include "vcl/ComCtrls.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
@@ -16,7 +19,62 @@ using vcl_support::S;
 
 // --- TTrackBar -----------------------------------------------------------------
 
-TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new QSlider(Qt::Horizontal))
+namespace {
+
+// A slider that can mark chosen positions instead of every n-th one: the
+// style draws the groove and the handle with the tick room it keeps for
+// its own marks, and the marks are drawn where the style would draw one
+// for that value.
+class MarkedSlider : public QSlider {
+public:
+    explicit MarkedSlider(Qt::Orientation orientation) : QSlider(orientation) {}
+    const std::vector<int>* marks = nullptr;  // null: the style's own marks
+
+    int PixelOf(int value) const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const int handle = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
+        const int span = (orientation() == Qt::Horizontal ? width() : height()) - handle;
+        return QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, option.upsideDown) + handle / 2;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!marks || tickPosition() == NoTicks) {
+            QSlider::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int length = style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, &option, this);
+        painter.setPen(palette().color(QPalette::Dark));
+        auto mark = [&](int value) {
+            if (value < minimum() || value > maximum())
+                return;
+            const int at = PixelOf(value);
+            // The ends are a pixel longer, as the style draws them.
+            const int inset = value == minimum() || value == maximum() ? 1 : 2;
+            if (horizontal)
+                painter.drawLine(at, height() - 1 - inset, at, height() - length);
+            else
+                painter.drawLine(width() - 1 - inset, at, width() - length, at);
+        };
+        mark(minimum());
+        for (int value : *marks)
+            mark(value);
+        mark(maximum());
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    }
+};
+
+}  // namespace
+
+TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, new MarkedSlider(Qt::Horizontal))
 {
     auto* s = static_cast<QSlider*>(Widget());
     s->setRange(FMin, FMax);
@@ -65,7 +123,40 @@ void TTrackBar::SetOrientation(TTrackBarOrientation orientation)
     // The minimum sits at the top of a vertical bar.
     s->setInvertedAppearance(orientation == trVertical);
     s->setInvertedControls(orientation == trVertical);
-    s->setTickPosition(orientation == trVertical ? QSlider::TicksRight : QSlider::TicksBelow);
+    ShowTickStyle();
+}
+
+void TTrackBar::ShowTickStyle()
+{
+    auto* s = static_cast<MarkedSlider*>(Widget());
+    const QSlider::TickPosition side = FOrientation == trVertical ? QSlider::TicksRight : QSlider::TicksBelow;
+    s->setTickPosition(FTickStyle == tsNone ? QSlider::NoTicks : side);
+    s->marks = FTickStyle == tsManual ? &FTicks : nullptr;
+    s->update();
+}
+
+void TTrackBar::SetTickStyle(TTickStyle style)
+{
+    FTickStyle = style;
+    ShowTickStyle();
+}
+
+void TTrackBar::SetTick(int value)
+{
+    if (std::find(FTicks.begin(), FTicks.end(), value) == FTicks.end())
+        FTicks.push_back(value);
+    Widget()->update();
+}
+
+int TTrackBar::PositionPixel(int value) const
+{
+    return static_cast<const MarkedSlider*>(Widget())->PixelOf(std::clamp(value, FMin, FMax));
+}
+
+void TTrackBar::ClearTicks()
+{
+    FTicks.clear();
+    Widget()->update();
 }
 
 void TTrackBar::SetFrequency(int ticks)

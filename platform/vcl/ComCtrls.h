@@ -2,10 +2,14 @@
 // Track bars, up-downs, progress bars, page controls and tool bars.
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "vcl/Controls.h"
 
 enum TTrackBarOrientation { trHorizontal, trVertical };
+// tsAuto marks every Frequency positions; tsManual marks the ends and the
+// positions given by SetTick, for scales that are not evenly divided.
+enum TTickStyle { tsNone, tsAuto, tsManual };
 
 // Position stays within [Min, Max]; setting it from code runs OnChange only
 // when it changes (also when a new range moves it). A Max below Min, or a
@@ -27,13 +31,27 @@ public:
     void SetPageSize(int size);
     int LineSize() const { return FLineSize; }
     void SetLineSize(int size);
+    TTickStyle TickStyle() const { return FTickStyle; }
+    void SetTickStyle(TTickStyle style);
+    // A mark at this position (with tsManual); positions outside the range
+    // are not drawn.
+    void SetTick(int value);
+    void ClearTicks();
+    const std::vector<int>& Ticks() const { return FTicks; }
+    // The column, in the bar's own pixels, where the middle of the thumb
+    // stands at this position (and where a mark for it is drawn); a scale
+    // drawn beside the bar lines up with its marks through it.
+    int PositionPixel(int value) const;
     TNotifyEvent OnChange;
 
 private:
     void SetParams(int position, int min, int max);
+    void ShowTickStyle();
     int FMin = 0, FMax = 10, FPosition = 0;
     int FFrequency = 1, FPageSize = 2, FLineSize = 1;
     TTrackBarOrientation FOrientation = trHorizontal;
+    TTickStyle FTickStyle = tsAuto;
+    std::vector<int> FTicks;
 };
 
 // Fixed underlying type: handlers are also called with other values (2 asks

@@ -14,6 +14,11 @@ namespace {
 constexpr const char* Sans = "Liberation Sans";
 constexpr const char* Serif = "Liberation Serif";
 constexpr const char* Mono = "Liberation Mono";
+// Canvas text is drawn one bit deep. Liberation Sans carries no hints for
+// that: at 11 px its "0" is lopsided, with a stray pixel that reads as a
+// stroke through "10" or "100". DejaVu Sans is hinted for one-bit
+// rendering, so it stands for the face made for small labels.
+constexpr const char* SmallLabels = "DejaVu Sans";
 
 // Liberation Sans has the widths of "Arial", which the class library's sans
 // faces ("MS Sans Serif" 8 pt above all) match closely at dialog sizes.
@@ -27,7 +32,7 @@ constexpr std::array<std::pair<const char*, const char*>, 18> FaceMap = {{
     {"Tahoma", Sans},
     {"Verdana", Sans},
     {"Segoe UI", Sans},
-    {"Small Fonts", Sans},
+    {"Small Fonts", SmallLabels},
     {"System", Sans},
     {"Sans Serif", Sans},
     {"MS Serif", Serif},

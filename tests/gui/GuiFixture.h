@@ -62,6 +62,36 @@ inline void ExpectCaptionsFit(const QWidget* panel)
     }
 }
 
+// Columns of [from, to) that hold at least one pixel of the colour.
+inline int ColumnsWithColour(const QImage& image, QRgb colour, int from, int to)
+{
+    int n = 0;
+    for (int x = from; x < to; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+// Every shown control of the strip lies whole inside it; how many showed.
+inline int ExpectControlsWhole(const TWinControl* strip)
+{
+    int shown = 0;
+    for (int i = 0; i < strip->ControlCount(); ++i) {
+        const TControl* c = strip->Controls(i);
+        if (!c->Visible())
+            continue;
+        ++shown;
+        EXPECT_GE(c->Left(), 0) << c->Name();
+        EXPECT_GE(c->Top(), 0) << c->Name();
+        EXPECT_LE(c->Left() + c->Width(), strip->ClientWidth()) << c->Name() << " at " << c->Left();
+        EXPECT_LE(c->Top() + c->Height(), strip->ClientHeight()) << c->Name() << " at " << c->Top();
+    }
+    return shown;
+}
+
 }  // namespace gui_checks
 
 class GuiFixture : public ::testing::Test {

@@ -147,17 +147,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDef
     const QString reading = QString::fromStdString(WPhase->PhaseDiff->Caption());
     EXPECT_LE(readout->fontMetrics().horizontalAdvance(reading), readout->contentsRect().width() - 4)
         << reading.toStdString();
-    int shown = 0;
-    for (int i = 0; i < strip->ControlCount(); ++i) {
-        const TControl* c = strip->Controls(i);
-        if (!c->Visible())
-            continue;
-        ++shown;
-        EXPECT_GE(c->Left(), 0) << c->Name();
-        EXPECT_LE(c->Left() + c->Width(), strip->ClientWidth()) << c->Name();
-        EXPECT_LE(c->Top() + c->Height(), strip->ClientHeight()) << c->Name();
-    }
-    EXPECT_GE(shown, 9);
+    EXPECT_GE(gui_checks::ExpectControlsWhole(strip), 9);
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-default-width.png"));
 }

@@ -68,6 +68,18 @@ LabelRange ReadLabel(std::string text)
 
 class MainSettingsOnX11 : public GuiFixture {
 protected:
+    // One block of a 1000 Hz tone at 65536 points, in a 999 x 678 window.
+    void CaptureToneAt65536Points()
+    {
+        ShowMainWindow();
+        ResizeWindow(999, 678);
+        UsePoints("65536");
+        PlaySine(1000, 10000, 40960);
+        Press();
+        Capture(1);
+    }
+    static void ExpectRedrawnAtTheNewWidth(TControl* (*box)(), int (*drawnWidth)(), const std::string& shot);
+
     static void ChooseMode(int mode)
     {
         Form1->Channels->SetItemIndex(mode);
@@ -244,41 +256,46 @@ TEST_P(SpectrumLabelsOnX11, TheLabelsReadWhatTheCursorReads)
     Press();
 }
 
-// A resize while capture runs draws the last spectrum again at the new
-// width at once: at 65536 points the next block is 1.6 s away.
-TEST_F(MainSettingsOnX11, AResizeRedrawsTheLastSpectrumAtTheNewWidth)
+// A resize while capture runs draws the last picture again at the new size
+// at once: at 65536 points the next block is 1.6 s away. Channel A's trace
+// reaches the new right edge of the box, no block having come between.
+void MainSettingsOnX11::ExpectRedrawnAtTheNewWidth(TControl* (*box)(), int (*drawnWidth)(), const std::string& shot)
 {
-    ShowMainWindow();
-    ResizeWindow(999, 678);
-    UsePoints("65536");
-    PlaySine(1000, 10000, 40960);
-    Press();
-    Capture(1);
     const TColor colour = ColorToRGB(Form1->ChannelColourA);
     const QRgb trace = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF) & 0xFFFFFF;
-    // Columns of the box where the trace shows.
     const auto traced = [trace](const QImage& image, int from, int to) {
-        int n = 0;
-        for (int x = from; x < to; ++x)
-            for (int y = 0; y < image.height(); ++y)
-                if ((image.pixel(x, y) & 0xFFFFFF) == trace) {
-                    ++n;
-                    break;
-                }
-        return n;
+        return gui_checks::ColumnsWithColour(image, trace, from, to);
     };
-    const int oldWidth = Form1->SpectrumBox->Width();
-    ASSERT_GT(traced(Grab(Form1->SpectrumBox), 0, oldWidth), oldWidth * 9 / 10);
+    const int oldWidth = box()->Width();
+    ASSERT_GT(traced(Grab(box()), 0, oldWidth), oldWidth * 9 / 10);
     const std::uint64_t blocks = Blocks();
     ResizeWindow(1400, 950);
     ASSERT_EQ(Blocks(), blocks) << "no block came between";
-    const QImage picture = Grab(Form1->SpectrumBox);
+    const QImage picture = Grab(box());
     ASSERT_GT(picture.width(), oldWidth + 300);
-    EXPECT_EQ(Form1->SpectrumWidth, picture.width());
+    EXPECT_EQ(drawnWidth(), picture.width());
     EXPECT_GT(traced(picture, oldWidth, picture.width()), (picture.width() - oldWidth) * 9 / 10)
         << "the trace reaches the new right edge";
     EXPECT_GT(traced(picture, 0, picture.width()), picture.width() * 9 / 10);
-    Shot(Form1, "main-65536-resized-before-the-next-block.png");
+    Shot(Form1, shot);
+}
+
+TEST_F(MainSettingsOnX11, AResizeRedrawsTheLastSpectrumAtTheNewWidth)
+{
+    CaptureToneAt65536Points();
+    ExpectRedrawnAtTheNewWidth([]() -> TControl* { return Form1->SpectrumBox; }, [] { return Form1->SpectrumWidth; },
+                               "main-65536-resized-before-the-next-block.png");
+    Press();
+}
+
+// The scope the same; drawing the block again reads it the same.
+TEST_F(MainSettingsOnX11, AResizeRedrawsTheLastScopeBlockAtTheNewSize)
+{
+    CaptureToneAt65536Points();
+    const double frequency = Form1->ScopeFrequencyA;
+    ExpectRedrawnAtTheNewWidth([]() -> TControl* { return Form1->ScopeBox; }, [] { return Form1->ScopeWidth; },
+                               "main-65536-scope-resized-before-the-next-block.png");
+    EXPECT_EQ(Form1->ScopeFrequencyA, frequency);
     Press();
 }
 
@@ -383,12 +400,9 @@ TEST_F(MainSettingsOnX11, TheMonteCarloBoxClickedUncoversTheLabelInTheFloatingWi
         EXPECT_EQ(s.label->Left(), s.list->Left()) << s.window->Name();
         Shot(s.window, "monte-carlo-" + s.window->Name() + ".png");
         // The label's text shows in the window: dark pixels where it lies.
-        // The detached spectrum window's strip is wider than the window's
-        // first size, and its input slot lies past the right edge there.
         QWidget* window = s.window->Widget();
         const QRect where(s.label->Widget()->mapTo(window, QPoint(0, 0)), s.label->Widget()->size());
-        if (!window->rect().contains(where))
-            continue;
+        ASSERT_TRUE(window->rect().contains(where)) << s.window->Name();
         const QImage seen = window->grab(where).toImage();
         int dark = 0;
         for (int y = 0; y < seen.height(); ++y)
