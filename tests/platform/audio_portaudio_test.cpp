@@ -18,6 +18,10 @@ namespace {
 TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
     const std::string noJack = soundserver::JoinTestJackServer();
     StderrCapture capture;
+    // The listing runs in the background and the counts give what is known
+    // by its time bound; a loaded machine can take longer than that, so the
+    // test waits for the listing itself (the minutes are only a guard).
+    ASSERT_TRUE(waveListDevices(120000, nullptr));
     const UINT inputs = waveInGetNumDevs();
     const UINT outputs = waveOutGetNumDevs();
     const UINT mixers = mixerGetNumDevs();
