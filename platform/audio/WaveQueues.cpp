@@ -279,6 +279,10 @@ void PlaybackQueue::EndLoopAt(std::size_t frame) {
     {
         std::lock_guard lock(mutex_);
         loopEnd_ = static_cast<std::ptrdiff_t>(frame * format_.BlockAlign());
+        // Where the device is now: the loop's headers come back at once.
+        const bool atFirstFrame = loopStart_ < 0 && current_ < queue_.size() && offset_ == 0 &&
+                                  (LoadHeaderFlags(queue_[current_]) & WHDR_BEGINLOOP);
+        if (LoopEndReached() || (atFirstFrame && loopEnd_ == 0)) ReturnFront(LoopEndIndex() + 1);
     }
     if (onQueued_) onQueued_();
 }
