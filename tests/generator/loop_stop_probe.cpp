@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "PulseProbeSupport.h"
 #include "engine/Global_var.h"
 #include "generator/GenData.h"
 #include "generator/GenFun.h"
@@ -35,41 +36,14 @@ int main(int argc, char** argv)
     }
     const double seconds = std::atof(argv[1]);
     const std::string how = argv[2];
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    process_setup::PrepareEnvironment();
+    pulse_probe::PrepareProcess();
     QApplication app(argc, argv);
-    SetDialogResponder(ScriptedDialogsPtr());
-
-    waveListDevices(120000, nullptr);
-    int device = -1;
-    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) {
-        WAVEOUTCAPSW caps{};
-        if (waveOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, "pulse") == 0)
-            device = static_cast<int>(id);
-    }
-    if (device < 0) {
-        std::fprintf(stderr, "no \"pulse\" output device\n");
+    const int device = pulse_probe::FindPulseOutput();
+    if (device < 0)
         return 2;
-    }
 
-    TGENDATA& d = DatiGeneratore;
-    SetGeneratorDefaults(d);
-    d.FreqCampGen = 48000;
-    d.BitPerS = 16;
-    d.OutDepth16 = true;
-    d.WaveFunctL = d.WaveFunctR = WaveSine;
-    d.Left = d.Right = true;
-    d.FreqA = d.OldFreqA = d.FreqB = d.OldFreqB = 1000;
-    d.Phase = 0;
-    d.LevelL = d.LevelR = 20000;
-    d.FreqChangedA = d.FreqChangedB = false;
-    SetSampleFormatBits(16);
-    GenHost = GeneratorHost{};
-    GenHost.OutputDevice = [device] { return device + 1; };
-    TGenFun* window = NewForm<TGenFun>(nullptr);
-    window->FreqCamp->SetText(IntToStr(48000));
-    window->FreqCampChange(nullptr);
+    pulse_probe::SetProbeGenerator(1000, 1000);
+    TGenFun* window = pulse_probe::NewProbeGenerator(device);
 
     HWAVEOUT tone = nullptr;
     LoopBuffer* toneBuffer = nullptr;
