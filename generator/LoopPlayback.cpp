@@ -10,10 +10,12 @@
 #include "win/MemoryBudget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <new>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -342,18 +344,103 @@ LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& 
         ShowWaveOutError(owner, r);
         return nullptr;
     }
+    buffer->Rate = format.nSamplesPerSec;
     *handle = opened;
     return buffer.release();
 }
 
+std::int64_t LoopStopLeadFrames(unsigned rate) { return std::max<std::int64_t>(1, rate / 20); }
+
+std::int64_t LoopFadeFrames(unsigned rate) { return std::max<std::int64_t>(1, rate / 50); }
+
+namespace {
+
+// The header that ends a loop: the loop's waveform from the frame where the
+// loop ends, fading to 0.
+struct LoopTail {
+    WAVEHDR Header{};
+    std::unique_ptr<BYTE[]> Data;
+};
+
+// Queues the tail behind the loop and ends the loop where the tail goes on
+// from, a lead ahead of the device, then waits until the tail has played.
+// The frame is chosen before the tail is queued and the loop told to end
+// there after it, so the tail is always in place when the loop reaches that
+// frame: were the lead missed, the loop would end there on its next pass,
+// still clean. Leaves the tail prepared (or queued, when the device stopped
+// taking frames) for the caller's reset.
+void EndLoopWithFade(HWAVEOUT handle, const LoopBuffer& loop, LoopTail* tail)
+{
+    const WAVEHDR& h = loop.Header;
+    if (!(h.dwFlags & WHDR_PREPARED) || WaveHeaderIsDone(h) || loop.Frames <= 0 || loop.Data == nullptr)
+        return;
+    WAVEPOSITION at{};
+    if (waveOutGetPlayPosition(handle, &at) != MMSYSERR_NOERROR)
+        return;
+    const std::int64_t L = loop.Frames;
+    const std::int64_t F = LoopFadeFrames(loop.Rate);
+    const std::int64_t end = (at.loopFrame + LoopStopLeadFrames(loop.Rate)) % L;
+    const int bits = loop.BitDepth;
+    const std::int64_t frameBytes = generator_samples::FrameBytes(bits);
+    try {
+        tail->Data = std::make_unique<BYTE[]>(static_cast<std::size_t>(F * frameBytes));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // Frame k keeps (F - 1 - k) / F of the loop's frame: a fall of an F-th
+    // of the level per frame, and the last frame is 0.
+    const BYTE* source = loop.Data.get();
+    BYTE* out = tail->Data.get();
+    for (std::int64_t k = 0; k < F; ++k) {
+        const std::int64_t i = (end + k) % L;
+        for (int channel = 0; channel < 2; ++channel) {
+            const std::int64_t v = generator_samples::Read(source, bits, i, channel);
+            generator_samples::Write(out, bits, k, channel, static_cast<std::int32_t>(v * (F - 1 - k) / F));
+        }
+    }
+    WAVEHDR& t = tail->Header;
+    t.lpData = reinterpret_cast<LPSTR>(out);
+    t.dwBufferLength = static_cast<DWORD>(F * frameBytes);
+    if (waveOutPrepareHeader(handle, &t, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+        return;
+    if (waveOutWrite(handle, &t, sizeof(WAVEHDR)) != MMSYSERR_NOERROR ||
+        waveOutBreakLoopAt(handle, static_cast<DWORD>(end)) != MMSYSERR_NOERROR)
+        return;
+    // Bounded by the device's progress: it plays the lead and the fade, and
+    // one that takes no frame for the fade's time and a margin has stopped.
+    using Clock = std::chrono::steady_clock;
+    const auto quiet = std::chrono::milliseconds(250 + 1000 * F / std::max(1u, loop.Rate));
+    std::uint64_t taken = at.framesTaken;
+    auto lastProgress = Clock::now();
+    while (!WaveHeaderIsDone(t)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WAVEPOSITION now{};
+        if (waveOutGetPlayPosition(handle, &now) != MMSYSERR_NOERROR)
+            return;
+        if (now.framesTaken != taken) {
+            taken = now.framesTaken;
+            lastProgress = Clock::now();
+        } else if (Clock::now() - lastProgress > quiet) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 bool StopLoopDevice(HWAVEOUT handle, LoopBuffer* buffer)
 {
     bool stopped = false;
+    LoopTail tail;
+    if (handle != nullptr && buffer != nullptr)
+        EndLoopWithFade(handle, *buffer, &tail);
     if (handle != nullptr && waveOutReset(handle) == MMSYSERR_NOERROR) {
-        // The reset gave the header back; it must not stay prepared while
-        // its buffer is freed.
+        // The reset gave the headers back; they must not stay prepared
+        // while their buffers are freed.
         if (buffer != nullptr && (buffer->Header.dwFlags & WHDR_PREPARED))
             waveOutUnprepareHeader(handle, &buffer->Header, sizeof(WAVEHDR));
+        if (tail.Header.dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(handle, &tail.Header, sizeof(WAVEHDR));
         stopped = waveOutClose(handle) == MMSYSERR_NOERROR;
     }
     delete buffer;

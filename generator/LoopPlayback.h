@@ -25,7 +25,14 @@ struct LoopBuffer {
     DWORD Bytes = 0;
     std::int64_t Frames = 0;
     int BitDepth = 16;  // 8, 16 or 24 (24 in 32-bit samples)
+    unsigned Rate = 0;  // frames a second of the device it plays on
 };
+
+// A loop that is stopped plays on for the lead from where the device is,
+// then fades to 0 in a straight line over the fade, frames at a rate: a
+// stop is heard within their sum (70 ms), whatever the length of the loop.
+std::int64_t LoopStopLeadFrames(unsigned rate);
+std::int64_t LoopFadeFrames(unsigned rate);
 
 // What one loop plays.
 struct LoopRequest {
@@ -58,8 +65,12 @@ std::unique_ptr<LoopBuffer> SynthesiseLoopBuffer(const LoopRequest& request, std
 LoopBuffer* OpenLoop(HWND owner, std::int32_t outputDevice, const WAVEFORMATEX& format,
                      const LoopRequest& request, HWAVEOUT* handle);
 
-// Resets and closes the handle (when not null) and frees the buffer (when
-// not null); true when the handle was not null and both calls succeeded.
+// Ends the loop of the buffer (when not null) faded, as above, and waits
+// until the fade has played; then resets and closes the handle (when not
+// null) and frees the buffer (when not null). True when the handle was not
+// null and the reset and the close succeeded. A device that takes no frame
+// for the fade's time and 250 ms is reset at once, so the wait is bounded
+// even when the device has stopped.
 bool StopLoopDevice(HWAVEOUT handle, LoopBuffer* buffer);
 
 // Shows the device's text for a result code in a "Wave Error" box owned by

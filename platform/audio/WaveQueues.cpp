@@ -196,18 +196,47 @@ std::ptrdiff_t PlaybackQueue::FramesToNextDone() const {
     const bool inLoop = loopStart_ >= 0 || (flags & WHDR_BEGINLOOP);
     if (inLoop) {
         const DWORD loops = loopStart_ >= 0 ? loopsLeft_ : queue_[current_]->dwLoops;
-        if (loops == INFINITE) return -1;
+        if (loops == INFINITE && loopEnd_ < 0) return -1;
     }
-    // Within a counted loop this is the end of the header being played: a
-    // look at the device earlier than needed, never later.
+    // Within a counted or ending loop this is the end of the header being
+    // played (or the loop's end, when that comes first): a look at the
+    // device earlier than needed, never later.
     const std::size_t usable = header->dwBufferLength / block * block;
-    return static_cast<std::ptrdiff_t>((usable - std::min(usable, offset_)) / block);
+    std::size_t left = (usable - std::min(usable, offset_)) / block;
+    const std::size_t pass = loopStart_ >= 0 ? loopBytes_ : 0;
+    if (inLoop && loopEnd_ >= 0 && pass <= static_cast<std::size_t>(loopEnd_))
+        left = std::min(left, (static_cast<std::size_t>(loopEnd_) - pass) / block);
+    return static_cast<std::ptrdiff_t>(left);
+}
+
+std::size_t PlaybackQueue::LoopEndIndex() const {
+    std::size_t i = loopStart_ >= 0 ? static_cast<std::size_t>(loopStart_) : current_;
+    while (i + 1 < queue_.size() && !(LoadHeaderFlags(queue_[i]) & WHDR_ENDLOOP)) ++i;
+    return i;
+}
+
+bool PlaybackQueue::LoopEndReached() const {
+    return loopStart_ >= 0 && loopEnd_ >= 0 && loopBytes_ == static_cast<std::size_t>(loopEnd_);
 }
 
 std::size_t PlaybackQueue::QueuedFrames() const {
     std::lock_guard lock(mutex_);
     const std::size_t block = format_.BlockAlign();
     std::size_t frames = 0;
+    const bool ending = loopEnd_ >= 0 && current_ < queue_.size() &&
+                        (loopStart_ >= 0 || (LoadHeaderFlags(queue_[current_]) & WHDR_BEGINLOOP));
+    if (ending) {
+        // An ending loop: what it plays up to its end, then what follows it.
+        const std::size_t last = LoopEndIndex();
+        std::size_t pass = 0;
+        for (std::size_t i = loopStart_ >= 0 ? static_cast<std::size_t>(loopStart_) : current_; i <= last; ++i)
+            pass += queue_[i]->dwBufferLength / block * block;
+        const std::size_t played = loopStart_ >= 0 ? loopBytes_ : 0;
+        const std::size_t end = std::min(static_cast<std::size_t>(loopEnd_), pass);
+        frames = (played <= end ? end - played : pass - played + end) / block;
+        for (std::size_t i = last + 1; i < queue_.size(); ++i) frames += queue_[i]->dwBufferLength / block;
+        return frames;
+    }
     for (std::size_t i = current_; i < queue_.size(); ++i) frames += queue_[i]->dwBufferLength / block;
     return frames - std::min(frames, offset_ / block);
 }
@@ -230,6 +259,7 @@ void PlaybackQueue::Reset() {
     std::lock_guard lock(mutex_);
     cut_ = !queue_.empty();
     ReturnFront(queue_.size());
+    taken_ = 0;
     // What is written next starts a new stretch of output, not one after a gap.
     played_ = false;
     drySilence_ = 0;
@@ -242,6 +272,25 @@ void PlaybackQueue::BreakLoop() {
         if (loopStart_ >= 0) loopsLeft_ = 1;
     }
     if (onQueued_) onQueued_();
+}
+
+void PlaybackQueue::EndLoopAt(std::size_t frame) {
+    if (onQueued_) onQueued_();
+    {
+        std::lock_guard lock(mutex_);
+        loopEnd_ = static_cast<std::ptrdiff_t>(frame * format_.BlockAlign());
+        // Where the device is now: the loop's headers come back at once.
+        const bool atFirstFrame = loopStart_ < 0 && current_ < queue_.size() && offset_ == 0 &&
+                                  (LoadHeaderFlags(queue_[current_]) & WHDR_BEGINLOOP);
+        if (LoopEndReached() || (atFirstFrame && loopEnd_ == 0)) ReturnFront(LoopEndIndex() + 1);
+    }
+    if (onQueued_) onQueued_();
+}
+
+void PlaybackQueue::Position(std::uint64_t* framesTaken, std::size_t* loopFrame) const {
+    std::lock_guard lock(mutex_);
+    *framesTaken = taken_;
+    *loopFrame = loopStart_ >= 0 ? loopBytes_ / format_.BlockAlign() : 0;
 }
 
 bool PlaybackQueue::HasQueued() const {
@@ -273,6 +322,7 @@ void PlaybackQueue::ReturnFront(std::size_t count) {
     offset_ = 0;
     loopStart_ = -1;
     loopBytes_ = 0;
+    loopEnd_ = -1;
 }
 
 std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
@@ -287,8 +337,14 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
             loopsLeft_ = header->dwLoops == 0 ? 1 : header->dwLoops;
             loopBytes_ = 0;
         }
+        if (LoopEndReached()) {
+            ReturnFront(LoopEndIndex() + 1);
+            continue;
+        }
         const std::size_t usable = header->dwBufferLength / block * block;
-        const std::size_t n = std::min((usable - offset_) / block, frames - done);
+        std::size_t n = std::min((usable - offset_) / block, frames - done);
+        if (loopStart_ >= 0 && loopEnd_ >= 0 && loopBytes_ < static_cast<std::size_t>(loopEnd_))
+            n = std::min(n, (static_cast<std::size_t>(loopEnd_) - loopBytes_) / block);
         std::memcpy(out + done * block, header->lpData + offset_, n * block);
         if (n > 0) {
             loss_.lostFrames += drySilence_;
@@ -297,7 +353,12 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
         }
         offset_ += n * block;
         done += n;
+        taken_ += n;
         if (loopStart_ >= 0) loopBytes_ += n * block;
+        if (LoopEndReached()) {
+            ReturnFront(LoopEndIndex() + 1);
+            continue;
+        }
         if (offset_ < usable) break;  // out is full
 
         offset_ = 0;
@@ -305,8 +366,11 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
             ReturnFront(1);
         } else if (flags & WHDR_ENDLOOP) {
             if (loopsLeft_ != INFINITE) --loopsLeft_;
+            // An ending loop ends at the end of a pass that its end frame
+            // does not fall within.
+            const bool ending = loopEnd_ >= 0 && (loopEnd_ == 0 || static_cast<std::size_t>(loopEnd_) >= loopBytes_);
             // An empty loop would repeat without playing anything: it ends.
-            if (loopsLeft_ > 0 && loopBytes_ > 0) {
+            if (!ending && loopsLeft_ > 0 && loopBytes_ > 0) {
                 current_ = static_cast<std::size_t>(loopStart_);
                 loopBytes_ = 0;
             } else {

@@ -8,6 +8,7 @@
 // callback. The done handler runs under that lock and must not call back into
 // the queue (signalling an event or posting a notice is what it is for).
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -125,6 +126,17 @@ public:
     bool Cut() const;
     // The loop being played ends after its current pass.
     void BreakLoop();
+    // The loop (being played, or queued next) ends the next time its pass
+    // reaches frame `frame` (at once when it is there now; at the end of a
+    // pass for 0 or a frame beyond the pass); the header after it follows
+    // without a gap. A caller that queues a tail continuing the loop's
+    // waveform from that frame ends the loop at a clean point without
+    // waiting for the pass to end.
+    void EndLoopAt(std::size_t frame);
+    // Frames taken from headers since the open or the last reset, and the
+    // frame of the current loop pass the device takes next (0 outside a
+    // loop), read together.
+    void Position(std::uint64_t* framesTaken, std::size_t* loopFrame) const;
     bool HasQueued() const;
     bool Lost() const;
 
@@ -159,6 +171,8 @@ public:
 
 private:
     void ReturnFront(std::size_t count);  // under lock
+    std::size_t LoopEndIndex() const;     // under lock: the loop's WHDR_ENDLOOP header
+    bool LoopEndReached() const;          // under lock
     std::function<void()> onQueued_;
 
     const PcmFormat format_;
@@ -171,6 +185,8 @@ private:
     std::ptrdiff_t loopStart_ = -1;  // index of the loop's first header, -1 outside a loop
     DWORD loopsLeft_ = 0;
     std::size_t loopBytes_ = 0;   // bytes played in the current loop pass
+    std::ptrdiff_t loopEnd_ = -1; // bytes of a pass at which the loop ends, -1 when it does not
+    std::uint64_t taken_ = 0;     // frames taken since the open or the last reset
     bool paused_ = false;
     bool lost_ = false;
     bool played_ = false;            // a frame of data was taken since the open or the last reset

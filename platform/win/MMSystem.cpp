@@ -533,6 +533,24 @@ MMRESULT waveOutBreakLoop(HWAVEOUT hwo) {
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT waveOutBreakLoopAt(HWAVEOUT hwo, DWORD frame) {
+    auto h = WaveOuts().Find(hwo);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (h->queue->Lost()) return MMSYSERR_NODRIVER;
+    h->queue->EndLoopAt(frame);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetPlayPosition(HWAVEOUT hwo, WAVEPOSITION* position) {
+    auto h = WaveOuts().Find(hwo);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (position == nullptr) return MMSYSERR_INVALPARAM;
+    std::size_t loopFrame = 0;
+    h->queue->Position(&position->framesTaken, &loopFrame);
+    position->loopFrame = static_cast<DWORD>(loopFrame);
+    return MMSYSERR_NOERROR;
+}
+
 MMRESULT waveOutGetID(HWAVEOUT hwo, UINT* puDeviceID) {
     auto h = WaveOuts().Find(hwo);
     if (!h) return MMSYSERR_INVALHANDLE;

@@ -302,6 +302,23 @@ struct WAVELOSS {
 MMRESULT waveInGetLoss(HWAVEIN hwi, WAVELOSS* loss);
 MMRESULT waveOutGetLoss(HWAVEOUT hwo, WAVELOSS* loss);
 
+// Our own extension: where an output is. framesTaken: frames the device has
+// taken from headers since the open or the last reset (silence it played
+// for want of a header not counted); loopFrame: the frame of the current
+// loop pass it takes next (0 outside a loop). Both are read at one instant.
+struct WAVEPOSITION {
+    std::uint64_t framesTaken;
+    DWORD loopFrame;
+};
+MMRESULT waveOutGetPlayPosition(HWAVEOUT hwo, WAVEPOSITION* position);
+// Our own extension: the loop being played ends the next time its pass
+// reaches frame `frame` (at once when it is there now; at the end of the
+// pass for 0 or a frame beyond the pass), and the header queued after it
+// follows without a gap. Unlike waveOutBreakLoop it need not wait for the
+// rest of a long pass: a caller that queues a tail going on with the loop's
+// waveform from that frame ends the loop at a clean point.
+MMRESULT waveOutBreakLoopAt(HWAVEOUT hwo, DWORD frame);
+
 // Our own extension: starts listing the sound devices in the background
 // (once per process; some sound servers take seconds to probe) and waits at
 // most waitMs for the list. TRUE when it is complete. Otherwise only the

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "PulseProbeSupport.h"
 #include "engine/Global_var.h"
 #include "generator/GenData.h"
 #include "generator/GenFun.h"
@@ -34,47 +35,14 @@ int main(int argc, char** argv)
     const int seconds = std::atoi(argv[1]);
     const double freqL = argc > 3 ? std::atof(argv[2]) : 3;
     const double freqR = argc > 3 ? std::atof(argv[3]) : 997;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    process_setup::PrepareEnvironment();
+    pulse_probe::PrepareProcess();
     QApplication app(argc, argv);
-    SetDialogResponder(ScriptedDialogsPtr());
-
-    waveListDevices(120000, nullptr);
-    int device = -1;
-    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) {
-        WAVEOUTCAPSW caps{};
-        if (waveOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, "pulse") == 0)
-            device = static_cast<int>(id);
-    }
-    if (device < 0) {
-        std::fprintf(stderr, "no \"pulse\" output device\n");
+    const int device = pulse_probe::FindPulseOutput();
+    if (device < 0)
         return 2;
-    }
 
-    TGENDATA& d = DatiGeneratore;
-    SetGeneratorDefaults(d);
-    if (argc > 5) {
-        d.Buff = std::atoi(argv[4]);
-        d.NumOfBuff = std::atoi(argv[5]);
-    }
-    d.BuffSamples = BufferLengthForIndex(d.Buff);
-    d.FreqCampGen = 48000;
-    d.BitPerS = 16;
-    d.OutDepth16 = true;
-    d.WaveFunctL = d.WaveFunctR = WaveSine;
-    d.Left = d.Right = true;
-    d.FreqA = d.OldFreqA = freqL;
-    d.FreqB = d.OldFreqB = freqR;
-    d.Phase = 0;
-    d.LevelL = d.LevelR = 20000;
-    d.FreqChangedA = d.FreqChangedB = false;
-    SetSampleFormatBits(16);
-    GenHost = GeneratorHost{};
-    GenHost.OutputDevice = [device] { return device + 1; };
-    TGenFun* window = NewForm<TGenFun>(nullptr);
-    window->FreqCamp->SetText(IntToStr(48000));
-    window->FreqCampChange(nullptr);
+    pulse_probe::SetProbeGenerator(freqL, freqR, argc > 5 ? std::atoi(argv[4]) : -1, argc > 5 ? std::atoi(argv[5]) : -1);
+    TGenFun* window = pulse_probe::NewProbeGenerator(device);
 
     window->OnOffClick(nullptr);
     if (window->GenThread == nullptr || window->GenThread->OpenFailed) {

@@ -4,11 +4,13 @@
 // up (the test's clock running on while it cannot refill), from any point of
 // its cycle, loses nothing for up to its ring past its next refill, while a
 // longer hold-up shows its excess, in frames, in the generator window.
+// Every way of stopping a stream or a loop ends the tone in a fade to 0.
 #include "generator/GenFun.h"
 
 #include "GeneratorTestSupport.h"
 #include "engine/Global_var.h"
 #include "generator/LoopPlayback.h"
+#include "generator/SampleWriters.h"
 #include "generator/TaskGF.h"
 #include "win/MemoryBudget.h"
 
@@ -371,6 +373,132 @@ TEST_F(WholeOutput, EveryWayOfStoppingPlaysWhatIsQueuedThenFadesToZero)
                     worst = std::max(worst, std::abs(x[n] - x[n - 1]));
                 EXPECT_LE(worst, toneStep + A / BufferFrames + 2);
             }
+            window.reset();
+        }
+    }
+}
+
+TEST_F(WholeOutput, EveryWayOfStoppingALoopGoesOnFromWhereItIsThenFadesToZero)
+{
+    // A loop of a 1 kHz sine at 48000 Hz (48 frames a period), stopped when
+    // the device is at frame p of its pass: the loop plays on, unbroken,
+    // for the lead, then the fade goes on with the loop's waveform, frame k
+    // at (F - 1 - k) / F of it, and then there is silence. The stop points
+    // include the lead ending just before, at the frame after, and beyond
+    // the pass's end, so the fade continues the waveform across the loop's
+    // seam. No step between two samples exceeds the tone's own largest step
+    // and an F-th of its level, and only the recorder's stream stays open.
+    constexpr int A = 20000;
+    constexpr double Pi = 3.14159265358979323846;
+    const std::int64_t lead = LoopStopLeadFrames(Rate);
+    const std::int64_t F = LoopFadeFrames(Rate);
+    ASSERT_EQ(lead, 2400);
+    ASSERT_EQ(F, 960);
+
+    struct Playing {
+        LoopBuffer* buffer = nullptr;
+        HWAVEOUT handle = nullptr;
+    };
+    struct Path {
+        const char* name;
+        std::function<Playing()> start;
+        std::function<void(const Playing&)> stop;
+        bool windowStays;
+    };
+    auto ownLoop = [this] {
+        window->Loop->SetChecked(true);
+        window->OnOffClick(nullptr);
+        return Playing{window->OwnLoop, window->WaveOutHandle};
+    };
+    auto instrumentTone = [this] {
+        Playing p;
+        p.buffer = window->StartLoopSignal(nullptr, &p.handle, 2, A, A, 1000, 1000);
+        return p;
+    };
+    auto textWave = [this] {
+        // 100 periods of the sine as a text waveform, played at its rate.
+        window->TextLeft.clear();
+        for (int n = 0; n < 4800; ++n)
+            window->TextLeft.push_back(static_cast<std::int32_t>(std::lround(A * std::sin(2 * Pi * n / 48))));
+        window->TextRight = window->TextLeft;
+        window->FileFrames = 4800;
+        window->FileSampleRate = Rate;
+        window->FileBitDepth = 16;
+        window->Button17Click(nullptr);
+        return Playing{window->FileBuffer, window->FileWaveOut};
+    };
+    const Path paths[] = {
+        {"Off", ownLoop, [this](const Playing&) { window->OnOffClick(nullptr); }, true},
+        {"switched off by the main window", ownLoop, [this](const Playing&) { window->SwitchOff(); }, true},
+        {"the window destroyed while it plays", ownLoop, [this](const Playing&) { window.reset(); }, false},
+        {"an instrument's test tone stopped", instrumentTone,
+         [this](const Playing& p) { EXPECT_TRUE(window->StopLoopPlayback(p.handle, p.buffer)); }, true},
+        {"a text waveform's Stop", textWave, [this](const Playing&) { window->Button17Click(nullptr); }, true},
+    };
+    DatiGeneratore.WaveFunctL = DatiGeneratore.WaveFunctR = WaveSine;
+    DatiGeneratore.FreqA = DatiGeneratore.FreqB = DatiGeneratore.OldFreqA = DatiGeneratore.OldFreqB = 1000;
+    ASSERT_EQ(DatiGeneratore.Phase, 0);
+    auto& loop = audio::VirtualLoopback::Instance();
+    for (const Path& path : paths) {
+        // Frames before the end of the pass where the device is at the stop.
+        for (const std::int64_t beforeEnd : {std::int64_t{-1}, lead + 1, lead, lead - 1, std::int64_t{1000}}) {
+            SCOPED_TRACE(testing::Message() << path.name << ", " << beforeEnd << " frames before the pass's end");
+            ASSERT_TRUE(loop.RestartClock());
+            window.reset(NewLoopbackGenerator(Rate));
+            const Playing playing = path.start();
+            ASSERT_NE(playing.buffer, nullptr);
+            ASSERT_NE(playing.handle, nullptr);
+            const LoopBuffer& b = *playing.buffer;
+            ASSERT_EQ(b.BitDepth, 16);
+            const std::int64_t L = b.Frames;
+            // The loop's own samples, taken before the stop frees them.
+            std::vector<int> source[2];
+            for (int channel = 0; channel < 2; ++channel)
+                for (std::int64_t i = 0; i < L; ++i)
+                    source[channel].push_back(generator_samples::Read(b.Data.get(), 16, i, channel));
+            ASSERT_GE(*std::max_element(source[0].begin(), source[0].end()), A - 1);
+            // -1: the stop comes at the device's first frames (a clock at
+            // 1, the device three frames into the pass).
+            const std::int64_t p = beforeEnd < 0 ? 3 : L - beforeEnd;
+            const std::int64_t clock = p - 2;  // the device takes two frames ahead of the clock
+            const std::int64_t end = clock + 2 + lead;  // where the fade starts
+            auto recorder = std::make_unique<LoopbackRecording>(static_cast<int>(end + F + 1024));
+            ASSERT_TRUE(recorder->Ok());
+            loop.AdvanceFrames(static_cast<std::uint64_t>(clock), Rate);
+            {
+                // The clock stays still until the loop has been told where to
+                // end (the lead and the fade are all that is left to play).
+                ClockRunner runner(Rate, [&] { return loop.QueuedOutputFrames() == static_cast<std::size_t>(lead + F); });
+                path.stop(playing);
+            }
+            if (path.windowStays) {
+                EXPECT_FALSE(window->IsGenerating());
+                EXPECT_EQ(window->OwnLoop, nullptr);
+            }
+            EXPECT_EQ(loop.OpenStreamCount(), 1u) << "only the recorder's input is open";
+            loop.AdvanceFrames(256 + 8, Rate);
+            for (int channel = 0; channel < 2; ++channel) {
+                SCOPED_TRACE(channel == 0 ? "left" : "right");
+                const std::vector<int> x = recorder->Channel(channel);
+                ASSERT_GE(x.size(), static_cast<std::size_t>(end + F + 256));
+                const std::vector<int>& s = source[channel];
+                for (std::int64_t n = 0; n < end; ++n)
+                    ASSERT_EQ(x[static_cast<std::size_t>(n)], s[static_cast<std::size_t>(n % L)]) << "frame " << n;
+                for (std::int64_t k = 0; k < F; ++k) {
+                    const std::int64_t v = s[static_cast<std::size_t>((end + k) % L)];
+                    ASSERT_EQ(x[static_cast<std::size_t>(end + k)], v * (F - 1 - k) / F) << "frame " << k << " of the fade";
+                }
+                EXPECT_EQ(x[static_cast<std::size_t>(end + F - 1)], 0);
+                EXPECT_EQ(std::count(x.begin() + end + F, x.begin() + end + F + 256, 0), 256) << "silence after it";
+                int toneStep = 0;
+                for (std::int64_t n = 1; n <= L; ++n)
+                    toneStep = std::max(toneStep, std::abs(s[static_cast<std::size_t>(n % L)] - s[static_cast<std::size_t>(n - 1)]));
+                int worst = 0;
+                for (std::size_t n = 1; n < x.size(); ++n)
+                    worst = std::max(worst, std::abs(x[n] - x[n - 1]));
+                EXPECT_LE(worst, toneStep + A / F + 1);
+            }
+            recorder.reset();
             window.reset();
         }
     }
