@@ -13,7 +13,8 @@
 # KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz).
 # PROGRAM_CPUS (default 0,1) and LOAD_CPUS (default every processor) choose
 # the processors of the program and of stress-ng, on a machine where some
-# are kept free for other work.
+# are kept free for other work; LOAD_WORKERS (default one per processor of
+# the load) how many processes stress-ng runs.
 set -euo pipefail
 load=0
 if [ "${1:-}" = "--load" ]; then
@@ -34,6 +35,7 @@ cleanup() {
   wait 2>/dev/null || true
   ./scripts/pulse-test-server.sh stop "$dir/pulse" >/dev/null 2>&1 || true
   if [ -n "${KEEP_RECORDING:-}" ] && [ -f "$dir/recording.raw" ]; then cp "$dir/recording.raw" "$KEEP_RECORDING"; fi
+  if [ -n "${KEEP_SERVER_LOG:-}" ] && [ -f "$dir/pulse/pulse.log" ]; then cp "$dir/pulse/pulse.log" "$KEEP_SERVER_LOG"; fi
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -50,7 +52,7 @@ if chrt -f 20 true 2>/dev/null; then rt=(chrt -f 20); fi
 parec_pid=$!
 if [ "$load" = 1 ]; then
   load_cpus=${LOAD_CPUS:-0-$(($(nproc) - 1))}
-  taskset -c "$load_cpus" stress-ng --cpu "$(taskset -c "$load_cpus" nproc)" --timeout "$((seconds + 15))s" --quiet &
+  taskset -c "$load_cpus" stress-ng --cpu "${LOAD_WORKERS:-$(taskset -c "$load_cpus" nproc)}" --timeout "$((seconds + 15))s" --quiet &
   stress_pid=$!
   sleep 1
 fi
