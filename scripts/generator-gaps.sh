@@ -10,7 +10,10 @@
 #
 #   scripts/generator-gaps.sh [--load] [SECONDS] [BUILD_DIR]
 #
-# KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz).
+# KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz), and
+# KEEP_SERVER_LOG=FILE the sound server's log; PULSE_TEST_LOG_LEVEL=debug
+# makes that log name each time our stream ran dry in the server
+# ("Implicit underrun of 'ALSA Playback'") and each reconnection.
 # PROGRAM_CPUS (default 0,1) and LOAD_CPUS (default every processor) choose
 # the processors of the program and of stress-ng, on a machine where some
 # are kept free for other work; LOAD_WORKERS (default one per processor of
