@@ -182,13 +182,16 @@ std::size_t UnderflowFrames(double previousDacTime, unsigned long previousFrames
     return static_cast<std::size_t>(std::llround(std::max(0.0, jump)));
 }
 
-std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow) {
+bool OutputQueued(const OutputPeriod& period, unsigned rate) {
+    return period.dacTime > 0 && period.callTime > 0 && (period.dacTime - period.callTime) * rate >= 0.5;
+}
+
+std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow,
+                            bool showedQueue) {
     if (underflow) return UnderflowFrames(previous.dacTime, previous.frames, now.dacTime, rate, now.frames);
-    if (previous.dacTime <= 0 || previous.callTime <= 0 || now.dacTime <= 0 || now.callTime <= 0 || rate == 0 ||
-        previous.frames == 0)
+    if (!showedQueue || previous.dacTime <= 0 || now.dacTime <= 0 || now.callTime <= 0 || rate == 0 ||
+        previous.frames == 0 || OutputQueued(now, rate))
         return 0;
-    const auto queued = [rate](const OutputPeriod& p) { return (p.dacTime - p.callTime) * rate >= 0.5; };
-    if (!queued(previous) || queued(now)) return 0;
     const double jump = (now.dacTime - previous.dacTime) * rate - static_cast<double>(previous.frames);
     return jump < 0.5 ? 0 : static_cast<std::size_t>(std::llround(jump));
 }
@@ -231,6 +234,7 @@ struct PortAudioBackend::StreamCore {
     std::atomic<double> periodDacTime{0}, periodCallTime{0};
     std::atomic<std::uint64_t> periodFirstFrame{0};
     OutputPeriod previousPeriod;          // callback only
+    bool showedQueue = false;             // callback only: see OutputGapFrames
 
     void Report(std::size_t frames) {
         reportedFrames.fetch_add(frames, std::memory_order_relaxed);
@@ -264,7 +268,8 @@ struct PortAudioBackend::StreamCore {
             // A flagged underflow is a report of the device; a gap it shows
             // unflagged is counted as frames only.
             const OutputPeriod period{dacTime, callTime, frames};
-            const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow);
+            const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
+            showedQueue = showedQueue || OutputQueued(period, format.sampleRate);
             if (underflow)
                 Report(gap);
             else if (gap > 0 && got > 0)

@@ -75,14 +75,17 @@ struct OutputPeriod {
 
 // Frames of silence an output device played on its own before the period
 // `now`, as far as it shows them: an underflow it flagged (UnderflowFrames),
-// or, unflagged, a device that had frames of ours queued at the previous
-// period and has none at this one (it plays this period's first frame at
-// the time of the call): it ran dry, and the jump of its time past the end
-// of the previous period is the gap. ALSA's PulseAudio plug-in flags a
-// stream that ran dry in the server only when nothing was written after the
-// point where it ran dry. 0 where the device shows no gap, or gives no times
-// for an unflagged one.
-std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow);
+// or, unflagged, a device that has no frames of ours queued at this period
+// (it plays the period's first frame at the time of the call) though it
+// showed a queue before (`showedQueue`): it ran dry, or is still dry after
+// a gap, and the jump of its time past the end of the previous period is
+// the gap. ALSA's PulseAudio plug-in flags a stream that ran dry in the
+// server only when nothing was written after the point where it ran dry. 0
+// where the device shows no gap, or gives no times for an unflagged one.
+std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow,
+                            bool showedQueue);
+// Whether the device had frames of ours queued at `period`.
+bool OutputQueued(const OutputPeriod& period, unsigned rate);
 
 class PortAudioBackend final : public AudioBackend {
 public:

@@ -50,17 +50,19 @@ TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
         double jump;    // of the device's time past the previous period's end
         double queued;  // now
         bool underflow;
+        bool showedQueue;  // at some period before
         std::size_t frames;
     };
     const Case cases[] = {
-        {"it ran dry: the gap is the jump", 12000, 7600, 0, false, 7600},
-        {"a quarter frame queued is none", 12000, 640, 0.25, false, 640},
-        {"frames still queued: its time wandered, no gap", 12000, 7600, 2400, false, 0},
-        {"empty then, empty now: a device that shows no queue", 0, 640, 0, false, 0},
-        {"dry with no jump", 12000, 0, 0, false, 0},
-        {"dry with its time gone back", 12000, -2396, 0, false, 0},
-        {"flagged: the jump, queue or not", 12000, 640, 2400, true, 640},
-        {"flagged with no jump", 12000, 0, 0, true, 0},
+        {"it ran dry: the gap is the jump", 12000, 7600, 0, false, true, 7600},
+        {"a quarter frame queued is none", 12000, 640, 0.25, false, true, 640},
+        {"still dry after a gap: the gap goes on", 0, 2211, 0, false, true, 2211},
+        {"frames still queued: its time wandered, no gap", 12000, 7600, 2400, false, true, 0},
+        {"a device that never showed a queue", 0, 640, 0, false, false, 0},
+        {"dry with no jump", 12000, 0, 0, false, true, 0},
+        {"dry with its time gone back", 12000, -2396, 0, false, true, 0},
+        {"flagged: the jump, queue or not", 12000, 640, 2400, true, false, 640},
+        {"flagged with no jump", 12000, 0, 0, true, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,14 +70,16 @@ TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
         const audio::OutputPeriod previous{previousDac, previousDac - c.previousQueued / rate, 1024};
         const double dac = at(1024 + c.jump);
         const audio::OutputPeriod now{dac, dac - c.queued / rate, 512};
-        EXPECT_EQ(audio::OutputGapFrames(previous, now, rate, c.underflow), c.frames);
+        EXPECT_EQ(audio::OutputQueued(now, rate), c.queued >= 0.5);
+        EXPECT_EQ(audio::OutputGapFrames(previous, now, rate, c.underflow, c.showedQueue), c.frames);
     }
     // No times: the period when flagged, nothing when not; nor before a first period.
     const audio::OutputPeriod noTimes{0, 0, 512};
     const audio::OutputPeriod dry{at(8624), at(8624), 512};
-    EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, true), 512u);
-    EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, false), 0u);
-    EXPECT_EQ(audio::OutputGapFrames(audio::OutputPeriod{}, dry, rate, false), 0u);
+    EXPECT_FALSE(audio::OutputQueued(noTimes, rate));
+    EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, true, true), 512u);
+    EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, false, true), 0u);
+    EXPECT_EQ(audio::OutputGapFrames(audio::OutputPeriod{}, dry, rate, false, true), 0u);
 }
 
 }  // namespace
