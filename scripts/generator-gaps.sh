@@ -63,8 +63,14 @@ program_cpus=${PROGRAM_CPUS:-0,1}
 echo "== the program$([ "$load" = 1 ] && echo " (processors $program_cpus, stress-ng on ${load_cpus})")"
 taskset -c "$program_cpus" "$build/tests/generator/probe_generator_gaps" "$seconds" 3 997 | tee "$dir/probe.txt"
 sleep 1
-kill "$parec_pid"
+# A recorder that ended before the program is told, not taken for a clean
+# recording: what it recorded is still searched, but the figures are short.
+recorder_ended=0
+kill "$parec_pid" 2>/dev/null || recorder_ended=1
 wait "$parec_pid" 2>/dev/null || true
 parec_pid=""
 echo "== the recording"
+if [ "$recorder_ended" = 1 ]; then
+  echo "the recorder ended before the program: the recording is incomplete and its figures are not comparable"
+fi
 /usr/bin/python3 scripts/find-sine-gaps.py "$dir/recording.raw" 3 997
