@@ -10,10 +10,14 @@
 #
 #   scripts/generator-gaps.sh [--load] [SECONDS] [BUILD_DIR]
 #
-# KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz).
+# KEEP_RECORDING=FILE keeps the recording (16-bit stereo at 48000 Hz), and
+# KEEP_SERVER_LOG=FILE the sound server's log; PULSE_TEST_LOG_LEVEL=debug
+# makes that log name each time our stream ran dry in the server
+# ("Implicit underrun of 'ALSA Playback'") and each reconnection.
 # PROGRAM_CPUS (default 0,1) and LOAD_CPUS (default every processor) choose
 # the processors of the program and of stress-ng, on a machine where some
-# are kept free for other work.
+# are kept free for other work; LOAD_WORKERS (default one per processor of
+# the load) how many processes stress-ng runs.
 set -euo pipefail
 load=0
 if [ "${1:-}" = "--load" ]; then
@@ -34,6 +38,7 @@ cleanup() {
   wait 2>/dev/null || true
   ./scripts/pulse-test-server.sh stop "$dir/pulse" >/dev/null 2>&1 || true
   if [ -n "${KEEP_RECORDING:-}" ] && [ -f "$dir/recording.raw" ]; then cp "$dir/recording.raw" "$KEEP_RECORDING"; fi
+  if [ -n "${KEEP_SERVER_LOG:-}" ] && [ -f "$dir/pulse/pulse.log" ]; then cp "$dir/pulse/pulse.log" "$KEEP_SERVER_LOG"; fi
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -50,7 +55,7 @@ if chrt -f 20 true 2>/dev/null; then rt=(chrt -f 20); fi
 parec_pid=$!
 if [ "$load" = 1 ]; then
   load_cpus=${LOAD_CPUS:-0-$(($(nproc) - 1))}
-  taskset -c "$load_cpus" stress-ng --cpu "$(taskset -c "$load_cpus" nproc)" --timeout "$((seconds + 15))s" --quiet &
+  taskset -c "$load_cpus" stress-ng --cpu "${LOAD_WORKERS:-$(taskset -c "$load_cpus" nproc)}" --timeout "$((seconds + 15))s" --quiet &
   stress_pid=$!
   sleep 1
 fi
@@ -58,8 +63,14 @@ program_cpus=${PROGRAM_CPUS:-0,1}
 echo "== the program$([ "$load" = 1 ] && echo " (processors $program_cpus, stress-ng on ${load_cpus})")"
 taskset -c "$program_cpus" "$build/tests/generator/probe_generator_gaps" "$seconds" 3 997 | tee "$dir/probe.txt"
 sleep 1
-kill "$parec_pid"
+# A recorder that ended before the program is told, not taken for a clean
+# recording: what it recorded is still searched, but the figures are short.
+recorder_ended=0
+kill "$parec_pid" 2>/dev/null || recorder_ended=1
 wait "$parec_pid" 2>/dev/null || true
 parec_pid=""
 echo "== the recording"
+if [ "$recorder_ended" = 1 ]; then
+  echo "the recorder ended before the program: the recording is incomplete and its figures are not comparable"
+fi
 /usr/bin/python3 scripts/find-sine-gaps.py "$dir/recording.raw" 3 997

@@ -33,8 +33,11 @@ PA
   export XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state"
   export HOME="$dir/state"
   unset PULSE_SERVER
+  # PULSE_TEST_LOG_LEVEL (error, warn, notice, info, debug) makes the log
+  # say more, e.g. each stream's underruns at "debug".
   pulseaudio --daemonize=yes --exit-idle-time=-1 -n -F "$dir/server.pa" \
     --use-pid-file=yes --system=no --disallow-exit=no --log-target=file:"$dir/pulse.log" \
+    ${PULSE_TEST_LOG_LEVEL:+--log-level="$PULSE_TEST_LOG_LEVEL" --log-time=yes} \
     >>"$dir/pulse.log" 2>&1
   for _ in $(seq 1 50); do
     if [ -S "$dir/native" ] && [ -s "$dir/runtime/pid" ]; then

@@ -182,6 +182,20 @@ std::size_t UnderflowFrames(double previousDacTime, unsigned long previousFrames
     return static_cast<std::size_t>(std::llround(std::max(0.0, jump)));
 }
 
+bool OutputQueued(const OutputPeriod& period, unsigned rate) {
+    return period.dacTime > 0 && period.callTime > 0 && (period.dacTime - period.callTime) * rate >= 0.5;
+}
+
+std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow,
+                            bool showedQueue) {
+    if (underflow) return UnderflowFrames(previous.dacTime, previous.frames, now.dacTime, rate, now.frames);
+    if (!showedQueue || previous.dacTime <= 0 || now.dacTime <= 0 || now.callTime <= 0 || rate == 0 ||
+        previous.frames == 0 || OutputQueued(now, rate))
+        return 0;
+    const double jump = (now.dacTime - previous.dacTime) * rate - static_cast<double>(previous.frames);
+    return jump < 0.5 ? 0 : static_cast<std::size_t>(std::llround(jump));
+}
+
 // ------------------------------------------------------------------ stream --
 
 // What a stream's PortAudio callback touches. It is shared with the worker
@@ -219,8 +233,8 @@ struct PortAudioBackend::StreamCore {
     std::atomic<std::uint64_t> framesTaken{0};
     std::atomic<double> periodDacTime{0}, periodCallTime{0};
     std::atomic<std::uint64_t> periodFirstFrame{0};
-    double previousDacTime = 0;           // callback only
-    unsigned long previousFrames = 0;     // callback only
+    OutputPeriod previousPeriod;          // callback only
+    bool showedQueue = false;             // callback only: see OutputGapFrames
 
     void Report(std::size_t frames) {
         reportedFrames.fetch_add(frames, std::memory_order_relaxed);
@@ -251,10 +265,16 @@ struct PortAudioBackend::StreamCore {
                 std::memset(static_cast<unsigned char*>(output) + got, format.containerBits == 8 ? 128 : 0, bytes - got);
                 lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
             }
+            // A flagged underflow is a report of the device; a gap it shows
+            // unflagged is counted as frames only.
+            const OutputPeriod period{dacTime, callTime, frames};
+            const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
+            showedQueue = showedQueue || OutputQueued(period, format.sampleRate);
             if (underflow)
-                Report(UnderflowFrames(previousDacTime, previousFrames, dacTime, format.sampleRate, frames));
-            previousDacTime = dacTime;
-            previousFrames = frames;
+                Report(gap);
+            else if (gap > 0 && got > 0)
+                lostFrames.fetch_add(gap, std::memory_order_relaxed);
+            previousPeriod = period;
             periodFirstFrame.store(framesTaken.load(std::memory_order_relaxed), std::memory_order_relaxed);
             periodDacTime.store(dacTime, std::memory_order_relaxed);
             periodCallTime.store(callTime, std::memory_order_relaxed);

@@ -31,7 +31,8 @@
 // never does). Frames that do not fit the ring, or are missing from it on
 // output, are counted, and so are PortAudio's overflow and underflow flags
 // (an underflow as the frames the device's time jumped by, see
-// UnderflowFrames); the queue reports them as the device's loss. An output
+// UnderflowFrames) and the output's gaps the device shows unflagged (see
+// OutputGapFrames); the queue reports them as the device's loss. An output
 // that ended whole is played to its last frame before it closes. A stream that stops being
 // served (the device was removed) is reported lost once through the queue's
 // device-lost path; it is never reopened.
@@ -62,6 +63,29 @@ namespace audio {
 // known.
 std::size_t UnderflowFrames(double previousDacTime, unsigned long previousFrames, double dacTime, unsigned rate,
                             unsigned long period);
+
+// A period of an output device: the device's time (s) of its first frame
+// and of the call that filled it (0 where the device does not tell), and
+// its length.
+struct OutputPeriod {
+    double dacTime = 0;
+    double callTime = 0;
+    unsigned long frames = 0;
+};
+
+// Frames of silence an output device played on its own before the period
+// `now`, as far as it shows them: an underflow it flagged (UnderflowFrames),
+// or, unflagged, a device that has no frames of ours queued at this period
+// (it plays the period's first frame at the time of the call) though it
+// showed a queue before (`showedQueue`): it ran dry, or is still dry after
+// a gap, and the jump of its time past the end of the previous period is
+// the gap. ALSA's PulseAudio plug-in flags a stream that ran dry in the
+// server only when nothing was written after the point where it ran dry. 0
+// where the device shows no gap, or gives no times for an unflagged one.
+std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow,
+                            bool showedQueue);
+// Whether the device had frames of ours queued at `period`.
+bool OutputQueued(const OutputPeriod& period, unsigned rate);
 
 class PortAudioBackend final : public AudioBackend {
 public:

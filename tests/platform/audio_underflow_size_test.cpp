@@ -1,5 +1,7 @@
 // The size of an output underflow that the device reports: the frames its
-// time of the next period jumped by, or the period where it gives no times.
+// time of the next period jumped by, or the period where it gives no times;
+// and an underflow it does not flag but shows: it had frames of ours queued
+// and has none now.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -35,6 +37,49 @@ TEST(AudioUnderflowSize, TheJumpOfTheDevicesTimeInFramesOrThePeriodWithoutTimes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(audio::UnderflowFrames(c.previousDac, c.previousFrames, c.dac, c.rate, c.period), c.frames);
     }
+}
+
+TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
+    // 10 s plus whole multiples of 1/64000 s; `queued` frames of ours in the
+    // device at each call, the previous period of 1024 frames.
+    constexpr unsigned rate = 64000;
+    const auto at = [](double frames) { return 10.0 + frames / 64000.0; };
+    struct Case {
+        const char* name;
+        double previousQueued;
+        double jump;    // of the device's time past the previous period's end
+        double queued;  // now
+        bool underflow;
+        bool showedQueue;  // at some period before
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"it ran dry: the gap is the jump", 12000, 7600, 0, false, true, 7600},
+        {"a quarter frame queued is none", 12000, 640, 0.25, false, true, 640},
+        {"still dry after a gap: the gap goes on", 0, 2211, 0, false, true, 2211},
+        {"frames still queued: its time wandered, no gap", 12000, 7600, 2400, false, true, 0},
+        {"a device that never showed a queue", 0, 640, 0, false, false, 0},
+        {"dry with no jump", 12000, 0, 0, false, true, 0},
+        {"dry with its time gone back", 12000, -2396, 0, false, true, 0},
+        {"flagged: the jump, queue or not", 12000, 640, 2400, true, false, 640},
+        {"flagged with no jump", 12000, 0, 0, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double previousDac = at(0);
+        const audio::OutputPeriod previous{previousDac, previousDac - c.previousQueued / rate, 1024};
+        const double dac = at(1024 + c.jump);
+        const audio::OutputPeriod now{dac, dac - c.queued / rate, 512};
+        EXPECT_EQ(audio::OutputQueued(now, rate), c.queued >= 0.5);
+        EXPECT_EQ(audio::OutputGapFrames(previous, now, rate, c.underflow, c.showedQueue), c.frames);
+    }
+    // No times: the period when flagged, nothing when not; nor before a first period.
+    const audio::OutputPeriod noTimes{0, 0, 512};
+    const audio::OutputPeriod dry{at(8624), at(8624), 512};
+    EXPECT_FALSE(audio::OutputQueued(noTimes, rate));
+    EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, true, true), 512u);
+    EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, false, true), 0u);
+    EXPECT_EQ(audio::OutputGapFrames(audio::OutputPeriod{}, dry, rate, false, true), 0u);
 }
 
 }  // namespace
