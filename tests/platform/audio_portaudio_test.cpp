@@ -18,6 +18,9 @@ namespace {
 TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
     const std::string noJack = soundserver::JoinTestJackServer();
     StderrCapture capture;
+    // The whole list: the wave functions wait only a few seconds for it, and
+    // a JACK server on a loaded machine can take longer to be listed.
+    ASSERT_TRUE(waveListDevices(120000, nullptr));
     const UINT inputs = waveInGetNumDevs();
     const UINT outputs = waveOutGetNumDevs();
     const UINT mixers = mixerGetNumDevs();
