@@ -17,8 +17,11 @@ dir=${2:-}
 
 case "$cmd" in
 start)
-  mkdir -p "$dir/runtime" "$dir/state"
-  dir=$(cd "$dir" && pwd)
+  # A folder that cannot be made must not leave the daemon's files in "/".
+  if ! mkdir -p "$dir/runtime" "$dir/state" 2>/dev/null || ! dir=$(cd "$dir" && pwd) || [ -z "$dir" ]; then
+    echo "pulse-test-server: cannot make the folder $2" >&2
+    exit 0
+  fi
   if ! command -v pulseaudio >/dev/null 2>&1; then
     echo "pulse-test-server: pulseaudio is not installed (scripts/install-deps.sh)" >&2
     exit 0
@@ -33,13 +36,19 @@ PA
   export XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state"
   export HOME="$dir/state"
   unset PULSE_SERVER
+  # The daemon's parent returns once the daemon is ready or has failed; its
+  # socket and pid file are waited for up to a minute, a guard only (a loaded
+  # machine takes seconds), so that a slow start is never taken for none.
   # PULSE_TEST_LOG_LEVEL (error, warn, notice, info, debug) makes the log
   # say more, e.g. each stream's underruns at "debug".
-  pulseaudio --daemonize=yes --exit-idle-time=-1 -n -F "$dir/server.pa" \
+  if ! pulseaudio --daemonize=yes --exit-idle-time=-1 -n -F "$dir/server.pa" \
     --use-pid-file=yes --system=no --disallow-exit=no --log-target=file:"$dir/pulse.log" \
     ${PULSE_TEST_LOG_LEVEL:+--log-level="$PULSE_TEST_LOG_LEVEL" --log-time=yes} \
-    >>"$dir/pulse.log" 2>&1
-  for _ in $(seq 1 50); do
+    >>"$dir/pulse.log" 2>&1; then
+    echo "pulse-test-server: the PulseAudio daemon did not start; see $dir/pulse.log" >&2
+    exit 0
+  fi
+  for _ in $(seq 1 600); do
     if [ -S "$dir/native" ] && [ -s "$dir/runtime/pid" ]; then
       cp "$dir/runtime/pid" "$dir/pid"
       echo "unix:$dir/native"

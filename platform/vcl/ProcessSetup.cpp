@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace process_setup {
 namespace {
 
@@ -23,6 +27,23 @@ int g_pipe[2] = {-1, -1};
 void (*g_displayLost)() = nullptr;
 QtMessageHandler g_nextHandler = nullptr;
 std::atomic<bool> g_displayGone{false};
+
+std::atomic<bool> g_ending{false};
+std::atomic<int> g_endStatus{0};
+
+// Registered before every static object the program makes while it runs,
+// so it runs after their destructors and before those of the objects made
+// before main and the libraries' finalizers, which it skips.
+void EndAfterOwnStatics()
+{
+    if (!g_ending.load())
+        return;  // an exit from elsewhere ends as it always did
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(g_endStatus.load());
+}
 
 // The GUI library says so just before it ends the process itself; what
 // follows its words is taken over here.
@@ -53,6 +74,8 @@ void OnSignal(int)
 
 void PrepareEnvironment()
 {
+    static const bool endRegistered = std::atexit(&EndAfterOwnStatics) == 0;
+    (void)endRegistered;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
         return;
@@ -63,6 +86,13 @@ void PrepareEnvironment()
         ::chmod(folder.c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     }
+}
+
+void EndProcess(int status)
+{
+    g_endStatus.store(status);
+    g_ending.store(true);
+    std::exit(status);
 }
 
 void InstallQuitSignals(void (*quit)())

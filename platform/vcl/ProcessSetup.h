@@ -6,8 +6,21 @@
 
 namespace process_setup {
 
-// Call before the Qt application object is created.
+// Call before the Qt application object is created (it also readies
+// EndProcess, which must be set up before the static objects it lets end).
 void PrepareEnvironment();
+
+// Call last in main, once the Qt application object and the windows are
+// gone: ends the process with `status` after the static objects made since
+// PrepareEnvironment are destroyed (the sound library's end among them), but
+// before the shared libraries' own finalizers run. The desktop's multimedia
+// back-end keeps clients of the sound server whose threads nothing can stop
+// (its device monitor), and the sound server's client library frees its
+// shared state as it is unloaded: a message from the server handled by such
+// a thread at that moment aborted the program at exit. Ending here, no
+// library's finalizer runs beside those threads. Under the leak checker the
+// leak check that the end of the process would make is made first.
+[[noreturn]] void EndProcess(int status);
 
 // Call after the Qt application object exists: SIGTERM and SIGINT then end
 // the event loop through `quit` on the GUI thread, as closing the main

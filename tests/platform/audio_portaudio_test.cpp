@@ -18,9 +18,8 @@ namespace {
 TEST(AudioPortAudio, EnumeratesWithoutNoiseOnStderr) {
     const std::string noJack = soundserver::JoinTestJackServer();
     StderrCapture capture;
-    // The listing runs in the background and the counts give what is known
-    // by its time bound; a loaded machine can take longer than that, so the
-    // test waits for the listing itself (the minutes are only a guard).
+    // The whole list: the wave functions wait only a few seconds for it, and
+    // a JACK server on a loaded machine can take longer to be listed.
     ASSERT_TRUE(waveListDevices(120000, nullptr));
     const UINT inputs = waveInGetNumDevs();
     const UINT outputs = waveOutGetNumDevs();

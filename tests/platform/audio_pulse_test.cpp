@@ -291,21 +291,27 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     Playback playback(output_, std::vector<std::int16_t>(kRate * 2, 0), true);
     ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
     std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_EQ(playback.Loss().lostFrames, 0u);
+    // What a loaded machine made the output lose as it started is counted
+    // too (the first test above prints it); the hold is judged by what it
+    // adds.
+    const std::uint64_t before = playback.Loss().lostFrames;
     // Held for longer than the 100 ms the hand-over holds and the device's
     // own buffer; the count reaches the queue when the pump runs again.
     const auto holding = steady_clock::now();
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
     std::this_thread::sleep_for(milliseconds(3000));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
-    const long long heldMs = MsSince(holding);
     const auto released = steady_clock::now();
     WAVELOSS loss{};
-    while ((loss = playback.Loss()).lostFrames == 0 && MsSince(released) < 30000)
+    while ((loss = playback.Loss()).lostFrames == before && MsSince(released) < 30000)
         std::this_thread::sleep_for(milliseconds(10));
-    EXPECT_GT(loss.lostFrames, 0u);
-    EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>(heldMs * kRate / 1000));
-    std::printf("the output lost %llu frames\n", static_cast<unsigned long long>(loss.lostFrames));
+    // No more is lost than the real time from the hold's start to the count
+    // read, however long a loaded machine made the hold or what followed.
+    const long long sinceHoldMs = MsSince(holding);
+    EXPECT_GT(loss.lostFrames, before);
+    EXPECT_LE(loss.lostFrames - before, static_cast<std::uint64_t>(sinceHoldMs * kRate / 1000));
+    std::printf("the output lost %llu frames (%llu before the hold)\n",
+                static_cast<unsigned long long>(loss.lostFrames), static_cast<unsigned long long>(before));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Shared main of every test program: a headless Qt application on the
 // offscreen platform, so that forms, canvases and timers work without a
 // display, and a scripted dialog responder, so that no test ever waits on a
-// real modal box.
+// real modal box. It ends the process as the program does (EndProcess).
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -44,10 +44,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     process_setup::PrepareEnvironment();
-    QApplication app(argc, argv);
-    SetDialogResponder(ScriptedDialogsPtr());
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogScriptReset);
-    const int result = RUN_ALL_TESTS();
-    SetDialogResponder(nullptr);
-    return result;
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        SetDialogResponder(ScriptedDialogsPtr());
+        ::testing::UnitTest::GetInstance()->listeners().Append(new DialogScriptReset);
+        result = RUN_ALL_TESTS();
+        SetDialogResponder(nullptr);
+    }
+    // As the program does: the multimedia back-end's sound-server clients
+    // may still run, so the libraries are not finalized beside them.
+    process_setup::EndProcess(result);
 }
