@@ -81,72 +81,36 @@ void GetData::RequestStop()
 
 void GetData::RunOnGui(const std::function<void()>& f)
 {
-    FlushPass();
     if (f)
         Synchronize(f);
 }
 
-void GetData::RunBlockPass(std::int32_t index, bool simulated)
+void GetData::RunBlockPass()
 {
     if (!links_.BlockPass) {
         ++blocks_;
-        Requeue(index, simulated);
         return;
     }
-    // Each hand-over to the GUI thread costs both threads a wake: the pass
-    // waits for the next call there (at the latest the cycle's timing)
-    // instead of taking one of its own. Its buffer goes back to the device
-    // after it, as when it ran at once.
-    dueMode_ = loadedMode_;
-    dueIndex_ = index;
-    dueSimulated_ = simulated;
-    passDue_ = true;
-}
-
-void GetData::FlushPass()
-{
-    if (!passDue_)
-        return;
-    Synchronize([this] { RunDuePass(); });
-    RequeueDue();
-}
-
-void GetData::RunDuePass()
-{
-    if (!passDue_)
-        return;
-    passDue_ = false;
     // The block counts once its pass has run, on the GUI thread: whoever
     // sees the count there sees all the pass did (the count moving before
     // the pass was queued let a waiter look at a pass not yet run).
-    links_.BlockPass(dueMode_);
-    ++blocks_;
-}
-
-void GetData::RequeueDue()
-{
-    if (dueIndex_ < 0)
-        return;
-    const std::int32_t index = dueIndex_;
-    dueIndex_ = -1;
-    Requeue(index, dueSimulated_);
+    const std::int32_t mode = loadedMode_;
+    Synchronize([this, mode] {
+        links_.BlockPass(mode);
+        ++blocks_;
+    });
 }
 
 void GetData::ShowTiming()
 {
-    if (!links_.ShowTiming) {
-        FlushPass();
+    if (!links_.ShowTiming)
         return;
-    }
-    // A pass that ran with the timing has its buffer queued after both.
     const std::uint64_t wait = WaitTime;
     const std::uint64_t end = WaitEnd;
     const std::uint64_t lost = lostFrames_.load();
     Synchronize([this, wait, end, lost] {
-        RunDuePass();
         links_.ShowTiming(static_cast<std::int64_t>(Ticks() - end), static_cast<std::int64_t>(wait), lost);
     });
-    RequeueDue();
 }
 
 void GetData::ReadLoss()
@@ -181,7 +145,7 @@ void GetData::Execute()
         r->Simulated = simulated;
         CycleStart = Ticks();
         if (Terminated())
-            break;
+            return;
 
         if (links_.AutoZeroState && links_.AutoZeroState->load() == 1) {
             RunOnGui(links_.AutoZeroBegin);
@@ -204,7 +168,7 @@ void GetData::Execute()
             if (WaveHeaderIsDone(r->Headers[i])) {
                 HandleBlock(i, simulated);
                 handledLastCycle = true;
-            } else if (blocks_.load() > 0 || passDue_ || simulated || Ticks() - started >= StartToleranceMs) {
+            } else if (blocks_.load() > 0 || simulated || Ticks() - started >= StartToleranceMs) {
                 const bool deviceSilent = links_.Watchdog && links_.Watchdog->load() < WatchdogLimit;
                 if (deviceSilent && !simulated) {
                     DeviceFault();
@@ -225,7 +189,6 @@ void GetData::Execute()
             ReadLoss();
         ShowTiming();
     }
-    FlushPass();
 }
 
 std::int32_t LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b, const CaptureSettingsSnapshot& s)
@@ -276,9 +239,6 @@ std::int32_t LoadByChannelMode(Recorder& r, SampleCursor& cursor, Fft* a, Fft* b
 
 void GetData::HandleBlock(std::int32_t index, bool simulated)
 {
-    // The block before this one is passed before anything here touches the
-    // engines it was loaded into.
-    FlushPass();
     Recorder* r = DrivenRecorder;
     const WAVEHDR& header = r->Headers[index];
     if (!simulated) {
@@ -313,7 +273,9 @@ void GetData::HandleBlock(std::int32_t index, bool simulated)
     if (links_.PassThrough)
         links_.PassThrough();
 
-    RunBlockPass(index, simulated);
+    RunBlockPass();
+
+    Requeue(index, simulated);
 
     if (links_.AutoZeroState && links_.AutoZeroState->load() == 2) {
         RunOnGui(links_.AutoZeroEnd);

@@ -106,11 +106,7 @@ public:
     // Asks the thread to end and wakes it from its wait.
     void RequestStop();
 
-    // The pass of the block just loaded (from header `index`) is due; it
-    // runs on the GUI thread before the next block is loaded, before any
-    // other call there, and at the latest together with the cycle's timing,
-    // in one hand-over. The header is queued again after the pass.
-    void RunBlockPass(std::int32_t index, bool simulated);
+    void RunBlockPass();
     void ShowTiming();
 
     // True when the attached recorder is a simulated reader: only then does
@@ -144,24 +140,12 @@ private:
     void HandleBlock(std::int32_t index, bool simulated);
     void Requeue(std::int32_t index, bool simulated);
     void RunOnGui(const std::function<void()>& f);
-    // Runs a due pass now (capture thread; waits for the GUI thread).
-    void FlushPass();
-    // The due pass, if any (GUI thread).
-    void RunDuePass();
-    // Queues the header of the pass that ran (capture thread).
-    void RequeueDue();
     void ReadLoss();
     void DeviceFault();
 
     CaptureLinks links_;
     bool simulatedReader_ = false;
     std::int32_t loadedMode_ = -1;  // the mode of the block being handled
-    // A loaded block whose pass has not run yet, and its mode. Handed over
-    // by Synchronize, which orders the two threads' access.
-    bool passDue_ = false;
-    std::int32_t dueMode_ = -1;
-    std::int32_t dueIndex_ = -1;
-    bool dueSimulated_ = false;
     std::atomic<bool> silence_{false};
     std::atomic<std::uint64_t> blocks_{0};
     std::atomic<std::uint64_t> gaps_{0};
