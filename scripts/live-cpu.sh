@@ -3,6 +3,7 @@
 # captures, measured over a fixed time on an X server of its own.
 #
 #   scripts/live-cpu.sh [jack|loopback] [--exe PATH] [--seconds N] [--tag TAG]
+#                       [--perf FILE]
 #
 # jack (the default): a private JACK dummy server at 48000 Hz
 # (scripts/jack-test-server.sh) carries a known two-tone signal
@@ -14,6 +15,9 @@
 # loopback: the default configuration on the virtual loopback.
 # --tag names the JACK server (scripts/jack-test-server.sh) apart from other
 # runs on the machine (default: live).
+# --perf records the program's profile over the measured interval into FILE
+# (perf, 999 Hz, DWARF call graphs); the share printed then includes what
+# the recording costs the program.
 #
 # The program runs from a scratch folder with a configuration of its own, so
 # no configuration of yours is read or written. Shares are processor time
@@ -27,13 +31,15 @@ mode=jack
 exe="$root/build/korvelle"
 seconds=20
 tag=live
+perfdata=""
 while [ $# -gt 0 ]; do
   case "$1" in
   jack | loopback) mode=$1 ;;
   --exe) exe=$2; shift ;;
   --seconds) seconds=$2; shift ;;
   --tag) tag=$2; shift ;;
-  *) echo "usage: $0 [jack|loopback] [--exe PATH] [--seconds N] [--tag TAG]" >&2; exit 2 ;;
+  --perf) perfdata=$2; shift ;;
+  *) echo "usage: $0 [jack|loopback] [--exe PATH] [--seconds N] [--tag TAG] [--perf FILE]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -137,7 +143,11 @@ hz=$(getconf CLK_TCK)
 t0=$(date +%s.%N)
 k0=$(ticks "$app")
 [ -n "${jaaa_pid:-}" ] && j0=$(ticks "$jaaa_pid")
-sleep "$seconds"
+if [ -n "$perfdata" ]; then
+  perf record -q -F 999 --call-graph dwarf,16384 -p "$app" -o "$perfdata" -- sleep "$seconds" >/dev/null 2>&1
+else
+  sleep "$seconds"
+fi
 k1=$(ticks "$app")
 [ -n "${jaaa_pid:-}" ] && j1=$(ticks "$jaaa_pid")
 t1=$(date +%s.%N)

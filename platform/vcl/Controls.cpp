@@ -318,7 +318,11 @@ void TControl::SetTextValue(const String& text)
 void TControl::SetHint(const String& hint)
 {
     FHint = hint;
-    FWidget->setToolTip(FShowHint ? Q(hint) : QString());
+    // Set only when it changes: a readout sets its hint at every block, and
+    // each set sends the widget a change event.
+    const QString tip = FShowHint ? Q(hint) : QString();
+    if (FWidget->toolTip() != tip)
+        FWidget->setToolTip(tip);
 }
 
 void TControl::SetShowHint(bool show)

@@ -530,3 +530,54 @@ TEST(ControlsEvents, ListsMirrorIntoTheirWidgets)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the tool-tip changes a widget is told of.
+class ToolTipChanges : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTipChange)
+            ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+// A hint is the widget's tool tip while hints are shown, none otherwise;
+// setting the hint the widget already shows tells the widget nothing.
+TEST(ControlsEvents, TheToolTipFollowsHintAndShowHintAndChangesOnlyWhenItsTextDoes)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetShowHint(false);
+    ToolTipChanges changes;
+    panel->Widget()->installEventFilter(&changes);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* tip;
+        int changes;  // change events so far
+    };
+    const Step steps[] = {
+        {"hint while hints are off", [&] { panel->SetHint("Frames lost: 3"); }, "", 0},
+        {"hints on", [&] { panel->SetShowHint(true); }, "Frames lost: 3", 1},
+        {"the same hint again", [&] { panel->SetHint("Frames lost: 3"); }, "Frames lost: 3", 1},
+        {"another hint", [&] { panel->SetHint("Frames lost: 4"); }, "Frames lost: 4", 2},
+        {"hints on again", [&] { panel->SetShowHint(true); }, "Frames lost: 4", 2},
+        {"hints off", [&] { panel->SetShowHint(false); }, "", 3},
+        {"a hint while off", [&] { panel->SetHint("Waiting"); }, "", 3},
+        {"hints on shows the latest", [&] { panel->SetShowHint(true); }, "Waiting", 4},
+        {"an empty hint", [&] { panel->SetHint(""); }, "", 5},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(panel->Widget()->toolTip().toStdString(), s.tip) << s.what;
+        EXPECT_EQ(changes.count, s.changes) << s.what;
+    }
+    EXPECT_EQ(panel->Hint(), "");
+}
