@@ -18,11 +18,21 @@ void TSpinEdit::SetValue(int value)
     SetText(std::to_string(value));
 }
 
-TToolStripFlow::TToolStripFlow(TPanel* strip, int rowHeight) : FStrip(strip), FRowHeight(rowHeight) {}
+TToolStripFlow::TToolStripFlow(TPanel* strip, int rowHeight)
+    : FStrip(strip), FRowHeight(rowHeight), FDesignedHeight(strip->Height())
+{
+}
+
+void TToolStripFlow::NewRow()
+{
+    FRowStarts = true;
+}
 
 void TToolStripFlow::AddGroup(std::initializer_list<TControl*> controls)
 {
     Group g;
+    g.startsRow = FRowStarts;
+    FRowStarts = false;
     for (TControl* c : controls) {
         const bool first = g.places.empty();
         g.places.push_back({c, c->Left(), c->Top()});
@@ -41,9 +51,15 @@ void TToolStripFlow::Arrange()
     FArranging = true;
     const int margin = FGroups.front().left;
     const int width = FStrip->ClientWidth();
+    // row: the rows added by wrapping so far, which every later group of
+    // this and the designed rows below moves down by.
     int shift = 0, row = 0;
     bool rowStarted = false;
     for (const Group& g : FGroups) {
+        if (g.startsRow) {
+            shift = 0;
+            rowStarted = false;
+        }
         if (rowStarted && g.right + shift > width - margin) {
             shift = margin - g.left;
             ++row;
@@ -54,7 +70,8 @@ void TToolStripFlow::Arrange()
             p.control->SetTop(p.top + row * FRowHeight);
         }
     }
-    if (FStrip->Height() != (row + 1) * FRowHeight)
-        FStrip->SetHeight((row + 1) * FRowHeight);
+    const int height = FDesignedHeight + row * FRowHeight;
+    if (FStrip->Height() != height)
+        FStrip->SetHeight(height);
     FArranging = false;
 }

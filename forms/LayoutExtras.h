@@ -34,12 +34,16 @@ private:
 // enough every control keeps its designed place; in a narrower strip the
 // groups that would reach past its right edge move, group by group, to
 // further rows of RowHeight pixels, and the strip grows to hold the rows.
-// Nothing of the strip is then cut off by a narrow window.
+// Nothing of the strip is then cut off by a narrow window. A strip designed
+// in several rows names where each further row starts (NewRow): a row's
+// groups wrap within it, and the rows below move down by what it grew.
 class TToolStripFlow {
 public:
     TToolStripFlow(TPanel* strip, int rowHeight);
     // Controls that move together; their designed places are taken now.
     void AddGroup(std::initializer_list<TControl*> controls);
+    // The groups added from now on form the next designed row.
+    void NewRow();
     // Places the groups for the strip's present width.
     void Arrange();
 
@@ -51,9 +55,12 @@ private:
     struct Group {
         std::vector<Place> places;
         int left = 0, right = 0;
+        bool startsRow = false;
     };
     TPanel* FStrip;
     int FRowHeight;
+    int FDesignedHeight;
+    bool FRowStarts = false;
     std::vector<Group> FGroups;
     bool FArranging = false;
 };

@@ -43,6 +43,27 @@ TPeakFreqLayout::TPeakFreqLayout(TComponent* owner) : TForm(owner)
     Button26->SetFontBold(true);
     Button26->SetHint("Main window help ");
 
+    // Narrower than designed, each row wraps: the resolution and the
+    // threshold fields, then the help button, move below.
+    StripFlow = std::make_unique<TToolStripFlow>(Panel1, 24);
+    StripFlow->AddGroup({RadioButton1});
+    StripFlow->AddGroup({RadioButton2});
+    StripFlow->AddGroup({RadioButton3});
+    StripFlow->AddGroup({Label2, RadioGroup1});
+    StripFlow->AddGroup({Label3, Edit1});
+    StripFlow->NewRow();
+    StripFlow->AddGroup({Hold});
+    StripFlow->AddGroup({UC});
+    StripFlow->AddGroup({ShowA});
+    StripFlow->AddGroup({Label4, Edit2});
+    StripFlow->AddGroup({ProgressBar2});
+    StripFlow->AddGroup({Button26});
+    Panel1->OnResize = [this](TObject*) { StripFlow->Arrange(); };
+    // At its least width the strip takes four rows (122 px): the readout
+    // keeps 20 px.
+    Constraints()->SetMinWidth(400);
+    Constraints()->SetMinHeight(142);
+
     ProgressBar1 = Aligned<TProgressBar>(this, this, "ProgressBar1", alRight, 16);
     ProgressBar1->SetOrientation(pbVertical);
     ProgressBar1->SetMax(65536);

@@ -2,6 +2,9 @@
 // Layout of the frequency counter: the readout with its activity square and
 // uncertainty text in the centre, the level bar at the right edge, the
 // threshold bar at the left, and the options in a strip at the bottom.
+#include <memory>
+
+#include "forms/LayoutExtras.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -33,4 +36,6 @@ public:
     TButton* Button26 = nullptr;
     TTimer* Timer1 = nullptr;
     TTimer* Killer = nullptr;
+    // The bottom strip's rows, wrapped in a narrow window.
+    std::unique_ptr<TToolStripFlow> StripFlow;
 };

@@ -53,7 +53,7 @@ TVoltMeterLayout::TVoltMeterLayout(TComponent* owner) : TForm(owner)
     MEAN = Radio(this, Panel3, "MEAN", "Mean", false, 102, 2, 56);
     MEAN->SetHint("Mean value re-computed or each displayed value");
     DC = Radio(this, Panel3, "DC", "DC", false, 158, 2, 44);
-    auto* units = Place<TPanel>(this, Panel3, "Units", 206, 0, 222, 20);
+    auto* units = Place<TPanel>(this, Panel3, "Units", 206, 0, 204, 20);
     units->SetBevelOuter(bvNone);
     V = Radio(this, units, "V", "V", true, 2, 2, 36);
     mV = Radio(this, units, "mV", "mV", false, 40, 2, 46);
@@ -72,6 +72,19 @@ TVoltMeterLayout::TVoltMeterLayout(TComponent* owner) : TForm(owner)
     ShowA->SetHint("Statistic uncertainty window");
     Button26 = Button(this, Panel3, "Button26", "HELP", 370, 19, 56, 20);
     Button26->SetHint("Main window help ");
+
+    // Narrower than designed, each row wraps: the units, then the boxes and
+    // the help button, move below. Narrower still, the readouts would be
+    // too small to read.
+    StripFlow = std::make_unique<TToolStripFlow>(Panel3, 20);
+    for (TControl* c : std::initializer_list<TControl*>{RMS, PTP, MEAN, DC, units})
+        StripFlow->AddGroup({c});
+    StripFlow->NewRow();
+    for (TControl* c : std::initializer_list<TControl*>{Risoluzione, Hold, Sot, UC, ShowA, Button26})
+        StripFlow->AddGroup({c});
+    Panel3->OnResize = [this](TObject*) { StripFlow->Arrange(); };
+    Constraints()->SetMinWidth(240);
+    Constraints()->SetMinHeight(100);
 
     Killer = Named<TTimer>(this, "Killer");
     Killer->SetEnabled(false);

@@ -2,6 +2,9 @@
 // Layout of the voltmeter: two large readouts (left and right), each with a
 // small uncertainty text at its bottom right, and a strip at the bottom with
 // the measure and unit choices, the resolution text and the boxes.
+#include <memory>
+
+#include "forms/LayoutExtras.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -31,6 +34,8 @@ public:
     TButton* Button26 = nullptr;
     TTimer* Killer = nullptr;
 
-    // Height of the strip of controls at the bottom.
+    // Height of the strip of controls at the bottom, as designed; a narrow
+    // window wraps its rows (StripFlow) and the strip grows.
     static constexpr int StripHeight = 40;
+    std::unique_ptr<TToolStripFlow> StripFlow;
 };

@@ -876,8 +876,16 @@ public:
     // Grid, axes and Y scales.
     void DrawFrequencyAxis();
     // The labels DrawFrequencyAxis draws, in drawing order, measured in the
-    // strip's font on the given canvas.
+    // strip's font on the given canvas. No two come nearer than
+    // FrequencyLabelGap pixels, and none reaches the unit at the right end.
     std::vector<FrequencyStripLabel> FrequencyStripLabels(TCanvas* canvas);
+    static constexpr int FrequencyLabelGap = 4;
+    // The strip the frequency labels are drawn on (the detached window's
+    // when the spectrum is detached), and where its unit "Hz" starts.
+    TPaintBox* FrequencyStrip();
+    int FrequencyUnitLeft(TCanvas* canvas);
+    // Every label the axis would write, before those without room go.
+    std::vector<FrequencyStripLabel> FrequencyStripCandidates(TCanvas* canvas);
     extended FrequencyAtX(std::int32_t x);
     String FormatFrequencyLabel(bool reset, float frequency);
     void DrawSpectrumScale();

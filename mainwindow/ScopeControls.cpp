@@ -45,10 +45,15 @@ void TForm1::RedrawScopeTraces()
     case 2:
     case 3:
     case 4:
-    case 9:
-    case 10:
         Renderer->PrepareScopeB(EngineB, ScopeOffset, TimeDivisionB);
         Renderer->DrawScopeA(EngineA, ScopeOffset, TimeDivisionA);
+        break;
+    case 9:
+    case 10:
+        // The block pass left the correlation in the shown engine's block
+        // ("B cross A" shows engine B) and drew it as channel A's trace
+        // alone, as here.
+        Renderer->DrawScopeA(ChannelMode == 10 ? EngineB : EngineA, ScopeOffset, TimeDivisionA);
         break;
     default:
         Renderer->DrawScopeA(EngineA, ScopeOffset, TimeDivisionA);

@@ -268,7 +268,44 @@ int OctaveBandPixels(int width, int bands)
 
 }  // namespace
 
+TPaintBox* TForm1::FrequencyStrip()
+{
+    return SpectrumDetached() ? WSpectrum->PaintBox2 : PaintBox2;
+}
+
+int TForm1::FrequencyUnitLeft(TCanvas* canvas)
+{
+    TPaintBox* strip = FrequencyStrip();
+    SetStripFont(canvas, TFontStyles() << fsBold);
+    return (strip ? strip->Width() : SpectrumWidth) - canvas->TextWidth("Hz");
+}
+
 std::vector<FrequencyStripLabel> TForm1::FrequencyStripLabels(TCanvas* canvas)
+{
+    std::vector<FrequencyStripLabel> labels = FrequencyStripCandidates(canvas);
+    // Labels that touch read as one ("7001k"): in the order they were made
+    // (decades before the minor labels between them), a label that would
+    // come nearer a kept one than the gap, or run under the unit, is left
+    // out, as a chart leaves out labels it has no room for.
+    const int right = FrequencyUnitLeft(canvas) - FrequencyLabelGap;
+    std::vector<std::pair<int, int>> taken;
+    std::vector<FrequencyStripLabel> kept;
+    for (FrequencyStripLabel& label : labels) {
+        SetStripFont(canvas, label.style);
+        const int left = label.x;
+        const int end = label.x + canvas->TextWidth(label.text);
+        bool clear = left >= 0 && end <= right;
+        for (const auto& [l, e] : taken)
+            clear = clear && (end + FrequencyLabelGap <= l || e + FrequencyLabelGap <= left);
+        if (clear) {
+            taken.emplace_back(left, end);
+            kept.push_back(std::move(label));
+        }
+    }
+    return kept;
+}
+
+std::vector<FrequencyStripLabel> TForm1::FrequencyStripCandidates(TCanvas* canvas)
 {
     std::vector<FrequencyStripLabel> labels;
     // Labels of a zoomed view are true values, set in italics.
@@ -377,7 +414,7 @@ std::vector<FrequencyStripLabel> TForm1::FrequencyStripLabels(TCanvas* canvas)
 void TForm1::DrawFrequencyAxis()
 {
     SpectrumPoints = StrToIntDef(Setting ? Setting->ComboBox3->Text() : String(), 4096);
-    TPaintBox* strip = SpectrumDetached() ? WSpectrum->PaintBox2 : PaintBox2;
+    TPaintBox* strip = FrequencyStrip();
     if (!strip)
         return;
     TCanvas* canvas = strip->Canvas();
@@ -411,9 +448,9 @@ void TForm1::DrawFrequencyAxis()
             canvas->LineTo(m, 0);
         }
     }
+    const int unitLeft = FrequencyUnitLeft(canvas);
     canvas->Font()->SetColor(TColor(0xFF0000));
-    canvas->Font()->SetStyle(TFontStyles() << fsBold);
-    canvas->TextOut(w - canvas->TextWidth("Hz"), 0, "Hz");
+    canvas->TextOut(unitLeft, 0, "Hz");
 }
 
 // --- switches ------------------------------------------------------------------

@@ -124,7 +124,9 @@ double NiceStep(double x)
 
 // Decimals that write multiples of q exactly: 2 for 0.25, 6 for 0.000002;
 // a step with no short decimal form gets three digits below its first.
-int DecimalsFor(double q)
+// noise is how far q may be off (a spacing measured between two large
+// values carries their rounding): digits below it are not the step's.
+int DecimalsFor(double q, double noise = 0)
 {
     q = std::fabs(q);
     if (!(q > 0) || !Finite(q))
@@ -133,10 +135,29 @@ int DecimalsFor(double q)
     const int most = std::min(15, first + 3);
     for (int d = first; d < most; ++d) {
         const double scaled = q * TenTo(d);
-        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled)
+        if (std::fabs(scaled - std::round(scaled)) <= std::max(1e-6 * scaled, noise * TenTo(d)))
             return d;
     }
     return most;
+}
+
+// A linear range no wider than this is flat: its labels could not tell its
+// ends apart (nor could a measured capture's single-precision samples).
+// SetMinMax's own widening of an equal pair stays well inside it.
+bool NearlyFlat(double lo, double hi)
+{
+    return hi - lo <= 1e-9 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
+}
+
+// The range a flat one is shown as: its middle, a unit of its leading digit
+// either side (one for values of one and above, and for zero).
+void WidenFlat(double& lo, double& hi)
+{
+    const double middle = lo / 2 + hi / 2;
+    const double size = std::max(std::fabs(lo), std::fabs(hi));
+    const double unit = size > 1e-9 && size < 1 ? TenTo(std::floor(std::log10(size))) : 1.0;
+    lo = middle - unit;
+    hi = middle + unit;
 }
 
 // A number picture with at least the given decimals, all written.
@@ -391,6 +412,8 @@ TChartAxis::Map TChartAxis::PixelMap() const
             tlo = 0;
         thi = tlo + 1;
         tlo -= 1;
+    } else if (!m.log && NearlyFlat(tlo, thi)) {
+        WidenFlat(tlo, thi);
     }
     const double start = IStartPos(), end = IEndPos();
     m.scale = (end - start) / (thi - tlo);
@@ -422,7 +445,11 @@ std::vector<String> TChartAxis::LabelTexts(const std::vector<double>& values) co
             step = d;
     }
     const bool log = FLogarithmic;
-    const String linear = log || step == 0 ? FFormat : WidenedFormat(FFormat, DecimalsFor(step));
+    double largest = 0;
+    for (double v : values)
+        largest = std::max(largest, std::fabs(v));
+    const double noise = 8 * std::numeric_limits<double>::epsilon() * largest;
+    const String linear = log || step == 0 ? FFormat : WidenedFormat(FFormat, DecimalsFor(step, noise));
     std::vector<String> out;
     out.reserve(values.size());
     for (double v : values)

@@ -673,7 +673,7 @@ void TWinControl::Realign()
     if (FAligning || Destroying())
         return;
     FAligning = true;
-    int left = 0, top = 0, right = ClientWidth(), bottom = ClientHeight();
+    int left = 0, top = 0, right = 0, bottom = 0;
     auto pick = [this](TAlign align) {
         std::vector<TControl*> v;
         for (TControl* c : FControls)
@@ -683,36 +683,54 @@ void TWinControl::Realign()
     };
     auto byTop = [](TControl* a, TControl* b) { return a->Top() < b->Top(); };
     auto byLeft = [](TControl* a, TControl* b) { return a->Left() < b->Left(); };
-
-    auto tops = pick(alTop);
-    std::stable_sort(tops.begin(), tops.end(), byTop);
-    for (TControl* c : tops) {
-        const int h = c->Height();
-        c->SetBounds(left, top, right - left, h);
-        top += h;
+    int moved = 0;
+    auto place = [&moved](TControl* c, int l, int t, int w, int h) {
+        if (l != c->Left() || t != c->Top() || w != c->Width() || h != c->Height()) {
+            ++moved;
+            c->SetBounds(l, t, w, h);
+        }
+    };
+    // An aligned control may change its own size in answer to the pass (a
+    // strip that wraps its rows grows in its OnResize): the pass runs again
+    // with the new sizes until it moves nothing (a few times at most).
+    for (int pass = 0; pass < 4; ++pass) {
+        moved = 0;
+        left = 0;
+        top = 0;
+        right = ClientWidth();
+        bottom = ClientHeight();
+        auto tops = pick(alTop);
+        std::stable_sort(tops.begin(), tops.end(), byTop);
+        for (TControl* c : tops) {
+            const int h = c->Height();
+            place(c, left, top, right - left, h);
+            top += c->Height();
+        }
+        auto bottoms = pick(alBottom);
+        std::stable_sort(bottoms.begin(), bottoms.end(), [&](TControl* a, TControl* b) { return byTop(b, a); });
+        for (TControl* c : bottoms) {
+            const int h = c->Height();
+            place(c, left, bottom - h, right - left, h);
+            bottom -= h;
+        }
+        auto lefts = pick(alLeft);
+        std::stable_sort(lefts.begin(), lefts.end(), byLeft);
+        for (TControl* c : lefts) {
+            const int w = c->Width();
+            place(c, left, top, w, std::max(0, bottom - top));
+            left += w;
+        }
+        auto rights = pick(alRight);
+        std::stable_sort(rights.begin(), rights.end(), [&](TControl* a, TControl* b) { return byLeft(b, a); });
+        for (TControl* c : rights) {
+            const int w = c->Width();
+            place(c, right - w, top, w, std::max(0, bottom - top));
+            right -= w;
+        }
+        for (TControl* c : pick(alClient))
+            place(c, left, top, std::max(0, right - left), std::max(0, bottom - top));
+        if (moved == 0)
+            break;
     }
-    auto bottoms = pick(alBottom);
-    std::stable_sort(bottoms.begin(), bottoms.end(), [&](TControl* a, TControl* b) { return byTop(b, a); });
-    for (TControl* c : bottoms) {
-        const int h = c->Height();
-        c->SetBounds(left, bottom - h, right - left, h);
-        bottom -= h;
-    }
-    auto lefts = pick(alLeft);
-    std::stable_sort(lefts.begin(), lefts.end(), byLeft);
-    for (TControl* c : lefts) {
-        const int w = c->Width();
-        c->SetBounds(left, top, w, std::max(0, bottom - top));
-        left += w;
-    }
-    auto rights = pick(alRight);
-    std::stable_sort(rights.begin(), rights.end(), [&](TControl* a, TControl* b) { return byLeft(b, a); });
-    for (TControl* c : rights) {
-        const int w = c->Width();
-        c->SetBounds(right - w, top, w, std::max(0, bottom - top));
-        right -= w;
-    }
-    for (TControl* c : pick(alClient))
-        c->SetBounds(left, top, std::max(0, right - left), std::max(0, bottom - top));
     FAligning = false;
 }

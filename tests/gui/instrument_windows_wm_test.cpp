@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "generator/GenFun.h"
 #include "gui/GuiFixture.h"
@@ -44,6 +45,47 @@ Placement PlacementOf(const TForm* form)
 }
 
 bool Framed(const TForm* form) { return window_frame::Framed(form->Widget()); }
+
+// Every control a person sees in the window's bottom strip (the counter's
+// options, the voltmeter's measure, unit and boxes) lies whole inside the
+// window's client area and inside the panel that holds it, and no two
+// controls of one panel cover each other.
+void ExpectStripWhole(const TForm* form, const TWinControl* strip, const std::string& when)
+{
+    SCOPED_TRACE(std::string(form->Name()) + " " + when);
+    QWidget* window = form->Widget();
+    const QRect client = window->rect();
+    std::vector<QWidget*> panels = {strip->Widget()};
+    for (QWidget* w : strip->Widget()->findChildren<QWidget*>())
+        panels.push_back(w);
+    int seen = 0;
+    for (QWidget* panel : panels) {
+        if (!panel->isVisible())
+            continue;
+        const QRect inWindow(panel->mapTo(window, QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(client.contains(inWindow))
+            << panel->objectName().toStdString() << " at " << inWindow.x() << "," << inWindow.y() << " "
+            << inWindow.width() << "x" << inWindow.height() << " in " << client.width() << "x" << client.height();
+        std::vector<QWidget*> shown;
+        for (QObject* o : panel->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow())
+                shown.push_back(w);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            ++seen;
+            EXPECT_TRUE(panel->rect().contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " covers " << shown[j]->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(seen, 8);
+}
+
+void ExpectStripsWhole(const std::string& when)
+{
+    ExpectStripWhole(PeakFreq, PeakFreq->Panel1, when);
+    ExpectStripWhole(VoltMeter, VoltMeter->Panel3, when);
+}
 
 }  // namespace
 
@@ -93,6 +135,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
     ASSERT_FALSE(QGuiApplication::primaryScreen() == nullptr);
     ShowMainWindow();
     OpenWindows();
+    ExpectStripsWhole("at the first size");
     // The places a person gave them: moved and sized by hand.
     const Placement chosen[3] = {{60, 520, 420, 190}, {520, 520, 380, 200}, {940, 420, 560, 330}};
     for (int i = 0; i < 3; ++i) {
@@ -118,6 +161,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
             ServeUntil([form, &first, i] { return PlacementOf(form) == first[i]; }, 120);
             EXPECT_EQ(PlacementOf(form), first[i]) << "window " << i << ", restart " << round;
         }
+        ExpectStripsWhole("after restart " + std::to_string(round));
         if (round <= 3)
             if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
                 QGuiApplication::primaryScreen()->grabWindow(0).save(

@@ -268,6 +268,49 @@ TEST_F(BlockPass, WithoutFftOnlyTheCrossModesTransform)
     }
 }
 
+// A stopped scope draws its last block again on a resize and on a change
+// of scale or offset: the picture is the one the block's own pass drew, in
+// every channel mode (the cross modes show the correlation, in "B cross A"
+// engine B's, through channel A's trace alone).
+TEST_F(BlockPass, AStoppedScopeRedrawsThePictureTheBlocksPassDrew)
+{
+    Fft* a = Form1->EngineA;
+    Fft* b = Form1->EngineB;
+    ASSERT_EQ(Form1->CaptureThread, nullptr);
+    auto picture = [] {
+        const QImage* shown = Form1->ScopeBox->Canvas()->Target();
+        return shown ? shown->copy() : QImage();
+    };
+    for (int mode = 0; mode <= 10; ++mode) {
+        // The mode picked as a person picks it.
+        Form1->Channels->SetItemIndex(mode);
+        Form1->ChannelsChange(Form1->Channels);
+        // Two sines of different periods and sizes, so that every trace
+        // differs from the others.
+        for (std::int32_t i = 0; i < Form1->BufferPoints; ++i) {
+            const std::int32_t va = std::int32_t(std::lround(9e8 * std::sin(0.031 * i)));
+            const std::int32_t vb = std::int32_t(std::lround(5e8 * std::sin(0.113 * i + 1)));
+            a->IntBlock[i] = va;
+            b->IntBlock[i] = vb;
+            if (i < a->FftSize) {
+                a->PutSample(i, va);
+                b->PutSample(i, vb);
+            }
+        }
+        Run(mode, false);
+        const QImage live = picture();
+        ASSERT_FALSE(live.isNull()) << "mode " << mode;
+        TCanvas* canvas = Form1->ScopeBox->Canvas();
+        canvas->Brush()->SetColor(TColor(0x0A0B0C));
+        canvas->FillRect(Rect(0, 0, Form1->ScopeBox->Width(), Form1->ScopeBox->Height()));
+        ASSERT_NE(picture(), live) << "mode " << mode;
+        Form1->RedrawScope();
+        EXPECT_TRUE(picture() == live) << "mode " << mode;
+    }
+    Form1->Channels->SetItemIndex(2);
+    Form1->ChannelsChange(Form1->Channels);
+}
+
 TEST_F(BlockPass, VoltmeterReadsThisBlocksStatistics)
 {
     struct Reading {

@@ -226,6 +226,19 @@ TEST_F(ChartFixture, AxisLabelsCarryTheDigitsTheirStepNeeds)
         {0.5, 0.51, 0.001, "0.0", 3},
         {0, 100, 0, "#,##0.####", 0},      // the picture is enough: unchanged
         {-2, 2, 0.5, "#,##0.####", -1},   // "0.5", "1", ...: the picture's own
+        // Spacings measured between large values carry their rounding: the
+        // step's own digits, not three more.
+        {1e6, 1e6 + 0.002, 0, "#,##0.####", -1},
+        {0.0031, 0.0031 + 2e-9, 0, "#,##0.####", 10},
+        // Flat and nearly flat (a capture that varies in its last bits) are
+        // shown a unit of their leading digit either side, in the picture's
+        // own digits: never sixteen of them, never the same label twice.
+        {0.0031, 0.0031, 0, "#,##0.####", -1},
+        {0.0031, 0.0031000000000001, 0, "#,##0.####", -1},
+        {0.0031, 0.0031 + 5e-13, 0, "#,##0.####", -1},
+        {-250, -250 + 1e-8, 0, "#,##0.####", -1},
+        {0, 0, 0, "#,##0.####", -1},
+        {1e6, 1e6 + 1e-7, 0, "#,##0.####", -1},
     };
     const TFormatSettings fs = DisplayFormatSettings();
     TChartAxis* l = chart->LeftAxis();
