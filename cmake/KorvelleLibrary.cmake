@@ -50,6 +50,15 @@ function(korvelle_tests)
     if(_text MATCHES "PrivateServer|SoundServer\\.h")
       set(_lock RESOURCE_LOCK sound_servers)
     endif()
+    # The test run starts twice as many tests as there are processors
+    # (TEST_JOBS in the Makefile): a program that computes is counted for two
+    # of them, one that mostly waits on a sound server for one, so that the
+    # waiting fills processors the computing ones leave idle while no more
+    # computing tests run at once than there are processors.
+    set(_processors PROCESSORS 2)
+    if(_text MATCHES "PULSE_SERVER|KORVELLE_TEST_JACK_SERVER|PrivateServer|SoundServer\\.h")
+      set(_processors PROCESSORS 1)
+    endif()
     gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
       # A hung test fails after fifteen minutes (the slowest, under the
@@ -58,7 +67,7 @@ function(korvelle_tests)
       # test files, so a second "A;B" entry would pair every later property
       # with the wrong value (leak checks are the address sanitizer's
       # default here anyway).
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${_lock}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${_lock} ${_processors}
       DISCOVERY_TIMEOUT 300)
   endforeach()
 endfunction()
