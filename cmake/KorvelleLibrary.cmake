@@ -97,8 +97,8 @@ endfunction()
 # Precompiled headers, for the clang builds (the fuzz targets' tree). The
 # libraries and the program read the same standard library and Qt headers
 # in nearly every source file; one header made of them is compiled once
-# (korvelle_pch) and every library reuses it, which takes a fifth to a third
-# off each source's compile under clang. Clang takes a precompiled header
+# (korvelle_pch) and every library reuses it, which takes two fifths off the
+# processor time of the fuzz targets' build. Clang takes a precompiled header
 # only under the very macros it was made with, so a user links what the
 # header target links (Qt's definitions, -fPIC). Under GCC 12 loading the
 # header costs more than parsing what most sources read, and GCC then warns
