@@ -5,6 +5,11 @@ BENCH_BUILD?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
+# Test slots: twice the processors. A computing test takes two slots, one
+# that mostly waits on an X server or a sound server one (PROCESSORS, set
+# where the tests are declared), so waiting tests run beside as many
+# computing ones as there are processors.
+TEST_JOBS  ?= $(shell echo $$(( 2 * $$(nproc) )))
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 # A compiler cache, where the machine has one, makes a second build (or a
 # CI machine that keeps its cache) take minutes less; a fresh machine
@@ -46,7 +51,7 @@ WITH_JACK = KORVELLE_TEST_JACK_SERVER=$$(./scripts/jack-test-server.sh start $(J
 
 test: build
 	$(WITH_PULSE); $(WITH_JACK); \
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) || rc=$$?; \
 	./scripts/jack-test-server.sh stop $(JACK_DIR); ./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 # The sanitizer build holds what its test run executes and nothing more
@@ -64,7 +69,7 @@ sanitize: sanitize-build
 	# allocation made the run seven times slower.
 	$(WITH_PULSE); export ALSA_CONFIG_PATH=$$(./scripts/alsa-test-config.sh $(PULSE_DIR)-alsa); \
 	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || rc=$$?; \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS) || rc=$$?; \
 	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 
 bench: deps

@@ -1,8 +1,8 @@
-# korvelle_library(NAME <target> [DEPS <targets>...])
+# korvelle_library(NAME <target> [DEPS <targets>...] [NO_PCH])
 # A library made of every .cpp in the calling folder. Adding a source file
 # needs no edit here; re-run CMake (the glob is checked at build time).
 function(korvelle_library)
-  cmake_parse_arguments(KL "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(KL "NO_PCH" "NAME" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(_sources AND KORVELLE_SHARED_CORE)
@@ -11,6 +11,7 @@ function(korvelle_library)
     set_property(TARGET ${KL_NAME}_objects PROPERTY POSITION_INDEPENDENT_CODE ON)
     target_include_directories(${KL_NAME}_objects PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${KL_NAME}_objects PUBLIC ${KORVELLE_SYSTEM_LIBS})
+    korvelle_use_pch(${KL_NAME}_objects korvelle_pch)
     set_property(GLOBAL APPEND PROPERTY KORVELLE_CORE_PARTS ${KL_NAME}_objects)
     add_library(${KL_NAME} INTERFACE)
     target_include_directories(${KL_NAME} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
@@ -19,6 +20,9 @@ function(korvelle_library)
     add_library(${KL_NAME} STATIC ${_sources} ${_headers})
     target_include_directories(${KL_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${KL_NAME} PUBLIC ${KL_DEPS})
+    if(NOT KL_NO_PCH)
+      korvelle_use_pch(${KL_NAME} korvelle_pch)
+    endif()
   else()
     add_library(${KL_NAME} INTERFACE)
     target_include_directories(${KL_NAME} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
@@ -50,6 +54,15 @@ function(korvelle_tests)
     if(_text MATCHES "PrivateServer|SoundServer\\.h")
       set(_lock RESOURCE_LOCK sound_servers)
     endif()
+    # The test run starts twice as many tests as there are processors
+    # (TEST_JOBS in the Makefile): a program that computes is counted for two
+    # of them, one that mostly waits on a sound server for one, so that the
+    # waiting fills processors the computing ones leave idle while no more
+    # computing tests run at once than there are processors.
+    set(_processors PROCESSORS 2)
+    if(_text MATCHES "PULSE_SERVER|KORVELLE_TEST_JACK_SERVER|PrivateServer|SoundServer\\.h")
+      set(_processors PROCESSORS 1)
+    endif()
     gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
       # A hung test fails after fifteen minutes (the slowest, under the
@@ -58,7 +71,7 @@ function(korvelle_tests)
       # test files, so a second "A;B" entry would pair every later property
       # with the wrong value (leak checks are the address sanitizer's
       # default here anyway).
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${_lock}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${_lock} ${_processors}
       DISCOVERY_TIMEOUT 300)
   endforeach()
 endfunction()
@@ -79,4 +92,43 @@ function(korvelle_core_library)
   include(GNUInstallDirs)
   install(TARGETS korvelle_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}" PARENT_SCOPE)
+endfunction()
+
+# Precompiled headers, for the clang builds (the fuzz targets' tree). The
+# libraries and the program read the same standard library and Qt headers
+# in nearly every source file; one header made of them is compiled once
+# (korvelle_pch) and every library reuses it, which takes two fifths off the
+# processor time of the fuzz targets' build. Clang takes a precompiled header
+# only under the very macros it was made with, so a user links what the
+# header target links (Qt's definitions, -fPIC). Under GCC 12 loading the
+# header costs more than parsing what most sources read, and GCC then warns
+# inside libstdc++'s string code as if it were the project's: there the
+# option is off by default.
+set(KORVELLE_PCH_HEADERS
+  <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
+  <memory> <mutex> <optional> <sstream> <string> <unordered_map> <vector>
+  <QColor> <QFont> <QImage> <QString>)
+
+# korvelle_pch_target(NAME <target> LIBS <targets>... HEADERS <headers>...)
+function(korvelle_pch_target)
+  cmake_parse_arguments(KP "" "NAME" "LIBS;HEADERS" ${ARGN})
+  if(NOT KORVELLE_PCH)
+    return()
+  endif()
+  set(_src ${CMAKE_CURRENT_BINARY_DIR}/${KP_NAME}.cpp)
+  file(CONFIGURE OUTPUT ${_src} CONTENT "// The precompiled header's own translation unit.\n")
+  add_library(${KP_NAME} OBJECT ${_src})
+  set_property(TARGET ${KP_NAME} PROPERTY POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${KP_NAME} PRIVATE ${KP_LIBS})
+  target_precompile_headers(${KP_NAME} PRIVATE ${KP_HEADERS})
+  set_property(TARGET ${KP_NAME} PROPERTY KORVELLE_PCH_LIBS ${KP_LIBS})
+endfunction()
+
+# korvelle_use_pch(<target> <pch target>)
+function(korvelle_use_pch target pch)
+  if(KORVELLE_PCH AND TARGET ${pch})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+    get_target_property(_libs ${pch} KORVELLE_PCH_LIBS)
+    target_link_libraries(${target} PRIVATE ${_libs})
+  endif()
 endfunction()

@@ -6,6 +6,7 @@
 #include "GeneratorTestSupport.h"
 #include "engine/Global_var.h"
 #include "generator/TaskGF.h"
+#include "support/Repeats.h"
 #include "win/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ TEST_F(GenFunTest, StreamingOnAndOffLeaveNothingBehind)
     TGenFun& g = Open();
     // Each Off plays what is queued and a fade before the stream closes.
     ClockRunner clock(static_cast<int>(DatiGeneratore.FreqCampGen), nullptr, 4096);
-    for (int cycle = 0; cycle < 1000; ++cycle) {
+    for (int cycle = 0; cycle < Repeats(1000); ++cycle) {
         g.OnOffClick(nullptr);
         ASSERT_NE(g.GenThread, nullptr);
         ASSERT_TRUE(g.IsGenerating());

@@ -4,14 +4,11 @@
 #include "CaptureFixture.h"
 
 #include "engine/Recorder.h"
+#include "support/Repeats.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t TotalBlocks = 2000;
-#else
-constexpr std::uint64_t TotalBlocks = 10000;
-#endif
+constexpr std::uint64_t TotalBlocks = UnderSanitizers ? 2000 : 10000;
 constexpr int Cycles = 10;
 
 using CaptureSoak = CaptureFixture;

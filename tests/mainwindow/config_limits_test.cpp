@@ -16,6 +16,7 @@
 
 #include "settings/ConfigFile.h"
 #include "settings/ConfigLimits.h"
+#include "support/Repeats.h"
 #include "vcl/Forms.h"
 #include "win/MMSystem.h"
 
@@ -36,21 +37,13 @@ double ResidentMB()
 // may take while capturing (200 MB), with room for the test program itself.
 // The address sanitizer's shadow memory and its quarantine of freed blocks
 // take several times as much; a file that asks for gigabytes still shows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double BudgetMB = 1500;
-#else
-constexpr double BudgetMB = 260;
-#endif
+constexpr double BudgetMB = UnderSanitizers ? 1500 : 260;
 
 // Under the sanitizers a file load takes a second, so each extreme there
 // loads every fifth key, shifted by one per extreme: every key is still
 // loaded once, at one of the extremes. The full table runs in the normal
 // build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t KeyStride = 5;
-#else
-constexpr std::size_t KeyStride = 1;
-#endif
+constexpr std::size_t KeyStride = UnderSanitizers ? 5 : 1;
 
 std::vector<const TConfigKey*> NumericKeys()
 {

@@ -9,6 +9,7 @@
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "settings/Settings.h"
+#include "support/Repeats.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -242,7 +243,7 @@ TEST_F(DaCapture, RestartingCaptureWhileATableIsBuilt)
     ASSERT_EQ(Form1->TimeDivisionA, -4);
     Form1->DAchA->SetChecked(true);
     int buildsInterrupted = 0;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < Repeats(1000); ++round) {
         Press();
         ASSERT_TRUE(Form1->Capturing) << round;
         const std::uint64_t before = Blocks();
