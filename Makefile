@@ -5,11 +5,11 @@ BENCH_BUILD?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
-# Test slots: twice the processors. A computing test takes two slots, one
-# that mostly waits on an X server or a sound server one (PROCESSORS, set
-# where the tests are declared), so waiting tests run beside as many
-# computing ones as there are processors.
-TEST_JOBS  ?= $(shell echo $$(( 2 * $$(nproc) )))
+# Test slots: twice the build jobs (the processors by default). A computing
+# test takes two slots, one that mostly waits on an X server or a sound
+# server one (PROCESSORS, set where the tests are declared), so waiting tests
+# run beside as many computing ones as there are processors.
+TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) )))
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 # A compiler cache, where the machine has one, makes a second build (or a
 # CI machine that keeps its cache) take minutes less; a fresh machine
