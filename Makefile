@@ -38,14 +38,18 @@ package: build
 
 # The real-sound-server tests reach a PulseAudio daemon started for the run
 # (scripts/pulse-test-server.sh); where none can start they skip and say why.
-PULSE_DIR ?= /tmp/korvelle-test-pulse-$(shell id -u)
+# The servers' folders are named after the checkout as well as the user, so
+# that test runs of two checkouts at once neither share a daemon nor stop
+# each other's when they end.
+RUN_TAG   := $(shell id -u)-$(shell printf '%s' '$(CURDIR)' | cksum | cut -d' ' -f1)
+PULSE_DIR ?= /tmp/korvelle-test-pulse-$(RUN_TAG)
 WITH_PULSE = PULSE_SERVER=$$(./scripts/pulse-test-server.sh start $(PULSE_DIR)); export PULSE_SERVER; \
 	echo "test sound server: $${PULSE_SERVER:-none}"; rc=0
 
 # A JACK server on its dummy driver joins the plain test run (not the
 # sanitizer run, whose ALSA configuration leaves the JACK plug-in out); only
 # the tests that read KORVELLE_TEST_JACK_SERVER meet it.
-JACK_DIR ?= /tmp/korvelle-test-jack-$(shell id -u)
+JACK_DIR ?= /tmp/korvelle-test-jack-$(RUN_TAG)
 WITH_JACK = KORVELLE_TEST_JACK_SERVER=$$(./scripts/jack-test-server.sh start $(JACK_DIR)); export KORVELLE_TEST_JACK_SERVER; \
 	echo "test JACK server: $${KORVELLE_TEST_JACK_SERVER:-none}"
 
