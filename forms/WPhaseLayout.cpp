@@ -1,5 +1,7 @@
 #include "forms/WPhaseLayout.h"
 
+#include <algorithm>
+
 #include "forms/LayoutBuilder.h"
 
 using namespace layout_builder;
@@ -9,6 +11,11 @@ namespace {
 // The window as designed: 750 x 394 outside, at (230, 218).
 constexpr int ClientW = 742;
 constexpr int ClientH = 360;
+// The input list as designed, and what a list needs beside its text: the
+// frame, the text's margins and the arrow button.
+constexpr int InputLeft = 309;
+constexpr int InputDesignedWidth = 66;
+constexpr int ListChrome = 32;
 
 }  // namespace
 
@@ -48,9 +55,9 @@ TWPhaseLayout::TWPhaseLayout(TComponent* owner) : TForm(owner)
     UpDown2 = UpDown(this, GroupBox2, "UpDown2", 0, 360, 0, 3, 13, 15, 17);
     Label3 = Label(this, GroupBox2, "Label3", "0", 19, 15, 20);
     Button2 = Button(this, ToolBar1, "Button2", "Reset", 270, 5, 38);
-    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", 309, 8, 66, 16);
+    Label4 = Label(this, ToolBar1, "Label4", "Monte Carlo", InputLeft, 8, 66, 16);
     Label4->SetFontBold(true);
-    Input = List(this, ToolBar1, "Input", {}, -1, 309, 5, 66);
+    Input = List(this, ToolBar1, "Input", {}, -1, InputLeft, 5, InputDesignedWidth);
     FreqList = List(this, ToolBar1, "FreqList", {}, -1, 376, 5, 66);
     FreqList->SetDropDownCount(40);
     // Wide enough for "A-B = -359.9999 deg".
@@ -58,6 +65,18 @@ TWPhaseLayout::TWPhaseLayout(TComponent* owner) : TForm(owner)
     PhaseDiff->SetCaption("R - L  deg");
     PhaseDiff->SetColor(clSilver);
     PhaseDiff->SetVisible(false);
+    for (TControl* c : std::initializer_list<TControl*>{Label1, ComboBox1, CheckBox1, Button1, GroupBox1, GroupBox2,
+                                                         Button2, Label4, Input, FreqList, PhaseDiff})
+        DesignedPlaces.push_back({c, c->Left(), c->Top()});
+    FlowToolStrip();
+    ToolBar1->OnResize = [this](TObject*) {
+        if (StripFlow)
+            StripFlow->Arrange();
+    };
+    // At its least width the strip takes three rows, and the plot keeps
+    // room for a few degree rows.
+    Constraints()->SetMinWidth(360);
+    Constraints()->SetMinHeight(260);
 
     // Designed hidden: only the zoomed X-axis modes show it.
     Panel10 = PlainPanel(this, this, "Panel10", alBottom, 15, false);
@@ -95,6 +114,41 @@ TWPhaseLayout::TWPhaseLayout(TComponent* owner) : TForm(owner)
     ALL->SetVisible(false);
 
     BindEvents();
+}
+
+void TWPhaseLayout::FlowToolStrip()
+{
+    // Narrower than the strip, the controls wrap group by group; the
+    // "Monte Carlo" label shares the input list's place.
+    StripFlow = std::make_unique<TToolStripFlow>(ToolBar1, 32);
+    StripFlow->AddGroup({Label1, ComboBox1});
+    for (TControl* c : std::initializer_list<TControl*>{CheckBox1, Button1, GroupBox1, GroupBox2, Button2})
+        StripFlow->AddGroup({c});
+    StripFlow->AddGroup({Label4, Input});
+    StripFlow->AddGroup({FreqList});
+    StripFlow->AddGroup({PhaseDiff});
+}
+
+void TWPhaseLayout::FitInputToEntries()
+{
+    // Measured with the controls' own face and size.
+    TBitmap probe;
+    int text = 0;
+    for (int i = 0; i < Input->Items()->Count(); ++i)
+        text = std::max(text, probe.Canvas()->TextWidth(Input->Items()->Strings(i)));
+    const int width = std::max(InputDesignedWidth, text + ListChrome);
+    // The flow is rebuilt from the designed places, those after the list
+    // moved along by what it grew, and wraps the strip again.
+    const int grown = width - InputDesignedWidth;
+    StripFlow.reset();
+    for (const DesignedPlace& p : DesignedPlaces) {
+        p.control->SetLeft(p.left + (p.left > InputLeft ? grown : 0));
+        p.control->SetTop(p.top);
+    }
+    Input->SetWidth(width);
+    ToolBar1->SetHeight(32);
+    FlowToolStrip();
+    StripFlow->Arrange();
 }
 
 TWPhaseLayout::~TWPhaseLayout()

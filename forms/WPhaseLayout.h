@@ -4,6 +4,10 @@
 // and the A-B readout), the level-threshold bar on the left, the plot with
 // its degree strip on the right and its frequency strip below, and the
 // X-position bar of the zoomed X-axis modes at the bottom.
+#include <memory>
+#include <vector>
+
+#include "forms/LayoutExtras.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -35,6 +39,10 @@ public:
     TComboBox* FreqList = nullptr;
     TPanel* PhaseDiff = nullptr;  // the A-B readout, hidden until a bin is chosen
 
+    // Widens the input list to its widest entry (never below its designed
+    // width), moves the controls after it along, and wraps the strip again.
+    void FitInputToEntries();
+
     // Level threshold.
     TPanel* Panel2 = nullptr;
     TTrackBar* PhaseThreshold = nullptr;
@@ -62,6 +70,15 @@ public:
     TMenuItem* Help1 = nullptr;
 
 protected:
+    // Rows of the tool strip in a window too narrow for one.
+    std::unique_ptr<TToolStripFlow> StripFlow;
+    struct DesignedPlace {
+        TControl* control;
+        int left, top;
+    };
+    std::vector<DesignedPlace> DesignedPlaces;
+    void FlowToolStrip();
+
     virtual void FormCreate(TObject* /*Sender*/) {}
     virtual void FormShow(TObject* /*Sender*/) {}
     virtual void FormHide(TObject* /*Sender*/) {}

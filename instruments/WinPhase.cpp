@@ -162,6 +162,16 @@ TWPhase::TWPhase(TComponent* owner) : TWPhaseLayout(owner)
     CursorActive = false;
     YZoom = 1;
     ALL->SetAutoSize(true);
+    {
+        // The degree strip holds its widest label and its title whole.
+        TCanvas* c = PaintBox3->Canvas();
+        UseDegreeFont(c, false);
+        int needed = 2 + c->TextWidth("-360.00") + 1;
+        UseDegreeFont(c, true);
+        needed = std::max(needed, c->TextWidth("Degree") + 4);
+        if (needed > Panel4->Width())
+            Panel4->SetWidth(needed);
+    }
 
     const TForm1* f = Main();
     SetPoints(f ? f->FftSize : 0);
@@ -596,23 +606,48 @@ void TWPhase::DrawGrid(TCanvas* canvas, bool logarithmic)
     }
 }
 
+void TWPhase::UseDegreeFont(TCanvas* c, bool title)
+{
+    // The window's 11-pixel font; the title in bold blue.
+    c->Font()->SetHeight(-11);
+    c->Font()->SetColor(title ? TColor(0xFF0000) : clBlack);
+    c->Font()->SetStyle(title ? TFontStyles() << fsBold : TFontStyles());
+}
+
 void TWPhase::DrawDegreeScale()
 {
     TCanvas* c = PaintBox3->Canvas();
     const int h = Panel1->Height();
     const int ws = PaintBox3->Width();
     PixelsPerDegree = h * YZoom / DegreeSpan;
-    // The window's 11-pixel font: labels stand 6 pixels above their rows.
-    c->Font()->SetHeight(-11);
-    const int o = -11 / 2 - 1;
-    c->Font()->SetColor(clBlack);
-    c->Font()->SetStyle(TFontStyles());
     c->Brush()->SetColor(TColor(0xF0CAA6));
     c->Brush()->SetStyle(bsSolid);
     c->FillRect(Rect(0, 0, std::max(Panel1->Width(), ws), h));
+    DegreeTextBoxes.clear();
+
+    // The title at the top right, two pixels in from the edge (a bold
+    // glyph may reach a pixel past its advance); each label
+    // stands 6 pixels above its row, moved inside the strip at its ends,
+    // and is left out where it would run into the title or a label nearer
+    // the centre row.
+    auto place = [&](int x, int y, const String& text) {
+        const TRect box = Rect(x, y, x + c->TextWidth(text), y + c->TextHeight(text));
+        if (box.Left < 0 || box.Top < 0 || box.Right > ws || box.Bottom > h)
+            return;
+        for (const TRect& other : DegreeTextBoxes)
+            if (box.Left < other.Right && other.Left < box.Right && box.Top < other.Bottom && other.Top < box.Bottom)
+                return;
+        c->TextOut(x, y, text);
+        DegreeTextBoxes.push_back(box);
+    };
+    UseDegreeFont(c, true);
+    place(std::max(0, ws - 2 - c->TextWidth("Degree")), 0, "Degree");
+    UseDegreeFont(c, false);
+    const int th = c->TextHeight("0");
+    auto label = [&](int row, const String& text) { place(2, std::clamp(row - 6, 0, h - th), text); };
 
     const double centre = StartDegrees - 180;
-    c->TextOut(2, Trunc(h / 2.0 + centre * PixelsPerDegree + o), Fixed(0, 2));
+    label(Trunc(h / 2.0 + centre * PixelsPerDegree), Fixed(0, 2));
     const double e = 360.0 / Divisions;
     const double step = DegreeSpan / Divisions;
     int u = 0, v = 0;
@@ -621,12 +656,11 @@ void TWPhase::DrawDegreeScale()
             break;
         u = Trunc(h / 2.0 - (i * e - centre) * PixelsPerDegree);
         v = Trunc(h / 2.0 + (i * e + centre) * PixelsPerDegree);
-        c->TextOut(2, u + o, Fixed(step * i, 2));
-        c->TextOut(2, v + o, Fixed(-step * i, 2));
+        if (u >= 0)
+            label(u, Fixed(step * i, 2));
+        if (v <= h)
+            label(v, Fixed(-step * i, 2));
     }
-    c->Font()->SetColor(TColor(0xFF0000));
-    c->Font()->SetStyle(TFontStyles() << fsBold);
-    c->TextOut(ws - c->TextWidth("Degree"), 0, "Degree");
 }
 
 String TWPhase::FormatFrequencyLabel(bool reset, float f)
@@ -638,6 +672,11 @@ String TWPhase::FormatFrequencyLabel(bool reset, float f)
 
 void TWPhase::StripText(TCanvas* canvas, int x, const String& text)
 {
+    // Two pixels in from the strip's left edge, where the first label of a
+    // linear axis would otherwise lose its first column.
+    x = std::max(x, 2);
+    if (x + canvas->TextWidth(text) > FrequencyLabelLimit)
+        return;
     canvas->TextOut(x, 1, text);
     FrequencyLabels.push_back({x, text});
 }
@@ -658,6 +697,12 @@ void TWPhase::DrawFrequencyScale()
     c->FillRect(Rect(0, 0, ws, PaintBox2->Height()));
     c->Pen()->SetColor(clBlack);
     c->Pen()->SetStyle(psSolid);
+    {
+        // Labels end two pixels before the title.
+        c->Font()->SetStyle(TFontStyles() << fsBold);
+        FrequencyLabelLimit = ws - 2 - c->TextWidth("Hz") - 2;
+        c->Font()->SetStyle(plain);
+    }
     if (f) {
         const LogRange range(f->SpectrumLowHz, f->SpectrumHighHz);
         f->SpectrumSpanHz = range.fmax / range.fmin;
@@ -672,7 +717,7 @@ void TWPhase::DrawFrequencyScale()
     }
     c->Font()->SetColor(TColor(0xFF0000));
     c->Font()->SetStyle(TFontStyles() << fsBold);
-    c->TextOut(ws - c->TextWidth("Hz"), 0, "Hz");
+    c->TextOut(ws - 2 - c->TextWidth("Hz"), 0, "Hz");
 }
 
 void TWPhase::LogLabels(TCanvas* c, double fmin, double d, int width)

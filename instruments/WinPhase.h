@@ -136,6 +136,9 @@ public:
         String text;
     };
     std::vector<StripLabel> FrequencyLabels;
+    // Where the last DrawDegreeScale wrote its title and labels, title first:
+    // each whole inside the degree strip, none over another.
+    std::vector<TRect> DegreeTextBoxes;
 
     // --- readouts and controls ---------------------------------------------------
     void TrackCursorZoomed(TShiftState Shift, int X, int Y);
@@ -205,7 +208,12 @@ private:
     void LogLabels(TCanvas* canvas, double fmin, double d, int width);
     void OctaveLabels(TCanvas* canvas, int width);
     void LinearLabels(TCanvas* canvas, int width);
+    // Writes a frequency label whole inside the strip, left of the "Hz"
+    // title (FrequencyLabelLimit); a label that cannot be is left out.
     void StripText(TCanvas* canvas, int x, const String& text);
+    int FrequencyLabelLimit = 0;
+    // The degree strip's fonts: its labels', or its title's.
+    static void UseDegreeFont(TCanvas* canvas, bool title);
 
     // The last spectrum handed over, replayed when the plot is repainted
     // while capture is stopped; cleared whenever the engines are rebound.

@@ -504,6 +504,7 @@ void TWPhase::FormShow(TObject* /*Sender*/)
         Input->Items()->Assign(*f->Input->Items());
         Input->SetItemIndex(f->Input->ItemIndex());
         Input->SetEnabled(f->Input->Enabled());
+        FitInputToEntries();
         On1->SetChecked(f->Capturing);
     }
     if (Setting) {

@@ -4,8 +4,11 @@
 // The phase window's tool strip shows whole at the default size. Windows
 // centred on the main window stay there once framed and activated.
 // With KORVELLE_SHOT_DIR set, the screen after each restart is saved there.
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -22,6 +25,7 @@
 #include "instruments/WinPhase.h"
 #include "mainwindow/ViewWave.h"
 #include "settings/Settings.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -85,6 +89,103 @@ void ExpectStripsWhole(const std::string& when)
 {
     ExpectStripWhole(PeakFreq, PeakFreq->Panel1, when);
     ExpectStripWhole(VoltMeter, VoltMeter->Panel3, when);
+}
+
+// Pixels of one colour on a canvas of the given size.
+int CountColour(TCanvas* canvas, int width, int height, TColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            n += canvas->Pixels(x, y) == colour;
+    return n;
+}
+
+// The pixels a title written alone takes in its font: all of them show in
+// the strip when it is whole and nothing is written over it.
+int TitlePixels(const String& text, int height)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(200, 40);
+    TCanvas* c = bitmap.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, 200, 40));
+    c->Font()->SetHeight(height);
+    c->Font()->SetStyle(TFontStyles() << fsBold);
+    c->Font()->SetColor(TColor(0xFF0000));
+    c->TextOut(10, 10, text);
+    return CountColour(c, 200, 40, TColor(0xFF0000));
+}
+
+// The phase window's scales as a person sees them: no text pixel on the
+// edges of the degree strip, nor on the frequency strip's left, right and
+// bottom edges (ticks hang from its top); both titles whole and not written
+// over; the degree texts inside the strip and apart.
+void ExpectPhaseScalesWhole(const std::string& when)
+{
+    SCOPED_TRACE("phase window " + when);
+    WPhase->RedrawScales();
+    struct Strip {
+        TPaintBox* box;
+        TColor background;
+        bool topToo;
+        const char* title;
+        int fontHeight;
+    };
+    for (const Strip& s : {Strip{WPhase->PaintBox3, TColor(0xF0CAA6), true, "Degree", -11},
+                           Strip{WPhase->PaintBox2, clGray, false, "Hz", 10}}) {
+        TCanvas* c = s.box->Canvas();
+        const int w = s.box->Width(), h = s.box->Height();
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        std::vector<TPoint> edge;
+        for (int y = 0; y < h; ++y)
+            for (int x : {0, w - 1})
+                edge.push_back(Point(x, y));
+        for (int x = 0; x < w; ++x) {
+            edge.push_back(Point(x, h - 1));
+            if (s.topToo)
+                edge.push_back(Point(x, 0));
+        }
+        int written = 0;
+        std::string first;
+        for (const TPoint& p : edge)
+            if (c->Pixels(p.x, p.y) != s.background && written++ == 0)
+                first = std::to_string(p.x) + "," + std::to_string(p.y);
+        EXPECT_EQ(written, 0) << s.title << " strip " << w << "x" << h << ", text on its edge first at " << first;
+        EXPECT_EQ(CountColour(c, w, h, TColor(0xFF0000)), TitlePixels(s.title, s.fontHeight)) << s.title;
+    }
+    const auto& boxes = WPhase->DegreeTextBoxes;
+    EXPECT_GE(boxes.size(), 4u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TRect& a = boxes[i];
+        EXPECT_TRUE(a.Left >= 0 && a.Top >= 0 && a.Right <= WPhase->PaintBox3->Width() &&
+                    a.Bottom <= WPhase->PaintBox3->Height())
+            << "text " << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            const TRect& b = boxes[j];
+            EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+                << "text " << i << " over text " << j;
+        }
+    }
+}
+
+// The input list shows each of its entries whole in its text field, and the
+// tool strip holds every control whole.
+void ExpectPhaseInputsWhole(const std::string& when)
+{
+    SCOPED_TRACE("phase window " + when);
+    auto* list = static_cast<QComboBox*>(WPhase->Input->Widget());
+    ASSERT_GT(list->count(), 0);
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(i)), field.width())
+            << list->itemText(i).toStdString() << " in " << field.width();
+    EXPECT_GE(gui_checks::ExpectControlsWhole(WPhase->ToolBar1), 9);
 }
 
 }  // namespace
@@ -172,6 +273,38 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
 // At its default size (563 wide outside) the phase window shows every control
 // of its tool strip whole, the phase difference too once a frequency is
 // picked, with its widest reading inside its frame.
+// The phase window's scales and its input list show whole at its first
+// size, at the size a person gave it (after a restart) and at its smallest.
+TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseScalesAndInputListShowWholeAtEverySize)
+{
+    ShowMainWindow();
+    OpenWindows();
+    ExpectPhaseScalesWhole("at the first size");
+    ExpectPhaseInputsWhole("at the first size");
+    WPhase->SetBounds(300, 300, 560, 330);
+    Settle();
+    ASSERT_TRUE(ServeUntil([] { return PlacementOf(WPhase).width == 560; }, 120)) << PlacementOf(WPhase);
+    Restart();
+    OpenWindows();
+    ServeUntil([] { return PlacementOf(WPhase).width == 560; }, 120);
+    ASSERT_EQ(PlacementOf(WPhase).width, 560);
+    ExpectPhaseScalesWhole("at its saved size");
+    ExpectPhaseInputsWhole("at its saved size");
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-saved-size.png"));
+    WPhase->SetBounds(300, 300, 10, 10);
+    Settle();
+    const int least = WPhase->Constraints()->MinWidth();
+    // The window manager keeps it within a frame's width of the least size.
+    ASSERT_TRUE(ServeUntil([least] { return WPhase->Width() <= least + 8; }, 120))
+        << WPhase->Width() << " least " << least;
+    Settle();
+    ExpectPhaseScalesWhole("at its smallest size");
+    ExpectPhaseInputsWhole("at its smallest size");
+    if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-smallest-size.png"));
+}
+
 TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDefaultWidth)
 {
     ShowMainWindow();

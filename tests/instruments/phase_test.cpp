@@ -547,8 +547,9 @@ TEST_F(Phase, ZoomedCursorNamesItsBinsOrSaysOutOfRange)
 
 TEST_F(Phase, ColumnListingStopsAfter31Lines)
 {
-    // A 20-pixel plot over 0 .. 20000 Hz: 100 bins of 10 Hz per column.
-    w->SetClientWidth(17 + 49 + 20);
+    // A 20-pixel plot over 0 .. 20000 Hz: 100 bins of 10 Hz per column. The
+    // window allows no such width: the degree strip takes the rest.
+    w->Panel4->SetWidth(w->Panel4->Width() + w->Panel1->Width() - 20);
     ASSERT_EQ(w->Panel1->Width(), 20);
     for (int k = 1; k < 1000; ++k)
         SetBin(a, k, 0.1 * k - 50);
