@@ -60,11 +60,16 @@ void TToolStripFlow::Arrange()
             shift = 0;
             rowStarted = false;
         }
-        if (rowStarted && g.right + shift > width - margin) {
+        // A hidden group takes no room: it starts no row of its own (its
+        // controls keep their place in the flow for when it shows, which
+        // arranges the strip again).
+        const bool shown = std::any_of(g.places.begin(), g.places.end(),
+                                       [](const Place& p) { return p.control->Visible(); });
+        if (shown && rowStarted && g.right + shift > width - margin) {
             shift = margin - g.left;
             ++row;
         }
-        rowStarted = true;
+        rowStarted = rowStarted || shown;
         for (const Place& p : g.places) {
             p.control->SetLeft(p.left + shift);
             p.control->SetTop(p.top + row * FRowHeight);

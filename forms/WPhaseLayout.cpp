@@ -151,6 +151,15 @@ void TWPhaseLayout::FitInputToEntries()
     StripFlow->Arrange();
 }
 
+void TWPhaseLayout::ShowPhaseDiff(bool shown)
+{
+    if (PhaseDiff->Visible() == shown)
+        return;
+    PhaseDiff->SetVisible(shown);
+    if (StripFlow)
+        StripFlow->Arrange();
+}
+
 TWPhaseLayout::~TWPhaseLayout()
 {
     BeforeDestruction();

@@ -78,6 +78,8 @@ protected:
     };
     std::vector<DesignedPlace> DesignedPlaces;
     void FlowToolStrip();
+    // Shows or hides the phase difference and wraps the strip again.
+    void ShowPhaseDiff(bool shown);
 
     virtual void FormCreate(TObject* /*Sender*/) {}
     virtual void FormShow(TObject* /*Sender*/) {}

@@ -248,7 +248,7 @@ void TWPhase::ShowPhaseDifference()
 
 void TWPhase::FreqListChange(TObject* /*Sender*/)
 {
-    PhaseDiff->SetVisible(FreqList->ItemIndex() > 0);
+    ShowPhaseDiff(FreqList->ItemIndex() > 0);
 }
 
 void TWPhase::EnableReadout()
@@ -256,14 +256,14 @@ void TWPhase::EnableReadout()
     FreqList->SetEnabled(true);
     PhaseDiff->SetEnabled(true);
     if (FreqList->ItemIndex() > 0)
-        PhaseDiff->SetVisible(true);
+        ShowPhaseDiff(true);
 }
 
 void TWPhase::DisableReadout()
 {
     FreqList->SetEnabled(false);
     PhaseDiff->SetEnabled(false);
-    PhaseDiff->SetVisible(false);
+    ShowPhaseDiff(false);
 }
 
 void TWPhase::ApplyChannelMode(int channelMode)

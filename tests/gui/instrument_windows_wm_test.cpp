@@ -290,6 +290,24 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseScalesAndInputListShowWhole
     ASSERT_EQ(PlacementOf(WPhase).width, 560);
     ExpectPhaseScalesWhole("at its saved size");
     ExpectPhaseInputsWhole("at its saved size");
+    // The hidden phase difference takes no row of the strip; picked, it shows
+    // whole, on a row of its own if need be, and hidden again the row goes.
+    const int oneRow = WPhase->ToolBar1->Height();
+    WPhase->FreqList->Items()->Clear();
+    WPhase->FreqList->Items()->Add("None");
+    WPhase->FreqList->Items()->Add("20480.00");
+    for (int entry : {1, 0}) {
+        WPhase->FreqList->SetItemIndex(entry);
+        WPhase->FreqListChange(WPhase->FreqList);
+        WPhase->PhaseDiff->SetCaption("A-B = -359.9999 deg");
+        Settle();
+        EXPECT_EQ(WPhase->PhaseDiff->Visible(), entry == 1);
+        gui_checks::ExpectControlsWhole(WPhase->ToolBar1);
+        if (entry == 0) {
+            EXPECT_EQ(WPhase->ToolBar1->Height(), oneRow);
+        }
+    }
+    EXPECT_EQ(oneRow, 32) << "one row of the strip at 560 px";
     if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("phase-saved-size.png"));
     WPhase->SetBounds(300, 300, 10, 10);
@@ -316,7 +334,8 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseToolStripShowsWholeAtTheDef
     WPhase->FreqList->Items()->Add("None");
     WPhase->FreqList->Items()->Add("20480.00");
     WPhase->FreqList->SetItemIndex(1);
-    WPhase->PhaseDiff->SetVisible(true);
+    WPhase->FreqListChange(WPhase->FreqList);  // as picking the entry does
+    ASSERT_TRUE(WPhase->PhaseDiff->Visible());
     WPhase->PhaseDiff->SetCaption("A-B = -359.9999 deg");
     Settle();
     // The panel writes its caption inside its frame, two pixels in each side.
