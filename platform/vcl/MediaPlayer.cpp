@@ -15,6 +15,9 @@ struct TMediaPlayer::Backend {
     QAudioOutput audio;
     QMediaPlayer player;
     QVideoWidget* video = nullptr;  // owned by the display's widget
+    // Play was pressed while the file was still loading: it starts once
+    // the back-end has read the file (or never, if it cannot).
+    bool playWhenLoaded = false;
 };
 
 TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner) {}
@@ -43,10 +46,24 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                              return;
                          // The back-end can stay in its playing state after
                          // an error; nothing plays, so it must not say so.
+                         FBackend->playWhenLoaded = false;
                          FBackend->player.stop();
                          FErrorText = text.isEmpty() ? String("The file cannot be played.") : text.toStdString();
                          if (OnError)
                              OnError(this);
+                     });
+    // Starting the back-end while it still reads the file can leave it
+    // saying it plays with its clock standing still (seen under load after
+    // an eject and a reopen); so a play pressed then waits for the file.
+    QObject::connect(&FBackend->player, &QMediaPlayer::mediaStatusChanged, &FBackend->context,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (!FBackend->playWhenLoaded || status == QMediaPlayer::LoadingMedia ||
+                             status == QMediaPlayer::StalledMedia)
+                             return;
+                         FBackend->playWhenLoaded = false;
+                         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                             status == QMediaPlayer::BufferedMedia)
+                             FBackend->player.play();
                      });
     if (QWidget* host = FDisplay ? FDisplay->Widget() : nullptr) {
         auto* video = new QVideoWidget(host);
@@ -83,6 +100,7 @@ void TMediaPlayer::Close()
     FErrorText.clear();
     if (!FBackend)
         return;
+    FBackend->playWhenLoaded = false;
     FBackend->player.stop();
     FBackend->player.setSource(QUrl());
     if (FBackend->video)
@@ -103,19 +121,27 @@ void TMediaPlayer::Play()
         player.setSource(QUrl());
         player.setSource(source);
     }
+    if (player.mediaStatus() == QMediaPlayer::LoadingMedia) {
+        FBackend->playWhenLoaded = true;
+        return;
+    }
     player.play();
 }
 
 void TMediaPlayer::Pause()
 {
-    if (FOpen)
-        FBackend->player.pause();
+    if (!FOpen)
+        return;
+    FBackend->playWhenLoaded = false;
+    FBackend->player.pause();
 }
 
 void TMediaPlayer::Stop()
 {
-    if (FOpen)
-        FBackend->player.stop();
+    if (!FOpen)
+        return;
+    FBackend->playWhenLoaded = false;
+    FBackend->player.stop();
 }
 
 void TMediaPlayer::Step()
@@ -136,5 +162,5 @@ std::int64_t TMediaPlayer::DurationMs() const { return FBackend && FOpen ? FBack
 
 bool TMediaPlayer::Playing() const
 {
-    return FBackend && FBackend->player.playbackState() == QMediaPlayer::PlayingState;
+    return FBackend && (FBackend->playWhenLoaded || FBackend->player.playbackState() == QMediaPlayer::PlayingState);
 }

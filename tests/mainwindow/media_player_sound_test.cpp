@@ -318,9 +318,15 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
     auto heardSince = [this](std::size_t from) { return Measure(Since(Channel(0), from), kLeftPeak); };
     OpenThroughLists("short.wav", 2);
     TMediaPlayer* player = window_->Player;
+    // What the player says of itself, for a wait that runs out.
+    const auto state = [&] {
+        return "playing " + std::to_string(player->Playing()) + ", at " + std::to_string(player->PositionMs()) +
+               " of " + std::to_string(player->DurationMs()) + " ms, error '" + player->ErrorText() + "', panel '" +
+               window_->Panel1->Caption() + "'";
+    };
     const std::size_t start = std::size_t(recorded_.size()) / 4;
     window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, kGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, kGuardMs)) << state();
     ASSERT_TRUE(WaitFor([&] { return heardSince(start).found; }, kGuardMs)) << "nothing heard after play";
     window_->EjectButton->Click();
     EXPECT_FALSE(player->IsOpen());
@@ -336,9 +342,9 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
 
     OpenThroughLists("short.wav", 2);
     window_->PlayButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 200; }, kGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 200; }, kGuardMs)) << state();
     window_->PauseButton->Click();
-    ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, kGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, kGuardMs)) << state();
     const std::int64_t held = player->PositionMs();
     // Room for the step of a second after it, however late the click came.
     ASSERT_LT(held, std::int64_t(1000 * (fileSeconds - 1.5)));
