@@ -75,15 +75,22 @@ struct OutputPeriod {
 
 // Frames of silence an output device played on its own before the period
 // `now`, as far as it shows them: an underflow it flagged (UnderflowFrames),
-// or, unflagged, a device that has no frames of ours queued at this period
-// (it plays the period's first frame at the time of the call) though it
-// showed a queue before (`showedQueue`): it ran dry, or is still dry after
-// a gap, and the jump of its time past the end of the previous period is
-// the gap. ALSA's PulseAudio plug-in flags a stream that ran dry in the
+// or, unflagged, a device that by its own times had played the previous
+// period to its end before the call for `now` though it showed a queue
+// before (`showedQueue`): it ran dry (or is still dry after a gap), and the
+// jump of its time past the end of the previous period is the gap. What it
+// shows queued at `now` does not matter: a sound server counts its own
+// latency in. ALSA's PulseAudio plug-in flags a stream that ran dry in the
 // server only when nothing was written after the point where it ran dry. 0
 // where the device shows no gap, or gives no times for an unflagged one.
 std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow,
                             bool showedQueue);
+// Frames an output's ring is filled to: `base` while the device calls
+// regularly, plus what the device played from its own buffer since its
+// latest call (`sinceCall` seconds ago, at most its `latency` and a second),
+// since its call after a hold-up asks for all of that at once; at most
+// `capacity`.
+std::size_t OutputFillTarget(std::size_t base, double sinceCall, double latency, unsigned rate, std::size_t capacity);
 // Whether the device had frames of ours queued at `period`.
 bool OutputQueued(const OutputPeriod& period, unsigned rate);
 
@@ -132,6 +139,9 @@ public:
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.
     void HoldPumpsForTest(bool held);
+    // Test hook: the next output callback is held up this long before it
+    // serves the device, as a loaded machine holds PortAudio's thread.
+    void HoldNextOutputCallbackForTest(std::chrono::microseconds hold);
     // Test hook: the next `callbacks` input callbacks drop what they carry and
     // report an overflow, as a device does that lost a period; the frames
     // they dropped so far.

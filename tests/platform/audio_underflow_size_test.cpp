@@ -1,7 +1,7 @@
 // The size of an output underflow that the device reports: the frames its
 // time of the next period jumped by, or the period where it gives no times;
-// and an underflow it does not flag but shows: it had frames of ours queued
-// and has none now.
+// and an underflow it does not flag but shows: by its own times it had played
+// all we gave it before it called again.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -39,7 +39,7 @@ TEST(AudioUnderflowSize, TheJumpOfTheDevicesTimeInFramesOrThePeriodWithoutTimes)
     }
 }
 
-TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
+TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatPlayedAllItHadBeforeItCalledAgain) {
     // 10 s plus whole multiples of 1/64000 s; `queued` frames of ours in the
     // device at each call, the previous period of 1024 frames.
     constexpr unsigned rate = 64000;
@@ -48,7 +48,7 @@ TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
         const char* name;
         double previousQueued;
         double jump;    // of the device's time past the previous period's end
-        double queued;  // now
+        double queued;  // now: the call came this many frames before the device's time
         bool underflow;
         bool showedQueue;  // at some period before
         std::size_t frames;
@@ -57,7 +57,11 @@ TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
         {"it ran dry: the gap is the jump", 12000, 7600, 0, false, true, 7600},
         {"a quarter frame queued is none", 12000, 640, 0.25, false, true, 640},
         {"still dry after a gap: the gap goes on", 0, 2211, 0, false, true, 2211},
-        {"frames still queued: its time wandered, no gap", 12000, 7600, 2400, false, true, 0},
+        {"ran out before the call, a queue shown now (the server's latency): the jump", 12000, 7600, 2400, false, true,
+         7600},
+        {"ran out a frame before the call, a period queued now", 12000, 961, 960, false, true, 961},
+        {"called at the previous period's end: back to back, no gap", 12000, 960, 960, false, true, 0},
+        {"frames still queued at the call: its time wandered, no gap", 12000, 7600, 9000, false, true, 0},
         {"a device that never showed a queue", 0, 640, 0, false, false, 0},
         {"dry with no jump", 12000, 0, 0, false, true, 0},
         {"dry with its time gone back", 12000, -2396, 0, false, true, 0},
@@ -80,6 +84,28 @@ TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatRanOutOfOurFrames) {
     EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, true, true), 512u);
     EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, false, true), 0u);
     EXPECT_EQ(audio::OutputGapFrames(audio::OutputPeriod{}, dry, rate, false, true), 0u);
+}
+
+TEST(AudioUnderflowSize, TheOutputRingHoldsWhatTheDevicePlayedWhileItDidNotCall) {
+    struct Case {
+        const char* name;
+        double sinceCall, latency;
+        std::size_t capacity, frames;
+    };
+    // 48000 Hz, a base of 4800 frames.
+    const Case cases[] = {
+        {"called just now", 0, 0.6, 52800, 4800},
+        {"a period since the call", 0.02, 0.6, 52800, 4800 + 960},
+        {"held up 460 ms", 0.46, 0.6, 52800, 4800 + 22080},
+        {"held up past the device's latency: its whole buffer", 2.5, 0.6, 52800, 4800 + 28800},
+        {"a device of 1.5 s: the ring's second at most", 2.5, 1.5, 100000, 4800 + 48000},
+        {"the ring's capacity at most", 0.46, 0.6, 20000, 20000},
+        {"a clock gone back", -0.3, 0.6, 52800, 4800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(audio::OutputFillTarget(4800, c.sinceCall, c.latency, 48000, c.capacity), c.frames);
+    }
 }
 
 }  // namespace
