@@ -237,6 +237,61 @@ std::size_t OutputFillTarget(std::size_t base, double sinceCall, double latency,
     return std::min(capacity, base + static_cast<std::size_t>(std::llround(extra)));
 }
 
+namespace {
+
+double MedianOf(const double* values, int count) {
+    // At most kSpan values: an insertion sort.
+    double sorted[OutputGapCounter::kSpan];
+    for (int i = 0; i < count; ++i) {
+        int j = i;
+        for (; j > 0 && sorted[j - 1] > values[i]; --j) sorted[j] = sorted[j - 1];
+        sorted[j] = values[i];
+    }
+    return count % 2 == 1 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
+}
+
+}  // namespace
+
+void OutputGapCounter::Restart() {
+    beforeCount_ = beforeNext_ = afterCount_ = 0;
+    pending_ = false;
+}
+
+std::size_t OutputGapCounter::Finish(unsigned rate) {
+    pending_ = false;
+    std::size_t frames = pendingGap_;
+    if (beforeCount_ > 0 && afterCount_ > 0) {
+        const double move = (MedianOf(after_, afterCount_) - MedianOf(before_, beforeCount_)) * rate;
+        frames = move < 0.5 ? 0 : static_cast<std::size_t>(std::llround(move));
+    }
+    // The periods after the gap are the history of the next one.
+    std::copy(after_, after_ + afterCount_, before_);
+    beforeCount_ = afterCount_;
+    beforeNext_ = afterCount_ % kSpan;
+    afterCount_ = 0;
+    return frames;
+}
+
+std::size_t OutputGapCounter::Period(double dacTime, unsigned long frames, std::size_t gap, unsigned rate) {
+    const double offset = dacTime - static_cast<double>(handed_) / rate;
+    handed_ += frames;
+    std::size_t count = 0;
+    if (gap > 0) {
+        if (pending_) count = Finish(rate);
+        pending_ = true;
+        pendingGap_ = gap;
+    }
+    if (pending_) {
+        after_[afterCount_++] = offset;
+        if (afterCount_ == kSpan) count += Finish(rate);
+    } else {
+        before_[beforeNext_] = offset;
+        beforeNext_ = (beforeNext_ + 1) % kSpan;
+        beforeCount_ = std::min(beforeCount_ + 1, kSpan);
+    }
+    return count;
+}
+
 bool OutputQueued(const OutputPeriod& period, unsigned rate) {
     return period.dacTime > 0 && period.callTime > 0 && (period.dacTime - period.callTime) * rate >= 0.5;
 }
@@ -301,6 +356,7 @@ struct PortAudioBackend::StreamCore {
     std::atomic<std::uint64_t> periodFirstFrame{0};
     OutputPeriod previousPeriod;          // callback only
     bool showedQueue = false;             // callback only: see OutputGapFrames
+    OutputGapCounter gapCounter;          // callback only
     double outputLatency = kOutputLatency;  // what the device granted (s), set before it starts
     std::atomic<std::int64_t> lastCallNs{0};  // output: steady clock at the device's latest call
     // Output: the ring's frame where the program's data begins (set once by
@@ -350,10 +406,15 @@ struct PortAudioBackend::StreamCore {
             const OutputPeriod period{dacTime, callTime, frames};
             const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
             showedQueue = showedQueue || OutputQueued(period, format.sampleRate);
-            if (underflow)
+            if (underflow) {
                 Report(gap);
-            else if (gap > 0 && got > 0 && playing)
-                lostFrames.fetch_add(gap, std::memory_order_relaxed);
+                gapCounter.Restart();
+            } else if (dacTime <= 0) {
+                gapCounter.Restart();
+            } else if (const std::size_t counted = gapCounter.Period(dacTime, frames, got > 0 && playing ? gap : 0,
+                                                                      format.sampleRate)) {
+                lostFrames.fetch_add(counted, std::memory_order_relaxed);
+            }
             previousPeriod = period;
             periodFirstFrame.store(framesTaken.load(std::memory_order_relaxed), std::memory_order_relaxed);
             periodDacTime.store(dacTime, std::memory_order_relaxed);

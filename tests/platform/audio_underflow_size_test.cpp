@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "audio/PortAudioBackend.h"
 
@@ -84,6 +85,70 @@ TEST(AudioUnderflowSize, AnUnflaggedGapIsADeviceThatPlayedAllItHadBeforeItCalled
     EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, true, true), 512u);
     EXPECT_EQ(audio::OutputGapFrames(noTimes, noTimes, rate, false, true), 0u);
     EXPECT_EQ(audio::OutputGapFrames(audio::OutputPeriod{}, dry, rate, false, true), 0u);
+}
+
+TEST(AudioUnderflowSize, AGapCountsTheMoveOfTheDevicesMedianTimeAcrossIt) {
+    // Periods of 960 frames at 48000 Hz; the device's time of each is where
+    // the frames handed over put it, moved by `offsets` (frames). `gaps`
+    // are the periods OutputGapFrames found a gap at, with what that period
+    // alone showed.
+    constexpr unsigned rate = 48000;
+    constexpr int span = audio::OutputGapCounter::kSpan;
+    struct Gap {
+        std::size_t at, shown;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> offsets;
+        std::vector<Gap> gaps;
+        std::size_t frames;
+        std::size_t countedAt;  // the period the last count comes with
+    };
+    const auto steps = [](std::vector<std::pair<std::size_t, double>> runs) {
+        std::vector<double> out;
+        for (const auto& [n, value] : runs) out.insert(out.end(), n, value);
+        return out;
+    };
+    std::vector<double> wander = steps({{12, 0}, {12, 7600}});
+    for (std::size_t k = 0; k < wander.size(); ++k) wander[k] += k % 2 == 0 ? 30 : -30;
+    std::vector<double> lateCall = steps({{12, 0}, {12, 7600}});
+    lateCall[12] = 8100;
+    lateCall[13] = 7100;
+    const Case cases[] = {
+        {"no gap: times that wander count nothing", steps({{10, 200}, {10, -200}, {4, 200}}), {}, 0, 0},
+        {"a gap of 7600 frames", steps({{12, 0}, {12, 7600}}), {{12, 7600}}, 7600, 12 + span - 1},
+        {"the calls after it off by 500 frames either way", lateCall, {{12, 8100}}, 7600, 12 + span - 1},
+        {"times that wander by 30 frames before and after", wander, {{12, 7630}}, 7600, 12 + span - 1},
+        {"two periods of history", steps({{2, 100}, {12, 4100}}), {{2, 4000}}, 4000, 2 + span - 1},
+        {"no history: what the period showed", steps({{12, 5000}}), {{0, 4321}}, 4321, span - 1},
+        {"a second gap before the first is measured", steps({{12, 0}, {4, 4000}, {12, 7000}}), {{12, 4000}, {16, 3000}},
+         7000, 16 + span - 1},
+        {"times gone back count nothing", steps({{12, 0}, {12, -500}}), {{12, 1}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio::OutputGapCounter counter;
+        std::size_t total = 0, last = 0;
+        for (std::size_t k = 0; k < c.offsets.size(); ++k) {
+            std::size_t gap = 0;
+            for (const Gap& g : c.gaps)
+                if (g.at == k) gap = g.shown;
+            const double dac = 10.0 + (static_cast<double>(k) * 960 + c.offsets[k]) / rate;
+            if (const std::size_t n = counter.Period(dac, 960, gap, rate)) {
+                total += n;
+                last = k;
+            }
+        }
+        EXPECT_EQ(total, c.frames);
+        EXPECT_EQ(last, c.countedAt);
+    }
+    // Forgetting the history: the next gap counts what its period showed.
+    audio::OutputGapCounter counter;
+    for (int k = 0; k < 12; ++k) counter.Period(10.0 + k * 0.02, 960, 0, rate);
+    counter.Restart();
+    std::size_t total = 0;
+    for (int k = 12; k < 12 + span; ++k) total += counter.Period(10.5 + k * 0.02, 960, k == 12 ? 777 : 0, rate);
+    EXPECT_EQ(total, 777u);
 }
 
 TEST(AudioUnderflowSize, TheOutputRingHoldsWhatTheDevicePlayedWhileItDidNotCall) {
