@@ -588,9 +588,23 @@ private:
                                 .count();
         const std::size_t target = OutputFillTarget(core_->ringBase, sinceCall, core_->outputLatency,
                                                     core_->format.sampleRate, ring.Capacity() / block);
+        // Where the program's headers have run dry, silence goes in only to
+        // keep half the ring's base in it (the device cannot take that
+        // before the pump's next wake-up): with more in hand the pump waits
+        // for the next header, and the program's thread, starting or held
+        // up, makes no gap.
+        const std::size_t low = core_->ringBase / 2;
         while (ring.Readable() / block < target) {
-            const std::size_t n = std::min(target - ring.Readable() / block, scratch_.size() / block);
-            const std::size_t data = playback_->Pull(scratch_.data(), n);
+            const std::size_t readable = ring.Readable() / block;
+            std::size_t n = std::min(target - readable, scratch_.size() / block);
+            std::size_t data = 0;
+            if (readable >= low) {
+                n = playback_->PullUntilDry(scratch_.data(), n, &data);
+                if (n == 0) break;
+            } else {
+                n = std::min(n, low - readable);
+                data = playback_->Pull(scratch_.data(), n);
+            }
             if (data > 0) {
                 dataEnd_ = ringFrames_ + data;
                 if (core_->firstData.load(std::memory_order_relaxed) == std::numeric_limits<std::uint64_t>::max())
