@@ -1,7 +1,9 @@
 #include "audio/PortAudioBackend.h"
 
+#include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <pa_jack.h>
+#include <pa_linux_alsa.h>
 #include <pthread.h>
 #include <sched.h>
 #include <portaudio.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -116,6 +119,10 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}) {
 std::atomic<unsigned> forcedOverflows{0};
 std::atomic<std::size_t> forcedOverflowFrames{0};
 
+// Test hook: how long (µs) the next output callback is held up, as a loaded
+// machine holds PortAudio's thread.
+std::atomic<long> heldOutputCallbackUs{0};
+
 // Takes one forced overflow when one is asked for.
 bool TakeForcedOverflow() {
     unsigned n = forcedOverflows.load(std::memory_order_relaxed);
@@ -152,8 +159,50 @@ int AlsaCardOf(const char* name) {
 }
 
 constexpr double kOutputLatency = 0.2;  // seconds
+// On a sound server: the server plays from a buffer of this length that its
+// client library keeps filled, and a client thread held up for less than it
+// loses nothing. Under stress-ng PortAudio's callback thread was held up for
+// up to 460 ms.
+constexpr double kServerOutputLatency = 0.6;  // seconds
+// The periods PortAudio splits a sound server's output buffer into: the
+// server asks for more whenever a period has been played, so its buffer
+// stays within a period (20 ms) of full instead of within a quarter of it,
+// and each refill after a hold-up is small. PortAudio's own default is 4.
+constexpr int kServerOutputPeriods = 30;
+// The longest hold-up of the device's calls an output's ring bridges beyond
+// its 100 ms: what the device played from its own buffer meanwhile is asked
+// for at once by the call after it. At least kServerOutputLatency.
+constexpr double kOutputRideThrough = 1.0;  // seconds
+constexpr int kDefaultPeriods = 4;
 
-PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
+double OutputLatencyFor(SoundServer server) { return server == SoundServer::Pulse ? kServerOutputLatency : kOutputLatency; }
+
+// ALSA's PulseAudio plug-in, told by the server that our stream ran dry,
+// makes the next write fail as an underrun when nothing was written after
+// that point; PortAudio then prepares the device again, and the plug-in
+// reconnects its stream: what was written meanwhile is dropped, and the new
+// stream starts playing later than the times it reports (measured: 117 ms
+// after a hold-up of 1 s, shown by no time the device gives). Without that
+// handling the server just plays on once it has data again, and the gap
+// shows in the device's times (OutputGapFrames). So the plug-in's devices
+// are told not to handle underruns, in the process's copy of ALSA's
+// configuration, unless the configuration says otherwise.
+void LetPulseDevicesPlayOnAfterUnderruns() {
+    if (snd_config_update() < 0 || snd_config == nullptr) return;
+    for (const char* key : {"pcm.pulse", "pcm.default"}) {
+        snd_config_t* pcm = nullptr;
+        snd_config_t* node = nullptr;
+        const char* type = nullptr;
+        if (snd_config_search(snd_config, key, &pcm) < 0 || snd_config_search(pcm, "type", &node) < 0 ||
+            snd_config_get_string(node, &type) < 0 || std::strcmp(type, "pulse") != 0)
+            continue;
+        if (snd_config_search(pcm, "handle_underrun", &node) >= 0) continue;
+        if (snd_config_imake_integer(&node, "handle_underrun", 0) >= 0 && snd_config_add(pcm, node) < 0)
+            snd_config_delete(node);
+    }
+}
+
+PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input, SoundServer server = SoundServer::None) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(paIndex);
     PaStreamParameters p{};
     p.device = paIndex;
@@ -161,13 +210,14 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
     p.sampleFormat = SampleFormatOf(f);
     // The high latencies: the program queues its own buffers, and a stream
     // through a sound server underruns on a loaded machine at the low ones.
-    // An output asks for at least kOutputLatency: the sound server's client
-    // library hands our data over on a thread of its own at the normal
-    // priority, and on a loaded machine that thread was held up past the
-    // server's buffer at the high latency of 35 ms.
+    // An output asks for at least kOutputLatency (kServerOutputLatency on a
+    // sound server): the sound server's client library hands our data over
+    // on a thread of its own at the normal priority, and on a loaded machine
+    // that thread was held up past the server's buffer at the high latency
+    // of 35 ms.
     p.suggestedLatency = info == nullptr ? 0.1
                          : input         ? info->defaultHighInputLatency
-                                         : std::max(kOutputLatency, info->defaultHighOutputLatency);
+                                         : std::max(OutputLatencyFor(server), info->defaultHighOutputLatency);
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }
@@ -182,6 +232,66 @@ std::size_t UnderflowFrames(double previousDacTime, unsigned long previousFrames
     return static_cast<std::size_t>(std::llround(std::max(0.0, jump)));
 }
 
+std::size_t OutputFillTarget(std::size_t base, double sinceCall, double latency, unsigned rate, std::size_t capacity) {
+    const double extra = std::clamp(std::min(sinceCall, latency), 0.0, kOutputRideThrough) * rate;
+    return std::min(capacity, base + static_cast<std::size_t>(std::llround(extra)));
+}
+
+namespace {
+
+double MedianOf(const double* values, int count) {
+    // At most kSpan values: an insertion sort.
+    double sorted[OutputGapCounter::kSpan];
+    for (int i = 0; i < count; ++i) {
+        int j = i;
+        for (; j > 0 && sorted[j - 1] > values[i]; --j) sorted[j] = sorted[j - 1];
+        sorted[j] = values[i];
+    }
+    return count % 2 == 1 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
+}
+
+}  // namespace
+
+void OutputGapCounter::Restart() {
+    beforeCount_ = beforeNext_ = afterCount_ = 0;
+    pending_ = false;
+}
+
+std::size_t OutputGapCounter::Finish(unsigned rate) {
+    pending_ = false;
+    std::size_t frames = pendingGap_;
+    if (beforeCount_ > 0 && afterCount_ > 0) {
+        const double move = (MedianOf(after_, afterCount_) - MedianOf(before_, beforeCount_)) * rate;
+        frames = move < 0.5 ? 0 : static_cast<std::size_t>(std::llround(move));
+    }
+    // The periods after the gap are the history of the next one.
+    std::copy(after_, after_ + afterCount_, before_);
+    beforeCount_ = afterCount_;
+    beforeNext_ = afterCount_ % kSpan;
+    afterCount_ = 0;
+    return frames;
+}
+
+std::size_t OutputGapCounter::Period(double dacTime, unsigned long frames, std::size_t gap, unsigned rate) {
+    const double offset = dacTime - static_cast<double>(handed_) / rate;
+    handed_ += frames;
+    std::size_t count = 0;
+    if (gap > 0) {
+        if (pending_) count = Finish(rate);
+        pending_ = true;
+        pendingGap_ = gap;
+    }
+    if (pending_) {
+        after_[afterCount_++] = offset;
+        if (afterCount_ == kSpan) count += Finish(rate);
+    } else {
+        before_[beforeNext_] = offset;
+        beforeNext_ = (beforeNext_ + 1) % kSpan;
+        beforeCount_ = std::min(beforeCount_ + 1, kSpan);
+    }
+    return count;
+}
+
 bool OutputQueued(const OutputPeriod& period, unsigned rate) {
     return period.dacTime > 0 && period.callTime > 0 && (period.dacTime - period.callTime) * rate >= 0.5;
 }
@@ -190,9 +300,15 @@ std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& no
                             bool showedQueue) {
     if (underflow) return UnderflowFrames(previous.dacTime, previous.frames, now.dacTime, rate, now.frames);
     if (!showedQueue || previous.dacTime <= 0 || now.dacTime <= 0 || now.callTime <= 0 || rate == 0 ||
-        previous.frames == 0 || OutputQueued(now, rate))
+        previous.frames == 0)
         return 0;
-    const double jump = (now.dacTime - previous.dacTime) * rate - static_cast<double>(previous.frames);
+    // The device had played the previous period to its end before this call
+    // (by its own times): it ran dry, whatever it shows queued now (a sound
+    // server counts its own latency in, and has what was written since it
+    // ran dry).
+    const double previousEnd = previous.dacTime * rate + static_cast<double>(previous.frames);
+    if (now.callTime * rate - previousEnd < 0.5) return 0;
+    const double jump = now.dacTime * rate - previousEnd;
     return jump < 0.5 ? 0 : static_cast<std::size_t>(std::llround(jump));
 }
 
@@ -207,9 +323,13 @@ struct PortAudioBackend::StreamCore {
           // The pump is woken by every callback, so the ring only bridges the
           // pump being held up: on input one second (at least 16384 frames),
           // so that a loaded machine loses nothing before the program's own
-          // buffers are full; on output 100 ms, since what is in the ring
-          // delays every change of the signal.
-          ring((input ? std::max<std::size_t>(16384, f.sampleRate) : std::max<std::size_t>(2048, f.sampleRate / 10)) *
+          // buffers are full. On output it is kept filled to 100 ms while the
+          // device calls regularly, since what is in the ring delays every
+          // change of the signal, and it has room for a second more for the
+          // device's call after a hold-up (see OutputFillTarget).
+          ringBase(std::max<std::size_t>(2048, f.sampleRate / 10)),
+          ring((input ? std::max<std::size_t>(16384, f.sampleRate)
+                      : ringBase + static_cast<std::size_t>(kOutputRideThrough * f.sampleRate)) *
                f.BlockAlign()) {
         ::sem_init(&wake, 0, 0);
     }
@@ -218,6 +338,7 @@ struct PortAudioBackend::StreamCore {
     StreamCore& operator=(const StreamCore&) = delete;
 
     const PcmFormat format;
+    const std::size_t ringBase;  // output: frames the ring holds while the device calls regularly
     SpscRing ring;
     sem_t wake;  // posted by every callback; sem_post neither locks nor allocates
     PaStream* stream = nullptr;  // on a PortAudio device
@@ -235,6 +356,12 @@ struct PortAudioBackend::StreamCore {
     std::atomic<std::uint64_t> periodFirstFrame{0};
     OutputPeriod previousPeriod;          // callback only
     bool showedQueue = false;             // callback only: see OutputGapFrames
+    OutputGapCounter gapCounter;          // callback only
+    double outputLatency = kOutputLatency;  // what the device granted (s), set before it starts
+    std::atomic<std::int64_t> lastCallNs{0};  // output: steady clock at the device's latest call
+    // Output: the ring's frame where the program's data begins (set once by
+    // the pump; until then none).
+    std::atomic<std::uint64_t> firstData{std::numeric_limits<std::uint64_t>::max()};
 
     void Report(std::size_t frames) {
         reportedFrames.fetch_add(frames, std::memory_order_relaxed);
@@ -260,20 +387,34 @@ struct PortAudioBackend::StreamCore {
             if (overflow) Report(frames);
         }
         if (output != nullptr) {
+            if (const long held = heldOutputCallbackUs.exchange(0, std::memory_order_relaxed); held > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(held));
+            lastCallNs.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
             const std::size_t got = ring.Read(output, bytes);
+            // Silence before the program's first frame of data is no loss,
+            // however the pump's count and its refill interleave: the
+            // device's first fill after the start asks for its whole buffer
+            // at once.
+            const std::uint64_t taken = framesTaken.load(std::memory_order_relaxed) + got / block;
+            const bool playing = taken > firstData.load(std::memory_order_acquire);
             if (got < bytes) {
                 std::memset(static_cast<unsigned char*>(output) + got, format.containerBits == 8 ? 128 : 0, bytes - got);
-                lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
+                if (playing) lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
             }
             // A flagged underflow is a report of the device; a gap it shows
             // unflagged is counted as frames only.
             const OutputPeriod period{dacTime, callTime, frames};
             const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
             showedQueue = showedQueue || OutputQueued(period, format.sampleRate);
-            if (underflow)
+            if (underflow) {
                 Report(gap);
-            else if (gap > 0 && got > 0)
-                lostFrames.fetch_add(gap, std::memory_order_relaxed);
+                gapCounter.Restart();
+            } else if (dacTime <= 0) {
+                gapCounter.Restart();
+            } else if (const std::size_t counted = gapCounter.Period(dacTime, frames, got > 0 && playing ? gap : 0,
+                                                                      format.sampleRate)) {
+                lostFrames.fetch_add(counted, std::memory_order_relaxed);
+            }
             previousPeriod = period;
             periodFirstFrame.store(framesTaken.load(std::memory_order_relaxed), std::memory_order_relaxed);
             periodDacTime.store(dacTime, std::memory_order_relaxed);
@@ -299,7 +440,8 @@ public:
         const int paIndex = paIndex_ = e.paIndex;
         const PcmFormat format = core_->format;
         const bool input = capture_ != nullptr;
-        const PaStreamParameters params = ParametersFor(paIndex, format, input);
+        const PaStreamParameters params = ParametersFor(paIndex, format, input, e.server);
+        const bool serverOutput = !input && e.server == SoundServer::Pulse && paIndex >= 0;
         if (playback_ != nullptr) Refill();
         // Opening talks to the device (or its server), which may hang: the
         // worker owns what it needs, and closes a stream that opens too late.
@@ -307,7 +449,7 @@ public:
         auto result = std::make_shared<PaAnswer>();
         const std::string jackDevice = paIndex < 0 ? e.info.name : std::string();
         const bool inTime = RunBounded(
-            [core, params, input, format, result, jackDevice] {
+            [core, params, serverOutput, input, format, result, jackDevice] {
                 if (!jackDevice.empty()) {
                     result->opened = core->jack.Open(jackDevice, input, format, &Stream::Period, &Stream::Finished,
                                                      core.get());
@@ -318,14 +460,20 @@ public:
                     result->locked = false;
                     return;
                 }
+                // The number of periods is PortAudio's setting for every ALSA
+                // stream it opens; it is changed only around this open.
+                if (serverOutput) PaAlsa_SetNumPeriods(kServerOutputPeriods);
                 PaError e = Pa_OpenStream(&core->stream, input ? &params : nullptr, input ? nullptr : &params,
-                                          format.sampleRate, paFramesPerBufferUnspecified, paClipOff, &Stream::Callback,
-                                          core.get());
+                                          format.sampleRate, paFramesPerBufferUnspecified, paClipOff,
+                                          &Stream::Callback, core.get());
+                if (serverOutput) PaAlsa_SetNumPeriods(kDefaultPeriods);
                 if (e != paNoError) {
                     core->stream = nullptr;
                     result->error = e;
                     return;
                 }
+                if (const PaStreamInfo* info = Pa_GetStreamInfo(core->stream); info != nullptr && !input)
+                    core->outputLatency = info->outputLatency;
                 Pa_SetStreamFinishedCallback(core->stream, &Stream::Finished);
                 e = Pa_StartStream(core->stream);
                 if (e != paNoError) {
@@ -415,7 +563,7 @@ private:
         const double rate = core_->format.sampleRate;
         const auto ringTime = duration<double>(static_cast<double>(core_->ring.Capacity() / core_->format.BlockAlign()) / rate);
         const auto deadline = steady_clock::now() + duration_cast<nanoseconds>(ringTime) + milliseconds(250) +
-                              duration_cast<nanoseconds>(duration<double>(kOutputLatency));
+                              duration_cast<nanoseconds>(duration<double>(core_->outputLatency));
         while (core_->framesTaken.load(std::memory_order_acquire) < dataEnd_ && !core_->ended.load()) {
             if (steady_clock::now() > deadline) return;
             WaitForCallback(10);
@@ -425,17 +573,43 @@ private:
         const double dac = core_->periodDacTime.load(std::memory_order_relaxed);
         const double call = core_->periodCallTime.load(std::memory_order_relaxed);
         const double into = static_cast<double>(dataEnd_ - std::min(dataEnd_, core_->periodFirstFrame.load())) / rate;
-        const double ahead = dac > 0 && call > 0 && dac >= call ? dac - call + into : kOutputLatency + into;
+        const double ahead = dac > 0 && call > 0 && dac >= call ? dac - call + into : core_->outputLatency + into;
         std::this_thread::sleep_until(std::min(deadline, steady_clock::now() + duration_cast<nanoseconds>(duration<double>(ahead))));
     }
 
     void Refill() {
         const std::size_t block = core_->format.BlockAlign();
         SpscRing& ring = core_->ring;
-        while (ring.Writable() >= block) {
-            const std::size_t n = std::min(ring.Writable() / block, scratch_.size() / block);
-            const std::size_t data = playback_->Pull(scratch_.data(), n);
-            if (data > 0) dataEnd_ = ringFrames_ + data;
+        const std::int64_t lastCall = core_->lastCallNs.load(std::memory_order_relaxed);
+        const double sinceCall =
+            lastCall == 0 ? 0.0
+                          : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch() -
+                                                          std::chrono::steady_clock::duration(lastCall))
+                                .count();
+        const std::size_t target = OutputFillTarget(core_->ringBase, sinceCall, core_->outputLatency,
+                                                    core_->format.sampleRate, ring.Capacity() / block);
+        // Where the program's headers have run dry, silence goes in only to
+        // keep half the ring's base in it (the device cannot take that
+        // before the pump's next wake-up): with more in hand the pump waits
+        // for the next header, and the program's thread, starting or held
+        // up, makes no gap.
+        const std::size_t low = core_->ringBase / 2;
+        while (ring.Readable() / block < target) {
+            const std::size_t readable = ring.Readable() / block;
+            std::size_t n = std::min(target - readable, scratch_.size() / block);
+            std::size_t data = 0;
+            if (readable >= low) {
+                n = playback_->PullUntilDry(scratch_.data(), n, &data);
+                if (n == 0) break;
+            } else {
+                n = std::min(n, low - readable);
+                data = playback_->Pull(scratch_.data(), n);
+            }
+            if (data > 0) {
+                dataEnd_ = ringFrames_ + data;
+                if (core_->firstData.load(std::memory_order_relaxed) == std::numeric_limits<std::uint64_t>::max())
+                    core_->firstData.store(ringFrames_, std::memory_order_release);
+            }
             ringFrames_ += n;
             const DWORD v = volume_ != nullptr ? volume_->load() : 0xFFFFFFFFu;
             const PcmFormat& f = core_->format;
@@ -490,7 +664,9 @@ private:
         unsigned long lastCount = 0;
         while (!core_->closing.load()) {
             // Woken by the callback; the time-out only serves the loss check.
-            WaitForCallback(100);
+            // An output's pump also wakes while the device does not call, to
+            // fill the ring for the call after the hold-up.
+            WaitForCallback(playback_ != nullptr ? 20 : 100);
             if (core_->closing.load()) break;
             if (!PortAudioBackend::Instance().pumpsHeld_.load()) {
                 PassOnLosses();
@@ -598,6 +774,10 @@ void PortAudioBackend::Terminate() {
 PortAudioBackend::~PortAudioBackend() = default;
 
 void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
+
+void PortAudioBackend::HoldNextOutputCallbackForTest(std::chrono::microseconds hold) {
+    heldOutputCallbackUs.store(static_cast<long>(hold.count()));
+}
 
 void PortAudioBackend::ForceOverflowForTest(unsigned callbacks) { forcedOverflows.fetch_add(callbacks); }
 
@@ -742,6 +922,7 @@ PortAudioBackend::Listing PortAudioBackend::List() {
     static const std::string refusedName(static_cast<std::size_t>(jack_client_name_size()), 'K');
     PaJack_SetClientName(refusedName.c_str());
     const JackLister jackLister;
+    LetPulseDevicesPlayOnAfterUnderruns();
     if (Pa_Initialize() != paNoError) return l;
     l.available = true;
     const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);

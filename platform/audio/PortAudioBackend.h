@@ -42,6 +42,7 @@
 // the program restarts, and the program's later PortAudio calls wait at most
 // kCloseBound for the lock it may still hold.
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -75,15 +76,52 @@ struct OutputPeriod {
 
 // Frames of silence an output device played on its own before the period
 // `now`, as far as it shows them: an underflow it flagged (UnderflowFrames),
-// or, unflagged, a device that has no frames of ours queued at this period
-// (it plays the period's first frame at the time of the call) though it
-// showed a queue before (`showedQueue`): it ran dry, or is still dry after
-// a gap, and the jump of its time past the end of the previous period is
-// the gap. ALSA's PulseAudio plug-in flags a stream that ran dry in the
+// or, unflagged, a device that by its own times had played the previous
+// period to its end before the call for `now` though it showed a queue
+// before (`showedQueue`): it ran dry (or is still dry after a gap), and the
+// jump of its time past the end of the previous period is the gap. What it
+// shows queued at `now` does not matter: a sound server counts its own
+// latency in. ALSA's PulseAudio plug-in flags a stream that ran dry in the
 // server only when nothing was written after the point where it ran dry. 0
 // where the device shows no gap, or gives no times for an unflagged one.
 std::size_t OutputGapFrames(const OutputPeriod& previous, const OutputPeriod& now, unsigned rate, bool underflow,
                             bool showedQueue);
+// Frames an output's ring is filled to: `base` while the device calls
+// regularly, plus what the device played from its own buffer since its
+// latest call (`sinceCall` seconds ago, at most its `latency` and a second),
+// since its call after a hold-up asks for all of that at once; at most
+// `capacity`.
+std::size_t OutputFillTarget(std::size_t base, double sinceCall, double latency, unsigned rate, std::size_t capacity);
+// The frames an output device's unflagged gaps cost, measured across the
+// wander of its times: a sound server's reported time wanders by 5-25 ms
+// and is off by tens of milliseconds at the call after a hold-up. Each
+// period's offset (its device time less the frames handed over before it,
+// in seconds) stays put while the device plays on; a gap moves it by its
+// length. So a gap (a period OutputGapFrames found one at) counts the move of
+// the median offset of the kSpan periods from it on against that of the
+// kSpan before it, once those have come. Real-time safe.
+class OutputGapCounter {
+public:
+    static constexpr int kSpan = 8;
+    // One period handed to the device: the device's time of its first frame
+    // (s), its frames and whether the device ran dry before it (`gap`, the
+    // frames OutputGapFrames found, 0 if none). The frames to count now.
+    std::size_t Period(double dacTime, unsigned long frames, std::size_t gap, unsigned rate);
+    // Forgets what came before (a flagged underflow, whose size the device
+    // told, or periods without times).
+    void Restart();
+
+private:
+    std::size_t Finish(unsigned rate);
+    double before_[kSpan] = {};
+    int beforeCount_ = 0, beforeNext_ = 0;
+    double after_[kSpan] = {};
+    int afterCount_ = 0;
+    bool pending_ = false;
+    std::size_t pendingGap_ = 0;  // what the single period showed: used without a history
+    std::uint64_t handed_ = 0;    // frames handed over before this period
+};
+
 // Whether the device had frames of ours queued at `period`.
 bool OutputQueued(const OutputPeriod& period, unsigned rate);
 
@@ -132,6 +170,9 @@ public:
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.
     void HoldPumpsForTest(bool held);
+    // Test hook: the next output callback is held up this long before it
+    // serves the device, as a loaded machine holds PortAudio's thread.
+    void HoldNextOutputCallbackForTest(std::chrono::microseconds hold);
     // Test hook: the next `callbacks` input callbacks drop what they carry and
     // report an overflow, as a device does that lost a period; the frames
     // they dropped so far.

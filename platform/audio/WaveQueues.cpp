@@ -326,6 +326,16 @@ void PlaybackQueue::ReturnFront(std::size_t count) {
 }
 
 std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
+    std::size_t data = 0;
+    PullLocked(out, frames, false, &data);
+    return data;
+}
+
+std::size_t PlaybackQueue::PullUntilDry(BYTE* out, std::size_t frames, std::size_t* data) {
+    return PullLocked(out, frames, true, data);
+}
+
+std::size_t PlaybackQueue::PullLocked(BYTE* out, std::size_t frames, bool stopWhenDry, std::size_t* data) {
     std::lock_guard lock(mutex_);
     const std::size_t block = format_.BlockAlign();
     std::size_t done = 0;
@@ -380,9 +390,12 @@ std::size_t PlaybackQueue::Pull(BYTE* out, std::size_t frames) {
             ++current_;
         }
     }
-    if (played_ && !paused_ && !lost_) drySilence_ += frames - done;
+    *data = done;
+    const bool dry = played_ && !paused_ && !lost_;
+    if (dry && stopWhenDry) return done;
+    if (dry) drySilence_ += frames - done;
     FillSilence(out + done * block, frames - done, format_);
-    return done;
+    return frames;
 }
 
 void PlaybackQueue::CountLost(std::size_t frames) {

@@ -147,6 +147,12 @@ public:
     // the data after it is taken (silence before the first frame, after the
     // last one, after a reset or while paused is not).
     std::size_t Pull(BYTE* out, std::size_t frames);
+    // As Pull, but where the queue has run dry between two frames of data
+    // it stops there instead of filling in (and counting) silence, so that
+    // a caller with enough in hand can wait for the program's next header.
+    // Returns the frames written to `out` (data, and silence that is no gap);
+    // `data` the frames taken from headers.
+    std::size_t PullUntilDry(BYTE* out, std::size_t frames, std::size_t* data);
     void Lose();
     // Device side: frames of silence the device played because the hand-over
     // ran dry, and underflows the device reported without their size, each
@@ -170,6 +176,7 @@ public:
     std::size_t QueuedFrames() const;
 
 private:
+    std::size_t PullLocked(BYTE* out, std::size_t frames, bool stopWhenDry, std::size_t* data);
     void ReturnFront(std::size_t count);  // under lock
     std::size_t LoopEndIndex() const;     // under lock: the loop's WHDR_ENDLOOP header
     bool LoopEndReached() const;          // under lock

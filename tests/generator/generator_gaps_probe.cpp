@@ -3,7 +3,9 @@
 // N") after Off, beside the streaming thread's debug counters: how late it
 // took the buffers the device handed back and how long a refill took. Run
 // by scripts/generator-gaps.sh, which records the sound server's output at
-// the same time and finds the gaps in it; not a test.
+// the same time and finds the gaps in it; not a test. PROBE_HOLD_MS=N holds
+// PortAudio's output callback once for N ms halfway through, as a loaded
+// machine does.
 //
 //   probe_generator_gaps SECONDS [FREQ_LEFT FREQ_RIGHT [BUFFER_INDEX COUNT_INDEX]]
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "PulseProbeSupport.h"
+#include "audio/PortAudioBackend.h"
 #include "engine/Global_var.h"
 #include "generator/GenData.h"
 #include "generator/GenFun.h"
@@ -53,8 +56,16 @@ int main(int argc, char** argv)
     std::printf("playing %g Hz left, %g Hz right, %d buffers of %d frames at 48000 Hz\n", freqL, freqR,
                 thread.NumBuffers, thread.BufferSamples);
     std::fflush(stdout);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    const char* holdMs = std::getenv("PROBE_HOLD_MS");
+    bool held = holdMs == nullptr || std::atoi(holdMs) <= 0;
     while (std::chrono::steady_clock::now() < end) {
+        if (!held && std::chrono::steady_clock::now() > start + std::chrono::seconds(seconds) / 2) {
+            audio::PortAudioBackend::Instance().HoldNextOutputCallbackForTest(std::chrono::milliseconds(std::atoi(holdMs)));
+            std::printf("held the output callback for %d ms\n", std::atoi(holdMs));
+            held = true;
+        }
         gui::ServePendingSynchronize();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

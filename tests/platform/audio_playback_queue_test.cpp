@@ -2,7 +2,8 @@
 // device's own silence (a hand-over that ran dry, an underflow it reported)
 // is a gap only between frames of the program's data, never before the
 // first one (a device fills its buffer at the start) nor after a reset; and
-// each header handed back carries the time it was handed back.
+// each header handed back carries the time it was handed back; a pull that
+// waits where the queue ran dry fills in nothing and so counts no gap.
 #include "audio/WaveQueues.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,48 @@ TEST_F(PlaybackQueueLoss, AHeaderHandedBackCarriesTheTimeItWasHandedBack)
     ASSERT_TRUE(WaveHeaderIsDone(header));
     EXPECT_GE(static_cast<std::int64_t>(header.reserved), before);
     EXPECT_LE(static_cast<std::int64_t>(header.reserved), after);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaybackQueueLoss, PullingUntilDryWaitsForTheNextHeaderWhereSilenceWouldBeAGap)
+{
+    // 64-frame headers; each step asks for 100 frames.
+    struct Step {
+        const char* what;
+        bool untilDry;
+        bool queueHeader;
+        std::size_t written, data;
+        std::uint64_t lostFrames;
+    };
+    const Step steps[] = {
+        {"before the first frame: silence, no gap", true, false, 100, 0, 0},
+        {"a header: its data and no more", true, true, 64, 64, 0},
+        {"dry: nothing, waiting", true, false, 0, 0, 0},
+        {"the next header: no gap", true, true, 64, 64, 0},
+        {"dry, filled in by Pull", false, false, 100, 0, 0},
+        {"the header after it: the filled-in silence is a gap", true, true, 64, 64, 100},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.queueHeader) {
+            header = WAVEHDR{};
+            header.lpData = reinterpret_cast<LPSTR>(data.data());
+            header.dwBufferLength = static_cast<DWORD>(data.size());
+            ASSERT_EQ(queue.Write(&header), MMSYSERR_NOERROR);
+        }
+        std::vector<BYTE> into(100 * 4, 0xEE);
+        std::size_t got = 0;
+        const std::size_t written =
+            s.untilDry ? queue.PullUntilDry(into.data(), 100, &got) : (got = queue.Pull(into.data(), 100), 100);
+        EXPECT_EQ(written, s.written);
+        EXPECT_EQ(got, s.data);
+        EXPECT_EQ(queue.Loss().lostFrames, s.lostFrames);
+        // What was written is the header's data, then silence.
+        for (std::size_t i = 0; i < written * 4; ++i) EXPECT_EQ(into[i], i < got * 4 ? 1 : 0) << i;
+    }
 }
 
 }  // namespace
