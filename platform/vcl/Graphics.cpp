@@ -587,16 +587,8 @@ void TCanvas::Note(std::int64_t left, std::int64_t top, std::int64_t right, std:
 void TCanvas::NoteSegments(const TPoint* points, int count, int reach)
 {
     noted_ = true;
-    TDrawnArea* area = Sink();
-    if (!area || area->All() || count < 1)
-        return;
-    // A segment's pixels lie in the box of its end points, widened by the
-    // pen's reach around them.
-    for (int i = std::min(1, count - 1); i < count; ++i) {
-        const TPoint a = points[i > 0 ? i - 1 : 0], b = points[i];
-        area->Mark(std::int64_t(std::min(a.x, b.x)) - reach, std::int64_t(std::min(a.y, b.y)) - reach,
-                   std::int64_t(std::max(a.x, b.x)) + 1 + reach, std::int64_t(std::max(a.y, b.y)) + 1 + reach);
-    }
+    if (TDrawnArea* area = Sink())
+        area->MarkSegments(points, count, reach);
 }
 
 void TCanvas::Changed()
@@ -1319,6 +1311,46 @@ void TDrawnArea::Mark(std::int64_t left, std::int64_t top, std::int64_t right, s
         top_[std::size_t(band)] = std::min(top_[std::size_t(band)], int(top));
         bottom_[std::size_t(band)] = std::max(bottom_[std::size_t(band)], int(bottom));
     }
+}
+
+void TDrawnArea::MarkSegments(const TPoint* points, int count, int reach)
+{
+    if (all_ || count < 1 || width_ == 0 || height_ == 0)
+        return;
+    int band = -1, top = 0, bottom = 0;  // the band gathering, and its rows
+    auto flush = [&] {
+        if (band < 0)
+            return;
+        top_[std::size_t(band)] = std::min(top_[std::size_t(band)], top);
+        bottom_[std::size_t(band)] = std::max(bottom_[std::size_t(band)], bottom);
+        any_ = true;
+    };
+    // A segment's pixels lie in the box of its end points, widened by the
+    // pen's reach around them; one point alone is its own segment.
+    for (int i = count > 1 ? 1 : 0; i < count; ++i) {
+        const TPoint a = points[i > 0 ? i - 1 : 0], b = points[i];
+        const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(std::min(a.x, b.x)) - reach, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(std::max(a.x, b.x)) + 1 + reach, width_);
+        const std::int64_t y0 = std::max<std::int64_t>(std::int64_t(std::min(a.y, b.y)) - reach, 0);
+        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(std::max(a.y, b.y)) + 1 + reach, height_);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        const int first = int(x0 / BandWidth), last = int((x1 - 1) / BandWidth);
+        if (first == last && first == band) {
+            top = std::min(top, int(y0));
+            bottom = std::max(bottom, int(y1));
+            continue;
+        }
+        flush();
+        band = first;
+        top = int(y0);
+        bottom = int(y1);
+        for (int other = first + 1; other <= last; ++other) {
+            flush();
+            band = other;
+        }
+    }
+    flush();
 }
 
 TRect TDrawnArea::Bounds() const

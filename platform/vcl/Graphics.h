@@ -198,6 +198,10 @@ public:
     void MarkAll() { all_ = true; }
     // The pixels [left, right) x [top, bottom), clipped to the picture.
     void Mark(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    // The boxes of the segments joining the points, each widened by `reach`
+    // pixels around its ends. A dense trace has most segments inside one
+    // band: those gather in registers until the band changes.
+    void MarkSegments(const TPoint* points, int count, int reach);
     bool All() const { return all_; }
     bool Empty() const { return !all_ && !any_; }
     int Width() const { return width_; }
