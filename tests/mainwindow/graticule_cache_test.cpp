@@ -173,7 +173,9 @@ TEST(GraticuleCache, PutsBackEveryPixelAFrameDrewOver)
     }
 
     // Pixels put in by other means than a canvas (a new image of the same
-    // size) are replaced whole.
+    // size) are replaced whole. The box lets go of the pixels first: they
+    // are about to go behind the bitmap's back.
+    box->ShowOwnPicture();
     bitmap.Image() = QImage(W, H, QImage::Format_RGB32);
     bitmap.Image().fill(0xff123456);
     EXPECT_TRUE(cache.Paint(bitmap.Image(), key, graticule, drawn));
