@@ -142,10 +142,13 @@ void ViewWave::PaintScopeGraticule()
         key.push_back(m);
     for (std::int32_t m : minorTicksY)
         key.push_back(m);
-    const bool copied = scopeGraticule.Paint(*target, std::move(key), [this] {
-        ClearScopeBitmap();
-        DrawScopeGraticule();
-    });
+    const bool copied = scopeGraticule.Paint(
+        *target, std::move(key),
+        [this] {
+            ClearScopeBitmap();
+            DrawScopeGraticule();
+        },
+        scopeBitmap->TrackDrawn());
     if (copied)
         SetScopePen(gridColour, psSolid);  // as the grid leaves it
 }

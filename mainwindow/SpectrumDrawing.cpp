@@ -700,10 +700,16 @@ void ViewWave::PaintSpectrumGraticule(TCanvas* canvas, bool logarithmic)
         DrawSpectrumGrid(canvas, logarithmic);
         return;
     }
-    const bool copied = spectrumGraticule.Paint(*target, std::move(key), [&] {
-        ClearCanvas(canvas);
-        DrawSpectrumGrid(canvas, logarithmic);
-    });
+    // Only the bitmap's own canvas is tracked: what it and a box showing it
+    // in place draw is what the next frame puts back.
+    TDrawnArea* drawn = spectrumBitmap && canvas == spectrumBitmap->Canvas() ? spectrumBitmap->TrackDrawn() : nullptr;
+    const bool copied = spectrumGraticule.Paint(
+        *target, std::move(key),
+        [&] {
+            ClearCanvas(canvas);
+            DrawSpectrumGrid(canvas, logarithmic);
+        },
+        drawn);
     // The pen as the grid leaves it.
     if (copied)
         SetCanvasPen(canvas, logarithmic ? TColor(0x282828) : gridColour, psSolid);

@@ -336,6 +336,8 @@ void TPaintBox::Show(TBitmap* bitmap)
         bitmap->SetShownBy([this] { TakeCopyOfShown(); });
         FShown = bitmap;
     }
+    // What the box draws lands in the bitmap, so it counts as drawn there.
+    FCanvas->SetDrawnArea(bitmap->Drawn());
     // The bitmap's own pixels (writing through bits() makes them its own
     // if anything shared them), lent to the box's image without a copy.
     uchar* bits = pixels.bits();
@@ -358,6 +360,7 @@ void TPaintBox::TakeCopyOfShown()
     if (!FShown)
         return;
     FShown = nullptr;
+    FCanvas->SetDrawnArea(nullptr);
     // Still on the bitmap's pixels (a drawing on a shared image has given
     // it pixels of its own otherwise): copy them before they go.
     if (FImage->constBits() == FShownBits)

@@ -577,10 +577,34 @@ QImage* TCanvas::Surface() const
     return img && !img->isNull() ? img : nullptr;
 }
 
+void TCanvas::Note(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom)
+{
+    noted_ = true;
+    if (TDrawnArea* area = Sink())
+        area->Mark(left, top, right, bottom);
+}
+
+void TCanvas::NoteSegments(const TPoint* points, int count, int reach)
+{
+    noted_ = true;
+    if (TDrawnArea* area = Sink())
+        area->MarkSegments(points, count, reach);
+}
+
 void TCanvas::Changed()
 {
+    if (!noted_) {
+        if (TDrawnArea* area = Sink())
+            area->MarkAll();
+    }
+    noted_ = false;
+    Notify();
+}
+
+void TCanvas::Notify()
+{
     if (redirect_)
-        redirect_->Changed();
+        redirect_->Notify();
     else if (OnChange)
         OnChange();
 }
@@ -690,6 +714,8 @@ void TCanvas::DrawSegment(int64 x0, int64 y0, int64 x1, int64 y1)
 
 void TCanvas::LineTo(int x, int y)
 {
+    const TPoint ends[2] = {penPos_, TPoint{x, y}};
+    NoteSegments(ends, 2, PenReach());
     DrawSegment(penPos_.x, penPos_.y, x, y);
     penPos_ = TPoint{x, y};
     Changed();
@@ -700,6 +726,7 @@ void TCanvas::Polyline(const TPoint* points, int count)
     if (!points || count < 2)
         return;
     stylePhase_ = 0;
+    NoteSegments(points, count, PenReach());
     if (pen_.Width() <= 1) {
         DrawThinLines(Surface(), pen_, points, count, stylePhase_);
     } else {
@@ -755,6 +782,7 @@ void TCanvas::FillRect(const TRect& r)
     if (brush_.Style() == bsClear)
         return;
     FillRectNoNotify(r, brush_.Color());
+    NoteRect(r);
     Changed();
 }
 
@@ -767,6 +795,7 @@ void TCanvas::FrameRect(const TRect& r)
     FillRectNoNotify(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, c);
     FillRectNoNotify(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, c);
     FillRectNoNotify(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, c);
+    NoteRect(r);
     Changed();
 }
 
@@ -776,6 +805,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
         std::swap(x1, x2);
     if (y2 < y1)
         std::swap(y1, y2);
+    NoteAround(x1, y1, x2, y2);
     const bool fill = brush_.Style() == bsSolid;
     if (pen_.Style() == psClear) {
         // Without an outline the filled area is one pixel smaller each way.
@@ -817,6 +847,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
         std::swap(x1, x2);
     if (y2 < y1)
         std::swap(y1, y2);
+    NoteAround(x1, y1, x2, y2);
     QImage* img = Surface();
     if (img && x2 - x1 > 1 && y2 - y1 > 1) {
         QPainter p(img);
@@ -844,6 +875,7 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
         std::swap(x1, x2);
     if (y2 < y1)
         std::swap(y1, y2);
+    NoteAround(x1, y1, x2, y2);
     QImage* img = Surface();
     const int limit = 1 << 20;
     if (img && x2 - x1 > 1 && y2 - y1 > 1 && pen_.Style() != psClear && x1 > -limit && x2 < limit &&
@@ -891,6 +923,7 @@ void TCanvas::SetPixels(int x, int y, TColor color)
     if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height())
         return;
     Row(*img, y)[x] = ToPixel(color);
+    Note(x, y, std::int64_t(x) + 1, std::int64_t(y) + 1);
     Changed();
 }
 
@@ -929,9 +962,22 @@ void TCanvas::DrawText(const TRect* clip, int x, int y, const String& text)
     if (img) {
         const bool opaque = brush_.Style() == bsSolid;
         if (font_.Orientation() != 0 && !clip) {
+            // Turned text marks no bounds: the whole picture counts as drawn.
             DrawTurnedText(*img, x, y, s, font, width, fm.height(), fm.ascent(), opaque);
             penPos_ = TPoint{x + width, y};
             return;
+        }
+        if (clip) {
+            NoteRect(*clip);
+        } else {
+            // The cell and the glyphs' ink, which may reach past the cell
+            // (overhangs, accents), with a pixel or two of rounding around.
+            const QRect ink = s.isEmpty() ? QRect() : fm.boundingRect(s).translated(x, y + fm.ascent());
+            const int margin = 2;
+            Note(std::int64_t(std::min(x, ink.isNull() ? x : ink.left())) - margin,
+                 std::int64_t(std::min(y, ink.isNull() ? y : ink.top())) - margin,
+                 std::int64_t(std::max(x + width, ink.isNull() ? x : ink.right() + 1)) + margin,
+                 std::int64_t(std::max(y + fm.height(), ink.isNull() ? y : ink.bottom() + 1)) + margin);
         }
         if (opaque) {
             TRect cell = clip ? *clip : TRect{x, y, x + width, y + fm.height()};
@@ -1049,6 +1095,7 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* src, const TRect& source)
         if (QImage* s = src->Surface())
             Blit(dest, *s, source);
     }
+    NoteRect(dest);
     Changed();
 }
 
@@ -1061,6 +1108,10 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
     if (bitmap && !bitmap->Empty() && !inPlace)
         Blit(Bounds(x, y, bitmap->Width(), bitmap->Height()), bitmap->Image(),
              Rect(0, 0, bitmap->Width(), bitmap->Height()));
+    if (bitmap && !inPlace)
+        NoteRect(Bounds(x, y, bitmap->Width(), bitmap->Height()));
+    else
+        Note(0, 0, 0, 0);
     Changed();
 }
 
@@ -1068,6 +1119,7 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap* bitmap)
 {
     if (bitmap && !bitmap->Empty())
         Blit(dest, bitmap->Image(), Rect(0, 0, bitmap->Width(), bitmap->Height()));
+    NoteRect(dest);
     Changed();
 }
 
@@ -1177,6 +1229,8 @@ void TBitmap::SetSize(int width, int height)
             std::memcpy(next.scanLine(y), image_.constScanLine(y), std::size_t(w) * 4);
     }
     image_ = std::move(next);
+    if (drawn_)
+        drawn_->MarkAll();
 }
 
 void TBitmap::Assign(const TBitmap* other)
@@ -1186,6 +1240,8 @@ void TBitmap::Assign(const TBitmap* other)
     StopShowing();
     image_ = other->image_.copy();
     pixelFormat_ = other->pixelFormat_;
+    if (drawn_)
+        drawn_->MarkAll();
 }
 
 void TBitmap::SaveToFile(const String& path) const
@@ -1222,4 +1278,102 @@ void TBitmap::LoadFromFile(const String& path)
         throw EInvalidGraphic("Bitmap image is not valid: \"" + path + "\"");
     StopShowing();
     image_ = loaded.convertToFormat(QImage::Format_RGB32);
+    if (drawn_)
+        drawn_->MarkAll();
+}
+
+// ---------------------------------------------------------------- TDrawnArea
+
+void TDrawnArea::Clear(int width, int height)
+{
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    const std::size_t bands = std::size_t((width_ + BandWidth - 1) / BandWidth);
+    top_.assign(bands, height_);
+    bottom_.assign(bands, 0);
+    all_ = false;
+    any_ = false;
+}
+
+void TDrawnArea::Mark(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom)
+{
+    if (all_)
+        return;
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, width_);
+    bottom = std::min<std::int64_t>(bottom, height_);
+    if (left >= right || top >= bottom)
+        return;
+    any_ = true;
+    const int first = int(left / BandWidth), last = int((right - 1) / BandWidth);
+    for (int band = first; band <= last; ++band) {
+        top_[std::size_t(band)] = std::min(top_[std::size_t(band)], int(top));
+        bottom_[std::size_t(band)] = std::max(bottom_[std::size_t(band)], int(bottom));
+    }
+}
+
+void TDrawnArea::MarkSegments(const TPoint* points, int count, int reach)
+{
+    if (all_ || count < 1 || width_ == 0 || height_ == 0)
+        return;
+    int band = -1, top = 0, bottom = 0;  // the band gathering, and its rows
+    auto flush = [&] {
+        if (band < 0)
+            return;
+        top_[std::size_t(band)] = std::min(top_[std::size_t(band)], top);
+        bottom_[std::size_t(band)] = std::max(bottom_[std::size_t(band)], bottom);
+        any_ = true;
+    };
+    // A segment's pixels lie in the box of its end points, widened by the
+    // pen's reach around them; one point alone is its own segment.
+    for (int i = count > 1 ? 1 : 0; i < count; ++i) {
+        const TPoint a = points[i > 0 ? i - 1 : 0], b = points[i];
+        const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(std::min(a.x, b.x)) - reach, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(std::max(a.x, b.x)) + 1 + reach, width_);
+        const std::int64_t y0 = std::max<std::int64_t>(std::int64_t(std::min(a.y, b.y)) - reach, 0);
+        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(std::max(a.y, b.y)) + 1 + reach, height_);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        const int first = int(x0 / BandWidth), last = int((x1 - 1) / BandWidth);
+        if (first == last && first == band) {
+            top = std::min(top, int(y0));
+            bottom = std::max(bottom, int(y1));
+            continue;
+        }
+        flush();
+        band = first;
+        top = int(y0);
+        bottom = int(y1);
+        for (int other = first + 1; other <= last; ++other) {
+            flush();
+            band = other;
+        }
+    }
+    flush();
+}
+
+TRect TDrawnArea::Bounds() const
+{
+    if (all_)
+        return TRect{0, 0, width_, height_};
+    TRect r{width_, height_, 0, 0};
+    for (int band = 0; band < Bands(); ++band) {
+        if (Top(band) >= Bottom(band))
+            continue;
+        r.Left = std::min(r.Left, band * BandWidth);
+        r.Right = std::max(r.Right, std::min((band + 1) * BandWidth, width_));
+        r.Top = std::min(r.Top, Top(band));
+        r.Bottom = std::max(r.Bottom, Bottom(band));
+    }
+    return r.Left < r.Right ? r : TRect{};
+}
+
+TDrawnArea* TBitmap::TrackDrawn()
+{
+    if (!drawn_) {
+        drawn_ = std::make_unique<TDrawnArea>();
+        canvas_->SetDrawnArea(drawn_.get());
+    }
+    return drawn_.get();
 }

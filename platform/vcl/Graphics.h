@@ -14,10 +14,12 @@
 #include <QFont>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 struct TPoint {
     int x = 0;
@@ -181,6 +183,46 @@ private:
     unsigned revision_ = 1;
 };
 
+// What was drawn on a picture since it was last known: per band of
+// BandWidth columns, the rows [top, bottom) anything was drawn over. A
+// canvas given one marks every drawing's bounds in it (a drawing whose
+// bounds it does not work out marks the whole picture), so a picture kept
+// beside it can be made whole again by copying back only those bands.
+class TDrawnArea {
+public:
+    static constexpr int BandWidth = 16;
+
+    // Nothing drawn on a width x height picture.
+    void Clear(int width, int height);
+    // Everything drawn over (the picture may have changed in any way).
+    void MarkAll() { all_ = true; }
+    // The pixels [left, right) x [top, bottom), clipped to the picture.
+    void Mark(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    // The boxes of the segments joining the points, each widened by `reach`
+    // pixels around its ends. A dense trace has most segments inside one
+    // band: those gather in registers until the band changes.
+    void MarkSegments(const TPoint* points, int count, int reach);
+    bool All() const { return all_; }
+    bool Empty() const { return !all_ && !any_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Bands() const { return int(top_.size()); }
+    // Rows [Top, Bottom) of a band; Top >= Bottom when nothing was drawn there.
+    int Top(int band) const { return top_[std::size_t(band)]; }
+    int Bottom(int band) const { return bottom_[std::size_t(band)]; }
+    // The smallest rectangle holding everything drawn (the whole picture
+    // when All); empty when nothing was.
+    TRect Bounds() const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool all_ = true;
+    bool any_ = false;
+    std::vector<int> top_;
+    std::vector<int> bottom_;
+};
+
 class TCanvas;
 // A device context is the canvas that draws on it.
 using HDC = TCanvas*;
@@ -214,6 +256,12 @@ public:
 
     // Called after every drawing operation (a paint box schedules a repaint).
     std::function<void()> OnChange;
+
+    // Where the bounds of what this canvas draws are marked from now on
+    // (null: nowhere). A canvas drawing through another's handle marks in
+    // that one's.
+    void SetDrawnArea(TDrawnArea* area) { drawnArea_ = area; }
+    TDrawnArea* DrawnArea() const { return drawnArea_; }
 
     void MoveTo(int x, int y);
     // Line from PenPos to (x, y), without its end point; PenPos becomes (x, y).
@@ -257,7 +305,26 @@ public:
 
 private:
     QImage* Surface() const;
+    TDrawnArea* Sink() const { return redirect_ ? redirect_->Sink() : drawnArea_; }
+    // The bounds of the drawing in progress; Changed marks the whole picture
+    // for a drawing that marked none.
+    void Note(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    void NoteRect(const TRect& r)
+    {
+        Note(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+             std::max(r.Top, r.Bottom));
+    }
+    void NoteSegments(const TPoint* points, int count, int reach);
+    // How far a pen's pixels reach beyond the thin line through their points.
+    int PenReach() const { return pen_.Width() <= 1 ? 0 : pen_.Width() / 2 + 2; }
+    // The box (x1, y1, x2, y2) of an outline with the pen's reach around it.
+    void NoteAround(int x1, int y1, int x2, int y2)
+    {
+        const int reach = PenReach() + 1;
+        Note(std::int64_t(x1) - reach, std::int64_t(y1) - reach, std::int64_t(x2) + reach, std::int64_t(y2) + reach);
+    }
     void Changed();
+    void Notify();
     void DrawSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     void DrawThinSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     void DrawWideSegments(const TPoint* points, int count);
@@ -272,6 +339,8 @@ private:
 
     QImage* target_ = nullptr;
     TCanvas* redirect_ = nullptr;
+    TDrawnArea* drawnArea_ = nullptr;
+    bool noted_ = false;
     TPen pen_;
     TBrush brush_;
     TFont font_;
@@ -339,6 +408,13 @@ public:
     // runs the one it replaces.
     void SetShownBy(std::function<void()> takeCopy);
     void StopShowing() { SetShownBy(nullptr); }
+
+    // What has been drawn on the bitmap since the last Clear of the area,
+    // marked from the first call on by its canvas and by a box showing it
+    // in place; a resize, Assign or LoadFromFile marks it all.
+    TDrawnArea* TrackDrawn();
+    // The area when tracked, else null.
+    TDrawnArea* Drawn() const { return drawn_.get(); }
     // The box goes: nothing is to run.
     void ForgetShownBy() { shownBy_ = nullptr; }
 
@@ -347,4 +423,5 @@ private:
     std::unique_ptr<TCanvas> canvas_;
     TPixelFormat pixelFormat_ = pfDevice;
     std::function<void()> shownBy_;
+    std::unique_ptr<TDrawnArea> drawn_;
 };
