@@ -177,6 +177,9 @@ struct ThinTarget {
     std::uint32_t pixel;
     std::uint32_t dashMask;  // bit k: step k of the pattern is painted
     int dashLength;          // 0 for a solid pen
+    // Where a dense solid trace marks what it painted (its column runs know
+    // it exactly); null where the canvas marked the segments itself.
+    TDrawnArea* drawn = nullptr;
 };
 
 std::uint32_t DashMask(const DashPattern& p)
@@ -284,9 +287,11 @@ public:
     {
         int& top = top_[std::size_t(x)];
         int& bottom = bottom_[std::size_t(x)];
-        if (top <= bottom && (lo > bottom + 1 || hi < top - 1))
+        if (top <= bottom && (lo > bottom + 1 || hi < top - 1)) {
             PaintColumn(x, top, bottom);
-        else if (top <= bottom) {
+            if (t_.drawn)
+                t_.drawn->Mark(x, top, x + 1, bottom + 1);
+        } else if (top <= bottom) {
             top = std::min(top, lo);
             bottom = std::max(bottom, hi);
             return;
@@ -304,6 +309,8 @@ public:
                 lo = std::min(lo, top_[std::size_t(x)]);
                 hi = std::max(hi, bottom_[std::size_t(x)]);
             }
+            if (t_.drawn && lo <= hi)
+                t_.drawn->Mark(band, lo, end, hi + 1);
             const int* top = top_.data() + band;
             const int* bottom = bottom_.data() + band;
             for (int y = lo; y <= hi; ++y) {
@@ -396,7 +403,8 @@ unsigned ThinSegmentsIn(const ThinTarget& t, const TPoint* points, int count, un
 // Joined thin segments through the points in the pen's colour, style and
 // mode, the pattern running on from phase (updated). The surface and the
 // pen are read once for all of them.
-void DrawThinLines(QImage* img, const TPen& pen, const TPoint* points, int count, unsigned& phase)
+void DrawThinLines(QImage* img, const TPen& pen, const TPoint* points, int count, unsigned& phase,
+                   TDrawnArea* drawn = nullptr)
 {
     if (!img || pen.Style() == psClear || count < 2)
         return;
@@ -407,7 +415,8 @@ void DrawThinLines(QImage* img, const TPen& pen, const TPoint* points, int count
                        img->height(),
                        ToPixel(pen.Color()),
                        pattern ? DashMask(*pattern) : 0u,
-                       pattern ? pattern->length : 0};
+                       pattern ? pattern->length : 0,
+                       drawn};
     switch (pen.Mode()) {
     case pmCopy: phase = ThinSegmentsIn<pmCopy>(t, points, count, phase); break;
     case pmXor: phase = ThinSegmentsIn<pmXor>(t, points, count, phase); break;
@@ -726,9 +735,19 @@ void TCanvas::Polyline(const TPoint* points, int count)
     if (!points || count < 2)
         return;
     stylePhase_ = 0;
-    NoteSegments(points, count, PenReach());
+    // A dense solid trace is painted by column runs, which mark their bands
+    // as they go: cheaper than marking every segment's box first.
+    const bool runsMark = pen_.Width() <= 1 && pen_.Mode() == pmCopy && pen_.Style() != psClear &&
+                          !PatternOf(pen_.Style()) && count >= kColumnRunPoints && Surface();
+    TDrawnArea* drawn = nullptr;
+    if (runsMark) {
+        noted_ = true;
+        drawn = Sink();
+    } else {
+        NoteSegments(points, count, PenReach());
+    }
     if (pen_.Width() <= 1) {
-        DrawThinLines(Surface(), pen_, points, count, stylePhase_);
+        DrawThinLines(Surface(), pen_, points, count, stylePhase_, drawn);
     } else {
         DrawWideSegments(points, count);
     }

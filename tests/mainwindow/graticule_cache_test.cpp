@@ -65,9 +65,13 @@ TEST(GraticuleCache, PutsBackEveryPixelAFrameDrewOver)
     ASSERT_FALSE(cache.Paint(bitmap.Image(), key, graticule, drawn));
     const QImage kept = bitmap.Image().copy();
 
-    std::vector<TPoint> sine, zigzag;
+    std::vector<TPoint> sine, zigzag, ring;
     for (int i = 0; i < 200; ++i)
         sine.push_back({i / 2, 30 + int(std::lround(25 * std::sin(i * 0.11)))});
+    // An XY figure: dense, and it comes back over its own columns at rows
+    // apart from the ones it drew there first.
+    for (int i = 0; i <= 160; ++i)
+        ring.push_back({40 + int(std::lround(20 * std::cos(i * 0.04))), 30 + int(std::lround(22 * std::sin(i * 0.04)))});
     for (int i = 0; i < 12; ++i)
         zigzag.push_back({-5 + i * 10, i % 2 ? -3 : H + 2});
 
@@ -81,6 +85,12 @@ TEST(GraticuleCache, PutsBackEveryPixelAFrameDrewOver)
          [&](TCanvas& c, TCanvas&) {
              c.Pen()->SetColor(clWhite);
              c.Polyline(sine.data(), int(sine.size()));
+         },
+         true},
+        {"a dense ring over its own columns",
+         [&](TCanvas& c, TCanvas&) {
+             c.Pen()->SetColor(clWhite);
+             c.Polyline(ring.data(), int(ring.size()));
          },
          true},
         {"a short wide trace past the edges",
