@@ -61,10 +61,12 @@ test: build
 
 # The sanitizer build holds what its test run executes and nothing more
 # (korvelle_test_programs: the test programs and the program the start-up
-# tests start).
+# tests start). It is optimised a little (-O1; the frame pointers stay, so
+# the reports name every frame): a test program starts in half the
+# processor time, and the tests run faster (docs/architecture.md).
 sanitize-build: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON -DKORVELLE_SHARED_CORE=ON \
-	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
 sanitize: sanitize-build
