@@ -15,8 +15,9 @@ CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 # CI machine that keeps its cache) take minutes less; a fresh machine
 # builds as without it.
 ifneq ($(shell command -v ccache 2>/dev/null),)
-CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+LAUNCHER = -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
+CMAKE_FLAGS += $(LAUNCHER)
 
 .PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-richtext fuzz-config-program package clean
 
@@ -60,10 +61,12 @@ test: build
 
 # The sanitizer build holds what its test run executes and nothing more
 # (korvelle_test_programs: the test programs and the program the start-up
-# tests start).
+# tests start). It is optimised a little (-O1; the frame pointers stay, so
+# the reports name every frame): a test program starts in half the
+# processor time, and the tests run faster (docs/architecture.md).
 sanitize-build: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON -DKORVELLE_SHARED_CORE=ON \
-	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
 sanitize: sanitize-build
@@ -91,7 +94,11 @@ FUZZ_READERS = config calibration compensation fun textwave curvetext chart bitm
 FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON
+	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON $(LAUNCHER)
+# The clang tree compiles through the precompiled header, which the compiler
+# cache takes only when told that the header's macros and time stamps are
+# the build's own business (the header is made without a time stamp).
+FUZZ_BUILD_ENV = CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 FUZZ_RUN = QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 # The targets write each input as a file under TMPDIR: one folder per run,
 # in memory where there is a memory file system, removed when the run ends
@@ -102,7 +109,7 @@ FUZZ_SCRATCH = scratch=$$(mktemp -d /dev/shm/korvelle-fuzz-run-XXXXXX 2>/dev/nul
 
 fuzz: deps
 	$(FUZZ_CONFIGURE)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
+	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
 	@$(FUZZ_SCRATCH); \
 	share=$$(( $(FUZZ_TIME) / $(words $(FUZZ_READERS)) )); [ $$share -ge 1 ] || share=1; \
 	for r in $(FUZZ_READERS); do \
@@ -117,7 +124,7 @@ fuzz: deps
 # The rich-text reader alone, for FUZZ_TIME seconds.
 fuzz-richtext: deps
 	$(FUZZ_CONFIGURE)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
+	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
 	mkdir -p $(FUZZ_BUILD)/corpus-richtext
 	$(FUZZ_SCRATCH); $(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
 	  -dict=fuzz/richtext_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
@@ -127,7 +134,7 @@ fuzz-richtext: deps
 # applies every file), for FUZZ_TIME seconds.
 fuzz-config-program: deps
 	$(FUZZ_CONFIGURE)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_program
+	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_program
 	mkdir -p $(FUZZ_BUILD)/corpus-config-program
 	$(FUZZ_SCRATCH); $(FUZZ_RUN) $(FUZZ_BUILD)/fuzz/fuzz_config_program $(FUZZ_BUILD)/corpus-config-program fuzz/corpus/config_reader \
 	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \

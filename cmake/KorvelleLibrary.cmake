@@ -121,6 +121,11 @@ function(korvelle_pch_target)
   set_property(TARGET ${KP_NAME} PROPERTY POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${KP_NAME} PRIVATE ${KP_LIBS})
   target_precompile_headers(${KP_NAME} PRIVATE ${KP_HEADERS})
+  # Without its time stamp the header is the same file on every build, so a
+  # compiler cache can reuse what was compiled through it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${KP_NAME} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
   set_property(TARGET ${KP_NAME} PROPERTY KORVELLE_PCH_LIBS ${KP_LIBS})
 endfunction()
 

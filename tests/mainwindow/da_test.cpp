@@ -157,7 +157,7 @@ TEST_F(DaFixture, RebuildingTheViewWhileATableIsBuilt)
     // A view freed while its table is being built: the build is abandoned
     // or its table dropped, never handed to the next view.
     FillSine(50.0);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < Repeats(1000); ++round) {
         auto view = MakeView();
         view->DrawScopeA(engine.get(), round % 7, -2 - round % 3);
         if (round % 100 == 0) {
