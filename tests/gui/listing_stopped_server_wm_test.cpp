@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "audio/PortAudioBackend.h"
 #include "gui/GuiFixture.h"
@@ -110,6 +111,15 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
 {
     WriteConfiguration("[Device]\nPoints=6\nSampling=48000\nDevice=2\nDeviceName=pulse\n");
     const auto start = steady_clock::now();
+    // When the lists were marked, seen while the test waits for anything
+    // (clicks included), not when the test comes to look.
+    long long markedMs = -1;
+    QTimer markWatch;
+    QObject::connect(&markWatch, &QTimer::timeout, [&] {
+        if (markedMs < 0 && Form1 && Form1->DevicesMarked)
+            markedMs = MsSince(start);
+    });
+    markWatch.start(5);
     // The window is made and shown without waiting for the listing.
     Application->CreateForm(Form1);
     ASSERT_NE(Form1, nullptr);
@@ -138,9 +148,9 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     // By the listing's bound the input list holds the server's devices,
     // marked, the saved "pulse" chosen on its marked entry.
     const long long bound = audio::PortAudioBackend::kListBound.count() + soundserver::kLoadRoomMs;
-    ASSERT_TRUE(ServeUntil([] { return Form1->DevicesMarked; }, int(bound / 1000) + 1));
-    std::printf("lists marked %lld ms from the start\n", MsSince(start));
-    EXPECT_LE(MsSince(start), bound + 2000) << "the marked devices came late";
+    ASSERT_TRUE(ServeUntil([&] { return markedMs >= 0; }, int(bound / 1000) + 1));
+    std::printf("lists marked %lld ms from the start\n", markedMs);
+    EXPECT_LE(markedMs, bound + 2000) << "the marked devices came late";
     const std::string markedPulse = std::string("pulse") + NotAnsweringMark;
     EXPECT_GT(EntryOf(Setting->ComboBox4, markedPulse), 1);
     EXPECT_EQ(Setting->ComboBox4->Text(), markedPulse);

@@ -25,6 +25,7 @@
 #include "win/Events.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
+#include "support/Repeats.h"
 
 namespace soundserver {
 
@@ -181,8 +182,9 @@ inline bool Serve(const std::function<bool()>& done, int ms) {
 // real-time bound of the program that a real-server test checks: the
 // faults these bounds catch (a close or open that waits for a stopped
 // server until it resumes, a lost device nobody is told of) do not end
-// within the test at all.
-constexpr long long kLoadRoomMs = 3000;
+// within the test at all. Under the sanitizers every step of the program
+// costs several times as much, so the room is four times as large there.
+constexpr long long kLoadRoomMs = UnderSanitizers ? 12000 : 3000;
 
 // Milliseconds since `start`.
 inline long long MsSince(std::chrono::steady_clock::time_point start) {
