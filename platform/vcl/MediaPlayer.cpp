@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -18,7 +19,20 @@ struct TMediaPlayer::Backend {
     // Play was pressed while the file was still loading: it starts once
     // the back-end has read the file (or never, if it cannot).
     bool playWhenLoaded = false;
+    // Play was pressed and neither pause, stop, eject, an error nor the
+    // file's end has come since; `restarts` counts the starts made again
+    // after the back-end stopped on its own.
+    bool wantPlay = false;
+    int restarts = 0;
 };
+
+namespace {
+// Starts the back-end made to stop on its own before a file's end, up to
+// this many times for one press of Play.
+constexpr int kMaxRestarts = 3;
+// A stop closer than this to the file's end is its end.
+constexpr qint64 kEndRoomMs = 250;
+}  // namespace
 
 TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner) {}
 
@@ -47,6 +61,7 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                          // The back-end can stay in its playing state after
                          // an error; nothing plays, so it must not say so.
                          FBackend->playWhenLoaded = false;
+                         FBackend->wantPlay = false;
                          FBackend->player.stop();
                          FErrorText = text.isEmpty() ? String("The file cannot be played.") : text.toStdString();
                          if (OnError)
@@ -55,15 +70,44 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
     // Starting the back-end while it still reads the file can leave it
     // saying it plays with its clock standing still (seen under load after
     // an eject and a reopen); so a play pressed then waits for the file.
+    // The back-end reports what it did to the file's earlier loads late, so
+    // a status of no file or of its end while it loads again is not taken
+    // as the outcome: only a loaded file starts, and only an error cancels.
     QObject::connect(&FBackend->player, &QMediaPlayer::mediaStatusChanged, &FBackend->context,
                      [this](QMediaPlayer::MediaStatus status) {
-                         if (!FBackend->playWhenLoaded || status == QMediaPlayer::LoadingMedia ||
-                             status == QMediaPlayer::StalledMedia)
+                         if (!FBackend->playWhenLoaded)
                              return;
-                         FBackend->playWhenLoaded = false;
-                         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-                             status == QMediaPlayer::BufferedMedia)
+                         if (status == QMediaPlayer::InvalidMedia) {
+                             FBackend->playWhenLoaded = false;
+                         } else if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                                    status == QMediaPlayer::BufferedMedia) {
+                             FBackend->playWhenLoaded = false;
                              FBackend->player.play();
+                         }
+                     });
+    // Under load the back-end has been seen to stop on its own at the very
+    // start of a file after an eject and a reopen, with no error: nothing
+    // was heard though Play was pressed. A stop nobody asked for before the
+    // file's end starts the file again, a few times at most.
+    QObject::connect(&FBackend->player, &QMediaPlayer::playbackStateChanged, &FBackend->context,
+                     [this](QMediaPlayer::PlaybackState state) {
+                         Backend& b = *FBackend;
+                         if (state != QMediaPlayer::StoppedState || !b.wantPlay || b.playWhenLoaded || !FOpen)
+                             return;
+                         const qint64 length = b.player.duration();
+                         if (length > 0 && b.player.position() >= length - kEndRoomMs) {
+                             b.wantPlay = false;  // the file's own end
+                             return;
+                         }
+                         if (b.restarts >= kMaxRestarts) {
+                             b.wantPlay = false;
+                             return;
+                         }
+                         ++b.restarts;
+                         QTimer::singleShot(0, &b.context, [this] {
+                             if (FBackend->wantPlay && FOpen && !Playing())
+                                 StartPlay();
+                         });
                      });
     if (QWidget* host = FDisplay ? FDisplay->Widget() : nullptr) {
         auto* video = new QVideoWidget(host);
@@ -101,6 +145,7 @@ void TMediaPlayer::Close()
     if (!FBackend)
         return;
     FBackend->playWhenLoaded = false;
+    FBackend->wantPlay = false;
     FBackend->player.stop();
     FBackend->player.setSource(QUrl());
     if (FBackend->video)
@@ -111,6 +156,13 @@ void TMediaPlayer::Play()
 {
     if (!FOpen)
         return;
+    FBackend->wantPlay = true;
+    FBackend->restarts = 0;
+    StartPlay();
+}
+
+void TMediaPlayer::StartPlay()
+{
     QMediaPlayer& player = FBackend->player;
     if (player.playbackState() == QMediaPlayer::StoppedState &&
         (player.position() == 0 || player.mediaStatus() == QMediaPlayer::EndOfMedia)) {
@@ -133,6 +185,7 @@ void TMediaPlayer::Pause()
     if (!FOpen)
         return;
     FBackend->playWhenLoaded = false;
+    FBackend->wantPlay = false;
     FBackend->player.pause();
 }
 
@@ -141,6 +194,7 @@ void TMediaPlayer::Stop()
     if (!FOpen)
         return;
     FBackend->playWhenLoaded = false;
+    FBackend->wantPlay = false;
     FBackend->player.stop();
 }
 

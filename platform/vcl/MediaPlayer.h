@@ -41,6 +41,9 @@ public:
 private:
     struct Backend;
     Backend& Ensure();
+    // Play's work, also for a start made again after the back-end stopped
+    // on its own.
+    void StartPlay();
     std::unique_ptr<Backend> FBackend;  // null until the first file is opened
     TWinControl* FDisplay = nullptr;
     String FFileName;
