@@ -21,7 +21,9 @@ public:
     // Paint, marked by its canvases) only the bands drawn over are copied
     // back; without it, or when the target's pixels are not those left by
     // the last Paint, the whole picture is. `drawn` is cleared: the target
-    // is the kept picture again. Returns true when it copied.
+    // is the kept picture again, and what was put back (everything when the
+    // whole picture was copied or drawn) stays in it as changed until shown.
+    // Returns true when it copied.
     template <class Draw>
     bool Paint(QImage& target, Key key, Draw&& draw, TDrawnArea* drawn = nullptr)
     {
@@ -30,10 +32,12 @@ public:
             const bool same = drawn && !drawn->All() && drawn->Width() == target.width() &&
                               drawn->Height() == target.height() && Serial(target) == serial_ &&
                               target.constBits() == bits_;
-            if (same)
+            if (same) {
                 CopyBack(target, *drawn);
-            else
+            } else {
                 std::memcpy(target.bits(), picture_.constBits(), std::size_t(picture_.sizeInBytes()));
+                ChangedAll(drawn);
+            }
             Remember(target, drawn);
             return true;
         }
@@ -41,6 +45,7 @@ public:
         picture_ = target.copy();
         key_ = std::move(key);
         valid_ = true;
+        ChangedAll(drawn);
         Remember(target, drawn);
         return false;
     }
@@ -52,6 +57,13 @@ private:
     // An image's pixel buffer: a new one (a copy, an assignment) gets a new
     // number, writing into the same one keeps it.
     static qint64 Serial(const QImage& image) { return image.cacheKey() >> 32; }
+
+    // Every pixel of the target may be another one now.
+    static void ChangedAll(TDrawnArea* drawn)
+    {
+        if (drawn)
+            drawn->MarkAll();
+    }
 
     void Remember(QImage& target, TDrawnArea* drawn)
     {

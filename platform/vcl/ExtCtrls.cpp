@@ -306,9 +306,9 @@ TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner, MakePaintBoxWid
     FCanvas = std::make_unique<TCanvas>(FImage.get());
     FCanvas->OnChange = [this] {
         // While OnPaint runs the image is shown right after it; outside a
-        // paint event a drawing asks for one.
+        // paint event a drawing asks for one, of what it changed.
         if (!FPainting)
-            Widget()->update();
+            Ask(UnshownPart());
     };
 }
 
@@ -331,10 +331,12 @@ void TPaintBox::Show(TBitmap* bitmap)
         FCanvas->Draw(0, 0, bitmap);
         return;
     }
+    bool whole = false;  // the screen may hold anything else
     if (FShown != bitmap) {
         ShowOwnPicture();
         bitmap->SetShownBy([this] { TakeCopyOfShown(); });
         FShown = bitmap;
+        whole = true;
     }
     // What the box draws lands in the bitmap, so it counts as drawn there.
     FCanvas->SetDrawnArea(bitmap->Drawn());
@@ -344,9 +346,41 @@ void TPaintBox::Show(TBitmap* bitmap)
     if (FImage->constBits() != bits) {
         *FImage = QImage(bits, pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format());
         FShownBits = bits;
+        whole = true;
     }
-    if (!FPainting)
-        Widget()->update();
+    if (FPainting)
+        return;  // the paint under way shows it; what changed stays to be shown
+    // Taken even for a whole repaint, so that the next frame starts afresh.
+    const QRect changed = UnshownPart();
+    if (whole)
+        AskWhole();
+    else
+        Ask(changed);
+}
+
+QRect TPaintBox::UnshownPart()
+{
+    const QRect all(QPoint(0, 0), Widget()->size());  // as AskWhole
+    TDrawnArea* drawn = FCanvas->DrawnArea();
+    if (!drawn || !FShown || FImage->constBits() != FShownBits)
+        return all;
+    const TRect r = drawn->TakeUnshown();
+    if (drawn->Width() != FImage->width() || drawn->Height() != FImage->height())
+        return all;
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TPaintBox::AskWhole()
+{
+    Ask(QRect(QPoint(0, 0), Widget()->size()));
+}
+
+void TPaintBox::Ask(const QRect& changed)
+{
+    if (FPainting || changed.isEmpty() || FAsked.contains(changed))
+        return;
+    FAsked |= changed;
+    Widget()->update(FAsked);
 }
 
 void TPaintBox::ShowOwnPicture()
@@ -366,6 +400,7 @@ void TPaintBox::TakeCopyOfShown()
     if (FImage->constBits() == FShownBits)
         *FImage = FImage->copy();
     FShownBits = nullptr;
+    AskWhole();
 }
 
 void TPaintBox::ApplyColor()
@@ -375,7 +410,7 @@ void TPaintBox::ApplyColor()
     ShowOwnPicture();
     FFillColor = Color();
     FImage->fill(vcl_support::ToQtColor(FFillColor));
-    Widget()->update();
+    AskWhole();
 }
 
 void TPaintBox::SizeChanged()
@@ -399,12 +434,16 @@ void TPaintBox::ResizeImage()
     }
     FCanvas->SetTarget(image.get());
     FImage = std::move(image);
+    AskWhole();
 }
 
 void TPaintBox::Paint()
 {
-    ResizeImage();
+    // Whatever was asked for is painted now; anything changed from here on
+    // asks again.
+    FAsked = QRect();
     FPainting = true;
+    ResizeImage();
     FCanvas->Brush()->SetColor(Color());
     DispatchEvent(OnPaint, this);
     if (Destroying())

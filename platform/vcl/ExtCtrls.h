@@ -1,5 +1,7 @@
 #pragma once
 // Panels, radio groups, bevels, images, timers and the paint box.
+#include <QRect>
+
 #include <memory>
 
 #include "vcl/StdCtrls.h"
@@ -116,6 +118,11 @@ public:
     // The box takes a copy of its own again, showing the same, when it is
     // resized or recoloured, when the bitmap's pixels go or another box
     // shows it, and at ShowOwnPicture.
+    // Of a bitmap whose drawing is tracked (TBitmap::TrackDrawn) only the
+    // rectangle that changed since it was last shown is repainted, and a
+    // drawing on the box's canvas widens that same rectangle; the first
+    // show, another bitmap, an untracked one or one whose pixels moved
+    // repaint the whole box.
     void Show(TBitmap* bitmap);
     void ShowOwnPicture();
     const TBitmap* Shown() const { return FShown; }
@@ -132,6 +139,15 @@ protected:
 private:
     void ResizeImage();
     void TakeCopyOfShown();
+    // Asks for a repaint of `changed` (outside a paint event), widening the
+    // rectangle asked for since the last paint, so a frame is one paint of
+    // one rectangle.
+    void Ask(const QRect& changed);
+    void AskWhole();
+    // What changed in the shown bitmap since it was last asked for; the
+    // whole box when the box shows its own picture or the bitmap does not
+    // know.
+    QRect UnshownPart();
     TPaintBox* FSelf = nullptr;  // read by the widget; null once destruction starts
     std::unique_ptr<QImage> FImage;
     std::unique_ptr<TCanvas> FCanvas;
@@ -141,6 +157,7 @@ private:
     // The pixels FImage was given: while FImage still holds them, they are
     // the bitmap's, not the box's.
     const unsigned char* FShownBits = nullptr;
+    QRect FAsked;  // asked to be repainted since the last paint
 };
 
 // Runs OnTimer every Interval milliseconds while Enabled; a handler that

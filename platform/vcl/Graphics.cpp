@@ -1303,10 +1303,33 @@ void TBitmap::LoadFromFile(const String& path)
 
 // ---------------------------------------------------------------- TDrawnArea
 
+namespace {
+
+// The smallest rectangle holding both; an empty one (Left >= Right or
+// Top >= Bottom) adds nothing.
+TRect Joined(const TRect& a, const TRect& b)
+{
+    const bool aEmpty = a.Left >= a.Right || a.Top >= a.Bottom, bEmpty = b.Left >= b.Right || b.Top >= b.Bottom;
+    if (aEmpty)
+        return bEmpty ? TRect{} : b;
+    if (bEmpty)
+        return a;
+    return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                 std::max(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
+
 void TDrawnArea::Clear(int width, int height)
 {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (all_ || width != width_ || height != height_)
+        unshownAll_ = true;
+    else if (any_)
+        unshown_ = Joined(unshown_, Bounds());
+    width_ = width;
+    height_ = height;
     const std::size_t bands = std::size_t((width_ + BandWidth - 1) / BandWidth);
     top_.assign(bands, height_);
     bottom_.assign(bands, 0);
@@ -1386,6 +1409,14 @@ TRect TDrawnArea::Bounds() const
         r.Bottom = std::max(r.Bottom, Bottom(band));
     }
     return r.Left < r.Right ? r : TRect{};
+}
+
+TRect TDrawnArea::TakeUnshown()
+{
+    const TRect changed = unshownAll_ || all_ ? TRect{0, 0, width_, height_} : Joined(unshown_, Bounds());
+    unshown_ = TRect{};
+    unshownAll_ = false;
+    return changed;
 }
 
 TDrawnArea* TBitmap::TrackDrawn()

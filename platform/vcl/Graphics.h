@@ -188,11 +188,16 @@ private:
 // canvas given one marks every drawing's bounds in it (a drawing whose
 // bounds it does not work out marks the whole picture), so a picture kept
 // beside it can be made whole again by copying back only those bands.
+// Beside the bands it keeps what changed since the picture was last shown,
+// so that a box showing it repaints only that.
 class TDrawnArea {
 public:
     static constexpr int BandWidth = 16;
 
-    // Nothing drawn on a width x height picture.
+    // Nothing drawn on a width x height picture: what was marked has been
+    // put back from a kept picture. Those pixels changed again, so they
+    // stay in what is not yet shown (all of it when everything was marked
+    // or the size is another).
     void Clear(int width, int height);
     // Everything drawn over (the picture may have changed in any way).
     void MarkAll() { all_ = true; }
@@ -213,6 +218,11 @@ public:
     // The smallest rectangle holding everything drawn (the whole picture
     // when All); empty when nothing was.
     TRect Bounds() const;
+    // The smallest rectangle holding every pixel that may have changed
+    // since the last call (what is marked now and what was put back since),
+    // the whole picture when that is not known; from here on nothing counts
+    // as unshown. The bands stay as they are.
+    TRect TakeUnshown();
 
 private:
     int width_ = 0;
@@ -221,6 +231,9 @@ private:
     bool any_ = false;
     std::vector<int> top_;
     std::vector<int> bottom_;
+    // Put back since the last TakeUnshown; empty when Left >= Right.
+    TRect unshown_;
+    bool unshownAll_ = true;
 };
 
 class TCanvas;

@@ -1,6 +1,6 @@
 // What a captured block repaints in a shown main window: each live view is
-// painted once per block, over its plot area only, and nothing else of the
-// window is repainted at every block.
+// painted once per block, inside its plot area and only where its picture
+// changed, and nothing else of the window is repainted at every block.
 #include "CaptureFixture.h"
 
 #include "vcl/ExtCtrls.h"
@@ -73,8 +73,12 @@ TEST_F(LivePaint, EachBlockPaintsEachViewOnceOverItsPlotAreaAndNothingElseEveryB
 
     EXPECT_EQ(counter.paints[spectrum], kBlocks);
     EXPECT_EQ(counter.paints[scope], kBlocks);
-    EXPECT_EQ(counter.last[spectrum], spectrum->rect());
-    EXPECT_EQ(counter.last[scope], scope->rect());
+    EXPECT_TRUE(spectrum->rect().contains(counter.last[spectrum]));
+    EXPECT_TRUE(scope->rect().contains(counter.last[scope]));
+    // A constant signal draws the same flat scope trace every block: its
+    // rows are all that change (the trace put back and drawn again).
+    EXPECT_EQ(counter.last[scope].width(), scope->width());
+    EXPECT_LE(counter.last[scope].height(), 3);
     for (const auto& [widget, n] : counter.paints) {
         if (widget == spectrum || widget == scope)
             continue;
