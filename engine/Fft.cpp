@@ -439,12 +439,25 @@ Fft::Fft(std::int32_t fftSize, std::int32_t sampleRate, std::int32_t frameLength
         StageTwiddles = Allocate<ComplexBin*>(static_cast<std::size_t>(StageCount) + 1);
         std::fill(StageTwiddles, StageTwiddles + StageCount + 1, nullptr);
 
-        extended period = 2.0L;
-        for (std::int32_t s = 1; s <= StageCount; ++s) {
-            BuildStageTwiddles(s, period);
-            period = period * 2.0L;
-        }
         BuildTransformFactors();
+        const bool powerOfTwo = (FftSize & (FftSize - 1)) == 0;
+        extended period = 2.0L;
+        for (std::int32_t s = 1; s <= StageCount; ++s, period = period * 2.0L) {
+            if (!powerOfTwo) {
+                BuildStageTwiddles(s, period);
+                continue;
+            }
+            // Factor j of stage s is the transform's factor j N / 2^s, the
+            // same bits (see BuildTransformFactors): read, not computed
+            // again. The accumulator and the bit-reversal table, which a
+            // stage built on its own renews, are filled once below.
+            const std::size_t count = std::size_t(1) << (s - 1);
+            const std::size_t step = n >> s;
+            ComplexBin* w = Allocate<ComplexBin>(count);
+            for (std::size_t j = 0; j < count; ++j)
+                Split::Load(transformFactors_ + j * step, w[j].re, w[j].im);
+            StageTwiddles[s] = w;
+        }
         std::fill(IntBlock, IntBlock + blockLength_, 0);
         std::fill(BinGain, BinGain + windowLength_, 1.0L);
         std::fill(Accumulator, Accumulator + n, 0.0L);

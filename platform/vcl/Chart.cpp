@@ -567,8 +567,9 @@ TChart::TChart(TComponent* owner)
       FBottom(this, akBottomAxis), FLeft(this, akLeftAxis), FRight(this, akRightAxis), FTop(this, akTopAxis)
 {
     FSelf = this;
-    FImage = std::make_unique<QImage>(std::max(1, Widget()->width()), std::max(1, Widget()->height()),
-                                      QImage::Format_RGB32);
+    // Draw sizes the picture to the widget before it paints it whole; a chart
+    // that is never drawn (a hidden window's) holds no more than this.
+    FImage = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
     FImage->fill(Qt::white);
     FCanvas = std::make_unique<TCanvas>(FImage.get());
     FCanvas->OnChange = [this] {

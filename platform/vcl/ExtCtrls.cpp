@@ -299,11 +299,8 @@ TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner, MakePaintBoxWid
     FSelf = this;
     Widget()->setFocusPolicy(Qt::NoFocus);
     Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
-    FImage = std::make_unique<QImage>(std::max(1, Widget()->width()), std::max(1, Widget()->height()),
-                                      QImage::Format_RGB32);
     FFillColor = Color();
-    FImage->fill(vcl_support::ToQtColor(FFillColor));
-    FCanvas = std::make_unique<TCanvas>(FImage.get());
+    FCanvas = std::make_unique<TCanvas>();
     FCanvas->OnChange = [this] {
         // While OnPaint runs the image is shown right after it; outside a
         // paint event a drawing asks for one, of what it changed.
@@ -403,10 +400,28 @@ void TPaintBox::TakeCopyOfShown()
     AskWhole();
 }
 
+TCanvas* TPaintBox::Canvas() const
+{
+    const_cast<TPaintBox*>(this)->ResizeImage();
+    return FCanvas.get();
+}
+
+const QImage& TPaintBox::Image() const
+{
+    const_cast<TPaintBox*>(this)->ResizeImage();
+    return *FImage;
+}
+
 void TPaintBox::ApplyColor()
 {
-    if (!FImage || Color() == FFillColor)
+    if (!FCanvas || Color() == FFillColor)
         return;
+    if (!FImage) {
+        // Made in this colour when first needed.
+        FFillColor = Color();
+        Widget()->update();
+        return;
+    }
     ShowOwnPicture();
     FFillColor = Color();
     FImage->fill(vcl_support::ToQtColor(FFillColor));
@@ -415,13 +430,21 @@ void TPaintBox::ApplyColor()
 
 void TPaintBox::SizeChanged()
 {
-    ResizeImage();
+    if (FImage)
+        ResizeImage();
     TGraphicControl::SizeChanged();
 }
 
 void TPaintBox::ResizeImage()
 {
     const int w = std::max(1, Widget()->width()), h = std::max(1, Widget()->height());
+    if (!FImage) {
+        FFillColor = Color();
+        FImage = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+        FImage->fill(vcl_support::ToQtColor(FFillColor));
+        FCanvas->SetTarget(FImage.get());
+        return;
+    }
     if (w == FImage->width() && h == FImage->height())
         return;
     ShowOwnPicture();

@@ -103,10 +103,12 @@ class TPaintBox : public TGraphicControl {
 public:
     explicit TPaintBox(TComponent* owner);
     ~TPaintBox() override;
-    TCanvas* Canvas() const { return FCanvas.get(); }
+    // Asking for the canvas or the image makes the backing image, the size
+    // of the box, if it has none yet.
+    TCanvas* Canvas() const;
     // The backing image (32-bit RGB); while the box shows a bitmap, its
     // pixels are the bitmap's.
-    const QImage& Image() const { return *FImage; }
+    const QImage& Image() const;
     TNotifyEvent OnPaint;
 
     // Shows the bitmap without copying it: the box's image takes the
@@ -149,6 +151,9 @@ private:
     // know.
     QRect UnshownPart();
     TPaintBox* FSelf = nullptr;  // read by the widget; null once destruction starts
+    // Made when first needed: until then the picture is the box's colour all
+    // over, so a box laid out, resized and recoloured many times before it
+    // is drawn on or shown (or one never drawn on at all) holds no pixels.
     std::unique_ptr<QImage> FImage;
     std::unique_ptr<TCanvas> FCanvas;
     bool FPainting = false;

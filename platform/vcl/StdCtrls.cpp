@@ -411,11 +411,19 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox)
     FItems.OnReset = [this, c] {
         QSignalBlocker block(c);
         const QString keep = c->currentText();
-        c->clear();
         QStringList all;
         for (const String& s : FItems.Items())
             all << Q(s);
-        c->addItems(all);
+        // A list refilled with what it holds (the bin lists, refilled at
+        // every new rate or transform size, thousands of entries each) keeps
+        // its rows: making them again is most of what a refill costs.
+        bool same = c->count() == all.size();
+        for (int i = 0; same && i < c->count(); ++i)
+            same = c->itemText(i) == all[i];
+        if (!same) {
+            c->clear();
+            c->addItems(all);
+        }
         c->setCurrentIndex(-1);
         if (FStyle != csDropDownList)
             c->setEditText(keep);

@@ -112,6 +112,26 @@ TEST(FftConstruction, TablesAt4096)
     EXPECT_EQ(e->DcB, -e->DcA);
 }
 
+// A new engine's stage tables are the ones each stage computes on its own,
+// bit for bit, from the smallest transform to the largest.
+TEST(FftConstruction, StageTablesAreTheStagesOwnBitForBit)
+{
+    for (const int n : {2, 8, 1024, 32768}) {
+        const auto e = MakeEngine(n, n);
+        Fft reduced(n, 44100, 0, nullptr);
+        long double period = 2;
+        for (int s = 1; s <= reduced.Log2Size(); ++s, period *= 2) {
+            reduced.BuildStageTwiddles(s, period);
+            for (int j = 0; j < (1 << (s - 1)); ++j) {
+                ASSERT_EQ(e->StageTwiddles[s][j].re, reduced.StageTwiddles[s][j].re) << n << " " << s << " " << j;
+                ASSERT_EQ(e->StageTwiddles[s][j].im, reduced.StageTwiddles[s][j].im) << n << " " << s << " " << j;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(e->Accumulator[i], 0.0L) << n << " " << i;
+    }
+}
+
 TEST(FftConstruction, ShortFrameInALargerTransform)
 {
     auto e = MakeEngine(32768, 22050, 1);
