@@ -63,9 +63,13 @@ test: build
 # (korvelle_test_programs: the test programs and the program the start-up
 # tests start). It is optimised a little (-O1; the frame pointers stay, so
 # the reports name every frame): a test program starts in half the
-# processor time, and the tests run faster (docs/architecture.md).
+# processor time, and the tests run faster (docs/architecture.md). Each
+# test program runs as one test, all its cases in one process: a process
+# costs half a second before its case starts, a real-window one an X server
+# as well; the release run keeps one process per case.
 sanitize-build: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON -DKORVELLE_SHARED_CORE=ON \
+	  -DKORVELLE_TEST_PER_PROGRAM=ON \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
