@@ -63,9 +63,13 @@ test: build
 # (korvelle_test_programs: the test programs and the program the start-up
 # tests start). It is optimised a little (-O1; the frame pointers stay, so
 # the reports name every frame): a test program starts in half the
-# processor time, and the tests run faster (docs/architecture.md).
+# processor time, and the tests run faster (docs/architecture.md). Each
+# test program runs as one test, all its cases in one process: a process
+# costs half a second before its case starts, a real-window one an X server
+# as well; the release run keeps one process per case.
 sanitize-build: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON -DKORVELLE_SHARED_CORE=ON \
+	  -DKORVELLE_TEST_PER_PROGRAM=ON \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
@@ -73,9 +77,13 @@ sanitize: sanitize-build
 	# The test sound server and an ALSA configuration without the plug-ins
 	# whose probe leaves memory behind in modules that ALSA unloads again
 	# (tests/lsan.supp). The fast unwinder stays: full stacks at every
-	# allocation made the run seven times slower.
+	# allocation made the run seven times slower. Freed memory waits in a
+	# quarantine of 64 MB instead of 256 before it is handed out again: the
+	# old main window read after the program was freed and built again is
+	# still reported (with 16 MB it was not; docs/architecture.md), and a
+	# program touches 340 MB instead of 620, a tenth less processor time.
 	$(WITH_PULSE); export ALSA_CONFIG_PATH=$$(./scripts/alsa-test-config.sh $(PULSE_DIR)-alsa); \
-	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ASAN_OPTIONS=quarantine_size_mb=64 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS) || rc=$$?; \
 	./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
 

@@ -52,7 +52,7 @@ function(korvelle_tests)
     set(_lock "")
     file(READ ${_src} _text)
     if(_text MATCHES "PrivateServer|SoundServer\\.h")
-      set(_lock RESOURCE_LOCK sound_servers)
+      set(_lock LOCK sound_servers)
     endif()
     # The test run starts twice as many tests as there are processors
     # (TEST_JOBS in the Makefile): a program that computes is counted for two
@@ -63,17 +63,67 @@ function(korvelle_tests)
     if(_text MATCHES "PULSE_SERVER|KORVELLE_TEST_JACK_SERVER|PrivateServer|SoundServer\\.h")
       set(_processors PROCESSORS 1)
     endif()
-    gtest_discover_tests(${_target}
-      DISCOVERY_MODE PRE_TEST
-      # A hung test fails after fifteen minutes (the slowest, under the
-      # sanitizers on two processors, take a few) instead of holding the run.
-      # One variable only: the property list is flattened on its way to the
-      # test files, so a second "A;B" entry would pair every later property
-      # with the wrong value (leak checks are the address sanitizer's
-      # default here anyway).
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${_lock} ${_processors}
-      DISCOVERY_TIMEOUT 300)
+    # A case that builds the main window (TForm1) costs the sanitizer run
+    # about five processor seconds, most others about one: the order of a
+    # run by whole programs, longest first, where ctest has no times of an
+    # earlier run.
+    set(_case_cost 1)
+    if(_text MATCHES "Form1")
+      set(_case_cost 5)
+    endif()
+    # A hung test fails after fifteen minutes (the slowest, under the
+    # sanitizers on two processors, take a few) instead of holding the run.
+    # Leak checks are the address sanitizer's default here.
+    korvelle_register_tests(${_target} SOURCE ${_src} TIMEOUT 900 CASE_COST ${_case_cost}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${_lock} ${_processors})
   endforeach()
+endfunction()
+
+# korvelle_register_tests(<target> SOURCE <file> TIMEOUT <s> CASE_COST <s>
+#   [PROCESSORS <n>] [LOCK <resource>] [ENVIRONMENT <var=value>]
+#   [ENVIRONMENT_MODIFICATION <op>])
+# The ctest tests of one gtest program: one per case (listed as the test
+# runs), or with KORVELLE_TEST_PER_PROGRAM one for the whole program, whose
+# output names each case as it runs and every failed one at its end. TIMEOUT
+# is a case's; a whole program gets it for its first case and two minutes
+# for each further one (cases counted in the source: a guard, not a
+# measure). CASE_COST (seconds a case, roughly) orders the whole programs
+# longest first where ctest has no times of an earlier run, so that the
+# last to start are short ones. ENVIRONMENT takes one variable only: the
+# property list is flattened on its way to the per-case test files, so a
+# second "A;B" entry would pair every later property with the wrong value.
+# The programs named in KORVELLE_TESTS_PER_CASE (tests/CMakeLists.txt) run
+# one process per case always: their cases meet state that one leaves behind
+# in the process for the next.
+function(korvelle_register_tests target)
+  cmake_parse_arguments(KR "" "SOURCE;TIMEOUT;CASE_COST;PROCESSORS;LOCK;ENVIRONMENT;ENVIRONMENT_MODIFICATION" "" ${ARGN})
+  set(_props)
+  foreach(_p PROCESSORS ENVIRONMENT ENVIRONMENT_MODIFICATION)
+    if(DEFINED KR_${_p})
+      list(APPEND _props ${_p} "${KR_${_p}}")
+    endif()
+  endforeach()
+  if(KR_LOCK)
+    list(APPEND _props RESOURCE_LOCK ${KR_LOCK})
+  endif()
+  if(NOT KORVELLE_TEST_PER_PROGRAM OR target IN_LIST KORVELLE_TESTS_PER_CASE)
+    # The listing starts the program (an X server too, for a real-window
+    # one): on a loaded machine that takes longer than the five seconds a
+    # listing is given by default.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT ${KR_TIMEOUT} ${_props} DISCOVERY_TIMEOUT 300)
+    return()
+  endif()
+  file(READ ${KR_SOURCE} _text)
+  string(REGEX MATCHALL "(^|\n)[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(" _cases "${_text}")
+  list(LENGTH _cases _count)
+  if(_count LESS 1)
+    set(_count 1)
+  endif()
+  math(EXPR _timeout "${KR_TIMEOUT} + 120 * (${_count} - 1)")
+  math(EXPR _cost "${_count} * ${KR_CASE_COST}")
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${_timeout} COST ${_cost} ${_props})
 endfunction()
 
 # korvelle_core_library()
