@@ -496,6 +496,13 @@ std::size_t VirtualLoopback::QueuedOutputFrames() const {
     return least.value_or(0);
 }
 
+bool VirtualLoopback::OutputLoopsWithoutEnd() const {
+    std::lock_guard lock(mutex_);
+    for (const Playback& p : playbacks_)
+        if (p.queue->LoopsWithoutEnd()) return true;
+    return false;
+}
+
 std::uint64_t VirtualLoopback::SilentOutputFrames() const {
     std::lock_guard lock(mutex_);
     return silentOutputFrames_;

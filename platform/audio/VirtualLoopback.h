@@ -135,6 +135,9 @@ public:
     // least of them (0 when no output is open): the clock can be moved that
     // far without an output running dry.
     std::size_t QueuedOutputFrames() const;
+    // Whether an open output plays or holds a loop whose end is not set:
+    // its queued frames then count one pass, not what it will play.
+    bool OutputLoopsWithoutEnd() const;
 
     // Frames of silence filled into open outputs because no queued header
     // had data for them (underruns), since the last reset.

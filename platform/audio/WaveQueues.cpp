@@ -241,6 +241,15 @@ std::size_t PlaybackQueue::QueuedFrames() const {
     return frames - std::min(frames, offset_ / block);
 }
 
+bool PlaybackQueue::LoopsWithoutEnd() const {
+    std::lock_guard lock(mutex_);
+    if (loopEnd_ >= 0) return false;
+    if (loopStart_ >= 0) return true;
+    for (std::size_t i = current_; i < queue_.size(); ++i)
+        if (LoadHeaderFlags(queue_[i]) & WHDR_BEGINLOOP) return true;
+    return false;
+}
+
 void PlaybackQueue::Pause() {
     std::lock_guard lock(mutex_);
     paused_ = true;

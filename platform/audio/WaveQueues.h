@@ -174,6 +174,9 @@ public:
     // Frames queued that the device has not taken yet (a loop's headers
     // counted once).
     std::size_t QueuedFrames() const;
+    // Whether a loop is queued or playing whose end is not set yet (an
+    // endless loop, or one before EndLoopAt).
+    bool LoopsWithoutEnd() const;
 
 private:
     std::size_t PullLocked(BYTE* out, std::size_t frames, bool stopWhenDry, std::size_t* data);

@@ -468,7 +468,12 @@ TEST_F(WholeOutput, EveryWayOfStoppingALoopGoesOnFromWhereItIsThenFadesToZero)
             {
                 // The clock stays still until the loop has been told where to
                 // end (the lead and the fade are all that is left to play).
-                ClockRunner runner(Rate, [&] { return loop.QueuedOutputFrames() == static_cast<std::size_t>(lead + F); });
+                // The queued count alone cannot tell: with the device a lead
+                // before the pass's end, the endless loop's pass and the
+                // queued fade add up to the same count before the end is set.
+                ClockRunner runner(Rate, [&] {
+                    return !loop.OutputLoopsWithoutEnd() && loop.QueuedOutputFrames() == static_cast<std::size_t>(lead + F);
+                });
                 path.stop(playing);
             }
             if (path.windowStays) {
