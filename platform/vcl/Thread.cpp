@@ -129,15 +129,13 @@ void TThread::Resume()
 
 void TThread::Suspend()
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (!started_ || thread_.get_id() != std::this_thread::get_id()) {
-            if (started_ && !finished_.load())
-                suspendRequested_ = true;
-            return;
-        }
+    std::unique_lock lock(mutex_);
+    if (!started_ || thread_.get_id() != std::this_thread::get_id()) {
+        if (started_ && !finished_.load())
+            suspendRequested_ = true;
+        return;
     }
-    Park();
+    Park(lock);
 }
 
 bool TThread::OnOwnThread() const
@@ -148,18 +146,16 @@ bool TThread::OnOwnThread() const
 
 void TThread::CheckSuspend()
 {
-    bool requested;
-    {
-        std::lock_guard lock(mutex_);
-        requested = suspendRequested_;
-    }
-    if (requested)
-        Park();
+    // The request is looked at and acted on under one lock: a Resume that
+    // withdrew it between the two would leave the thread parked with nobody
+    // left to wake it.
+    std::unique_lock lock(mutex_);
+    if (suspendRequested_)
+        Park(lock);
 }
 
-void TThread::Park()
+void TThread::Park(std::unique_lock<std::mutex>& lock)
 {
-    std::unique_lock lock(mutex_);
     suspendRequested_ = false;
     if (wakePending_ || terminated_.load()) {
         wakePending_ = false;

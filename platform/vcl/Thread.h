@@ -103,7 +103,7 @@ protected:
 private:
     void Start();
     void Run();
-    void Park();
+    void Park(std::unique_lock<std::mutex>& lock);  // with mutex_ held
     void ApplyPriority(std::thread::native_handle_type thread);
     bool OnOwnThread() const;
 

@@ -228,6 +228,32 @@ TEST(Thread, SuspendRequestCancelledByResumeBeforeTheCheckpoint)
     CloseHandle(gate);
 }
 
+TEST(Thread, AResumeRacingTheCheckpointNeverLeavesTheThreadParked)
+{
+    // A request withdrawn while the worker is at its checkpoint either
+    // parks it and wakes it, or is not seen: every pair of Suspend and
+    // Resume lets the worker go on. Many pairs, so that some land between
+    // the checkpoint's look at the request and its park.
+    constexpr int kPairs = 20000;
+    std::atomic<long> rounds{0};
+    BodyThread t(true, [&](BodyThread& self) {
+        while (!self.Terminated()) {
+            self.CheckSuspend();
+            rounds.fetch_add(1);
+            gui::NotifyGuiWaiters();
+        }
+    });
+    t.Resume();
+    for (int i = 0; i < kPairs; ++i) {
+        const long before = rounds.load();
+        t.Suspend();
+        t.Resume();
+        ASSERT_TRUE(Eventually([&] { return rounds.load() > before + 1; })) << "left parked after pair " << i;
+    }
+    t.Terminate();
+    EXPECT_TRUE(t.WaitFor(30000u));
+}
+
 TEST(Thread, EveryPrioritySetsWithoutFailure)
 {
     for (TThreadPriority p : {tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical}) {
