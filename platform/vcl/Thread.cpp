@@ -117,12 +117,15 @@ void TThread::Resume()
         return;
     }
     suspended_ = false;
+    // A request the worker has not acted on is withdrawn, also one made
+    // while it was still parked from the last one: after the Resume the
+    // worker goes on.
+    const bool requested = suspendRequested_;
+    suspendRequested_ = false;
     if (parked_) {
         wakePending_ = true;
         wake_.notify_all();
-    } else if (suspendRequested_) {
-        suspendRequested_ = false;  // asked to park, not parked yet: cancel
-    } else {
+    } else if (!requested) {
         wakePending_ = true;  // kept for the next Suspend
     }
 }
