@@ -25,9 +25,13 @@ namespace {
 using namespace std::chrono;
 using soundserver::MsSince;
 
-// What a click may take to be answered: far below the minutes a silent
-// server held the listing, with room for a loaded machine.
-constexpr long long kGuardMs = 1000 + soundserver::kLoadRoomMs;
+// What a click may take to be answered, as a guard only: the fault this
+// test keeps out held the window until the server answered, which a stopped
+// server never does while the test runs, or for the minutes a silent server
+// held the listing. That the click was answered while the listing still
+// waited is what the test checks; how fast a loaded machine answers is
+// printed, not judged.
+constexpr long long kGuardMs = 30000;
 
 // Runs xdotool to its end while the windows go on answering the server.
 void Xdo(const QStringList& args)
@@ -44,15 +48,24 @@ void Xdo(const QStringList& args)
     EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) << args.join(' ').toStdString();
 }
 
-// Clicks there; gives the moment of the click, before xdotool runs (the
-// window answers while it does).
-steady_clock::time_point ClickAt(const QPoint& global)
+// Clicks the point of the widget; gives the moment of the click, before
+// xdotool runs (the window answers while it does). The point is given to
+// xdotool relative to the widget's own window, which the X server places
+// where the window is now: a position the toolkit has not yet heard of from
+// the window manager (late on a loaded machine) would send the click beside
+// the window.
+steady_clock::time_point ClickAt(QWidget* widget, const QPoint& local)
 {
-    Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, local);
+    Xdo({"mousemove", "--sync", "--window", QString::number(top->winId()), QString::number(at.x()),
+         QString::number(at.y())});
     const auto clicked = steady_clock::now();
     Xdo({"click", "1"});
     return clicked;
 }
+
+steady_clock::time_point ClickCentre(QWidget* widget) { return ClickAt(widget, widget->rect().center()); }
 
 steady_clock::time_point Key(const QString& key)
 {
@@ -73,8 +86,6 @@ void Shot(const char* name)
         QApplication::processEvents(QEventLoop::AllEvents);
 }
 
-QPoint CentreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
-
 bool Shown(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
 class StoppedServerWindow : public GuiFixture {
@@ -93,10 +104,10 @@ protected:
     }
 
     // The time from `since` until done() holds, served as the program is;
-    // -1 when it does not within the guard.
+    // -1 when it does not within the guard or the listing ended first.
     static long long AnsweredAfter(steady_clock::time_point since, const std::function<bool()>& done)
     {
-        const bool answered = ServeUntil(done, int(kGuardMs / 1000) + 1) && MsSince(since) <= kGuardMs;
+        const bool answered = ServeUntil(done, int(kGuardMs / 1000)) && Form1->DevicesPending;
         return answered ? MsSince(since) : -1;
     }
 
@@ -130,20 +141,20 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
 
     // The tool bar's Settings button opens the settings window.
     QWidget* settings = Setting->Widget()->window();
-    auto clicked = ClickAt(CentreOf(Form1->Button21->Widget()));
+    auto clicked = ClickCentre(Form1->Button21->Widget());
     long long ms = AnsweredAfter(clicked, [settings] { return Shown(settings); });
     std::printf("settings window shown %lld ms after the click (%lld ms from the start)\n", ms, MsSince(start));
-    ASSERT_GE(ms, 0) << "the settings window did not open within " << kGuardMs << " ms";
+    ASSERT_GE(ms, 0) << "the settings window did not open while the listing waited";
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 
     // Its Device tab, chosen with the mouse.
     auto* tabs = static_cast<QTabWidget*>(Setting->PageControl1->Widget());
     const int deviceTab = tabs->indexOf(Setting->TabSheet3->Widget());
     ASSERT_GE(deviceTab, 0);
-    clicked = ClickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(deviceTab).center()));
+    clicked = ClickAt(tabs->tabBar(), tabs->tabBar()->tabRect(deviceTab).center());
     ms = AnsweredAfter(clicked, [] { return Setting->PageControl1->ActivePage() == Setting->TabSheet3; });
     std::printf("Device tab chosen %lld ms after the click\n", ms);
-    ASSERT_GE(ms, 0) << "the Device tab was not chosen within " << kGuardMs << " ms";
+    ASSERT_GE(ms, 0) << "the Device tab was not chosen while the listing waited";
 
     // By the listing's bound the input list holds the server's devices,
     // marked, the saved "pulse" chosen on its marked entry.
@@ -157,15 +168,15 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
 
     // The input list drops down at a click, showing them, and closes at Escape.
     auto* list = static_cast<QComboBox*>(Setting->ComboBox4->Widget());
-    clicked = ClickAt(CentreOf(list));
+    clicked = ClickCentre(list);
     ms = AnsweredAfter(clicked, [list] { return list->view() && Shown(list->view()->window()); });
     std::printf("device list dropped down %lld ms after the click\n", ms);
-    ASSERT_GE(ms, 0) << "the device list did not drop down within " << kGuardMs << " ms";
+    ASSERT_GE(ms, 0) << "the device list did not drop down while the listing waited";
     EXPECT_GE(list->findText(QString::fromStdString(markedPulse)), 2);
     Shot("marked-device-list");
     clicked = Key("Escape");
     ms = AnsweredAfter(clicked, [list] { return !list->view()->window()->isVisible(); });
-    ASSERT_GE(ms, 0) << "the device list did not close within " << kGuardMs << " ms";
+    ASSERT_GE(ms, 0) << "the device list did not close while the listing waited";
 
     // The window manager's close key closes the settings window, which has
     // the keyboard since the clicks in it.
@@ -173,7 +184,7 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     clicked = Key("alt+F4");
     ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
     std::printf("settings window closed %lld ms after the key\n", ms);
-    ASSERT_GE(ms, 0) << "the settings window did not close within " << kGuardMs << " ms";
+    ASSERT_GE(ms, 0) << "the settings window did not close while the listing waited";
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 
     // The server runs again: the listing ends and the lists hold the real
