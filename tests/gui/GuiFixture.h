@@ -25,8 +25,8 @@
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "support/LoopbackPlayer.h"
+#include "support/LoopbackStart.h"
 #include "support/ScriptedDialogs.h"
-#include "vcl/IniFiles.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
 
@@ -137,29 +137,13 @@ protected:
         // GUI thread, would otherwise apply the saved device choice over the
         // device the test chose, in whichever pump came next.
         ASSERT_TRUE(waveListDevices(120000, nullptr));
-        StartOnTheLoopback();
+        StartOnTheLoopback((folder_ / "korvelle.INI").string());
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         ASSERT_EQ(Form1->InputDevice, 1) << "wave-input device 0, the loopback, is not entry 1";
         ASSERT_EQ(Form1->OutputDevice, 1) << "wave-output device 0, the loopback, is not entry 1";
         Form1->Show();
         ASSERT_TRUE(WaitExposed());
-    }
-
-    // The configuration names the loopback as the input and the output
-    // device (entry 1 of each list: the built-in devices come first) unless
-    // the test's own configuration names devices. The start tests the
-    // devices it names: the default ones are the machine's, a sound server
-    // when one runs, and a server serving many programs at once refuses
-    // some of the capability test's queries, so its rate list and bit
-    // depths differ from one start to the next.
-    void StartOnTheLoopback()
-    {
-        TIniFile ini((folder_ / "korvelle.INI").string());
-        if (!ini.ValueExists("Device", "Device"))
-            ini.WriteInteger("Device", "Device", 1);
-        if (!ini.ValueExists("Device", "DeviceOUT"))
-            ini.WriteInteger("Device", "DeviceOUT", 1);
     }
 
     static QWidget* Window() { return Form1->Widget()->window(); }
