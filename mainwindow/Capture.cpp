@@ -20,6 +20,7 @@
 #include "instruments/WinPhase.h"
 #include "impedance/RLCmeter1.h"
 #include "mainwindow/WinSpectrum.h"
+#include "settings/ConfigFile.h"
 #include "settings/Settings.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
@@ -51,8 +52,6 @@ const char* const WaitingForDeviceListText =
 const char* const HungThreadText =
     "The capture thread does not stop. Capture is off, but the sound device may stay busy until KL is closed.";
 
-// The lowest sampling rate the engine serves.
-constexpr std::int32_t MinSamplingRate = 100;
 constexpr std::int32_t MinBufferPoints = 64;
 constexpr std::int32_t MaxBufferPoints = 65536;
 

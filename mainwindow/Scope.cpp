@@ -127,12 +127,13 @@ TForm1::TForm1(TComponent* owner) : TForm1Layout(owner)
     ReadStartupSettings(configPath);
 
     // A stored rate that is not a whole number falls back to 44100 Hz; one
-    // below the lowest rate of the rate list is raised to it.
+    // no capture takes is raised to the lowest rate of the rate list.
     if (!TryStrToInt(StartupDeviceChoice.SamplingText, SamplingRate)) {
         SamplingRate = 44100;
         StartupDeviceChoice.SamplingText = IntToStr(SamplingRate);
-    } else if (const std::int32_t lowest = LowestListedRate(Setting->ComboBox1); SamplingRate < lowest) {
-        SamplingRate = lowest;
+    } else if (const std::int32_t usable = SamplingRateFromFile(SamplingRate, Setting->ComboBox1);
+               usable != SamplingRate) {
+        SamplingRate = usable;
         StartupDeviceChoice.SamplingText = IntToStr(SamplingRate);
     }
     Setting->ComboBox1->SetText(StartupDeviceChoice.SamplingText);

@@ -333,15 +333,17 @@ const std::array<TVerticalPositionKey, VerticalPositionKeyCount> VerticalPositio
     {"VerticalAplusBPos", 6, 0},
 }};
 
-std::int32_t LowestListedRate(TComboBox* rates)
+std::int32_t SamplingRateFromFile(std::int32_t rate, TComboBox* rates)
 {
+    if (rate >= MinSamplingRate)
+        return rate;
     std::int32_t lowest = 0;
     for (const String& item : rates->Items()->Items()) {
-        std::int32_t rate = 0;
-        if (TryStrToInt(item, rate) && rate > 0 && (lowest == 0 || rate < lowest))
-            lowest = rate;
+        std::int32_t listed = 0;
+        if (TryStrToInt(item, listed) && listed > 0 && (lowest == 0 || listed < lowest))
+            lowest = listed;
     }
-    return std::max<std::int32_t>(lowest, 1);
+    return std::max(lowest, MinSamplingRate);
 }
 
 String ConfigurationFileFor(const String& programPath)

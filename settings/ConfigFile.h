@@ -49,10 +49,17 @@ struct TVerticalPositionKey {
 constexpr int VerticalPositionKeyCount = 11;
 extern const std::array<TVerticalPositionKey, VerticalPositionKeyCount> VerticalPositionKeys;
 
-// The lowest sampling rate the rate list offers (at least 1 Hz): a rate
-// read from a file below it is raised to it.
+// The lowest sampling rate a capture takes.
+constexpr std::int32_t MinSamplingRate = 100;
+
+// The rate a whole number read from a configuration file puts in force. A
+// rate a capture takes stands whether the rate list holds it or not: the
+// list is what the input device's test found, and a sound server too busy
+// to answer every query leaves rates out of it. Nought, a negative number or
+// another rate below MinSamplingRate is raised to the lowest rate the list
+// offers (at least MinSamplingRate).
 class TComboBox;
-std::int32_t LowestListedRate(TComboBox* rates);
+std::int32_t SamplingRateFromFile(std::int32_t rate, TComboBox* rates);
 
 // The configuration file that belongs to a program file: for a program run
 // from its build or a folder of its own that can be written, the same path

@@ -61,13 +61,14 @@ void TForm1::LoadConfiguration(const String& fileName)
     // Devices: the device keys were checked at start and are not read again.
     SelectClamped(s.ComboBox3, ini.ReadInteger("Device", "Points", 6));
     // A rate that is not a whole number keeps the rate the start-up chose;
-    // one below the lowest listed rate is raised to it, as at start.
+    // one no capture takes is raised, as at start. Any other stands, whether
+    // the input device's test listed it or not.
     {
         const String sampling = ini.ReadString("Device", "Sampling", "40960");
         int rate = 0;
         if (TryStrToInt(sampling, rate)) {
-            const std::int32_t lowest = LowestListedRate(s.ComboBox1);
-            s.ComboBox1->SetText(rate < lowest ? IntToStr(lowest) : sampling);
+            const std::int32_t usable = SamplingRateFromFile(rate, s.ComboBox1);
+            s.ComboBox1->SetText(usable == rate ? sampling : IntToStr(usable));
         }
         // The rate the file gives is the one in force until a start tells
         // otherwise.

@@ -25,6 +25,7 @@
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "support/LoopbackPlayer.h"
+#include "support/LoopbackStart.h"
 #include "support/ScriptedDialogs.h"
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
@@ -136,9 +137,11 @@ protected:
         // GUI thread, would otherwise apply the saved device choice over the
         // device the test chose, in whichever pump came next.
         ASSERT_TRUE(waveListDevices(120000, nullptr));
+        StartOnTheLoopback((folder_ / "korvelle.INI").string());
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
-        Form1->InputDevice = 1;  // wave-input device 0: the loopback
+        ASSERT_EQ(Form1->InputDevice, 1) << "wave-input device 0, the loopback, is not entry 1";
+        ASSERT_EQ(Form1->OutputDevice, 1) << "wave-output device 0, the loopback, is not entry 1";
         Form1->Show();
         ASSERT_TRUE(WaitExposed());
     }

@@ -19,6 +19,7 @@
 #include "mainwindow/UncertaintyStop.h"
 #include "settings/Settings.h"
 #include "support/LoopbackPlayer.h"
+#include "support/LoopbackStart.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SimulatedSource.h"
 #include "win/GuiThread.h"
@@ -41,6 +42,7 @@ protected:
         // in the middle of a test, over the devices the test chose.
         ASSERT_TRUE(waveListDevices(120000, nullptr));
         WriteStartConfiguration(folder_ / "korvelle.INI");
+        StartOnTheLoopback((folder_ / "korvelle.INI").string());
         Application->CreateForm(Form1);
         ASSERT_NE(Form1, nullptr);
         Form1->InputDevice = 1;   // wave-input device 0: the loopback
@@ -55,7 +57,8 @@ protected:
     }
 
     // The configuration file the window reads as it starts; none by default,
-    // so that it starts from the defaults.
+    // so that it starts from the defaults (on the loopback, as every start
+    // here).
     virtual void WriteStartConfiguration(const std::filesystem::path& /*file*/) {}
 
     void TearDown() override

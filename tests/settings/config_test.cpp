@@ -12,6 +12,7 @@
 #include "engine/Global_var.h"
 #include "engine/MonteCarlo.h"
 #include "generator/GenData.h"
+#include "mainwindow/DeviceQueries.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
 #include "settings/ConfigLimits.h"
@@ -399,6 +400,42 @@ TEST_F(ConfigFile, ReadingClampsAndDerivesValues)
         WriteIni(c.file);
         Start();
         c.check();
+        delete Form1;
+    }
+}
+
+// The input device's test lists what the device answered: here only its
+// high rates, as a sound server too busy to answer the lower queries leaves
+// it. A rate the file names that a capture takes is the rate in force all
+// the same; only one no capture takes is raised to the list's lowest.
+TEST_F(ConfigFile, ARateTheDeviceTestDidNotListStands)
+{
+    struct HighRatesOnly final : SoundDeviceQueries {
+        MMRESULT Capabilities(bool, UINT, DWORD* formats) override
+        {
+            *formats = 0xFF0000;  // the 96k and 192k rows
+            return MMSYSERR_NOERROR;
+        }
+        MMRESULT Query(bool, UINT, const WAVEFORMATEX*) override { return MMSYSERR_NOERROR; }
+    } device;
+    struct Restore {
+        ~Restore() { SetSoundDeviceQueries(nullptr); }
+    } restore;
+    SetSoundDeviceQueries(&device);
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"44100", 44100}, {"11025", 11025}, {"48000", 48000}, {"96000", 96000},
+        {"100", 100},     {"99", 81920},    {"0", 81920},     {"-48000", 81920},
+    };
+    for (const auto& [sampling, rate] : cases) {
+        SCOPED_TRACE(sampling);
+        WriteIni(std::string("[Device]\nSampling=") + sampling + "\n");
+        Start();
+        std::vector<String> listed;
+        for (int i = 0; i < Setting->ComboBox1->Items()->Count(); ++i)
+            listed.push_back((*Setting->ComboBox1->Items())[i]);
+        EXPECT_EQ(listed, (std::vector<String>{"81920", "96000", "192000"}));
+        EXPECT_EQ(Setting->ComboBox1->Text(), IntToStr(rate));
+        EXPECT_EQ(Form1->SamplingRate, rate);
         delete Form1;
     }
 }
