@@ -118,6 +118,10 @@ void TThread::Resume()
     }
     suspended_ = false;
     if (parked_) {
+        // A hold asked while it was parked (before a wake was taken up) ends
+        // here too: left standing, it would park the thread again at its
+        // next checkpoint with nobody left to wake it.
+        suspendRequested_ = false;
         wakePending_ = true;
         wake_.notify_all();
     } else if (suspendRequested_) {
