@@ -169,7 +169,7 @@ void GetData::Execute()
                 HandleBlock(i, simulated);
                 handledLastCycle = true;
             } else if (blocks_.load() > 0 || simulated || Ticks() - started >= StartToleranceMs) {
-                const bool deviceSilent = links_.Watchdog && links_.Watchdog->load() < WatchdogLimit;
+                const bool deviceSilent = links_.Watchdog && links_.Watchdog->load() < SilenceLimit.load();
                 if (deviceSilent && !simulated) {
                     DeviceFault();
                 } else if (links_.Watchdog) {

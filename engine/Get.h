@@ -90,6 +90,12 @@ public:
     // Unfinished buffers examined in a row, below which a device counts as
     // silent.
     static constexpr std::int32_t WatchdogLimit = -80;
+    // The limit the thread goes by. The count runs on real time (each
+    // timed-out wait examines the queued buffers again), so a test whose
+    // device runs on a clock of its own, moved by the test, sets it out of
+    // reach: real time passing between two moves of that clock is no
+    // silence of the device, and how fast the machine runs must not decide.
+    static inline std::atomic<std::int32_t> SilenceLimit{WatchdogLimit};
     // A device may take this long to deliver its first buffer (a sound
     // server wakes an idle source): until then unfinished buffers are not
     // counted against it.

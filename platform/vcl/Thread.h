@@ -40,7 +40,8 @@ public:
     // that finds the thread running is kept for its next Suspend.
     void Resume();
     // On the thread itself: parks until Resume (or Terminate). From another
-    // thread: asks the thread to park at its next checkpoint.
+    // thread: asks the thread to park at its next checkpoint; the next
+    // Resume ends the request, also one made while the thread was parked.
     void Suspend();
     // True while not started, or parked.
     bool Suspended() const { return suspended_.load(); }

@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/VirtualLoopback.h"
 #include "engine/Get.h"
+#include "engine/Recorder.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "support/LoopbackPlayer.h"
@@ -104,6 +107,9 @@ protected:
         ASSERT_EQ(QApplication::platformName(), QString("xcb")) << "run through tests/gui/run-on-xvfb.sh";
         Loopback().UseManualClock();
         Loopback().ClearFaults();
+        // The device gets time only when a test moves its clock: the real
+        // time a loaded machine takes between two moves is no silence.
+        GetData::SilenceLimit = std::numeric_limits<std::int32_t>::min();
         char name[] = "/tmp/korvelle-gui-XXXXXX";
         ASSERT_NE(::mkdtemp(name), nullptr);
         folder_ = name;
@@ -118,6 +124,7 @@ protected:
         std::filesystem::remove_all(folder_);
         Loopback().ClearFaults();
         Loopback().RestartClock();
+        GetData::SilenceLimit = GetData::WatchdogLimit;
     }
 
     // Writes a configuration file before the window is made.
@@ -185,9 +192,42 @@ protected:
     static void Capture(std::uint64_t blocks)
     {
         const std::uint64_t target = Blocks() + blocks;
+        const GetData* const thread = Form1->CaptureThread;
         Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints) * blocks);
-        EXPECT_TRUE(ServeUntil([target] { return Blocks() >= target; }));
+        EXPECT_TRUE(ServeUntil([target] { return Blocks() >= target; }))
+            << "waited for " << blocks << " more blocks handled, " << target << " in all: " << CaptureState(thread);
         Settle();
+    }
+
+    // What a wait for blocks found, so that one that ran out says why: the
+    // capture thread (the one the wait began with or another, parked,
+    // ended and why), the block watchdog, the buffers the device handed back
+    // that no pass took yet, the frames lost, and the windows shown.
+    static std::string CaptureState(const GetData* threadAtStart)
+    {
+        std::ostringstream out;
+        const GetData* t = Form1->CaptureThread;
+        out << "blocks handled " << Blocks() << ", capturing " << Form1->Capturing;
+        if (!t) {
+            out << ", no capture thread";
+        } else {
+            out << (t == threadAtStart ? ", the same thread" : ", another thread than at the start")
+                << ", parked " << t->Suspended() << ", ended " << t->Finished() << " (by silence "
+                << t->StoppedBySilence() << ", device lost " << t->StoppedByDeviceLoss() << ")"
+                << ", frames lost " << t->LostFrames() << ", gaps " << t->GapsSeen();
+        }
+        out << ", watchdog " << Form1->BlockCounter();
+        if (const Recorder* r = Form1->InputRecorder) {
+            int done = 0;
+            for (const WAVEHDR& h : r->Headers)
+                done += (h.dwFlags & WHDR_DONE) != 0;
+            out << ", buffers done and not taken " << done << " of " << Recorder::HeaderCount;
+        }
+        out << ", windows shown:";
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                out << " \"" << w->windowTitle().toStdString() << "\"";
+        return out.str();
     }
 
     // Serves the window system's events and the capture thread's passes

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ protected:
     {
         Loopback().UseManualClock();
         Loopback().ClearFaults();
+        // The device gets time only when a test moves its clock: the real
+        // time a loaded machine takes between two moves is no silence. The
+        // tests of the watchdog itself set the program's limit again.
+        GetData::SilenceLimit = std::numeric_limits<std::int32_t>::min();
         char name[] = "/tmp/korvelle-capture-XXXXXX";
         ASSERT_NE(::mkdtemp(name), nullptr);
         folder_ = name;
@@ -69,6 +74,7 @@ protected:
         std::filesystem::remove_all(folder_);
         Loopback().ClearFaults();
         Loopback().RestartClock();
+        GetData::SilenceLimit = GetData::WatchdogLimit;
     }
 
     void Press()

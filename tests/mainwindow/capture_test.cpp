@@ -148,6 +148,7 @@ TEST_F(Capture, RefusedFormatShowsTwoBoxesAndLeavesTheButtonOnOn)
 
 TEST_F(Capture, SilentDeviceStopsTheThreadAtThe82ndUnfinishedHeader)
 {
+    GetData::SilenceLimit = GetData::WatchdogLimit;
     // Short buffers keep the thread's timed-out waits short.
     Setting->ComboBox3->SetText("1024");
     Loopback().SetStalled(true);

@@ -45,6 +45,29 @@ bool Eventually(const std::function<bool()>& cond)
     return true;
 }
 
+// A worker that does its unit of work, passes a checkpoint and counts the
+// round, until terminated.
+BodyThread CheckpointCounter(std::atomic<long>& rounds, std::function<void()> work)
+{
+    return BodyThread(true, [&rounds, work = std::move(work)](BodyThread& self) {
+        while (!self.Terminated()) {
+            work();
+            self.CheckSuspend();
+            ++rounds;
+            gui::NotifyGuiWaiters();
+        }
+    });
+}
+
+// Starts the worker, lets it run a few rounds, and parks it from here.
+void RunThenPark(BodyThread& t, const std::atomic<long>& rounds)
+{
+    t.Resume();
+    ASSERT_TRUE(Eventually([&] { return rounds.load() > 3; }));
+    t.Suspend();
+    ASSERT_TRUE(Eventually([&] { return t.Suspended(); }));
+}
+
 TEST(Thread, CreatedSuspendedRunsOnlyAfterResume)
 {
     std::atomic<bool> ran{false};
@@ -189,21 +212,13 @@ TEST(Thread, SuspendFromAnotherThreadParksAtTheNextCheckpointOnly)
     std::atomic<int> stage{0};
     std::atomic<long> rounds{0};
     std::atomic<long> work{0};
-    BodyThread t(true, [&](BodyThread& self) {
-        while (!self.Terminated()) {
-            stage = 1;
-            for (int i = 0; i < 1000; ++i)
-                work.fetch_add(1, std::memory_order_relaxed);
-            stage = 2;
-            self.CheckSuspend();
-            ++rounds;
-            gui::NotifyGuiWaiters();
-        }
+    BodyThread t = CheckpointCounter(rounds, [&] {
+        stage = 1;
+        for (int i = 0; i < 1000; ++i)
+            work.fetch_add(1, std::memory_order_relaxed);
+        stage = 2;
     });
-    t.Resume();
-    ASSERT_TRUE(Eventually([&] { return rounds.load() > 3; }));
-    t.Suspend();
-    ASSERT_TRUE(Eventually([&] { return t.Suspended(); }));
+    ASSERT_NO_FATAL_FAILURE(RunThenPark(t, rounds));
     EXPECT_EQ(stage.load(), 2);
     EXPECT_EQ(work.load() % 1000, 0);  // no unit of work left half done
     const long parkedAt = rounds.load();
@@ -236,13 +251,7 @@ TEST(Thread, AResumeRacingTheCheckpointNeverLeavesTheThreadParked)
     // the checkpoint's look at the request and its park.
     constexpr int kPairs = 20000;
     std::atomic<long> rounds{0};
-    BodyThread t(true, [&](BodyThread& self) {
-        while (!self.Terminated()) {
-            self.CheckSuspend();
-            rounds.fetch_add(1);
-            gui::NotifyGuiWaiters();
-        }
-    });
+    BodyThread t = CheckpointCounter(rounds, [] {});
     t.Resume();
     for (int i = 0; i < kPairs; ++i) {
         const long before = rounds.load();
@@ -252,6 +261,37 @@ TEST(Thread, AResumeRacingTheCheckpointNeverLeavesTheThreadParked)
     }
     t.Terminate();
     EXPECT_TRUE(t.WaitFor(30000u));
+}
+
+// Holds by another thread (a window's handler holding the capture thread at
+// its block boundary) come one after another, the next one often before the
+// worker has woken from the last: whatever order they meet the park in, a
+// worker whose every Suspend was ended by a Resume runs on.
+TEST(Thread, EverySuspendEndedByAResumeLeavesTheWorkerRunning)
+{
+    const struct {
+        const char* name;
+        bool resumeBetween;  // the first hold ends before the second begins
+    } cases[] = {{"a second hold while parked", false}, {"a hold right after a wake", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<long> rounds{0};
+        BodyThread t = CheckpointCounter(rounds, [] {});
+        ASSERT_NO_FATAL_FAILURE(RunThenPark(t, rounds));
+        if (c.resumeBetween)
+            t.Resume();
+        t.Suspend();
+        t.Resume();
+        if (!c.resumeBetween) {
+            EXPECT_FALSE(t.Suspended());
+        }
+        // Several checkpoints further: a request left over from a hold would
+        // park it at the first one, for good.
+        const long after = rounds.load();
+        EXPECT_TRUE(Eventually([&] { return rounds.load() > after + 3; })) << "parked again at round " << rounds.load();
+        t.Terminate();
+        t.WaitFor();
+    }
 }
 
 TEST(Thread, EveryPrioritySetsWithoutFailure)
