@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace generator_test {
 
 // The loopback is output device 1 (0 is the default device).
@@ -172,13 +174,15 @@ inline TGenFun* NewLoopbackGenerator(int rate)
     return window;
 }
 
-// A folder of its own for each test's files, removed afterwards.
+// A folder of its own for each test's files, removed afterwards. Named by the
+// test and the process: runs of the same test at once (other checkouts, other
+// suites on the machine) do not remove each other's files.
 class ScratchFolder {
 public:
     ScratchFolder()
         : dir_(std::filesystem::temp_directory_path() /
                ("korvelle_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
