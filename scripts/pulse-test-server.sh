@@ -9,6 +9,11 @@
 # DIR holds the daemon's files (configuration, socket, pid, log). When the
 # daemon cannot start, "start" prints nothing on stdout, explains on stderr
 # and exits 0: the tests that need the server then skip with that reason.
+# PULSE_TEST_SINK_ARGS adds arguments to the null sink's, e.g. "norewinds=1":
+# the sink then never renders again a stretch its monitor already passed on,
+# so a recording of the monitor keeps all the data a stream wrote late after
+# it ran dry (with rewinds the sink renders that data in place of silence
+# the monitor has already passed on, and the recording loses it).
 set -u
 
 cmd=${1:-}
@@ -28,7 +33,7 @@ start)
   fi
   cat > "$dir/server.pa" <<PA
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
-load-module module-null-sink sink_name=korvelle_test rate=48000 channels=2 format=s16le
+load-module module-null-sink sink_name=korvelle_test rate=48000 channels=2 format=s16le ${PULSE_TEST_SINK_ARGS:-}
 set-default-sink korvelle_test
 set-default-source korvelle_test.monitor
 PA

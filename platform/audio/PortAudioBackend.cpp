@@ -292,6 +292,36 @@ std::size_t OutputGapCounter::Period(double dacTime, unsigned long frames, std::
     return count;
 }
 
+bool DidNotOpen(int paError) {
+    // PortAudio's ALSA host gives paBadIODeviceCombination for a device
+    // that did not open for any reason but a busy one.
+    return paError == paDeviceUnavailable || paError == paBadIODeviceCombination;
+}
+
+unsigned FormatsTaken(int count, bool onServer, const std::function<int(int)>& probe,
+                      const std::function<void(int)>& pause) {
+    unsigned taken = 0, unanswered = 0;
+    bool answered = false;
+    for (int k = 0; k < count; ++k) {
+        const int e = probe(k);
+        if (e == paFormatIsSupported) taken |= 1u << k;
+        if (DidNotOpen(e))
+            unanswered |= 1u << k;
+        else
+            answered = true;
+    }
+    for (int round = 0; (answered || onServer) && unanswered != 0 && round < kProbeRounds; ++round) {
+        pause(round);
+        for (int k = 0; k < count; ++k) {
+            if ((unanswered & (1u << k)) == 0) continue;
+            const int e = probe(k);
+            if (e == paFormatIsSupported) taken |= 1u << k;
+            if (!DidNotOpen(e)) unanswered &= ~(1u << k);
+        }
+    }
+    return taken;
+}
+
 bool OutputQueued(const OutputPeriod& period, unsigned rate) {
     return period.dacTime > 0 && period.callTime > 0 && (period.dacTime - period.callTime) * rate >= 0.5;
 }
@@ -903,6 +933,14 @@ void PortAudioBackend::ReleaseListingForTest() {
     listCondition_.notify_all();
 }
 
+namespace {
+
+// 25, 50 and 100 ms: a sound server frees a client's place once it has
+// handled its disconnection.
+void PauseBeforeProbingAgain(int round) { std::this_thread::sleep_for(std::chrono::milliseconds(25 << round)); }
+
+}  // namespace
+
 PortAudioBackend::Listing PortAudioBackend::List() {
     Listing l;
     // A client of a JACK server that died writes to its closed socket: that
@@ -950,12 +988,16 @@ PortAudioBackend::Listing PortAudioBackend::List() {
                 e.server = SoundServer::Pulse;
             pulseListed = pulseListed || e.info.name == "pulse";
             // Advertise a standard rate when the device takes 16 bits at it.
-            for (unsigned r = 0; r < 6; ++r) {
-                PcmFormat f{e.info.channels, kRates[r], 16, 16};
-                const PaStreamParameters p = ParametersFor(i, f, input);
-                if (Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, kRates[r]) == paFormatIsSupported)
-                    e.info.formats |= StandardFormatBits(kRates[r], kRates[r], e.info.channels);
-            }
+            const unsigned taken = FormatsTaken(
+                6, e.server != SoundServer::None,
+                [&](int r) {
+                    const PcmFormat f{e.info.channels, kRates[r], 16, 16};
+                    const PaStreamParameters p = ParametersFor(i, f, input);
+                    return static_cast<int>(Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, kRates[r]));
+                },
+                PauseBeforeProbingAgain);
+            for (unsigned r = 0; r < 6; ++r)
+                if ((taken & (1u << r)) != 0) e.info.formats |= StandardFormatBits(kRates[r], kRates[r], e.info.channels);
             auto& list = input ? l.inputs : l.outputs;
             if (i == (input ? defIn : defOut)) (input ? l.defaultInput : l.defaultOutput) = static_cast<std::ptrdiff_t>(list.size());
             list.push_back(std::move(e));
@@ -1027,10 +1069,18 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     const PaStreamParameters p = ParametersFor(e->paIndex, format, input);
     // Probing opens the device, which may hang like an open.
     auto answer = std::make_shared<PaAnswer>();
-    const bool inTime = RunBounded([p, input, rate = format.sampleRate, answer] {
+    const bool onServer = e->server != SoundServer::None;
+    const bool inTime = RunBounded([p, input, rate = format.sampleRate, answer, onServer] {
         BoundedPaLock lock;
         answer->locked = static_cast<bool>(lock);
-        if (lock) answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
+        if (!lock) return;
+        answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
+        // A sound server past its limit of clients refuses a connection now
+        // and then: that is no answer about the format.
+        for (int round = 0; onServer && DidNotOpen(answer->error) && round < kProbeRounds; ++round) {
+            PauseBeforeProbingAgain(round);
+            answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
+        }
     });
     if (!inTime) {
         MarkUnusable(e->paIndex);

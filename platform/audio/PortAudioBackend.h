@@ -125,6 +125,22 @@ private:
 // Whether the device had frames of ours queued at `period`.
 bool OutputQueued(const OutputPeriod& period, unsigned rate);
 
+// Whether a format probe's PortAudio error code says the device did not open
+// for it (busy, or a sound server refusing a connection, as one past its
+// limit of clients does), which is no answer about the format.
+bool DidNotOpen(int paError);
+// Which of `count` probes a device answered "taken" (bit k for probe k).
+// `probe(k)` asks probe k (a PortAudio error code). A probe the device did
+// not open for is asked again after `pause(round)` (rounds 0 to
+// kProbeRounds - 1) when the device answered another probe or is on a sound
+// server (`onServer`: it opened moments ago to be listed, and a server past
+// its limit of clients may refuse every probe of one device); a device of
+// its own that opened for none is not there now, and asking it again would
+// only hold the listing up.
+inline constexpr int kProbeRounds = 3;
+unsigned FormatsTaken(int count, bool onServer, const std::function<int(int)>& probe,
+                      const std::function<void(int)>& pause);
+
 class PortAudioBackend final : public AudioBackend {
 public:
     static PortAudioBackend& Instance();
