@@ -9,13 +9,13 @@
 // the test is a program run of its own.
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "audio/PortAudioBackend.h"
 #include "gui/GuiFixture.h"
+#include "gui/ServedProgram.h"
 #include "mainwindow/DeviceQueries.h"
 #include "mainwindow/ListItems.h"
 #include "platform/SoundServer.h"
@@ -33,19 +33,17 @@ using soundserver::MsSince;
 // printed, not judged.
 constexpr long long kGuardMs = 30000;
 
+// How long the latest xdotool run took, printed beside each step's time: a
+// step that took long while the tool did not was the window's, one the tool
+// took as long was the tool's or the X server's.
+long long toolMs = 0;
+
 // Runs xdotool to its end while the windows go on answering the server.
 void Xdo(const QStringList& args)
 {
-    QProcess p;
-    p.start("xdotool", args);
-    const auto deadline = steady_clock::now() + seconds(60);
-    while (!p.waitForFinished(5) && steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents);
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished(1000);
-    }
-    EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) << args.join(' ').toStdString();
+    const ServedRun run = RunServed("xdotool", args);
+    toolMs = run.ms;
+    EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
 }
 
 // Clicks the point of the widget; gives the moment of the click, before
@@ -80,10 +78,7 @@ void Shot(const char* name)
     const char* dir = std::getenv("KORVELLE_SHOT_DIR");
     if (dir == nullptr || *dir == '\0')
         return;
-    QProcess p;
-    p.start("import", {"-window", "root", QString(dir) + "/" + name + ".png"});
-    while (!p.waitForFinished(5))
-        QApplication::processEvents(QEventLoop::AllEvents);
+    RunServed("import", {"-window", "root", QString(dir) + "/" + name + ".png"});
 }
 
 bool Shown(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
@@ -143,7 +138,8 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     QWidget* settings = Setting->Widget()->window();
     auto clicked = ClickCentre(Form1->Button21->Widget());
     long long ms = AnsweredAfter(clicked, [settings] { return Shown(settings); });
-    std::printf("settings window shown %lld ms after the click (%lld ms from the start)\n", ms, MsSince(start));
+    std::printf("settings window shown %lld ms after the click (xdotool %lld ms; %lld ms from the start)\n", ms, toolMs,
+                MsSince(start));
     ASSERT_GE(ms, 0) << "the settings window did not open while the listing waited";
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 
@@ -153,7 +149,7 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     ASSERT_GE(deviceTab, 0);
     clicked = ClickAt(tabs->tabBar(), tabs->tabBar()->tabRect(deviceTab).center());
     ms = AnsweredAfter(clicked, [] { return Setting->PageControl1->ActivePage() == Setting->TabSheet3; });
-    std::printf("Device tab chosen %lld ms after the click\n", ms);
+    std::printf("Device tab chosen %lld ms after the click (xdotool %lld ms)\n", ms, toolMs);
     ASSERT_GE(ms, 0) << "the Device tab was not chosen while the listing waited";
 
     // By the listing's bound the input list holds the server's devices,
@@ -170,7 +166,7 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     auto* list = static_cast<QComboBox*>(Setting->ComboBox4->Widget());
     clicked = ClickCentre(list);
     ms = AnsweredAfter(clicked, [list] { return list->view() && Shown(list->view()->window()); });
-    std::printf("device list dropped down %lld ms after the click\n", ms);
+    std::printf("device list dropped down %lld ms after the click (xdotool %lld ms)\n", ms, toolMs);
     ASSERT_GE(ms, 0) << "the device list did not drop down while the listing waited";
     EXPECT_GE(list->findText(QString::fromStdString(markedPulse)), 2);
     Shot("marked-device-list");
@@ -183,7 +179,7 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }));
     clicked = Key("alt+F4");
     ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
-    std::printf("settings window closed %lld ms after the key\n", ms);
+    std::printf("settings window closed %lld ms after the key (xdotool %lld ms)\n", ms, toolMs);
     ASSERT_GE(ms, 0) << "the settings window did not close while the listing waited";
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 

@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QSet>
 #include <QPushButton>
 #include <QTabBar>
@@ -30,6 +29,7 @@
 #include <regex>
 #include <sstream>
 
+#include "gui/ServedProgram.h"
 #include "gui/WindowFrame.h"
 #include "impedance/Schema.h"
 #include "instruments/AUC.h"
@@ -44,27 +44,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a program to its end while the windows go on answering the server
-// (xclip asks this program for the clipboard; xdotool waits for the window
-// manager). Gives the program's output.
+// Runs a program to its end while the windows go on answering the server.
+// Gives the program's output.
 std::string RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // A command the tool sets off may open a modal window whose loop runs
-    // inside processEvents and sees the program end; waitForFinished then
-    // answers false for good, so the state is what tells.
-    while (p.state() != QProcess::NotRunning && !p.waitForFinished(5) &&
-           std::chrono::steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents);
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished(1000);
-    }
+    ServedRun run = RunServed(program, args);
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput().toStdString();
+        *exitCode = run.exitCode;
+    return run.output;
 }
 
 void Xdo(const QStringList& args)
