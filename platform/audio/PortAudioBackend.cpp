@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "audio/AlsaMixerBackend.h"
 #include "audio/JackHost.h"
@@ -822,7 +823,7 @@ void PortAudioBackend::StartListing(std::unique_lock<std::mutex>&) {
             std::unique_lock lock(listMutex_);
             listCondition_.wait(lock, [this] { return !listingHeld_; });
         }
-        Listing listing = List();
+        Listing listing = ListAgainOnceAnswered(List());
         {
             // The callers' notices only post to their threads: they go out
             // before anyone sees the list complete.
@@ -918,6 +919,53 @@ bool PortAudioBackend::ListInBackground(std::chrono::milliseconds wait, std::fun
     if (listCondition_.wait_for(lock, wait, [this] { return listed_; })) return true;
     if (whenListed) whenListed_.push_back(std::move(whenListed));
     return false;
+}
+
+PortAudioBackend::Listing PortAudioBackend::ListAgainOnceAnswered(Listing l) {
+    SoundServer leftOut = SoundServer::None;
+    bool silent = false;
+    {
+        std::lock_guard lock(listMutex_);
+        leftOut = std::exchange(leaveOutForTest_, SoundServer::None);
+        for (const Entry& e : markedInputs_) silent = silent || e.server == SoundServer::Pulse;
+    }
+    if (leftOut != SoundServer::None) {
+        const SoundServer server = leftOut;
+        for (auto* list : {&l.inputs, &l.outputs})
+            list->erase(std::remove_if(list->begin(), list->end(), [server](const Entry& e) { return e.server == server; }),
+                        list->end());
+    }
+    // JACK devices are listed by our own client, which asks the server
+    // afresh; PortAudio's own JACK host must not be ended (see Terminate).
+    if (!silent || !l.available || l.jackHost) return l;
+    bool missing = false;
+    for (const std::string& name : ServerDevices(SoundServer::Pulse))
+        missing = missing || std::none_of(l.inputs.begin(), l.inputs.end(),
+                                          [&name](const Entry& e) { return e.info.name == name; });
+    if (!missing) return l;
+    // The server held the listing past its client library's reply time-out
+    // (30 s), and PortAudio left its devices out. They come with the list
+    // once the server answers, as marked devices promise: until then the
+    // list stays incomplete. A server that has gone leaves the list as it is.
+    for (;;) {
+        const ServerAnswer answer = AskServer(SoundServer::Pulse, kCloseBound, false);
+        if (answer == ServerAnswer::Refuses) return l;
+        if (answer == ServerAnswer::Answers) break;
+        // A question still out on the stopped server answers at once.
+        std::this_thread::sleep_for(kCloseBound);
+    }
+    {
+        // Nothing opens a PortAudio device before the list is complete.
+        std::lock_guard lock(PaLock());
+        QuietStderr quiet;
+        Pa_Terminate();
+    }
+    return List();
+}
+
+void PortAudioBackend::LeaveServerOutOfListingForTest(SoundServer server) {
+    std::lock_guard lock(listMutex_);
+    leaveOutForTest_ = server;
 }
 
 void PortAudioBackend::HoldListingForTest() {

@@ -19,7 +19,11 @@
 // opening one fails with WAVERR_NOTANSWERING) until the listing ends. Other
 // PortAudio devices are not known before that (the built-in ones always
 // are). The list comes complete when the listing ends, with the real devices
-// of those servers, as the callers of ListInBackground are told.
+// of those servers, as the callers of ListInBackground are told. PulseAudio's
+// client library gives up on a silent server after 30 s, and PortAudio then
+// leaves its devices out: a listing that found PulseAudio silent and lacks
+// its devices reads PortAudio's list again once the server answers, so the
+// list comes complete only then (never, should the server have gone).
 //
 // A device on a sound server (PulseAudio, JACK) that fails to open while its
 // server does not answer or has gone fails with WAVERR_NOTANSWERING, never as
@@ -165,6 +169,10 @@ public:
     // it up to the listing's bound.
     void HoldListingForTest();
     void ReleaseListingForTest();
+    // Test hook: the listing finds the devices of `server` left out, as
+    // PortAudio leaves them out when the server held it past its client
+    // library's reply time-out.
+    void LeaveServerOutOfListingForTest(SoundServer server);
 
     std::size_t DeviceCount(Direction d) override;
     DeviceInfo Device(Direction d, std::size_t index) override;
@@ -219,6 +227,9 @@ private:
     // neither (until the listing's bound). Waits like Listed.
     const std::vector<Entry>* Known(Direction d);
     static Listing List();  // starts PortAudio and reads its device list
+    // `l`, or the list read again once PulseAudio answers where the listing
+    // found it silent and PortAudio left its devices out.
+    Listing ListAgainOnceAnswered(Listing l);
     void WatchListing();    // names the servers of a listing that is late
     // A failure on a device behind a sound server that does not answer is
     // told as that.
@@ -243,6 +254,7 @@ private:
     std::vector<Entry> markedInputs_, markedOutputs_;
     std::vector<std::string> silentServers_;
     bool listingHeld_ = false;
+    SoundServer leaveOutForTest_ = SoundServer::None;
     std::vector<Entry> inputs_, outputs_;
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;
     std::vector<std::unique_ptr<std::atomic<DWORD>>> volumes_;  // per output
