@@ -46,6 +46,15 @@ void Xdo(const QStringList& args)
     EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
 }
 
+// What xdotool answers to a question (a window's id), on one line.
+std::string XdoAnswer(const char* question)
+{
+    std::string answer = RunServed("xdotool", {question}).output;
+    while (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    return answer;
+}
+
 // Clicks the point of the widget; gives the moment of the click, before
 // xdotool runs (the window answers while it does). The point is given to
 // xdotool relative to the widget's own window, which the X server places
@@ -176,11 +185,17 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
 
     // The window manager's close key closes the settings window, which has
     // the keyboard since the clicks in it.
+    // The list's release of the keyboard reaches the X server before the key
+    // does: while the toolkit still holds the keyboard, the key comes to the
+    // toolkit and the window manager never sees it.
     ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }));
+    QApplication::sync();
     clicked = Key("alt+F4");
     ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
     std::printf("settings window closed %lld ms after the key (xdotool %lld ms)\n", ms, toolMs);
-    ASSERT_GE(ms, 0) << "the settings window did not close while the listing waited";
+    ASSERT_GE(ms, 0) << "the settings window did not close while the listing waited; the settings window is "
+                     << settings->winId() << ", the X server's focus " << XdoAnswer("getwindowfocus")
+                     << ", the window manager's active window " << XdoAnswer("getactivewindow");
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 
     // The server runs again: the listing ends and the lists hold the real
