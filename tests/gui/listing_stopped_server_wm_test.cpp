@@ -9,6 +9,7 @@
 // the test is a program run of its own.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -89,6 +90,24 @@ void Shot(const char* name)
         return;
     RunServed("import", {"-window", "root", QString(dir) + "/" + name + ".png"});
 }
+
+// What of the window manager's close key reached the program: the key
+// itself (which the window manager takes for itself while nobody holds the
+// keyboard) and the window manager's request to close a window.
+class CloseKeyWatch : public QObject {
+public:
+    int f4Keys = 0, closeRequests = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4)
+            ++f4Keys;
+        if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            ++closeRequests;
+        return false;
+    }
+};
 
 bool Shown(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
@@ -190,12 +209,16 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     // toolkit and the window manager never sees it.
     ASSERT_TRUE(ServeUntil([settings] { return settings->isActiveWindow(); }));
     QApplication::sync();
+    CloseKeyWatch closeKey;
+    qApp->installEventFilter(&closeKey);
     clicked = Key("alt+F4");
     ms = AnsweredAfter(clicked, [settings] { return !settings->isVisible(); });
     std::printf("settings window closed %lld ms after the key (xdotool %lld ms)\n", ms, toolMs);
     ASSERT_GE(ms, 0) << "the settings window did not close while the listing waited; the settings window is "
                      << settings->winId() << ", the X server's focus " << XdoAnswer("getwindowfocus")
-                     << ", the window manager's active window " << XdoAnswer("getactivewindow");
+                     << ", the window manager's active window " << XdoAnswer("getactivewindow") << "; the program saw "
+                     << closeKey.f4Keys << " F4 key events and " << closeKey.closeRequests << " requests to close";
+    qApp->removeEventFilter(&closeKey);
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 
     // The server runs again: the listing ends and the lists hold the real
