@@ -325,6 +325,16 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
                window_->Panel1->Caption() + "'";
     };
     const std::size_t start = std::size_t(recorded_.size()) / 4;
+    // What the recording holds, for a wait on it that runs out: a recorder
+    // that stopped delivering looks like a tone that never ends.
+    const auto recording = [&] {
+        const ToneMeasure m = heardSince(start);
+        return std::to_string(std::size_t(recorded_.size()) / 4 - start) + " frames recorded since play, tone " +
+               std::to_string(m.seconds) + " s, " + std::to_string(m.silentAfter) + " silent after it, recorder " +
+               (recorder_.state() == QProcess::Running ? std::string("running")
+                                                       : "ended (" + std::to_string(recorder_.exitCode()) + ")") +
+               "; player: " + state();
+    };
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, kGuardMs)) << state();
     ASSERT_TRUE(WaitFor([&] { return heardSince(start).found; }, kGuardMs)) << "nothing heard after play";
@@ -335,7 +345,7 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
     // A quarter second of silence follows, and the tone heard (on the
     // recording's clock) ended long before the file's end.
     ASSERT_TRUE(WaitFor([&] { return heardSince(start).silentAfter >= std::size_t(kMonitorRate / 4); }, kGuardMs))
-        << "still playing after eject";
+        << "still playing after eject: " << recording();
     EXPECT_LT(heardSince(start).seconds, fileSeconds - 1) << "the tone played on after eject";
     window_->PlayButton->Click();
     EXPECT_FALSE(player->Playing());
