@@ -1122,13 +1122,15 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
         BoundedPaLock lock;
         answer->locked = static_cast<bool>(lock);
         if (!lock) return;
-        answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
         // A sound server past its limit of clients refuses a connection now
-        // and then: that is no answer about the format.
-        for (int round = 0; onServer && DidNotOpen(answer->error) && round < kProbeRounds; ++round) {
-            PauseBeforeProbingAgain(round);
-            answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
-        }
+        // and then: that is no answer about the format, and is asked again.
+        FormatsTaken(
+            1, onServer,
+            [&](int) {
+                answer->error = Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
+                return static_cast<int>(answer->error);
+            },
+            PauseBeforeProbingAgain);
     });
     if (!inTime) {
         MarkUnusable(e->paIndex);
