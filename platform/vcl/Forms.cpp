@@ -31,12 +31,7 @@ QPoint CentredOn(const QRect& area, int width, int height)
 
 // A window's frame (left, top, right, bottom): zero until the window
 // manager has framed it, and zero without a window manager.
-std::array<int, 4> FrameOf(const QWidget* w)
-{
-    const QRect f = w->frameGeometry();
-    const QRect g = w->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
+std::array<int, 4> FrameOf(const QWidget* w) { return FrameAround(w->frameGeometry(), w->geometry()); }
 
 bool HasFrame(const std::array<int, 4>& frame)
 {
@@ -53,6 +48,20 @@ std::array<int, 4>& KnownFrame(TFormBorderStyle style)
 }
 
 }  // namespace
+
+std::array<int, 4> FrameAround(const QRect& outer, const QRect& client)
+{
+    const std::array<int, 4> frame{client.left() - outer.left(), client.top() - outer.top(),
+                                   outer.right() - client.right(), outer.bottom() - client.bottom()};
+    // A window manager that has reparented the window but not yet sized its
+    // frame, nor published the frame's extents, leaves a frame window of 1 x 1
+    // around it, and the toolkit reads margins from that: sides below zero, an
+    // outer size of 1. That is no frame yet.
+    for (int side : frame)
+        if (side < 0)
+            return {0, 0, 0, 0};
+    return frame;
+}
 
 TApplication* Application = &gApplication;
 
@@ -283,8 +292,11 @@ void TForm::ApplyConstraints()
         w->setFixedSize(w->size());
         return;
     }
-    const int extraW = w->frameGeometry().width() - w->width();
-    const int extraH = w->frameGeometry().height() - w->height();
+    // The frame the bounds are sized with: one read while the window manager
+    // was still framing the window made the least size the outer size and more.
+    const std::array<int, 4> frame = FrameExtents();
+    const int extraW = frame[0] + frame[2];
+    const int extraH = frame[1] + frame[3];
     auto inner = [](int limit, int extra, int none) { return limit > 0 ? std::max(0, limit - extra) : none; };
     w->setMinimumSize(inner(FConstraints.FMinWidth, extraW, 0), inner(FConstraints.FMinHeight, extraH, 0));
     w->setMaximumSize(inner(FConstraints.FMaxWidth, extraW, QWIDGETSIZE_MAX),

@@ -12,6 +12,7 @@
 
 class QApplication;
 class QEventLoop;
+class QRect;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStyle { fsNormal, fsStayOnTop };
@@ -28,6 +29,10 @@ using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
 class TForm;
+
+// The frame (left, top, right, bottom) between a window's outer and client
+// rectangles; none (all zero) while the window manager has not framed it.
+std::array<int, 4> FrameAround(const QRect& outer, const QRect& client);
 
 // Size limits of a form's window; 0 means no limit.
 class TSizeConstraints {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -243,6 +244,30 @@ TEST(Forms, ScreenCentrePlacesTheFormOnFirstShow)
     // Placed before the window manager adds its frame: centred within it.
     EXPECT_NEAR(form.Left() + form.Width() / 2, area.center().x(), 4);
     EXPECT_NEAR(form.Top() + form.Height() / 2, area.center().y(), 4);
+}
+
+// The frame around a window's client area, from the two rectangles the
+// toolkit gives. A window manager that has reparented a window but not yet
+// sized its frame leaves a 1 x 1 frame window around it, and the toolkit's
+// outer rectangle then is 1 x 1: sizing with that frame made a window asked
+// for 560 x 330 outside take 922 x 598 and keep it as its least size.
+TEST(Forms, AFrameIsReadOnlyOnceTheWindowManagerHasSizedIt)
+{
+    struct Row {
+        const char* what;
+        QRect outer, client;
+        std::array<int, 4> frame;
+    } rows[] = {
+        {"framed: title bar and borders", {300, 300, 560, 330}, {301, 321, 558, 308}, {1, 21, 1, 1}},
+        {"no window manager", {40, 50, 200, 100}, {40, 50, 200, 100}, {0, 0, 0, 0}},
+        {"a frame window of 1 x 1 not yet sized", {226, 182, 1, 1}, {227, 203, 561, 317}, {0, 0, 0, 0}},
+        {"a frame narrower than the client", {0, 0, 500, 400}, {2, 22, 558, 376}, {0, 0, 0, 0}},
+        {"only the top known", {0, 0, 200, 120}, {0, 20, 200, 100}, {0, 20, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        const std::array<int, 4> frame = FrameAround(r.outer, r.client);
+        EXPECT_EQ(frame, r.frame) << r.what;
+    }
 }
 
 // A form whose constructor already finds itself in its global pointer, as a
