@@ -45,7 +45,9 @@ TEST_P(CaptureJack, AServerKilledDuringCaptureGivesTheDeviceMessageAndOffStaysBo
     };
     auto recorder = std::make_unique<RecorderS16>(4096, 48000, 2, 16, device + 1);
     auto thread = std::make_unique<GetData>(true, links);
-    ASSERT_TRUE(thread->Attach(recorder.get()));
+    const auto attaching = steady_clock::now();
+    ASSERT_TRUE(thread->Attach(recorder.get()))
+        << "the open failed after " << MsSince(attaching) << " ms; " << server.State();
     thread->Resume();
     ASSERT_TRUE(Serve([&] { return thread->BlocksHandled() >= 3; }, 15000)) << "no blocks from the JACK server";
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -108,6 +109,20 @@ public:
         return "";
     }
     pid_t Pid() const { return pid_; }
+    // What the server wrote to its log so far, and whether a client of it
+    // answers now (for a test that failed to say what the server was doing).
+    std::string Log() const {
+        std::ifstream log(dir_ + (std::string(variable_) == "PULSE_SERVER" ? "/pulse.log" : "/jackd.log"));
+        return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    }
+    std::string State() const {
+        const std::string ask = std::string(variable_) == "PULSE_SERVER"
+                                    ? "PULSE_SERVER='" + address_ + "' timeout 10 pactl info >/dev/null 2>&1"
+                                    : "JACK_DEFAULT_SERVER='" + address_ + "' timeout 10 jack_lsp >/dev/null 2>&1";
+        const int status = std::system(ask.c_str());
+        return "server " + address_ + (status == 0 ? " answers a client now" : " does not answer a client now") +
+               "; its log:\n" + Log();
+    }
     void Signal(int sig) const {
         if (pid_ > 0) ::kill(pid_, sig);
     }
