@@ -116,13 +116,17 @@ start)
 stop)
   name=$(cat "$dir/name" 2>/dev/null)
   "$(dirname "$0")/test-server-stop.sh" "$dir"
+  [ -n "$name" ] || exit 0
+  # Under the lock: a server the test killed is not answering, and another
+  # run's start may since have taken its name over (see above); that server
+  # is left alone, its registry entry and its semaphores too. Removing the
+  # semaphores under a running server's name kept every new client of it
+  # out, and its run's tests found their server "not answering".
+  lock
   # A server the test killed left its entry in the registry.
-  if [ -n "$name" ] && registered | grep -qxF "$name"; then
-    lock
-    reclaim "$name"
-  fi
+  registered | grep -qxF "$name" && reclaim "$name"
   # What clients of a killed server leave behind.
-  [ -n "$name" ] && rm -f /dev/shm/jack_sem.*_"$name"_* 2>/dev/null
+  answers "$name" || rm -f /dev/shm/jack_sem.*_"$name"_* 2>/dev/null
   exit 0
   ;;
 *)
