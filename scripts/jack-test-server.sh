@@ -37,9 +37,14 @@ dir=${2:-}
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 prefix="korvelle-test-$(id -u)"
 
-# Whether a server answers under the name (one that does not answer at all,
-# stopped, counts as answering: its name is taken).
+# Whether a server holds the name: its process runs (stopped, or too busy
+# on a loaded machine to take a client at once, it still holds the name:
+# a client refused by a busy server made a running server look dead, and
+# freeing its "dead" entry cut the other run off its server), or a server
+# started outside these scripts takes a client (one that does not answer at
+# all counts too).
 answers() {
+  pgrep -f "^jackd --name $1 " >/dev/null && return 0
   timeout 20 env JACK_DEFAULT_SERVER="$1" jack_lsp >/dev/null 2>&1
   [ $? -ne 1 ]
 }
@@ -52,7 +57,9 @@ reclaim() {
   setsid jackd --name "$name" --no-realtime -d dummy -r 48000 -p 1024 </dev/null >/dev/null 2>&1 9>&- &
   pid=$!
   for _ in $(seq 1 600); do
-    answers "$name" && break
+    # Its own process holds the name at once; it has the entry once it
+    # takes a client.
+    JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && break
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done

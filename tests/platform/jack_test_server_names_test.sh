@@ -27,8 +27,17 @@ second=$("$script" start "$b" "$tag")
 [ -n "$second" ] || fail "no server started after the first was killed"
 [ "$second" = "$first" ] || fail "the killed server's name $first was not taken again (got $second)"
 "$script" stop "$a" || fail "the killed server's stop failed"
-JACK_DEFAULT_SERVER=$second timeout 20 jack_lsp >/dev/null 2>&1 ||
-  fail "after the killed server's stop, a new client of $second (the other run's server) was refused"
+# A loaded machine may keep the server from taking a client at once; one
+# whose semaphores are gone never takes one. Ten tries a second apart, a
+# guard only.
+takes_client() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    JACK_DEFAULT_SERVER=$1 timeout 20 jack_lsp >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  return 1
+}
+takes_client "$second" || fail "after the killed server's stop, a new client of $second (the other run's server) was refused"
 [ -n "$(ls /dev/shm | grep -F "jack_sem.$(id -u)_${second}_")" ] || fail "the semaphores of the running $second were removed"
 "$script" stop "$b" || fail "the second server's stop failed"
 JACK_DEFAULT_SERVER=$second timeout 20 jack_lsp >/dev/null 2>&1 && fail "$second still answers after its stop"
