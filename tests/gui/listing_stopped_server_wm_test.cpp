@@ -97,12 +97,16 @@ void Shot(const char* name)
 class CloseKeyWatch : public QObject {
 public:
     int f4Keys = 0, closeRequests = 0;
+    // The X modifier state the last F4 came with (Mod1 is Alt: 0x8).
+    quint32 f4State = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4)
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
             ++f4Keys;
+            f4State = static_cast<QKeyEvent*>(event)->nativeModifiers();
+        }
         if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
             ++closeRequests;
         return false;
@@ -217,7 +221,9 @@ TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheList
     ASSERT_GE(ms, 0) << "the settings window did not close while the listing waited; the settings window is "
                      << settings->winId() << ", the X server's focus " << XdoAnswer("getwindowfocus")
                      << ", the window manager's active window " << XdoAnswer("getactivewindow") << "; the program saw "
-                     << closeKey.f4Keys << " F4 key events and " << closeKey.closeRequests << " requests to close";
+                     << closeKey.f4Keys << " F4 key events (the last with modifiers 0x" << std::hex
+                     << closeKey.f4State << std::dec << ") and " << closeKey.closeRequests
+                     << " requests to close";
     qApp->removeEventFilter(&closeKey);
     EXPECT_TRUE(Form1->DevicesPending) << "the listing ended: the server was not stopped";
 

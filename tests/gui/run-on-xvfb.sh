@@ -20,6 +20,15 @@ if [ -z "$display" ]; then
   echo "run-on-xvfb: the X server did not start" >&2
   exit 1
 fi
+# The first key a test presses (xdotool, through the XTEST extension) would
+# make the server switch its keyboard to XTEST's own and announce a new
+# keymap; a window manager then lets go of all its key bindings and takes
+# them again, and a key pressed meanwhile reaches the window instead (a
+# window manager's close key, say). One key pressed now, before any client
+# is there, makes that switch once and for all.
+if command -v xdotool >/dev/null 2>&1; then
+  DISPLAY=":$display" xdotool key shift >/dev/null 2>&1
+fi
 # A window manager where the test asks for one (KORVELLE_XVFB_WM=openbox, or
 # a test program whose name ends in "_wm", built from a *_wm_test.cpp):
 # frames, stacking and focus as a person's desktop has them. Wait (bounded)
