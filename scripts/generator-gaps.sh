@@ -18,8 +18,9 @@
 # the processors of the program and of stress-ng, on a machine where some
 # are kept free for other work; LOAD_WORKERS (default one per processor of
 # the load) how many processes stress-ng runs. PROBE_HOLD_MS=N holds
-# PortAudio's output callback once for N ms halfway through, as a loaded
-# machine does (longer than the sound server's buffer, it makes a gap).
+# the output's callback (the sound server's client thread) once for N ms
+# halfway through, as a loaded machine does (longer than the sound
+# server's buffer, it makes a gap).
 set -euo pipefail
 load=0
 if [ "${1:-}" = "--load" ]; then

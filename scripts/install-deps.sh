@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev qt6-multimedia-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-  portaudio19-dev libasound2-dev libjack-jackd2-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils openbox xclip stress-ng

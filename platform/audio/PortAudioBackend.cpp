@@ -27,6 +27,7 @@
 
 #include "audio/AlsaMixerBackend.h"
 #include "audio/JackHost.h"
+#include "audio/PulseOutput.h"
 #include "audio/QuietSoundLibraries.h"
 #include "audio/SpscRing.h"
 
@@ -162,48 +163,15 @@ int AlsaCardOf(const char* name) {
 constexpr double kOutputLatency = 0.2;  // seconds
 // On a sound server: the server plays from a buffer of this length that its
 // client library keeps filled, and a client thread held up for less than it
-// loses nothing. Under stress-ng PortAudio's callback thread was held up for
-// up to 460 ms.
+// loses nothing. Under stress-ng the client's thread was held up for up to
+// 460 ms.
 constexpr double kServerOutputLatency = 0.6;  // seconds
-// The periods PortAudio splits a sound server's output buffer into: the
-// server asks for more whenever a period has been played, so its buffer
-// stays within a period (20 ms) of full instead of within a quarter of it,
-// and each refill after a hold-up is small. PortAudio's own default is 4.
-constexpr int kServerOutputPeriods = 30;
 // The longest hold-up of the device's calls an output's ring bridges beyond
 // its 100 ms: what the device played from its own buffer meanwhile is asked
 // for at once by the call after it. At least kServerOutputLatency.
 constexpr double kOutputRideThrough = 1.0;  // seconds
-constexpr int kDefaultPeriods = 4;
 
-double OutputLatencyFor(SoundServer server) { return server == SoundServer::Pulse ? kServerOutputLatency : kOutputLatency; }
-
-// ALSA's PulseAudio plug-in, told by the server that our stream ran dry,
-// makes the next write fail as an underrun when nothing was written after
-// that point; PortAudio then prepares the device again, and the plug-in
-// reconnects its stream: what was written meanwhile is dropped, and the new
-// stream starts playing later than the times it reports (measured: 117 ms
-// after a hold-up of 1 s, shown by no time the device gives). Without that
-// handling the server just plays on once it has data again, and the gap
-// shows in the device's times (OutputGapFrames). So the plug-in's devices
-// are told not to handle underruns, in the process's copy of ALSA's
-// configuration, unless the configuration says otherwise.
-void LetPulseDevicesPlayOnAfterUnderruns() {
-    if (snd_config_update() < 0 || snd_config == nullptr) return;
-    for (const char* key : {"pcm.pulse", "pcm.default"}) {
-        snd_config_t* pcm = nullptr;
-        snd_config_t* node = nullptr;
-        const char* type = nullptr;
-        if (snd_config_search(snd_config, key, &pcm) < 0 || snd_config_search(pcm, "type", &node) < 0 ||
-            snd_config_get_string(node, &type) < 0 || std::strcmp(type, "pulse") != 0)
-            continue;
-        if (snd_config_search(pcm, "handle_underrun", &node) >= 0) continue;
-        if (snd_config_imake_integer(&node, "handle_underrun", 0) >= 0 && snd_config_add(pcm, node) < 0)
-            snd_config_delete(node);
-    }
-}
-
-PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input, SoundServer server = SoundServer::None) {
+PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(paIndex);
     PaStreamParameters p{};
     p.device = paIndex;
@@ -211,14 +179,10 @@ PaStreamParameters ParametersFor(int paIndex, const PcmFormat& f, bool input, So
     p.sampleFormat = SampleFormatOf(f);
     // The high latencies: the program queues its own buffers, and a stream
     // through a sound server underruns on a loaded machine at the low ones.
-    // An output asks for at least kOutputLatency (kServerOutputLatency on a
-    // sound server): the sound server's client library hands our data over
-    // on a thread of its own at the normal priority, and on a loaded machine
-    // that thread was held up past the server's buffer at the high latency
-    // of 35 ms.
+    // An output asks for at least kOutputLatency.
     p.suggestedLatency = info == nullptr ? 0.1
                          : input         ? info->defaultHighInputLatency
-                                         : std::max(OutputLatencyFor(server), info->defaultHighOutputLatency);
+                                         : std::max(kOutputLatency, info->defaultHighOutputLatency);
     p.hostApiSpecificStreamInfo = nullptr;
     return p;
 }
@@ -374,6 +338,7 @@ struct PortAudioBackend::StreamCore {
     sem_t wake;  // posted by every callback; sem_post neither locks nor allocates
     PaStream* stream = nullptr;  // on a PortAudio device
     JackStreamClient jack;       // on a device of our own JACK host
+    PulseStreamClient pulse;     // an output on a PulseAudio server
     std::atomic<bool> closing{false};
     std::atomic<bool> ended{false};
     std::atomic<unsigned long> callbacks{0};
@@ -471,8 +436,11 @@ public:
         const int paIndex = paIndex_ = e.paIndex;
         const PcmFormat format = core_->format;
         const bool input = capture_ != nullptr;
-        const PaStreamParameters params = ParametersFor(paIndex, format, input, e.server);
-        const bool serverOutput = !input && e.server == SoundServer::Pulse && paIndex >= 0;
+        const PaStreamParameters params = ParametersFor(paIndex, format, input);
+        // An output on PulseAudio goes to the server through its own client
+        // library, which tells the length of each gap the server played.
+        const bool pulseOutput = !input && e.server == SoundServer::Pulse && paIndex >= 0;
+        const PulseTarget pulseTarget = pulseOutput ? PulseTargetOf(e.info.name) : PulseTarget{};
         if (playback_ != nullptr) Refill();
         // Opening talks to the device (or its server), which may hang: the
         // worker owns what it needs, and closes a stream that opens too late.
@@ -480,10 +448,16 @@ public:
         auto result = std::make_shared<PaAnswer>();
         const std::string jackDevice = paIndex < 0 ? e.info.name : std::string();
         const bool inTime = RunBounded(
-            [core, params, serverOutput, input, format, result, jackDevice] {
+            [core, params, pulseOutput, pulseTarget, input, format, result, jackDevice] {
                 if (!jackDevice.empty()) {
                     result->opened = core->jack.Open(jackDevice, input, format, &Stream::Period, &Stream::Finished,
                                                      core.get());
+                    return;
+                }
+                if (pulseOutput) {
+                    result->opened = core->pulse.Open(pulseTarget, format, kServerOutputLatency, &Stream::PulsePeriod,
+                                                      &Stream::Finished, &Stream::ServerGap, core.get(),
+                                                      &core->outputLatency);
                     return;
                 }
                 BoundedPaLock lock;
@@ -491,13 +465,9 @@ public:
                     result->locked = false;
                     return;
                 }
-                // The number of periods is PortAudio's setting for every ALSA
-                // stream it opens; it is changed only around this open.
-                if (serverOutput) PaAlsa_SetNumPeriods(kServerOutputPeriods);
                 PaError e = Pa_OpenStream(&core->stream, input ? &params : nullptr, input ? nullptr : &params,
                                           format.sampleRate, paFramesPerBufferUnspecified, paClipOff,
                                           &Stream::Callback, core.get());
-                if (serverOutput) PaAlsa_SetNumPeriods(kDefaultPeriods);
                 if (e != paNoError) {
                     core->stream = nullptr;
                     result->error = e;
@@ -516,6 +486,7 @@ public:
             [core] {
                 core->closing.store(true);
                 core->jack.Close();
+                core->pulse.Close();
                 if (core->stream != nullptr) {
                     std::lock_guard lock(PaLock());
                     Pa_AbortStream(core->stream);
@@ -563,6 +534,20 @@ private:
         auto* core = static_cast<StreamCore*>(user);
         const bool input = core->jack.Input();
         core->Serve(input ? pcm : nullptr, input ? nullptr : pcm, frames, xrun && input, xrun && !input);
+    }
+
+    // A PulseAudio server's request for more, on an output.
+    static void PulsePeriod(void* user, void* pcm, unsigned long frames) {
+        static_cast<StreamCore*>(user)->Serve(nullptr, pcm, frames, false, false);
+    }
+
+    // Silence the PulseAudio server played while the output was dry: a gap
+    // in what the program played, once its data had begun.
+    static void ServerGap(void* user, std::size_t frames) {
+        auto* core = static_cast<StreamCore*>(user);
+        if (core->framesTaken.load(std::memory_order_acquire) > core->firstData.load(std::memory_order_acquire))
+            core->Report(frames);
+        ::sem_post(&core->wake);
     }
 
     static void Finished(void* user) {
@@ -739,7 +724,7 @@ private:
 };
 
 MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex) {
-    if (core->stream == nullptr && !core->jack.IsOpen()) {
+    if (core->stream == nullptr && !core->jack.IsOpen() && !core->pulse.IsOpen()) {
         --openStreams_;
         return MMSYSERR_NOERROR;
     }
@@ -748,6 +733,8 @@ MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core,
     if (RunBounded([this, core] {
             if (core->jack.IsOpen()) {
                 core->jack.Close();
+            } else if (core->pulse.IsOpen()) {
+                core->pulse.Close();
             } else {
                 std::lock_guard lock(PaLock());
                 Pa_AbortStream(core->stream);
@@ -1008,7 +995,6 @@ PortAudioBackend::Listing PortAudioBackend::List() {
     static const std::string refusedName(static_cast<std::size_t>(jack_client_name_size()), 'K');
     PaJack_SetClientName(refusedName.c_str());
     const JackLister jackLister;
-    LetPulseDevicesPlayOnAfterUnderruns();
     if (Pa_Initialize() != paNoError) return l;
     l.available = true;
     const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);

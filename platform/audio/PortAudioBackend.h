@@ -29,6 +29,11 @@
 // server does not answer or has gone fails with WAVERR_NOTANSWERING, never as
 // a format it refuses.
 //
+// An output on a PulseAudio device goes to the server through the server's
+// own client library (PulseOutput.h), whose requests are served like
+// PortAudio's callbacks and which reports each gap the server played, to
+// the frame.
+//
 // A stream's PortAudio callback only copies bytes between the device and a
 // lock-free ring of one second and wakes the stream's pump thread, which
 // moves them between the ring and the headers (it may lock; the callback

@@ -4,8 +4,8 @@
 // took the buffers the device handed back and how long a refill took. Run
 // by scripts/generator-gaps.sh, which records the sound server's output at
 // the same time and finds the gaps in it; not a test. PROBE_HOLD_MS=N holds
-// PortAudio's output callback once for N ms halfway through, as a loaded
-// machine does.
+// the output's callback (the sound server's client thread) once for N ms
+// halfway through, as a loaded machine does.
 //
 //   probe_generator_gaps SECONDS [FREQ_LEFT FREQ_RIGHT [BUFFER_INDEX COUNT_INDEX]]
 #include <QApplication>
