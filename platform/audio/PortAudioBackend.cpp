@@ -339,6 +339,7 @@ struct PortAudioBackend::StreamCore {
     PaStream* stream = nullptr;  // on a PortAudio device
     JackStreamClient jack;       // on a device of our own JACK host
     PulseStreamClient pulse;     // an output on a PulseAudio server
+    bool dryAfterData = false;   // the PulseAudio server's thread only
     std::atomic<bool> closing{false};
     std::atomic<bool> ended{false};
     std::atomic<unsigned long> callbacks{0};
@@ -456,8 +457,8 @@ public:
                 }
                 if (pulseOutput) {
                     result->opened = core->pulse.Open(pulseTarget, format, kServerOutputLatency, &Stream::PulsePeriod,
-                                                      &Stream::Finished, &Stream::ServerGap, core.get(),
-                                                      &core->outputLatency);
+                                                      &Stream::Finished, &Stream::ServerDry, &Stream::ServerGap,
+                                                      core.get(), &core->outputLatency);
                     return;
                 }
                 BoundedPaLock lock;
@@ -542,11 +543,16 @@ private:
     }
 
     // Silence the PulseAudio server played while the output was dry: a gap
-    // in what the program played, once its data had begun.
+    // in what the program played when its data had begun before the output
+    // ran dry (a start that ran dry in the silence before it is none).
+    static void ServerDry(void* user) {
+        auto* core = static_cast<StreamCore*>(user);
+        core->dryAfterData =
+            core->framesTaken.load(std::memory_order_acquire) > core->firstData.load(std::memory_order_acquire);
+    }
     static void ServerGap(void* user, std::size_t frames) {
         auto* core = static_cast<StreamCore*>(user);
-        if (core->framesTaken.load(std::memory_order_acquire) > core->firstData.load(std::memory_order_acquire))
-            core->Report(frames);
+        if (core->dryAfterData) core->Report(frames);
         ::sem_post(&core->wake);
     }
 

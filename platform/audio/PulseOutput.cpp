@@ -66,11 +66,12 @@ PulseTarget PulseTargetOf(const std::string& alsaDevice) {
 }
 
 MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& format, double latency, Period period,
-                                 Gone gone, Gap gap, void* user, double* granted) {
+                                 Gone gone, Dry dry, Gap gap, void* user, double* granted) {
     Close();
     format_ = format;
     period_ = period;
     gone_ = gone;
+    onDry_ = dry;
     gap_ = gap;
     user_ = user;
     ready_ = goneTold_ = dry_ = false;
@@ -207,6 +208,7 @@ void PulseStreamClient::OnUnderflow(pa_stream*, void* self) {
     me->dry_ = true;
     me->dryBytes_ = -1;
     me->dryNotice_ = std::chrono::steady_clock::now();
+    me->onDry_(me->user_);
     me->AskTiming();
 }
 

@@ -42,7 +42,9 @@ public:
     using Period = void (*)(void* user, void* pcm, unsigned long frames);
     // The server's end (it went away, or dropped the stream), once.
     using Gone = void (*)(void* user);
-    // The frames of silence the server played while the stream was dry.
+    // The server's notice that the stream ran dry (it plays silence for it
+    // from here), and, once play resumed, the frames of silence it played.
+    using Dry = void (*)(void* user);
     using Gap = void (*)(void* user, std::size_t frames);
 
     PulseStreamClient() = default;
@@ -55,8 +57,8 @@ public:
     // MMSYSERR_NODRIVER when the server does not answer or refuses,
     // WAVERR_BADFORMAT for a format it does not take. Waits while the server
     // is stopped (the caller bounds the wait).
-    MMRESULT Open(const PulseTarget& target, const PcmFormat& format, double latency, Period period, Gone gone, Gap gap,
-                  void* user, double* granted);
+    MMRESULT Open(const PulseTarget& target, const PcmFormat& format, double latency, Period period, Gone gone, Dry dry,
+                  Gap gap, void* user, double* granted);
     bool IsOpen() const { return mainloop_ != nullptr; }
     // Lets go of the stream and the connection at once, without waiting for
     // the server.
@@ -78,6 +80,7 @@ private:
     PcmFormat format_;
     Period period_ = nullptr;
     Gone gone_ = nullptr;
+    Dry onDry_ = nullptr;
     Gap gap_ = nullptr;
     void* user_ = nullptr;
     bool ready_ = false;   // the stream played; a failure after this is the server's end
