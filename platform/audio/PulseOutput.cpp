@@ -18,7 +18,8 @@ constexpr char kClientName[] = "Korvelle";
 std::string ConfigString(snd_config_t* pcm, const char* key) {
     snd_config_t* node = nullptr;
     const char* value = nullptr;
-    if (snd_config_search(pcm, key, &node) < 0 || snd_config_get_string(node, &value) < 0 || value == nullptr) return {};
+    if (snd_config_search(pcm, key, &node) < 0 || snd_config_get_string(node, &value) < 0 || value == nullptr)
+        return {};
     if (value[0] != '$') return value;
     const std::string argument = std::string("@args.") + (value + 1) + ".default";
     if (snd_config_search(pcm, argument.c_str(), &node) < 0 || snd_config_get_string(node, &value) < 0 ||
@@ -27,18 +28,18 @@ std::string ConfigString(snd_config_t* pcm, const char* key) {
     return value;
 }
 
-bool SampleSpecOf(const PcmFormat& f, pa_sample_spec* spec) {
+bool SampleSpecOf(const PcmFormat& f, pa_sample_spec* sampleSpec) {
     switch (f.containerBits) {
-        case 8: spec->format = PA_SAMPLE_U8; break;
-        case 16: spec->format = PA_SAMPLE_S16LE; break;
+        case 8: sampleSpec->format = PA_SAMPLE_U8; break;
+        case 16: sampleSpec->format = PA_SAMPLE_S16LE; break;
         // 24 valid bits sit in the upper bytes of their 32-bit slot: to the
         // server that is a 32-bit sample.
-        case 32: spec->format = PA_SAMPLE_S32LE; break;
+        case 32: sampleSpec->format = PA_SAMPLE_S32LE; break;
         default: return false;
     }
-    spec->rate = f.sampleRate;
-    spec->channels = static_cast<std::uint8_t>(f.channels);
-    return pa_sample_spec_valid(spec) != 0;
+    sampleSpec->rate = f.sampleRate;
+    sampleSpec->channels = static_cast<std::uint8_t>(f.channels);
+    return pa_sample_spec_valid(sampleSpec) != 0;
 }
 
 // The client library's thread serves the server's requests for data: at
@@ -76,10 +77,10 @@ MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& for
     user_ = user;
     ready_ = goneTold_ = dry_ = false;
     dryBytes_ = -1;
-    pa_sample_spec spec{};
-    if (!SampleSpecOf(format, &spec)) return WAVERR_BADFORMAT;
+    pa_sample_spec sampleSpec{};
+    if (!SampleSpecOf(format, &sampleSpec)) return WAVERR_BADFORMAT;
     pa_channel_map map{};
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_ALSA);
+    pa_channel_map_init_auto(&map, sampleSpec.channels, PA_CHANNEL_MAP_ALSA);
 
     mainloop_ = pa_threaded_mainloop_new();
     if (mainloop_ == nullptr) return MMSYSERR_NOMEM;
@@ -91,8 +92,10 @@ MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& for
     pa_context_set_state_callback(context_, &OnContextState, this);
     pa_threaded_mainloop_lock(mainloop_);
     MMRESULT result = MMSYSERR_NOERROR;
-    if (pa_threaded_mainloop_start(mainloop_) >= 0) pa_threaded_mainloop_once_unlocked(mainloop_, &RaiseToRealTime, nullptr);
-    else result = MMSYSERR_NODRIVER;
+    if (pa_threaded_mainloop_start(mainloop_) >= 0)
+        pa_threaded_mainloop_once_unlocked(mainloop_, &RaiseToRealTime, nullptr);
+    else
+        result = MMSYSERR_NODRIVER;
     if (result != MMSYSERR_NOERROR ||
         pa_context_connect(context_, target.server.empty() ? nullptr : target.server.c_str(), PA_CONTEXT_NOAUTOSPAWN,
                            nullptr) < 0)
@@ -102,7 +105,7 @@ MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& for
         else pa_threaded_mainloop_wait(mainloop_);
     }
     if (result == MMSYSERR_NOERROR) {
-        stream_ = pa_stream_new(context_, "Korvelle output", &spec, &map);
+        stream_ = pa_stream_new(context_, "Korvelle output", &sampleSpec, &map);
         if (stream_ == nullptr) result = MMSYSERR_ERROR;
     }
     if (result == MMSYSERR_NOERROR) {
@@ -114,9 +117,9 @@ MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& for
         // near full and each refill after a hold-up is small.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(latency * 1e6), &spec));
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(latency * 1e6), &sampleSpec));
         attr.prebuf = static_cast<std::uint32_t>(-1);
-        attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &spec));
+        attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &sampleSpec));
         attr.fragsize = static_cast<std::uint32_t>(-1);
         if (pa_stream_connect_playback(stream_, target.sink.empty() ? nullptr : target.sink.c_str(), &attr,
                                        PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
@@ -133,7 +136,7 @@ MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& for
     if (result == MMSYSERR_NOERROR) {
         ready_ = true;
         if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream_); got != nullptr && granted != nullptr)
-            *granted = static_cast<double>(pa_bytes_to_usec(got->tlength, &spec)) / 1e6;
+            *granted = static_cast<double>(pa_bytes_to_usec(got->tlength, &sampleSpec)) / 1e6;
     }
     pa_threaded_mainloop_unlock(mainloop_);
     if (result != MMSYSERR_NOERROR) Close();
