@@ -85,7 +85,7 @@ private:
     void* user_ = nullptr;
     bool ready_ = false;   // the stream played; a failure after this is the server's end
     bool goneTold_ = false;
-    // On the server's thread: the stream is dry since `dryNotice`, and the
+    // On the server's thread: the stream is dry since `dryNotice_`, and the
     // server's count of its silence (bytes) in the latest answer given while
     // dry, -1 before one came.
     bool dry_ = false;
