@@ -723,7 +723,10 @@ void Warn(const char* text)
     MessageBoxW(Form1 ? Form1->Handle() : nullptr, text, BoxCaption, MB_OK);
 }
 
-// A rate the input device of the current format accepts.
+// A rate the input device of the current format accepts. Only the device's
+// refusal of the format counts against the rate: a device that is gone, or
+// that did not answer in time (a busy sound server), says nothing about the
+// value, and the capture's own open reports the device when it starts.
 bool DeviceAcceptsRate(std::int32_t rate)
 {
     if (!Form1)
@@ -740,7 +743,7 @@ bool DeviceAcceptsRate(std::int32_t rate)
     format.nBlockAlign = static_cast<WORD>(channels * format.wBitsPerSample / 8);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     const UINT device = Form1->InputDevice == 0 ? WAVE_MAPPER : static_cast<UINT>(Form1->InputDevice - 1);
-    return waveInOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
+    return waveInOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY) != WAVERR_BADFORMAT;
 }
 
 }  // namespace

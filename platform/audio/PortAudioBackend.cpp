@@ -94,9 +94,10 @@ struct PaAnswer {
 };
 
 // Runs `work` on a worker thread and waits for it at most the close bound.
-// False when it did not come back in that time: the worker is left to finish
-// on its own, and then runs `late` (which may clean up after it).
-bool RunBounded(std::function<void()> work, std::function<void()> late = {}) {
+// False when it did not come back in that time: `abandon` runs, the worker is
+// left to finish on its own, and then runs `late` (which may clean up after
+// it, or undo what `abandon` did).
+bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std::function<void()> abandon = {}) {
     struct State {
         std::mutex mutex;
         std::condition_variable finished;
@@ -113,6 +114,7 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}) {
     std::unique_lock lock(state->mutex);
     if (state->finished.wait_for(lock, PortAudioBackend::kCloseBound, [&] { return state->done; })) return true;
     state->abandoned = true;
+    if (abandon) abandon();  // before `late` can run: both under the state's lock
     return false;
 }
 
@@ -758,6 +760,11 @@ void PortAudioBackend::MarkUnusable(int paIndex) {
     unusable_.insert(paIndex);
 }
 
+void PortAudioBackend::MarkAnsweredLate(int paIndex) {
+    std::lock_guard lock(unusableMutex_);
+    if (const auto it = unusable_.find(paIndex); it != unusable_.end()) unusable_.erase(it);
+}
+
 bool PortAudioBackend::Unusable(int paIndex) {
     std::lock_guard lock(unusableMutex_);
     return unusable_.count(paIndex) != 0;
@@ -1123,11 +1130,11 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
                 return static_cast<int>(answer->error);
             },
             PauseBeforeProbingAgain);
-    });
-    if (!inTime) {
-        MarkUnusable(e->paIndex);
-        return Failure(*e, MMSYSERR_NODRIVER);
-    }
+    },
+        // A probe that comes back late found a slow device, not a hung one.
+        [paIndex = e->paIndex] { PortAudioBackend::Instance().MarkAnsweredLate(paIndex); },
+        [this, paIndex = e->paIndex] { MarkUnusable(paIndex); });
+    if (!inTime) return Failure(*e, MMSYSERR_NODRIVER);
     if (!answer->locked) return Failure(*e, MMSYSERR_NODRIVER);
     const PaError r = answer->error;
     if (r == paFormatIsSupported) return MMSYSERR_NOERROR;

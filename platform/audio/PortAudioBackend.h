@@ -244,6 +244,9 @@ private:
     MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
     bool Unusable(int paIndex);
     void MarkUnusable(int paIndex);
+    // A call that was left behind and has come back after all: the mark it
+    // made is taken away again (others, such as a close still held, stay).
+    void MarkAnsweredLate(int paIndex);
 
     bool available_ = false;
     bool jackHost_ = false;  // PortAudio's JACK host started after all
@@ -266,7 +269,7 @@ private:
     std::atomic<int> openStreams_{0};
     std::atomic<bool> pumpsHeld_{false};
     std::mutex unusableMutex_;
-    std::set<int> unusable_;  // PortAudio devices whose close was left behind
+    std::multiset<int> unusable_;  // PortAudio devices with a call left behind, once per call
 };
 
 }  // namespace audio

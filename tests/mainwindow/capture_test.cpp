@@ -248,6 +248,27 @@ TEST_F(Capture, RateAndPointsEntriesRefuseWhatTheEngineCannotServe)
     }
 }
 
+// Only the device's refusal of the format makes a rate wrong: a device that
+// is gone (as one that did not answer in time) says nothing about the value,
+// and the rate is taken for when it answers again.
+TEST_F(Capture, ARateIsTakenWhenTheDeviceGivesNoAnswerAboutIt)
+{
+    ASSERT_NE(Form1->SamplingRate, 32000);
+    Loopback().Disconnect();
+    Choose(Setting->ComboBox1, "32000");
+    Setting->ApplySamplingRate(Setting->ComboBox1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Form1->SamplingRate, 32000);
+    EXPECT_EQ(Setting->ComboBox1->Text(), "32000");
+    // The same device, answering that it does not take the rate.
+    Loopback().ClearFaults();
+    Loopback().RefuseNextOpens(1);
+    Choose(Setting->ComboBox1, "22050");
+    Setting->ApplySamplingRate(Setting->ComboBox1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error in value"});
+    EXPECT_EQ(Form1->SamplingRate, 32000);
+}
+
 TEST_F(Capture, EachChannelOfThePlayedSignalReachesItsEngine)
 {
     Form1->ChannelMode = 2;  // "A and B"
