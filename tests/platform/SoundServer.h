@@ -10,7 +10,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +103,7 @@ public:
         std::ifstream pidFile(dir_ + "/pid");
         pidFile >> pid_;
         if (pid_ <= 0 || text.empty()) return "the test's own sound server did not start: " + text;
+        Watch();
         address_ = text.substr(0, text.find('\n'));
         const char* old = std::getenv(variable_);
         saved_ = old != nullptr ? old : "";
@@ -137,9 +140,40 @@ public:
             const std::string command = Script() + " stop " + dir_ + " >/dev/null 2>&1; rm -rf " + dir_;
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not stop the test's sound server\n");
         }
+        if (watch_ >= 0) ::close(watch_);  // the watcher finds the folder gone and ends
     }
 
 private:
+    // A watcher that ends the server with this process however it ends: a
+    // test that crashed, or was killed at its time-out, would otherwise
+    // leave its server behind (stopped, where the test had stopped it). It
+    // waits on a pipe that only this process holds open.
+    void Watch() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        const std::string command = "read _; [ -d '" + dir_ + "' ] || exit 0; kill -CONT " + std::to_string(pid_) +
+                                    "; " + Script() + " stop '" + dir_ + "'; rm -rf '" + dir_ + "'";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Its own process group: a signal to the test's group (a
+            // time-out) ends the test, not the watcher that cleans up.
+            ::setpgid(0, 0);
+            ::dup2(ends[0], 0);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[0]);
+        if (child < 0) {
+            ::close(ends[1]);
+            return;
+        }
+        watch_ = ends[1];
+    }
+
+
     std::string Script() const { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/" + script_; }
     const char* script_;
     const char* variable_;
@@ -147,6 +181,7 @@ private:
     std::string dir_, address_, saved_;
     bool hadSaved_ = false;
     pid_t pid_ = 0;
+    int watch_ = -1;  // the write end of the watcher's pipe
 };
 
 // A PulseAudio server of one test, stopped (SIGSTOP) from its start until
