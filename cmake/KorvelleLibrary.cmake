@@ -110,8 +110,9 @@ function(korvelle_register_tests target)
     # The listing starts the program (an X server too, for a real-window
     # one): on a loaded machine that takes longer than the five seconds a
     # listing is given by default.
+    korvelle_stacks_before_timeout(_stacks ${KR_TIMEOUT})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES TIMEOUT ${KR_TIMEOUT} ${_props} DISCOVERY_TIMEOUT 300)
+      PROPERTIES TIMEOUT ${KR_TIMEOUT} ${_props} ${_stacks} DISCOVERY_TIMEOUT 300)
     return()
   endif()
   file(READ ${KR_SOURCE} _text)
@@ -123,7 +124,25 @@ function(korvelle_register_tests target)
   math(EXPR _timeout "${KR_TIMEOUT} + 120 * (${_count} - 1)")
   math(EXPR _cost "${_count} * ${KR_CASE_COST}")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES TIMEOUT ${_timeout} COST ${_cost} ${_props})
+  korvelle_stacks_before_timeout(_stacks ${_timeout})
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${_timeout} COST ${_cost} ${_props} ${_stacks})
+endfunction()
+
+# korvelle_stacks_before_timeout(<out> <timeout s>)
+# The property that has a test still running a minute before its time-out
+# print every thread's stack (tests/support/TestMain.cpp), so that the log of
+# a hung test says where it waited. Where a test sets its own environment
+# changes, it goes without.
+function(korvelle_stacks_before_timeout out timeout)
+  if(DEFINED KR_ENVIRONMENT_MODIFICATION)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  math(EXPR _after "${timeout} - 60")
+  if(_after LESS 30)
+    set(_after 30)
+  endif()
+  set(${out} ENVIRONMENT_MODIFICATION "KORVELLE_TEST_STACKS_AFTER=set:${_after}" PARENT_SCOPE)
 endfunction()
 
 # korvelle_core_library()

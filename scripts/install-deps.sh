@@ -15,6 +15,7 @@ PACKAGES=(
   libwmf-bin fonts-urw-base35 poppler-utils
   pulseaudio pulseaudio-utils libasound2-plugins jackd2
   desktop-file-utils appstream dpkg-dev
+  gdb
 )
 
 missing=()

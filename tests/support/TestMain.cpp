@@ -5,7 +5,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "support/ScriptedDialogs.h"
 #include "vcl/ProcessSetup.h"
@@ -36,6 +43,33 @@ class DialogScriptReset : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A test that hangs is killed at its time-out, and nothing would say where
+// it waited. KORVELLE_TEST_STACKS_AFTER (seconds, set a minute short of the
+// time-out where the tests are declared) has every thread's stack printed
+// then, by gdb where the machine has it. Only a guard: a test that ends
+// sooner never meets it, and one that runs on after it is not stopped.
+void PrintStacksIfStillRunning()
+{
+    const char* after = std::getenv("KORVELLE_TEST_STACKS_AFTER");
+    const long seconds = after != nullptr ? std::atol(after) : 0;
+    if (seconds <= 0)
+        return;
+    // Where the kernel lets only a process's ancestors trace it, gdb (a
+    // child) may still attach.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fprintf(stderr, "[ hang     ] still running after %ld s; the stacks of its threads:\n", seconds);
+        std::fflush(stderr);
+        const std::string command = "command -v gdb >/dev/null || { echo '(gdb is not installed)' >&2; exit 0; }; "
+                                    "gdb -p " + std::to_string(::getpid()) +
+                                    " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2 "
+                                    "2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "[ hang     ] gdb could not print them\n");
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -44,6 +78,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     process_setup::PrepareEnvironment();
+    PrintStacksIfStillRunning();
     int result = 0;
     {
         QApplication app(argc, argv);
