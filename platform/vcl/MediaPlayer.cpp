@@ -24,6 +24,14 @@ struct TMediaPlayer::Backend {
     // after the back-end stopped on its own.
     bool wantPlay = false;
     int restarts = 0;
+    // BackendTrail's text, kept short: the latest reports only.
+    std::string trail;
+    void Note(const std::string& what)
+    {
+        trail += (trail.empty() ? "" : ", ") + what;
+        if (trail.size() > 2000)
+            trail.erase(0, trail.size() - 2000);
+    }
 };
 
 namespace {
@@ -75,6 +83,7 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
     // as the outcome: only a loaded file starts, and only an error cancels.
     QObject::connect(&FBackend->player, &QMediaPlayer::mediaStatusChanged, &FBackend->context,
                      [this](QMediaPlayer::MediaStatus status) {
+                         FBackend->Note("file " + std::to_string(int(status)));
                          if (!FBackend->playWhenLoaded)
                              return;
                          if (status == QMediaPlayer::InvalidMedia) {
@@ -92,6 +101,7 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
     QObject::connect(&FBackend->player, &QMediaPlayer::playbackStateChanged, &FBackend->context,
                      [this](QMediaPlayer::PlaybackState state) {
                          Backend& b = *FBackend;
+                         b.Note("player " + std::to_string(int(state)) + " at " + std::to_string(b.player.position()));
                          if (state != QMediaPlayer::StoppedState || !b.wantPlay || b.playWhenLoaded || !FOpen)
                              return;
                          const qint64 length = b.player.duration();
@@ -158,7 +168,19 @@ void TMediaPlayer::Play()
         return;
     FBackend->wantPlay = true;
     FBackend->restarts = 0;
+    FBackend->trail = "play";
     StartPlay();
+}
+
+String TMediaPlayer::BackendTrail() const
+{
+    if (!FBackend)
+        return "no back-end";
+    return FBackend->trail + "; now file " + std::to_string(int(FBackend->player.mediaStatus())) + ", player " +
+           std::to_string(int(FBackend->player.playbackState())) + ", " + std::to_string(FBackend->restarts) +
+           " restarts" + (FBackend->playWhenLoaded ? ", waiting for the file" : "") +
+           " (file: 0 none, 1 loading, 2 loaded, 3 stalled, 4 buffering, 5 buffered, 6 end, 7 invalid; player: 0 "
+           "stopped, 1 playing, 2 paused)";
 }
 
 void TMediaPlayer::StartPlay()
@@ -174,9 +196,11 @@ void TMediaPlayer::StartPlay()
         player.setSource(source);
     }
     if (player.mediaStatus() == QMediaPlayer::LoadingMedia) {
+        FBackend->Note("waits for the file");
         FBackend->playWhenLoaded = true;
         return;
     }
+    FBackend->Note("starts");
     player.play();
 }
 

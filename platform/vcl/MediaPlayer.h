@@ -36,6 +36,9 @@ public:
     bool Playing() const;
     // The back-end's last error text; empty when there was none.
     const String& ErrorText() const { return FErrorText; }
+    // What the back-end reported since the last Play (its file's states and
+    // its own), oldest first: what a play that did not start went through.
+    String BackendTrail() const;
     TNotifyEvent OnError;
 
 private:

@@ -322,7 +322,7 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
     const auto state = [&] {
         return "playing " + std::to_string(player->Playing()) + ", at " + std::to_string(player->PositionMs()) +
                " of " + std::to_string(player->DurationMs()) + " ms, error '" + player->ErrorText() + "', panel '" +
-               window_->Panel1->Caption() + "'";
+               window_->Panel1->Caption() + "'; back-end: " + player->BackendTrail();
     };
     const std::size_t start = std::size_t(recorded_.size()) / 4;
     // What the recording holds, for a wait on it that runs out: a recorder
