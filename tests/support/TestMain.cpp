@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "support/Repeats.h"
 #include "support/ScriptedDialogs.h"
 #include "vcl/ProcessSetup.h"
 
@@ -70,6 +72,32 @@ void PrintStacksIfStillRunning()
     }).detach();
 }
 
+// The leak check at exit stops every thread to read its stack, and its
+// tracer has crashed on a thread that was ending meanwhile: the threads of
+// Qt and of the sound servers' clients end as the application goes. Under
+// the sanitizers the exit waits until the process's threads have stayed the
+// same for a fifth of a second (three seconds at the most).
+void LetThreadsSettleBeforeTheLeakCheck()
+{
+    if (!UnderSanitizers)
+        return;
+    const auto count = [] {
+        std::error_code error;
+        std::size_t n = 0;
+        for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+             it.increment(error))
+            ++n;
+        return n;
+    };
+    std::size_t last = count();
+    for (int steady = 0, step = 0; steady < 10 && step < 150; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::size_t now = count();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +115,7 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
         SetDialogResponder(nullptr);
     }
+    LetThreadsSettleBeforeTheLeakCheck();
     // As the program does: the multimedia back-end's sound-server clients
     // may still run, so the libraries are not finalized beside them.
     process_setup::EndProcess(result);
