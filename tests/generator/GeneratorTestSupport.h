@@ -87,8 +87,16 @@ public:
               auto& loop = audio::VirtualLoopback::Instance();
               bool started = !startWhen;
               while (!stop_.load()) {
-                  if (!started)
+                  if (!started) {
                       started = startWhen();
+                      polls_.fetch_add(1);
+                      if (started)
+                          started_.store(true);
+                      else {
+                          lastLoops_.store(loop.OutputLoopsWithoutEnd());
+                          lastQueued_.store(loop.QueuedOutputFrames());
+                      }
+                  }
                   const std::uint64_t queued = started ? loop.QueuedOutputFrames() : 0;
                   if (queued > 0)
                       loop.AdvanceFrames(std::min(queued, step), static_cast<unsigned>(rate));
@@ -106,7 +114,19 @@ public:
     ClockRunner(const ClockRunner&) = delete;
     ClockRunner& operator=(const ClockRunner&) = delete;
 
+    // For a failure's message: whether the clock started, and what the
+    // output showed when it last looked before that.
+    std::string Seen() const
+    {
+        return std::string(started_.load() ? "the clock started" : "the clock never started") + " after " +
+               std::to_string(polls_.load()) + " looks; before it: loops without end " +
+               std::to_string(lastLoops_.load()) + ", queued " + std::to_string(lastQueued_.load());
+    }
+
 private:
+    std::atomic<bool> started_{false}, lastLoops_{false};
+    std::atomic<std::size_t> lastQueued_{0};
+    std::atomic<long> polls_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -465,6 +465,7 @@ TEST_F(WholeOutput, EveryWayOfStoppingALoopGoesOnFromWhereItIsThenFadesToZero)
             auto recorder = std::make_unique<LoopbackRecording>(static_cast<int>(end + F + 1024));
             ASSERT_TRUE(recorder->Ok());
             loop.AdvanceFrames(static_cast<std::uint64_t>(clock), Rate);
+            std::string seen;  // what the clock saw, for a failure's message
             {
                 // The clock stays still until the loop has been told where to
                 // end (the lead and the fade are all that is left to play).
@@ -475,6 +476,7 @@ TEST_F(WholeOutput, EveryWayOfStoppingALoopGoesOnFromWhereItIsThenFadesToZero)
                     return !loop.OutputLoopsWithoutEnd() && loop.QueuedOutputFrames() == static_cast<std::size_t>(lead + F);
                 });
                 path.stop(playing);
+                seen = runner.Seen();
             }
             if (path.windowStays) {
                 EXPECT_FALSE(window->IsGenerating());
@@ -485,7 +487,7 @@ TEST_F(WholeOutput, EveryWayOfStoppingALoopGoesOnFromWhereItIsThenFadesToZero)
             for (int channel = 0; channel < 2; ++channel) {
                 SCOPED_TRACE(channel == 0 ? "left" : "right");
                 const std::vector<int> x = recorder->Channel(channel);
-                ASSERT_GE(x.size(), static_cast<std::size_t>(end + F + 256));
+                ASSERT_GE(x.size(), static_cast<std::size_t>(end + F + 256)) << seen;
                 const std::vector<int>& s = source[channel];
                 for (std::int64_t n = 0; n < end; ++n)
                     ASSERT_EQ(x[static_cast<std::size_t>(n)], s[static_cast<std::size_t>(n % L)]) << "frame " << n;
