@@ -42,7 +42,7 @@ struct FileRules : ChartOnForm {
                 good,
                 good.substr(0, good.size() / 2),
                 numbers,
-                [this](const std::string& path) {
+                [](const std::string& path) {
                     try {
                         TChart probe(nullptr);
                         LoadChartFromFile(&probe, path);
