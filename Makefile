@@ -19,7 +19,7 @@ LAUNCHER = -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccac
 endif
 CMAKE_FLAGS += $(LAUNCHER)
 
-.PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-richtext fuzz-config-program package clean
+.PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-build fuzz-richtext fuzz-config-program package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -115,9 +115,13 @@ FUZZ_RUN = QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/ls
 FUZZ_SCRATCH = scratch=$$(mktemp -d /dev/shm/korvelle-fuzz-run-XXXXXX 2>/dev/null || mktemp -d); \
 	trap 'rm -rf "$$scratch"' EXIT; trap 'exit 130' INT TERM; export TMPDIR="$$scratch"
 
-fuzz: deps
+# The readers' targets alone, built (CI builds them while the sanitizer
+# tests run).
+fuzz-build: deps
 	$(FUZZ_CONFIGURE)
 	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
+
+fuzz: fuzz-build
 	@$(FUZZ_SCRATCH); \
 	share=$$(( $(FUZZ_TIME) / $(words $(FUZZ_READERS)) )); [ $$share -ge 1 ] || share=1; \
 	for r in $(FUZZ_READERS); do \
