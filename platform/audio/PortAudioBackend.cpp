@@ -93,11 +93,12 @@ struct PaAnswer {
     MMRESULT opened = MMSYSERR_NOERROR;  // what our own JACK host answered
 };
 
-// Runs `work` on a worker thread and waits for it at most the close bound.
-// False when it did not come back in that time: `abandon` runs, the worker is
-// left to finish on its own, and then runs `late` (which may clean up after
-// it, or undo what `abandon` did).
-bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std::function<void()> abandon = {}) {
+// Runs `work` on a worker thread and waits for it at most `bound`. False when
+// it did not come back in that time: `abandon` runs, the worker is left to
+// finish on its own, and then runs `late` (which may clean up after it, or
+// undo what `abandon` did).
+bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std::function<void()> abandon = {},
+                std::chrono::milliseconds bound = PortAudioBackend::kCloseBound) {
     struct State {
         std::mutex mutex;
         std::condition_variable finished;
@@ -112,7 +113,7 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std
         state->finished.notify_all();
     }).detach();
     std::unique_lock lock(state->mutex);
-    if (state->finished.wait_for(lock, PortAudioBackend::kCloseBound, [&] { return state->done; })) return true;
+    if (state->finished.wait_for(lock, bound, [&] { return state->done; })) return true;
     state->abandoned = true;
     if (abandon) abandon();  // before `late` can run: both under the state's lock
     return false;
@@ -126,6 +127,10 @@ std::atomic<std::size_t> forcedOverflowFrames{0};
 // Test hook: how long (µs) the next output callback is held up, as a loaded
 // machine holds PortAudio's thread.
 std::atomic<long> heldOutputCallbackUs{0};
+
+// Test hook: how long (µs) the next open is held up before it talks to the
+// device, as a slow sound server holds it.
+std::atomic<long> heldOpenUs{0};
 
 // Takes one forced overflow when one is asked for.
 bool TakeForcedOverflow() {
@@ -452,6 +457,8 @@ public:
         const std::string jackDevice = paIndex < 0 ? e.info.name : std::string();
         const bool inTime = RunBounded(
             [core, params, pulseOutput, pulseTarget, input, format, result, jackDevice] {
+                if (const long held = heldOpenUs.exchange(0, std::memory_order_relaxed); held > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(held));
                 if (!jackDevice.empty()) {
                     result->opened = core->jack.Open(jackDevice, input, format, &Stream::Period, &Stream::Finished,
                                                      core.get());
@@ -486,7 +493,7 @@ public:
                     result->error = e;
                 }
             },
-            [core] {
+            [core, paIndex] {
                 core->closing.store(true);
                 core->jack.Close();
                 core->pulse.Close();
@@ -496,10 +503,12 @@ public:
                     Pa_CloseStream(core->stream);
                 }
                 --PortAudioBackend::Instance().openStreams_;
-            });
+                // The device answered after all: it was slow, not hung.
+                PortAudioBackend::Instance().MarkAnsweredLate(paIndex);
+            },
+            [paIndex] { PortAudioBackend::Instance().MarkUnusable(paIndex); }, kOpenBound);
         if (!inTime) {
             openAbandoned_ = true;
-            PortAudioBackend::Instance().MarkUnusable(paIndex);
             return MMSYSERR_NODRIVER;
         }
         if (!result->locked) return MMSYSERR_NODRIVER;
@@ -805,6 +814,10 @@ void PortAudioBackend::Terminate() {
 PortAudioBackend::~PortAudioBackend() = default;
 
 void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
+
+void PortAudioBackend::HoldNextOpenForTest(std::chrono::microseconds hold) {
+    heldOpenUs.store(static_cast<long>(hold.count()));
+}
 
 void PortAudioBackend::HoldNextOutputCallbackForTest(std::chrono::microseconds hold) {
     heldOutputCallbackUs.store(static_cast<long>(hold.count()));

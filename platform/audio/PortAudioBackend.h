@@ -46,10 +46,11 @@
 // served (the device was removed) is reported lost once through the queue's
 // device-lost path; it is never reopened.
 //
-// A stream is closed on a worker thread; when PortAudio does not come back
-// within kCloseBound the worker is left behind, the device is unusable until
-// the program restarts, and the program's later PortAudio calls wait at most
-// kCloseBound for the lock it may still hold.
+// A stream is opened and closed on a worker thread; when it does not come back
+// within kOpenBound or kCloseBound the worker is left behind, and the device
+// is unusable until that worker comes back (a close that never does leaves it
+// unusable until the program restarts). The program's later PortAudio calls
+// wait at most kCloseBound for the lock a worker left behind may still hold.
 #include <atomic>
 #include <cstdint>
 #include <chrono>
@@ -191,6 +192,10 @@ public:
     ~PortAudioBackend() override;
 
     static constexpr std::chrono::milliseconds kCloseBound{1000};
+    // An open makes a client of the sound server, its ports and their links;
+    // on a loaded machine that alone can take more than a second, and a
+    // device refused for it would be refused for nothing.
+    static constexpr std::chrono::milliseconds kOpenBound{3000};
     static constexpr std::chrono::milliseconds kListBound{3000};
     // How long before the listing's bound the servers' answer is due: a
     // loaded machine may delay the workers that ask them.
@@ -199,6 +204,9 @@ public:
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.
     void HoldPumpsForTest(bool held);
+    // Test hook: the next stream open is held up this long before it talks
+    // to the device, as a slow sound server holds it.
+    void HoldNextOpenForTest(std::chrono::microseconds hold);
     // Test hook: the next output callback is held up this long before it
     // serves the device, as a loaded machine holds PortAudio's thread.
     void HoldNextOutputCallbackForTest(std::chrono::microseconds hold);

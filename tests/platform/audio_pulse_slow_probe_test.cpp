@@ -1,11 +1,14 @@
 // A format query to a sound server that answers only after the bound (here
 // a stopped server, resumed) fails as "not answering" at once, and the device
 // is usable again as soon as the late answer comes: a slow server is not a
-// hung one. Its own program, so that no close left behind by another case
+// hung one. The same for an open: one slower than a close may be still opens,
+// and one past its own bound leaves the device usable once it comes back.
+// Each case is its own program, so that no close left behind by another case
 // holds the device.
 #include "SoundServer.h"
 
 #include "audio/PcmFormat.h"
+#include "audio/PortAudioBackend.h"
 
 namespace {
 
@@ -39,6 +42,43 @@ TEST(PulseServerSlowProbe, ADeviceWhoseQueryCameBackLateAnswersAgain) {
     EXPECT_EQ(r, MMSYSERR_NOERROR) << "the device stayed unusable after its server answered";
     HWAVEIN in = nullptr;
     ASSERT_EQ(waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
+TEST(PulseServerSlowProbe, AnOpenSlowerThanACloseOpensAndOneLeftBehindFreesItsDeviceWhenItComesBack) {
+    soundserver::PrivateServer server;
+    int device = -1;
+    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
+    const UINT id = static_cast<UINT>(device);
+    auto& backend = audio::PortAudioBackend::Instance();
+    using audio::PortAudioBackend;
+
+    // Slower than a close may be, well within an open's bound.
+    backend.HoldNextOpenForTest(PortAudioBackend::kCloseBound + milliseconds(200));
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR) << "a slow open was refused";
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+
+    // Past the open's bound: refused when the bound is reached, and the
+    // device is not used while the open is out.
+    backend.HoldNextOpenForTest(PortAudioBackend::kOpenBound + milliseconds(1500));
+    const auto opening = steady_clock::now();
+    in = nullptr;
+    EXPECT_NE(waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_LE(MsSince(opening), PortAudioBackend::kOpenBound.count() + soundserver::kLoadRoomMs);
+    EXPECT_EQ(in, nullptr);
+
+    // Once the open left behind has come back (and closed what it opened),
+    // the device opens again. Asked until it does, with a guard only.
+    MMRESULT r = MMSYSERR_NODRIVER;
+    const auto refused = steady_clock::now();
+    while (r != MMSYSERR_NOERROR && MsSince(refused) < 60000) {
+        std::this_thread::sleep_for(milliseconds(50));
+        in = nullptr;
+        r = waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL);
+    }
+    ASSERT_EQ(r, MMSYSERR_NOERROR) << "the device stayed unusable after its open came back";
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
 }
 
