@@ -2,7 +2,6 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD?= build-bench
-FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 # Test slots: twice the build jobs (the processors by default). A computing
@@ -67,11 +66,23 @@ test: build
 # test program runs as one test, all its cases in one process: a process
 # costs half a second before its case starts, a real-window one an X server
 # as well; the release run keeps one process per case.
-sanitize-build: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVELLE_SANITIZE=ON -DKORVELLE_SHARED_CORE=ON \
-	  -DKORVELLE_TEST_PER_PROGRAM=ON \
+# It is clang's, and the fuzz targets are built in the same tree from the
+# same libraries (the readers' own sources carry the fuzzer's coverage
+# instrumentation as well, fuzz/CMakeLists.txt): the fuzz run compiles only
+# the targets' own sources. The release build stays GCC's, so the two
+# builds have a compiler each.
+# Clang compiles through the precompiled header, which the compiler cache
+# takes only when told that the header's macros and time stamps are the
+# build's own business (the header is made without a time stamp).
+SANITIZE_CONFIGURE = cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON -DKORVELLE_SHARED_CORE=ON -DKORVELLE_TEST_PER_PROGRAM=ON \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
+SANITIZE_BUILD_ENV = CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+sanitize-build: deps
+	$(SANITIZE_CONFIGURE)
+	$(SANITIZE_BUILD_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
 sanitize: sanitize-build
 	# The test sound server and an ALSA configuration without the plug-ins
@@ -94,19 +105,15 @@ bench: deps
 
 # Every reader of the files a user hands the program under libFuzzer (clang,
 # address and undefined-behaviour sanitizers), each over the reader alone,
-# sharing FUZZ_TIME seconds. A reader's seeds are real files of its kind in
-# fuzz/corpus/<reader>_reader (the help topics for the rich-text reader), its
-# dictionary fuzz/<reader>_reader.dict; new inputs gather in
-# $(FUZZ_BUILD)/corpus-<reader>, findings in $(FUZZ_BUILD)/<reader>-*.
+# sharing FUZZ_TIME seconds, built in the sanitizer build's tree. A reader's
+# seeds are real files of its kind in fuzz/corpus/<reader>_reader (the help
+# topics for the rich-text reader), its dictionary fuzz/<reader>_reader.dict;
+# new inputs gather in $(FUZZ_BUILD)/corpus-<reader>, findings in
+# $(FUZZ_BUILD)/<reader>-*.
 FUZZ_READERS = config calibration compensation fun textwave curvetext chart bitmap richtext
-FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DKORVELLE_TESTS=OFF -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON $(LAUNCHER)
-# The clang tree compiles through the precompiled header, which the compiler
-# cache takes only when told that the header's macros and time stamps are
-# the build's own business (the header is made without a time stamp).
-FUZZ_BUILD_ENV = CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+FUZZ_BUILD = $(ASAN_BUILD)
+FUZZ_CONFIGURE = $(SANITIZE_CONFIGURE)
+FUZZ_BUILD_ENV = $(SANITIZE_BUILD_ENV)
 FUZZ_RUN = QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 # The targets write each input as a file under TMPDIR: one folder per run,
 # in memory where there is a memory file system, removed when the run ends
@@ -153,4 +160,4 @@ fuzz-config-program: deps
 	  -artifact_prefix=$(FUZZ_BUILD)/
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -9,7 +9,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth xdotool imagemagick x11-utils openbox xclip stress-ng
   fonts-liberation2 fonts-dejavu-core
   libwmf-bin fonts-urw-base35 poppler-utils
