@@ -1,5 +1,6 @@
 #include "generator/LoopPlayback.h"
 
+#include "generator/DeviceStall.h"
 #include "generator/GenData.h"
 #include "generator/HarmonicBlock.h"
 #include "generator/Noise.h"
@@ -409,7 +410,7 @@ void EndLoopWithFade(HWAVEOUT handle, const LoopBuffer& loop, LoopTail* tail)
     // Bounded by the device's progress: it plays the lead and the fade, and
     // one that takes no frame for the fade's time and a margin has stopped.
     using Clock = std::chrono::steady_clock;
-    const auto quiet = std::chrono::milliseconds(250 + 1000 * F / std::max(1u, loop.Rate));
+    const auto quiet = std::chrono::milliseconds(1000 * F / std::max(1u, loop.Rate)) + generator::StalledDeviceMargin();
     std::uint64_t taken = at.framesTaken;
     auto lastProgress = Clock::now();
     while (!WaveHeaderIsDone(t)) {

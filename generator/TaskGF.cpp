@@ -1,6 +1,7 @@
 #include "generator/TaskGF.h"
 
 #include "engine/Truncation.h"
+#include "generator/DeviceStall.h"
 #include "generator/GenData.h"
 #include "generator/HarmonicBlock.h"
 #include "generator/SampleWriters.h"
@@ -28,10 +29,6 @@ constexpr int FailuresBeforeGivingUp = 4;
 constexpr std::int64_t SineRun = 256;
 // Room for two of the largest capture blocks in the pass-through ring.
 constexpr int PassThroughCaptureRoom = 2 * 65536;
-
-// How long past a buffer's time a device may hand none back, while the
-// stream ends, before it counts as stalled.
-constexpr std::int64_t StalledDeviceMarginMs = 250;
 
 const char* const UnexpectedEnd = "Unexpected end of generation";
 const char* const MemoryMessage =
@@ -400,7 +397,7 @@ bool FuncGen::WaitWhileDevicePlays(const std::function<bool()>& done)
     // has stopped playing (a stalled device or sound server): the stream is
     // then reset without waiting longer, so the wait is bounded by what is
     // queued.
-    const auto quiet = std::chrono::milliseconds(BufferMilliseconds + StalledDeviceMarginMs);
+    const auto quiet = std::chrono::milliseconds(BufferMilliseconds) + generator::StalledDeviceMargin();
     int back = BuffersBack();
     auto lastProgress = std::chrono::steady_clock::now();
     while (!done()) {

@@ -4,6 +4,7 @@
 // streaming thread that serve the GUI thread's queue instead of sleeping.
 #include "audio/VirtualLoopback.h"
 #include "engine/Global_var.h"
+#include "generator/DeviceStall.h"
 #include "generator/GenFun.h"
 #include "generator/TaskGF.h"
 #include "generator/GenData.h"
@@ -79,7 +80,9 @@ inline bool ServeUntil(const std::function<bool()>& done)
 // dry), while the GUI thread waits in a call that needs the output to play
 // on: Off, or closing the generator window, drains what is queued. The clock
 // stays still until startWhen() (when given) is true; startWhen is not
-// called again after that. Stops when destroyed.
+// called again after that. Stops when destroyed. While it runs, a device the
+// generator waits on counts as stalled only after a minute: this thread may
+// be held up by a loaded machine, which a real device is not.
 class ClockRunner {
 public:
     explicit ClockRunner(int rate, std::function<bool()> startWhen = nullptr, std::uint64_t step = 8)
@@ -105,11 +108,13 @@ public:
               }
           })
     {
+        generator::SetStalledDeviceMarginForTest(std::chrono::minutes(1));
     }
     ~ClockRunner()
     {
         stop_.store(true);
         thread_.join();
+        generator::SetStalledDeviceMarginForTest(std::chrono::milliseconds(0));
     }
     ClockRunner(const ClockRunner&) = delete;
     ClockRunner& operator=(const ClockRunner&) = delete;
