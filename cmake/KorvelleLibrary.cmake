@@ -44,6 +44,7 @@ function(korvelle_tests)
     set(_target test_${KT_DIR}_${_stem})
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE korvelle_test_support ${KT_LIBS})
+    korvelle_use_pch(${_target} korvelle_test_pch)
     target_compile_definitions(${_target} PRIVATE KORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${KT_DEFINITIONS})
     # Programs that start, stop or kill sound servers of their own, or use
     # the run's JACK server, take turns: JACK servers of one user share a

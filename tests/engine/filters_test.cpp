@@ -472,7 +472,7 @@ TEST(FirFilter, AnalyticSignalsThroughBothFormsAcrossBlocks)
         {1, 1024, 16384, true, {16384, 1000, 15384, 16384}},
         {4, 4096, 65536, true, {65536, 4095, 1, 61440, 65536}},
     };
-    const Signal signals[] = {Signal::Impulse, Signal::Step, Signal::QuarterRateSine};
+    const Signal shapes[] = {Signal::Impulse, Signal::Step, Signal::QuarterRateSine};
     for (const Case& c : cases) {
         auto e = MakeEngine(c.frame, c.frame);
         e->SetFirLength(c.order);
@@ -486,7 +486,7 @@ TEST(FirFilter, AnalyticSignalsThroughBothFormsAcrossBlocks)
         std::int64_t total = 0;
         for (const int b : c.blocks)
             total += b;
-        for (const Signal s : signals) {
+        for (const Signal s : shapes) {
             for (const std::int32_t amplitude : {30000, 2147483647}) {
                 // The impulse and the step start inside the second block,
                 // so their response runs across a block boundary.
