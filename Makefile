@@ -23,9 +23,15 @@ CMAKE_FLAGS += $(LAUNCHER)
 deps:
 	./scripts/install-deps.sh
 
+# The builds compile through precompiled headers (the test programs' under
+# either compiler, the common one under clang), which the compiler cache
+# takes only when told that the header's macros and time stamps are the
+# build's own business (clang's header is made without a time stamp).
+PCH_BUILD_ENV = CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+	$(PCH_BUILD_ENV) cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/korvelle
@@ -71,18 +77,14 @@ test: build
 # instrumentation as well, fuzz/CMakeLists.txt): the fuzz run compiles only
 # the targets' own sources. The release build stays GCC's, so the two
 # builds have a compiler each.
-# Clang compiles through the precompiled header, which the compiler cache
-# takes only when told that the header's macros and time stamps are the
-# build's own business (the header is made without a time stamp).
 SANITIZE_CONFIGURE = cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON -DKORVELLE_SHARED_CORE=ON -DKORVELLE_TEST_PER_PROGRAM=ON \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-SANITIZE_BUILD_ENV = CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 sanitize-build: deps
 	$(SANITIZE_CONFIGURE)
-	$(SANITIZE_BUILD_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
+	$(PCH_BUILD_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
 sanitize: sanitize-build
 	# The test sound server and an ALSA configuration without the plug-ins
@@ -113,7 +115,6 @@ bench: deps
 FUZZ_READERS = config calibration compensation fun textwave curvetext chart bitmap richtext
 FUZZ_BUILD = $(ASAN_BUILD)
 FUZZ_CONFIGURE = $(SANITIZE_CONFIGURE)
-FUZZ_BUILD_ENV = $(SANITIZE_BUILD_ENV)
 FUZZ_RUN = QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 # The targets write each input as a file under TMPDIR: one folder per run,
 # in memory where there is a memory file system, removed when the run ends
@@ -126,7 +127,7 @@ FUZZ_SCRATCH = scratch=$$(mktemp -d /dev/shm/korvelle-fuzz-run-XXXXXX 2>/dev/nul
 # tests run).
 fuzz-build: deps
 	$(FUZZ_CONFIGURE)
-	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
+	$(PCH_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_READERS:%=fuzz_%_reader)
 
 fuzz: fuzz-build
 	@$(FUZZ_SCRATCH); \
@@ -143,7 +144,7 @@ fuzz: fuzz-build
 # The rich-text reader alone, for FUZZ_TIME seconds.
 fuzz-richtext: deps
 	$(FUZZ_CONFIGURE)
-	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
+	$(PCH_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_richtext_reader
 	mkdir -p $(FUZZ_BUILD)/corpus-richtext
 	$(FUZZ_SCRATCH); $(FUZZ_BUILD)/fuzz/fuzz_richtext_reader $(FUZZ_BUILD)/corpus-richtext Help \
 	  -dict=fuzz/richtext_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
@@ -153,7 +154,7 @@ fuzz-richtext: deps
 # applies every file), for FUZZ_TIME seconds.
 fuzz-config-program: deps
 	$(FUZZ_CONFIGURE)
-	$(FUZZ_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_program
+	$(PCH_BUILD_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_config_program
 	mkdir -p $(FUZZ_BUILD)/corpus-config-program
 	$(FUZZ_SCRATCH); $(FUZZ_RUN) $(FUZZ_BUILD)/fuzz/fuzz_config_program $(FUZZ_BUILD)/corpus-config-program fuzz/corpus/config_reader \
 	  -dict=fuzz/config_reader.dict -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \

@@ -179,10 +179,11 @@ set(KORVELLE_PCH_HEADERS
   <memory> <mutex> <optional> <sstream> <string> <unordered_map> <vector>
   <QColor> <QFont> <QImage> <QString>)
 
-# korvelle_pch_target(NAME <target> LIBS <targets>... HEADERS <headers>...)
+# korvelle_pch_target(NAME <target> [ALWAYS] LIBS <targets>... HEADERS <headers>...)
+# ALWAYS: made under GCC as well (a header that pays there too).
 function(korvelle_pch_target)
-  cmake_parse_arguments(KP "" "NAME" "LIBS;HEADERS" ${ARGN})
-  if(NOT KORVELLE_PCH)
+  cmake_parse_arguments(KP "ALWAYS" "NAME" "LIBS;HEADERS" ${ARGN})
+  if(NOT KORVELLE_PCH AND NOT KP_ALWAYS)
     return()
   endif()
   set(_src ${CMAKE_CURRENT_BINARY_DIR}/${KP_NAME}.cpp)
@@ -201,7 +202,7 @@ endfunction()
 
 # korvelle_use_pch(<target> <pch target>)
 function(korvelle_use_pch target pch)
-  if(KORVELLE_PCH AND TARGET ${pch})
+  if(TARGET ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
     get_target_property(_libs ${pch} KORVELLE_PCH_LIBS)
     target_link_libraries(${target} PRIVATE ${_libs})

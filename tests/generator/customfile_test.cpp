@@ -168,7 +168,7 @@ TEST_F(CustomFileTest, TheShippedExampleIsFoundByItsStoredNameFromTheWorkingFold
     TGenFun& g = *window;
     const std::filesystem::path folder = std::filesystem::path(PathOf("work"));
     std::filesystem::create_directories(folder / "WaveForm");
-    std::filesystem::copy_file(std::string(KORVELLE_SOURCE_DIR) + "/WaveForm/Example.fun",
+    std::filesystem::copy_file(std::filesystem::path(KORVELLE_SOURCE_DIR) / "WaveForm" / "Example.fun",
                                folder / "WaveForm" / "Example.fun");
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(folder);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "vcl/ProcessSetup.h"
@@ -37,10 +38,9 @@ TEST(ProcessEnd, ChildEndsWithItsStatus)
 
 TEST(ProcessEnd, OwnStaticsEndThenTheProcessWithoutTheLibraries)
 {
-    const std::string command = std::string(kChildVariable) +
-                                "=1 /proc/" + std::to_string(::getpid()) +
-                                "/exe --gtest_filter=ProcessEnd.ChildEndsWithItsStatus 2>&1";
-    std::FILE* child = ::popen(command.c_str(), "r");
+    std::ostringstream command;
+    command << kChildVariable << "=1 /proc/" << ::getpid() << "/exe --gtest_filter=ProcessEnd.ChildEndsWithItsStatus 2>&1";
+    std::FILE* child = ::popen(command.str().c_str(), "r");
     ASSERT_NE(child, nullptr);
     std::string printed;
     char buffer[4096];
