@@ -76,8 +76,11 @@ test: build
 # same libraries (the readers' own sources carry the fuzzer's coverage
 # instrumentation as well, fuzz/CMakeLists.txt): the fuzz run compiles only
 # the targets' own sources. The release build stays GCC's, so the two
-# builds have a compiler each.
-SANITIZE_CONFIGURE = cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
+# builds have a compiler each. A tree another compiler configured (GCC's,
+# in earlier versions) starts afresh: CMake cannot change a tree's compiler.
+SANITIZE_CONFIGURE = if [ -f $(ASAN_BUILD)/CMakeCache.txt ] && \
+	  ! grep -q '^CMAKE_CXX_COMPILER:.*clang' $(ASAN_BUILD)/CMakeCache.txt; then rm -rf $(ASAN_BUILD); fi; \
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKORVELLE_SANITIZE=ON -DKORVELLE_FUZZ=ON -DKORVELLE_SHARED_CORE=ON -DKORVELLE_TEST_PER_PROGRAM=ON \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
