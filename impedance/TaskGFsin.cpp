@@ -13,6 +13,7 @@ namespace {
 
 constexpr extended Pi = 3.141592653589793238462643383279502884L;
 constexpr int FailuresBeforeGivingUp = 4;
+std::atomic<long long> stillDevicePatienceForTest{0};
 
 }  // namespace
 
@@ -298,11 +299,17 @@ bool SinGen::Playing(const WAVEHDR& h)
     return (h.dwFlags & WHDR_PREPARED) != 0 && !WaveHeaderIsDone(h);
 }
 
+void SinGen::SetStillDevicePatienceForTest(std::chrono::milliseconds patience)
+{
+    stillDevicePatienceForTest.store(patience.count(), std::memory_order_relaxed);
+}
+
 bool SinGen::WaitWhilePlaying(const WAVEHDR& h)
 {
     // A device that stands still (for twice a buffer's time no buffer came
     // back) is not waited for any longer.
-    const DWORD patience = 2 * (static_cast<DWORD>(1000.0 * frames_ / rate_) + 1);
+    const long long set = stillDevicePatienceForTest.load(std::memory_order_relaxed);
+    const DWORD patience = set > 0 ? static_cast<DWORD>(set) : 2 * (static_cast<DWORD>(1000.0 * frames_ / rate_) + 1);
     DWORD idle = 0;
     while (Playing(h)) {
         if (WaitForSingleObject(done_, waitMs_) == WAIT_OBJECT_0)

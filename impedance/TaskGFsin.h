@@ -15,6 +15,7 @@
 // The thread sleeps on the device's completion event with a time-out (never
 // spins); its message boxes go through the dialog service.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,12 @@ public:
 
     // The box text of an open failure's result code.
     static std::string OpenErrorText(MMRESULT code);
+
+    // Test hook: while the tone ends, the device counts as standing still
+    // only after this long with no buffer back (0: twice a buffer's time). A
+    // test whose own thread moves the device's clock, which a loaded machine
+    // can hold up, sets a generous guard.
+    static void SetStillDevicePatienceForTest(std::chrono::milliseconds patience);
 
 protected:
     void Execute() override;

@@ -213,7 +213,13 @@ TEST(SinGen, TerminatedWhilePlayingTheToneFadesOutBeforeTheDeviceIsReset)
             ASSERT_TRUE(WaitUntil([&] { return g.BuffersQueued() >= Buffers + 11; }));
         }
         // The whole ring is queued at full amplitude when the thread is told
-        // to end; it must still fade, after what is queued has played.
+        // to end; it must still fade, after what is queued has played. This
+        // thread moves the device's clock, and a loaded machine may hold it
+        // up longer than a device stands still (a few milliseconds here).
+        struct Patience {
+            Patience() { SinGen::SetStillDevicePatienceForTest(std::chrono::minutes(1)); }
+            ~Patience() { SinGen::SetStillDevicePatienceForTest(std::chrono::milliseconds(0)); }
+        } patience;
         const std::int64_t queued = g.BuffersQueued();
         g.Terminate();
         loop.AdvanceFrames(Frames, 40960);
