@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace audio {
@@ -135,8 +136,13 @@ MMRESULT PulseStreamClient::Open(const PulseTarget& target, const PcmFormat& for
     }
     if (result == MMSYSERR_NOERROR) {
         ready_ = true;
-        if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream_); got != nullptr && granted != nullptr)
-            *granted = static_cast<double>(pa_bytes_to_usec(got->tlength, &sampleSpec)) / 1e6;
+        const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream_);
+        const pa_usec_t buffer = got != nullptr ? pa_bytes_to_usec(got->tlength, &sampleSpec) : 0;
+        if (got != nullptr && granted != nullptr) *granted = static_cast<double>(buffer) / 1e6;
+        // The server asks for data each 20 ms: a wait for half its buffer
+        // is no longer a refill on time.
+        askBeforeWriteAfter_ = std::chrono::microseconds(std::max<pa_usec_t>(buffer / 2, 20000));
+        lastWrite_ = std::chrono::steady_clock::now();
     }
     pa_threaded_mainloop_unlock(mainloop_);
     if (result != MMSYSERR_NOERROR) Close();
@@ -196,6 +202,13 @@ void PulseStreamClient::OnWrite(pa_stream* stream, std::size_t bytes, void* self
         if (pa_stream_begin_write(stream, &data, &n) < 0 || data == nullptr || n < block) return;
         n -= n % block;
         me->period_(me->user_, data, n / block);
+        // A write this late may end a dry spell the server has not told of
+        // yet. On a sink that rewinds, play resumes the moment the data
+        // arrives, before an answer to any later question could come, so
+        // the server's count of the silence is asked for just before it.
+        const auto now = std::chrono::steady_clock::now();
+        if (me->dry_ || now - me->lastWrite_ > me->askBeforeWriteAfter_) me->AskTiming();
+        me->lastWrite_ = now;
         if (pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
         bytes -= n;
     }

@@ -5,12 +5,17 @@
 //
 // Through ALSA's plug-in the program learns of a stream that ran dry in the
 // server only from the device's times, which wander by milliseconds. The
-// server itself counts the silence it played for a dry stream, to the
+// server itself counts the silence it rendered for a dry stream, to the
 // frame, and tells that count in its timing answer until play resumes. So
 // while the stream is dry every write is followed by a question for the
-// server's timing; when the server says play has resumed, the last answer
-// given while dry is the gap. On a sink that does not rewind what it
-// already played it equals the silence a recording of the sink shows.
+// server's timing, and a write that comes late (the client's thread was held
+// up, so the stream may have run dry before the server could say so) is
+// preceded by one: on a sink that rewinds, play resumes as soon as the late
+// data arrives, before a later question is answered. When the server says
+// play has resumed, the last answer given while dry is the gap. It equals
+// the silence a recording of the sink's monitor shows. A sink that rewinds
+// renders the stretch it still held (its latency) again with the late data,
+// so a device behind it plays that much less silence than counted.
 // Should no answer have come while dry (the server resumed before it
 // answered), the gap is the time from the server's notice of the underrun
 // to its notice of the restart, in frames.
@@ -91,6 +96,10 @@ private:
     bool dry_ = false;
     std::int64_t dryBytes_ = -1;
     std::chrono::steady_clock::time_point dryNotice_;
+    // The time of the latest write, and how long after it a write may find
+    // the stream run dry.
+    std::chrono::steady_clock::time_point lastWrite_;
+    std::chrono::microseconds askBeforeWriteAfter_{20000};
 };
 
 }  // namespace audio

@@ -1,10 +1,9 @@
 // The count of silence an output on PulseAudio reports is the silence the
-// server played, to the frame. The test's own server plays into a null sink
-// that never rewinds (what it played stays played), its monitor is recorded
-// by parec, and the output's client thread is held once for longer than the
-// server's buffer, as a loaded machine holds it. The tone is a constant
-// level on both channels, so every zero frame between its first and last
-// frame is silence the server played in a gap.
+// server played, to the frame. The test's own server plays into a null sink,
+// its monitor is recorded by parec, and the output's client thread is held
+// once for longer than the server's buffer, as a loaded machine holds it.
+// Each frame of the tone carries its own number, so the recording shows the
+// silence and how far the tone moved across it.
 #include "SoundServer.h"
 
 #include <sys/stat.h>
@@ -22,7 +21,6 @@ using namespace std::chrono;
 using soundserver::MsSince;
 
 constexpr int kRate = 48000;
-constexpr std::int16_t kLeft = 8000, kRight = -12000;
 
 // parec recording the sink's monitor into a file until it is destroyed.
 class MonitorRecording {
@@ -69,12 +67,36 @@ bool Await(const std::function<bool()>& done, long long ms) {
     return true;
 }
 
-TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
+// Frame k of the tone says k: the left sample is 1 + k mod 16384, the right
+// -(1 + k / 16384), never zero, so a recording shows both the silence and
+// how far the tone moved across it.
+constexpr int kCodeBase = 16384;
+std::int16_t CodeLeft(std::size_t k) { return static_cast<std::int16_t>(1 + k % kCodeBase); }
+std::int16_t CodeRight(std::size_t k) { return static_cast<std::int16_t>(-1 - static_cast<long>(k / kCodeBase)); }
+long CodeOf(std::int16_t left, std::int16_t right) {
+    if (left < 1 || right > -1) return -1;
+    return (left - 1) + static_cast<long>(kCodeBase) * (-right - 1);
+}
+
+struct Played {
+    std::uint64_t silence = 0;   // zero frames between the tone's first and last frame
+    std::uint64_t inserted = 0;  // frames the tone moved beyond its own length
+    std::uint64_t unheard = 0;   // frames of the tone the recording never gave
+    std::uint64_t counted = 0;
+    unsigned reports = 0;
+    std::string runs;
+};
+
+// Plays two seconds of the coded tone on "pulse" of a private server whose
+// null sink takes `sinkArgs`, holds the output's client thread `hold` once
+// the tone plays, and compares the recording of the sink's monitor with the
+// count of lost output.
+void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     if (std::string why = soundserver::SharedServerMissing(); !why.empty()) GTEST_SKIP() << why;
     if (std::system("command -v parec >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "parec is not installed (pulseaudio-utils, scripts/install-deps.sh)";
     soundserver::PrivateServer server;
-    ::setenv("PULSE_TEST_SINK_ARGS", "norewinds=1", 1);
+    ::setenv("PULSE_TEST_SINK_ARGS", sinkArgs, 1);
     const std::string why = server.Start();
     ::unsetenv("PULSE_TEST_SINK_ARGS");
     if (!why.empty()) GTEST_SKIP() << why;
@@ -88,12 +110,13 @@ TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
     // A new server's monitor starts giving samples after its idle block.
     ASSERT_TRUE(Await([&] { return recording.Frames() >= kRate / 10; }, 30000)) << "the monitor gave no samples";
 
-    // Two seconds of the level in buffers of 50 ms, all queued at once.
+    // Two seconds of the tone in buffers of 50 ms, all queued at once.
     constexpr int kBuffers = 40, kFrames = kRate / 20;
-    std::vector<std::int16_t> tone(static_cast<std::size_t>(kBuffers) * kFrames * 2);
-    for (std::size_t i = 0; i < tone.size(); i += 2) {
-        tone[i] = kLeft;
-        tone[i + 1] = kRight;
+    constexpr std::size_t kToneFrames = static_cast<std::size_t>(kBuffers) * kFrames;
+    std::vector<std::int16_t> tone(kToneFrames * 2);
+    for (std::size_t k = 0; k < kToneFrames; ++k) {
+        tone[2 * k] = CodeLeft(k);
+        tone[2 * k + 1] = CodeRight(k);
     }
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
     HWAVEOUT out = nullptr;
@@ -105,11 +128,8 @@ TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
         ASSERT_EQ(waveOutPrepareHeader(out, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
         ASSERT_EQ(waveOutWrite(out, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
-    // Once the tone plays, the client thread is held for 600 ms: far longer
-    // than the server's buffer, far shorter than the two seconds after which
-    // the program takes a silent device for gone.
     ASSERT_TRUE(Await([&] { return WaveHeaderIsDone(headers[2]); }, 30000)) << "the tone did not start";
-    audio::PortAudioBackend::Instance().HoldNextOutputCallbackForTest(milliseconds(600));
+    audio::PortAudioBackend::Instance().HoldNextOutputCallbackForTest(hold);
     ASSERT_TRUE(Await([&] { return WaveHeaderIsDone(headers[kBuffers - 1]); }, 60000)) << "the tone did not end";
 
     // A header is done once it is in the program's ring, before it is
@@ -135,29 +155,59 @@ TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
     ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
     for (auto& h : headers) waveOutUnprepareHeader(out, &h, sizeof(WAVEHDR));
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
-    std::uint64_t silence = 0;
-    std::string runs;  // where the silence lay, for a failure's message
+    played->counted = loss.lostFrames;
+    played->reports = loss.deviceReports;
     std::size_t run = 0;
+    long previous = -1;
     for (std::size_t f = first; f <= last; ++f) {
         const bool zero = x[2 * f] == 0 && x[2 * f + 1] == 0;
-        silence += zero;
+        played->silence += zero;
         if (zero) {
             ++run;
             continue;
         }
+        const long k = CodeOf(x[2 * f], x[2 * f + 1]);
+        ASSERT_GE(k, 0) << "frame " << f << " is no frame of the tone";
+        ASSERT_LT(k, static_cast<long>(kToneFrames)) << "frame " << f;
+        ASSERT_GT(k, previous) << "frame " << f << " plays the tone backwards";
         if (run > 0)
-            runs += " " + std::to_string(run) + " frames at tone frame " + std::to_string(f - run - first) + ";";
+            played->runs += " " + std::to_string(run) + " frames between tone frames " + std::to_string(previous) +
+                            " and " + std::to_string(k) + ";";
+        if (previous >= 0) played->unheard += static_cast<std::uint64_t>(k - previous - 1);
+        previous = k;
         run = 0;
-        ASSERT_EQ(x[2 * f], kLeft) << "frame " << f;
-        ASSERT_EQ(x[2 * f + 1], kRight) << "frame " << f;
     }
-    std::printf("silence in the tone: %llu frames, counted %llu in %u reports\n",
-                static_cast<unsigned long long>(silence), static_cast<unsigned long long>(loss.lostFrames),
-                loss.deviceReports);
-    EXPECT_GT(silence, 0u) << "the hold made no gap";
-    EXPECT_EQ(loss.lostFrames, silence) << "silence recorded:" << runs;
-    EXPECT_GE(loss.deviceReports, 1u);
+    ASSERT_EQ(CodeOf(x[2 * first], x[2 * first + 1]), 0) << "the recording missed the tone's start";
+    ASSERT_EQ(previous, static_cast<long>(kToneFrames) - 1) << "the recording missed the tone's end";
+    played->inserted = (last - first + 1) - kToneFrames;
+    std::printf("sink %s: silence %llu, moved %llu, unheard %llu, counted %llu in %u reports;%s\n", sinkArgs,
+                static_cast<unsigned long long>(played->silence), static_cast<unsigned long long>(played->inserted),
+                static_cast<unsigned long long>(played->unheard), static_cast<unsigned long long>(played->counted),
+                played->reports, played->runs.c_str());
     std::filesystem::remove_all(folder);
+}
+
+// The silence a recording of the sink's monitor shows is the count, on a
+// sink that never rewinds (where the tone then moved across the gap by
+// exactly that silence, no data lost) and on one that rewinds, the server's
+// default (where the server renders part of that silence again with the
+// late data, which the monitor had already passed on: the tone moves less
+// than the silence, by the part the recording never gets). On the rewinding
+// sink the server tells play resumed as soon as the late data arrives, so
+// the count must be asked for before that data is written.
+TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
+    for (const char* sink : {"norewinds=1", ""}) {
+        SCOPED_TRACE(std::string("null sink with \"") + sink + "\"");
+        Played p;
+        PlayHeldTone(sink, milliseconds(600), &p);
+        if (HasFatalFailure() || IsSkipped()) return;
+        EXPECT_GT(p.silence, 0u) << "the hold made no gap";
+        EXPECT_EQ(p.counted, p.silence) << "silence recorded:" << p.runs;
+        EXPECT_GE(p.reports, 1u);
+        if (*sink != '\0') {
+            EXPECT_EQ(p.unheard, 0u) << "a sink that never rewinds lost data";
+        }
+    }
 }
 
 }  // namespace
