@@ -16,6 +16,7 @@
 
 #include "audio/PortAudioBackend.h"
 #include "gui/GuiFixture.h"
+#include "gui/PersonInput.h"
 #include "gui/ServedProgram.h"
 #include "mainwindow/DeviceQueries.h"
 #include "mainwindow/ListItems.h"
@@ -25,6 +26,12 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MsSince;
+using person::ClickAt;
+using person::ClickCentre;
+using person::Key;
+using person::Shot;
+using person::toolMs;
+using person::XdoAnswer;
 
 // What a click may take to be answered, as a guard only: the fault this
 // test keeps out held the window until the server answered, which a stopped
@@ -33,63 +40,6 @@ using soundserver::MsSince;
 // waited is what the test checks; how fast a loaded machine answers is
 // printed, not judged.
 constexpr long long kGuardMs = 30000;
-
-// How long the latest xdotool run took, printed beside each step's time: a
-// step that took long while the tool did not was the window's, one the tool
-// took as long was the tool's or the X server's.
-long long toolMs = 0;
-
-// Runs xdotool to its end while the windows go on answering the server.
-void Xdo(const QStringList& args)
-{
-    const ServedRun run = RunServed("xdotool", args);
-    toolMs = run.ms;
-    EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
-}
-
-// What xdotool answers to a question (a window's id), on one line.
-std::string XdoAnswer(const char* question)
-{
-    std::string answer = RunServed("xdotool", {question}).output;
-    while (!answer.empty() && answer.back() == '\n')
-        answer.pop_back();
-    return answer;
-}
-
-// Clicks the point of the widget; gives the moment of the click, before
-// xdotool runs (the window answers while it does). The point is given to
-// xdotool relative to the widget's own window, which the X server places
-// where the window is now: a position the toolkit has not yet heard of from
-// the window manager (late on a loaded machine) would send the click beside
-// the window.
-steady_clock::time_point ClickAt(QWidget* widget, const QPoint& local)
-{
-    QWidget* top = widget->window();
-    const QPoint at = widget->mapTo(top, local);
-    Xdo({"mousemove", "--sync", "--window", QString::number(top->winId()), QString::number(at.x()),
-         QString::number(at.y())});
-    const auto clicked = steady_clock::now();
-    Xdo({"click", "1"});
-    return clicked;
-}
-
-steady_clock::time_point ClickCentre(QWidget* widget) { return ClickAt(widget, widget->rect().center()); }
-
-steady_clock::time_point Key(const QString& key)
-{
-    const auto pressed = steady_clock::now();
-    Xdo({"key", key});
-    return pressed;
-}
-
-// With KORVELLE_SHOT_DIR set, the screen as a person sees it.
-void Shot(const char* name)
-{
-    const char* dir = std::getenv("KORVELLE_SHOT_DIR");
-    if (dir == nullptr || *dir == '\0')
-        return;
-    RunServed("import", {"-window", "root", QString(dir) + "/" + name + ".png"});
-}
 
 // What of the window manager's close key reached the program: the key
 // itself (which the window manager takes for itself while nobody holds the

@@ -11,11 +11,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "win/Events.h"
 #include "win/GuiThread.h"
@@ -182,6 +185,70 @@ private:
     bool hadSaved_ = false;
     pid_t pid_ = 0;
     int watch_ = -1;  // the write end of the watcher's pipe
+};
+
+// parec recording the monitor of the test server's sink (16-bit stereo at
+// `rate`) into a file until it is destroyed.
+class MonitorRecording {
+public:
+    explicit MonitorRecording(std::string file, int rate = 48000) : file_(std::move(file)) {
+        const std::string command = "parec --device=korvelle_test.monitor --format=s16le --rate=" +
+                                    std::to_string(rate) + " --channels=2 --raw --latency-msec=20 > '" + file_ +
+                                    "' 2>/dev/null & echo $!";
+        if (std::FILE* out = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(out, "%d", &pid_) != 1) pid_ = -1;
+            ::pclose(out);
+        }
+    }
+    ~MonitorRecording() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+    }
+    MonitorRecording(const MonitorRecording&) = delete;
+    MonitorRecording& operator=(const MonitorRecording&) = delete;
+    bool Running() const { return pid_ > 0; }
+    std::size_t Frames() const {
+        struct stat s {};
+        return ::stat(file_.c_str(), &s) == 0 ? static_cast<std::size_t>(s.st_size) / 4 : 0;
+    }
+    std::vector<std::int16_t> Samples() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 4 * 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    // What was recorded so far, and where its first and last sounding frame
+    // lie: true once the sound has ended, `quiet` frames of silence recorded
+    // after its last frame.
+    struct Sound {
+        std::vector<std::int16_t> samples;  // interleaved, two channels
+        std::size_t first = 0, last = 0;
+        // Frames of silence on both channels between the first and the last.
+        std::uint64_t SilentFrames() const {
+            std::uint64_t n = 0;
+            for (std::size_t f = first; f <= last && 2 * f + 1 < samples.size(); ++f)
+                n += samples[2 * f] == 0 && samples[2 * f + 1] == 0;
+            return n;
+        }
+    };
+    bool HeardEnd(std::size_t quiet, Sound* sound) const {
+        sound->samples = Samples();
+        const std::vector<std::int16_t>& x = sound->samples;
+        const std::size_t frames = x.size() / 2;
+        std::size_t f = 0;
+        while (f < frames && x[2 * f] == 0 && x[2 * f + 1] == 0) ++f;
+        if (f == frames) return false;
+        std::size_t l = frames - 1;
+        while (x[2 * l] == 0 && x[2 * l + 1] == 0) --l;
+        sound->first = f;
+        sound->last = l;
+        return frames - 1 - l >= quiet;
+    }
+
+private:
+    std::string file_;
+    int pid_ = -1;
 };
 
 // A PulseAudio server of one test, stopped (SIGSTOP) from its start until

@@ -6,8 +6,6 @@
 // silence and how far the tone moved across it.
 #include "SoundServer.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -18,44 +16,10 @@
 namespace {
 
 using namespace std::chrono;
+using soundserver::MonitorRecording;
 using soundserver::MsSince;
 
 constexpr int kRate = 48000;
-
-// parec recording the sink's monitor into a file until it is destroyed.
-class MonitorRecording {
-public:
-    explicit MonitorRecording(std::string file) : file_(std::move(file)) {
-        const std::string command = "parec --device=korvelle_test.monitor --format=s16le --rate=" +
-                                    std::to_string(kRate) + " --channels=2 --raw --latency-msec=20 > '" + file_ +
-                                    "' 2>/dev/null & echo $!";
-        if (std::FILE* out = ::popen(command.c_str(), "r")) {
-            if (std::fscanf(out, "%d", &pid_) != 1) pid_ = -1;
-            ::pclose(out);
-        }
-    }
-    ~MonitorRecording() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
-    }
-    MonitorRecording(const MonitorRecording&) = delete;
-    MonitorRecording& operator=(const MonitorRecording&) = delete;
-    bool Running() const { return pid_ > 0; }
-    std::size_t Frames() const {
-        struct stat s {};
-        return ::stat(file_.c_str(), &s) == 0 ? static_cast<std::size_t>(s.st_size) / 4 : 0;
-    }
-    std::vector<std::int16_t> Samples() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::int16_t> samples(bytes.size() / 4 * 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    std::string file_;
-    int pid_ = -1;
-};
 
 // Waits, polling, until `done` holds or `ms` pass (a guard, not a measure).
 bool Await(const std::function<bool()>& done, long long ms) {
@@ -136,27 +100,17 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     // played, and a gap is counted when play resumes after it: the count is
     // read once the recording has heard the tone end, a quarter second of
     // silence after its last frame.
-    std::vector<std::int16_t> x;
-    std::size_t first = 0, last = 0;
-    const auto tone_end_recorded = [&] {
-        x = recording.Samples();
-        const std::size_t frames = x.size() / 2;
-        std::size_t f = 0;
-        while (f < frames && x[2 * f] == 0 && x[2 * f + 1] == 0) ++f;
-        if (f == frames) return false;
-        std::size_t l = frames - 1;
-        while (x[2 * l] == 0 && x[2 * l + 1] == 0) --l;
-        first = f;
-        last = l;
-        return frames - 1 - l >= static_cast<std::size_t>(kRate / 4);
-    };
-    ASSERT_TRUE(Await(tone_end_recorded, 30000)) << "the recording did not hear the tone end";
+    MonitorRecording::Sound heard;
+    ASSERT_TRUE(Await([&] { return recording.HeardEnd(kRate / 4, &heard); }, 30000))
+        << "the recording did not hear the tone end";
     WAVELOSS loss{};
     ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
     for (auto& h : headers) waveOutUnprepareHeader(out, &h, sizeof(WAVEHDR));
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     played->counted = loss.lostFrames;
     played->reports = loss.deviceReports;
+    const std::vector<std::int16_t>& x = heard.samples;
+    const std::size_t first = heard.first, last = heard.last;
     std::size_t run = 0;
     long previous = -1;
     for (std::size_t f = first; f <= last; ++f) {

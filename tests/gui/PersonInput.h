@@ -1,0 +1,79 @@
+#pragma once
+// A person's clicks and keys on a real X server, through xdotool (the XTEST
+// extension), with the program's windows answering the server meanwhile,
+// and the screen as a person sees it.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "gui/ServedProgram.h"
+
+namespace person {
+
+// How long the latest xdotool run took, to print beside a step's time: a
+// step that took long while the tool did not was the window's, one the tool
+// took as long was the tool's or the X server's.
+inline long long toolMs = 0;
+
+// Runs xdotool to its end while the windows go on answering the server.
+inline void Xdo(const QStringList& args)
+{
+    const ServedRun run = RunServed("xdotool", args);
+    toolMs = run.ms;
+    EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
+}
+
+// What xdotool answers to a question (a window's id), on one line.
+inline std::string XdoAnswer(const char* question)
+{
+    std::string answer = RunServed("xdotool", {question}).output;
+    while (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    return answer;
+}
+
+// Clicks the point of the widget; gives the moment of the click, before
+// xdotool runs (the window answers while it does). The point is given to
+// xdotool relative to the widget's own window, which the X server places
+// where the window is now: a position the toolkit has not yet heard of from
+// the window manager (late on a loaded machine) would send the click beside
+// the window.
+inline std::chrono::steady_clock::time_point ClickAt(QWidget* widget, const QPoint& local)
+{
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, local);
+    Xdo({"mousemove", "--sync", "--window", QString::number(top->winId()), QString::number(at.x()),
+         QString::number(at.y())});
+    const auto clicked = std::chrono::steady_clock::now();
+    Xdo({"click", "1"});
+    return clicked;
+}
+
+inline std::chrono::steady_clock::time_point ClickCentre(QWidget* widget)
+{
+    return ClickAt(widget, widget->rect().center());
+}
+
+inline std::chrono::steady_clock::time_point Key(const QString& key)
+{
+    const auto pressed = std::chrono::steady_clock::now();
+    Xdo({"key", key});
+    return pressed;
+}
+
+// With KORVELLE_SHOT_DIR set, the screen as a person sees it.
+inline void Shot(const char* name)
+{
+    const char* dir = std::getenv("KORVELLE_SHOT_DIR");
+    if (dir == nullptr || *dir == '\0')
+        return;
+    RunServed("import", {"-window", "root", QString(dir) + "/" + name + ".png"});
+}
+
+}  // namespace person
