@@ -89,21 +89,20 @@ TEST_F(GeneratorLossOnX11, AGapInTheToneTurnsTheLampRedAndCountsTheSilenceTheSin
     // Half a second of the tone heard, then the hold, then more than the
     // hold's length heard again before the second click.
     const auto heard = [&recording](std::size_t frames) {
-        MonitorRecording::Sound s;
-        recording.HeardEnd(0, &s);
-        return s.last > s.first && s.last - s.first >= frames;
+        MonitorRecording::Span s;
+        return recording.Sounding(&s) && s.last - s.first >= frames;
     };
     ASSERT_TRUE(ServeUntil([&] { return heard(kRate / 2); })) << "the recording did not hear the tone";
     audio::PortAudioBackend::Instance().HoldNextOutputCallbackForTest(milliseconds(600));
     ASSERT_TRUE(ServeUntil([&] { return heard(2 * kRate); })) << "the tone did not go on after the hold";
     person::ClickCentre(window_->OnOff->Widget());
     ASSERT_TRUE(ServeUntil([this] { return !window_->IsGenerating(); })) << "the second click did not stop the tone";
-    MonitorRecording::Sound sound;
+    MonitorRecording::Span sound;
     ASSERT_TRUE(ServeUntil([&] { return recording.HeardEnd(kRate / 4, &sound); }))
         << "the recording did not hear the tone end";
     Settle();
 
-    const std::uint64_t silence = sound.SilentFrames();
+    const std::uint64_t silence = recording.SilentFrames(sound);
     std::printf("silence inside the tone: %llu frames; the window shows \"%s\"\n",
                 static_cast<unsigned long long>(silence), window_->LossCount->Caption().c_str());
     person::Shot("generator-lost-output");

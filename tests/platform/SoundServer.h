@@ -210,45 +210,60 @@ public:
         struct stat s {};
         return ::stat(file_.c_str(), &s) == 0 ? static_cast<std::size_t>(s.st_size) / 4 : 0;
     }
-    std::vector<std::int16_t> Samples() const {
+    // The samples recorded so far (interleaved, two channels); each call
+    // reads only what the recorder added since the one before, so a test
+    // may look as often as it likes.
+    const std::vector<std::int16_t>& Samples() const {
         std::ifstream in(file_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::int16_t> samples(bytes.size() / 4 * 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
+        in.seekg(static_cast<std::streamoff>(bytesRead_));
+        const std::vector<char> more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytesRead_ += more.size();
+        pending_.insert(pending_.end(), more.begin(), more.end());
+        const std::size_t whole = pending_.size() / 4 * 4;
+        const std::size_t at = samples_.size();
+        samples_.resize(at + whole / 2);
+        std::memcpy(samples_.data() + at, pending_.data(), whole);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(whole));
+        return samples_;
     }
 
-    // What was recorded so far, and where its first and last sounding frame
-    // lie: true once the sound has ended, `quiet` frames of silence recorded
-    // after its last frame.
-    struct Sound {
-        std::vector<std::int16_t> samples;  // interleaved, two channels
+    // Frames of the recording from its first sounding frame to its last.
+    struct Span {
         std::size_t first = 0, last = 0;
-        // Frames of silence on both channels between the first and the last.
-        std::uint64_t SilentFrames() const {
-            std::uint64_t n = 0;
-            for (std::size_t f = first; f <= last && 2 * f + 1 < samples.size(); ++f)
-                n += samples[2 * f] == 0 && samples[2 * f + 1] == 0;
-            return n;
-        }
     };
-    bool HeardEnd(std::size_t quiet, Sound* sound) const {
-        sound->samples = Samples();
-        const std::vector<std::int16_t>& x = sound->samples;
+    // Where the sound lies so far; false while nothing sounded.
+    bool Sounding(Span* span) const {
+        const std::vector<std::int16_t>& x = Samples();
         const std::size_t frames = x.size() / 2;
-        std::size_t f = 0;
-        while (f < frames && x[2 * f] == 0 && x[2 * f + 1] == 0) ++f;
-        if (f == frames) return false;
+        const auto silent = [&x](std::size_t f) { return x[2 * f] == 0 && x[2 * f + 1] == 0; };
+        while (firstSounding_ < frames && silent(firstSounding_)) ++firstSounding_;
+        if (firstSounding_ == frames) return false;
         std::size_t l = frames - 1;
-        while (x[2 * l] == 0 && x[2 * l + 1] == 0) --l;
-        sound->first = f;
-        sound->last = l;
-        return frames - 1 - l >= quiet;
+        while (silent(l)) --l;
+        span->first = firstSounding_;
+        span->last = l;
+        return true;
+    }
+    // True once the sound has ended: `quiet` frames of silence recorded
+    // after its last frame.
+    bool HeardEnd(std::size_t quiet, Span* span) const {
+        return Sounding(span) && samples_.size() / 2 - 1 - span->last >= quiet;
+    }
+    // Frames of silence on both channels inside the span.
+    std::uint64_t SilentFrames(const Span& span) const {
+        std::uint64_t n = 0;
+        for (std::size_t f = span.first; f <= span.last && 2 * f + 1 < samples_.size(); ++f)
+            n += samples_[2 * f] == 0 && samples_[2 * f + 1] == 0;
+        return n;
     }
 
 private:
     std::string file_;
     int pid_ = -1;
+    mutable std::size_t bytesRead_ = 0;
+    mutable std::vector<char> pending_;  // a frame's bytes the recorder had not finished
+    mutable std::vector<std::int16_t> samples_;
+    mutable std::size_t firstSounding_ = 0;  // nothing sounded before it
 };
 
 // A PulseAudio server of one test, stopped (SIGSTOP) from its start until

@@ -100,7 +100,7 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     // played, and a gap is counted when play resumes after it: the count is
     // read once the recording has heard the tone end, a quarter second of
     // silence after its last frame.
-    MonitorRecording::Sound heard;
+    MonitorRecording::Span heard;
     ASSERT_TRUE(Await([&] { return recording.HeardEnd(kRate / 4, &heard); }, 30000))
         << "the recording did not hear the tone end";
     WAVELOSS loss{};
@@ -109,7 +109,7 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     played->counted = loss.lostFrames;
     played->reports = loss.deviceReports;
-    const std::vector<std::int16_t>& x = heard.samples;
+    const std::vector<std::int16_t>& x = recording.Samples();
     const std::size_t first = heard.first, last = heard.last;
     std::size_t run = 0;
     long previous = -1;
