@@ -43,13 +43,22 @@ inline std::string XdoAnswer(const char* question)
 // xdotool relative to the widget's own window, which the X server places
 // where the window is now: a position the toolkit has not yet heard of from
 // the window manager (late on a loaded machine) would send the click beside
-// the window.
+// the window. A second click on the same point of the same window does not
+// move the pointer again: xdotool's move then waits for a motion that never
+// comes, 15 s before it gives up.
+inline WId pointerWindow = 0;
+inline QPoint pointerAt;
+
 inline std::chrono::steady_clock::time_point ClickAt(QWidget* widget, const QPoint& local)
 {
     QWidget* top = widget->window();
     const QPoint at = widget->mapTo(top, local);
-    Xdo({"mousemove", "--sync", "--window", QString::number(top->winId()), QString::number(at.x()),
-         QString::number(at.y())});
+    if (top->winId() != pointerWindow || at != pointerAt) {
+        Xdo({"mousemove", "--sync", "--window", QString::number(top->winId()), QString::number(at.x()),
+             QString::number(at.y())});
+        pointerWindow = top->winId();
+        pointerAt = at;
+    }
     const auto clicked = std::chrono::steady_clock::now();
     Xdo({"click", "1"});
     return clicked;
