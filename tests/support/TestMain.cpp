@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +60,6 @@ void PrintStacksIfStillRunning()
     const long seconds = after != nullptr ? std::atol(after) : 0;
     if (seconds <= 0)
         return;
-    // Where the kernel lets only a process's ancestors trace it, gdb (a
-    // child) may still attach.
-    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     std::thread([seconds] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         std::fprintf(stderr, "[ hang     ] still running after %ld s; the stacks of its threads:\n", seconds);
@@ -70,6 +71,50 @@ void PrintStacksIfStillRunning()
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "[ hang     ] gdb could not print them\n");
     }).detach();
+}
+
+// A test that crashes (a rare one under load) would say only "SEGFAULT".
+// Outside the sanitizers, which report a crash themselves, a fatal signal
+// has gdb print every thread's stack before the process ends by it. The
+// handler only forks, runs gdb and waits, all of it safe in a handler. It
+// writes to the error output the process started with: the device listing
+// points it elsewhere for a while, to quiet the sound libraries.
+char crashedPid[24];
+int crashOutput = STDERR_FILENO;
+
+void PrintStacksAndEnd(int sig)
+{
+    const char notice[] = "[ crash    ] a fatal signal; the stacks of its threads:\n";
+    (void)!::write(crashOutput, notice, sizeof notice - 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(crashOutput, STDOUT_FILENO);
+        ::dup2(crashOutput, STDERR_FILENO);
+        ::execlp("gdb", "gdb", "-p", crashedPid, "-batch", "-nx", "-ex", "set pagination off", "-ex",
+                 "thread apply all bt", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::raise(sig);  // the handler was reset: the signal's own action now
+}
+
+void PrintStacksOnCrash()
+{
+    if (UnderSanitizers)
+        return;
+    std::snprintf(crashedPid, sizeof crashedPid, "%ld", static_cast<long>(::getpid()));
+    if (const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3); saved >= 0)
+        crashOutput = saved;
+    struct sigaction action {};
+    action.sa_handler = &PrintStacksAndEnd;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+        ::sigaction(sig, &action, nullptr);
 }
 
 // The leak check at exit stops every thread to read its stack, and its
@@ -106,7 +151,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     process_setup::PrepareEnvironment();
+    // Where the kernel lets only a process's ancestors trace it, gdb (a
+    // child) may still attach to print the stacks.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     PrintStacksIfStillRunning();
+    PrintStacksOnCrash();
     int result = 0;
     {
         QApplication app(argc, argv);
