@@ -77,7 +77,11 @@ for attempt in 1 2 3 4 5 6; do
   # Found again each time: a window the start replaces is gone.
   main=$(xdotool search --onlyvisible --pid "$app" --name "^KL -- Korvelle" 2>/dev/null | tail -n 1)
   [ -n "$main" ] || { sleep 1; continue; }
-  eval "$(xdotool getwindowgeometry --shell "$main")"
+  # The window may go between the search and this question (a loaded
+  # machine): then there is no size, and the gesture is tried again.
+  unset WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$main" 2>/dev/null)"
+  [ -n "${WIDTH:-}" ] && [ -n "${HEIGHT:-}" ] || { sleep 1; continue; }
   before=$(visible)
   xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
   # The keys go to the menu only once it is up: wait for its window.
