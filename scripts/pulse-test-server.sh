@@ -31,6 +31,12 @@ start)
     echo "pulse-test-server: pulseaudio is not installed (scripts/install-deps.sh)" >&2
     exit 0
   fi
+  # A daemon that a killed run of this checkout left in DIR would keep the
+  # new one from starting, and every sound-server test would skip: it is
+  # ended first (only if the pid is still that daemon's).
+  if [ -s "$dir/pid" ] && tr '\0' ' ' <"/proc/$(cat "$dir/pid")/cmdline" 2>/dev/null | grep -qF "$dir/server.pa"; then
+    "$(dirname "$0")/test-server-stop.sh" "$dir"
+  fi
   cat > "$dir/server.pa" <<PA
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 load-module module-null-sink sink_name=korvelle_test rate=48000 channels=2 format=s16le ${PULSE_TEST_SINK_ARGS:-}
