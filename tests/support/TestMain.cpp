@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -84,8 +85,14 @@ int crashOutput = STDERR_FILENO;
 
 void PrintStacksAndEnd(int sig)
 {
-    const char notice[] = "[ crash    ] a fatal signal; the stacks of its threads:\n";
+    const char notice[] = "[ crash    ] a fatal signal; the stack of the thread it hit:\n";
     (void)!::write(crashOutput, notice, sizeof notice - 1);
+    // First what needs no other process (a crash has ended before gdb could
+    // attach): the return addresses, as module and offset.
+    void* frames[64];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), crashOutput);
+    const char others[] = "[ crash    ] every thread's stack, by gdb:\n";
+    (void)!::write(crashOutput, others, sizeof others - 1);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(crashOutput, STDOUT_FILENO);
@@ -109,6 +116,9 @@ void PrintStacksOnCrash()
     std::snprintf(crashedPid, sizeof crashedPid, "%ld", static_cast<long>(::getpid()));
     if (const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3); saved >= 0)
         crashOutput = saved;
+    // The first backtrace loads the unwinder, which a handler must not.
+    void* frames[4];
+    ::backtrace(frames, 4);
     struct sigaction action {};
     action.sa_handler = &PrintStacksAndEnd;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
