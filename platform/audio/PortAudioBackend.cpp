@@ -35,6 +35,14 @@ namespace audio {
 
 namespace {
 
+// No client library starts a JACK server of its own when none runs (our own
+// clients ask for that in their open; libraries under PortAudio read it
+// here). It is set while the process starts, before any thread: glibc frees
+// the environment's array when setenv adds a name to it, under any other
+// thread that reads the environment at that moment (a listing setting it on
+// its thread crashed the GUI thread's getenv).
+[[maybe_unused]] const bool noJackServerStarted = ::setenv("JACK_NO_START_SERVER", "1", 0) == 0;
+
 // PortAudio is not thread-safe: every call outside a stream's callback goes
 // through this lock.
 std::timed_mutex& PaLock() {
@@ -1008,7 +1016,6 @@ PortAudioBackend::Listing PortAudioBackend::List() {
     // must fail the call, not end the program.
     struct sigaction pipe {};
     if (::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
-    ::setenv("JACK_NO_START_SERVER", "1", 0);
     SilenceAlsaErrors();
     HoldBackSoundLibraryNoise();
     QuietStderr quiet;

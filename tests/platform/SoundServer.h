@@ -91,12 +91,16 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
-    // "" when it runs, else why not.
-    std::string Start() {
+    // "" when it runs, else why not. `sinkArgs` go to the PulseAudio
+    // server's null sink (e.g. "norewinds=1"); they reach the script on its
+    // command line: a name added to this process's environment would free
+    // the environment's array under any thread reading it.
+    std::string Start(const std::string& sinkArgs = "") {
         char pattern[] = "/tmp/korvelle-server-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return "no temporary folder for a sound server";
         dir_ = pattern;
-        const std::string command = Script() + " start " + dir_ + " " + tag_ + " 2>&1";
+        const std::string command = (sinkArgs.empty() ? "" : "PULSE_TEST_SINK_ARGS='" + sinkArgs + "' ") + Script() +
+                                    " start " + dir_ + " " + tag_ + " 2>&1";
         std::FILE* out = ::popen(command.c_str(), "r");
         if (out == nullptr) return "cannot run " + Script();
         char line[512] = {};

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -28,6 +29,22 @@ using soundserver::MsSince;
 
 std::vector<std::string> notices;
 bool listedLater = false;
+
+// The environment's array and the names in it. The listing and the device
+// calls must leave both as they are: glibc frees the array when setenv adds
+// a name, under any other thread reading the environment at that moment.
+struct Environment {
+    char** array = nullptr;
+    std::vector<std::string> names;
+    bool operator==(const Environment&) const = default;
+};
+
+Environment EnvironmentNow() {
+    Environment e{environ, {}};
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        e.names.emplace_back(*entry, std::strcspn(*entry, "="));
+    return e;
+}
 
 // Runs the GUI thread's posted events (where the notices come) until done()
 // or `ms` pass.
@@ -45,6 +62,7 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundWithItsDevicesMarkedOneNoti
     soundserver::PrivateServer server;
     if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
     const std::string address = std::getenv("PULSE_SERVER");
+    const Environment environment = EnvironmentNow();
     server.Signal(SIGSTOP);
 
     waveSetListingNotice([](const char* text) { notices.emplace_back(text); });
@@ -151,6 +169,30 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundWithItsDevicesMarkedOneNoti
     EXPECT_EQ(waveOutGetVolume(reinterpret_cast<HWAVEOUT>(WAVE_MAPPER), &volume), MMSYSERR_NOERROR);
     EXPECT_EQ(volume, 0x80008000u);
     EXPECT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(EnvironmentNow() == environment) << "the listing changed the environment";
+}
+
+// On a server that answers: the listing, and a device opened, played and
+// closed, add no name to the environment and take none from it.
+TEST(ListingOnARunningServer, LeavesTheEnvironmentAsItFoundIt) {
+    if (const std::string missing = soundserver::SharedServerMissing(); !missing.empty()) GTEST_SKIP() << missing;
+    const Environment environment = EnvironmentNow();
+    ASSERT_TRUE(waveListDevices(120000, nullptr));
+    const int pulse = soundserver::FindOutput("pulse");
+    ASSERT_GE(pulse, 0) << "PortAudio lists no \"pulse\" output";
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(pulse), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    std::vector<char> silence(4800 * 4);
+    WAVEHDR block{};
+    block.lpData = silence.data();
+    block.dwBufferLength = static_cast<DWORD>(silence.size());
+    ASSERT_EQ(waveOutPrepareHeader(out, &block, sizeof block), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &block, sizeof block), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutReset(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutUnprepareHeader(out, &block, sizeof block), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_TRUE(EnvironmentNow() == environment) << "the device calls changed the environment";
 }
 
 

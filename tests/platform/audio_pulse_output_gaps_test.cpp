@@ -60,9 +60,7 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     if (std::system("command -v parec >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "parec is not installed (pulseaudio-utils, scripts/install-deps.sh)";
     soundserver::PrivateServer server;
-    ::setenv("PULSE_TEST_SINK_ARGS", sinkArgs, 1);
-    const std::string why = server.Start();
-    ::unsetenv("PULSE_TEST_SINK_ARGS");
+    const std::string why = server.Start(sinkArgs);
     if (!why.empty()) GTEST_SKIP() << why;
     const int device = soundserver::FindOutput("pulse");
     if (device < 0) GTEST_SKIP() << "PortAudio lists no \"pulse\" output (libasound2-plugins missing?)";
