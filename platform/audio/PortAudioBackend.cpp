@@ -361,6 +361,12 @@ struct PortAudioBackend::StreamCore {
     std::atomic<std::size_t> lostFrames{0};     // did not fit the ring / found it empty
     std::atomic<unsigned> deviceReports{0};     // PortAudio's overflow / underflow flags
     std::atomic<std::size_t> reportedFrames{0};  // the frames those flags stand for
+    // Output: silence played (and the reports in it) that no frame of the
+    // program's data had followed when it was played, and the ring's frame
+    // it came before (the latest such frame).
+    std::atomic<std::size_t> pendingFrames{0};
+    std::atomic<unsigned> pendingReports{0};
+    std::atomic<std::uint64_t> pendingAt{0};
     // Output: frames the callback has taken from the ring, and the device's
     // time (s) of the first frame of its latest period and of the call.
     std::atomic<std::uint64_t> framesTaken{0};
@@ -372,12 +378,40 @@ struct PortAudioBackend::StreamCore {
     double outputLatency = kOutputLatency;  // what the device granted (s), set before it starts
     std::atomic<std::int64_t> lastCallNs{0};  // output: steady clock at the device's latest call
     // Output: the ring's frame where the program's data begins (set once by
-    // the pump; until then none).
+    // the pump; until then none), and the frame after its latest frame of
+    // data (set by the pump once that frame is in the ring).
     std::atomic<std::uint64_t> firstData{std::numeric_limits<std::uint64_t>::max()};
+    std::atomic<std::uint64_t> dataEnd{0};
 
     void Report(std::size_t frames) {
         reportedFrames.fetch_add(frames, std::memory_order_relaxed);
         deviceReports.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // Output: whether the ring's frames [from, to) hold any of the
+    // program's data.
+    bool DataIn(std::uint64_t from, std::uint64_t to) const {
+        return to > from && to > firstData.load(std::memory_order_acquire) &&
+               from < dataEnd.load(std::memory_order_acquire);
+    }
+
+    // Output: silence played before the ring's frame `at` that no frame of
+    // the program's data has followed yet. Whether one will is known later
+    // (the pump decides): a device held up after the program's data ended
+    // plays silence that is no gap in it.
+    void Defer(std::size_t frames, unsigned reports, std::uint64_t at) {
+        if (at > pendingAt.load(std::memory_order_relaxed)) pendingAt.store(at, std::memory_order_release);
+        pendingFrames.fetch_add(frames, std::memory_order_release);
+        pendingReports.fetch_add(reports, std::memory_order_release);
+    }
+
+    // Output: a gap the device told of, before the ring's frames [from, to)
+    // it played after it.
+    void ReportBefore(std::size_t frames, std::uint64_t from, std::uint64_t to) {
+        if (DataIn(from, to))
+            Report(frames);
+        else
+            Defer(frames, 1, from);
     }
 
     // Real-time, for every period the device serves: copies, counts and
@@ -402,16 +436,18 @@ struct PortAudioBackend::StreamCore {
             if (const long held = heldOutputCallbackUs.exchange(0, std::memory_order_relaxed); held > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(held));
             lastCallNs.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+            const std::uint64_t first = framesTaken.load(std::memory_order_relaxed);
             const std::size_t got = ring.Read(output, bytes);
+            const std::uint64_t taken = first + got / block;
+            const bool data = DataIn(first, taken);
             // Silence before the program's first frame of data is no loss,
             // however the pump's count and its refill interleave: the
             // device's first fill after the start asks for its whole buffer
-            // at once.
-            const std::uint64_t taken = framesTaken.load(std::memory_order_relaxed) + got / block;
-            const bool playing = taken > firstData.load(std::memory_order_acquire);
+            // at once. Silence after its latest frame is a gap only once
+            // more data follows.
             if (got < bytes) {
                 std::memset(static_cast<unsigned char*>(output) + got, format.containerBits == 8 ? 128 : 0, bytes - got);
-                if (playing) lostFrames.fetch_add((bytes - got) / block, std::memory_order_relaxed);
+                if (taken > firstData.load(std::memory_order_acquire)) Defer((bytes - got) / block, 0, taken);
             }
             // A flagged underflow is a report of the device; a gap it shows
             // unflagged is counted as frames only.
@@ -419,11 +455,11 @@ struct PortAudioBackend::StreamCore {
             const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
             showedQueue = showedQueue || OutputQueued(period, format.sampleRate);
             if (underflow) {
-                Report(gap);
+                ReportBefore(gap, first, taken);
                 gapCounter.Restart();
             } else if (dacTime <= 0) {
                 gapCounter.Restart();
-            } else if (const std::size_t counted = gapCounter.Period(dacTime, frames, got > 0 && playing ? gap : 0,
+            } else if (const std::size_t counted = gapCounter.Period(dacTime, frames, data ? gap : 0,
                                                                       format.sampleRate)) {
                 lostFrames.fetch_add(counted, std::memory_order_relaxed);
             }
@@ -571,7 +607,10 @@ private:
     }
     static void ServerGap(void* user, std::size_t frames) {
         auto* core = static_cast<StreamCore*>(user);
-        if (core->dryAfterData) core->Report(frames);
+        // Play resumed with the latest period the server was given.
+        if (core->dryAfterData)
+            core->ReportBefore(frames, core->periodFirstFrame.load(std::memory_order_relaxed),
+                               core->framesTaken.load(std::memory_order_relaxed));
         ::sem_post(&core->wake);
     }
 
@@ -661,6 +700,7 @@ private:
                     WriteSample(scratch_.data(), i, f, static_cast<std::int32_t>(s * level / 0xFFFF));
                 }
             ring.Write(scratch_.data(), n * block);
+            core_->dataEnd.store(dataEnd_, std::memory_order_release);
         }
     }
 
@@ -687,7 +727,20 @@ private:
         if (playback_ != nullptr) {
             if (frames > 0) playback_->CountLost(frames);
             playback_->CountDeviceReports(reports, reported);
+            // Silence with data already in the ring after it is a gap now;
+            // else the queue counts it once data is taken after it. Read in
+            // this order, the frame is that of all the silence taken or later.
+            const std::size_t silent = core_->pendingFrames.exchange(0, std::memory_order_acquire);
+            const unsigned silentReports = core_->pendingReports.exchange(0, std::memory_order_acquire);
+            const std::uint64_t at = core_->pendingAt.load(std::memory_order_acquire);
+            if (dataEnd_ > at) {
+                if (silent > 0) playback_->CountLost(silent);
+                playback_->CountDeviceReports(silentReports, 0);
+            } else if (silent > 0 || silentReports > 0) {
+                playback_->CountLostBeforeNextData(silent, silentReports);
+            }
         }
+        PortAudioBackend::Instance().pumpPasses_.fetch_add(1, std::memory_order_release);
     }
 
     void Pump() {
@@ -822,6 +875,8 @@ void PortAudioBackend::Terminate() {
 PortAudioBackend::~PortAudioBackend() = default;
 
 void PortAudioBackend::HoldPumpsForTest(bool held) { pumpsHeld_.store(held); }
+
+unsigned long PortAudioBackend::PumpPassesForTest() { return pumpPasses_.load(std::memory_order_acquire); }
 
 void PortAudioBackend::HoldNextOpenForTest(std::chrono::microseconds hold) {
     heldOpenUs.store(static_cast<long>(hold.count()));

@@ -204,6 +204,9 @@ public:
     // Test hook: while held, the pump threads move nothing, as a pump held
     // up by a loaded machine would; the callbacks keep running.
     void HoldPumpsForTest(bool held);
+    // Test hook: how many times the pumps have handed their streams' losses
+    // on (a test waits for two more to know a count is final).
+    unsigned long PumpPassesForTest();
     // Test hook: the next stream open is held up this long before it talks
     // to the device, as a slow sound server holds it.
     void HoldNextOpenForTest(std::chrono::microseconds hold);
@@ -276,6 +279,7 @@ private:
     std::vector<std::unique_ptr<std::atomic<DWORD>>> volumes_;  // per output
     std::atomic<int> openStreams_{0};
     std::atomic<bool> pumpsHeld_{false};
+    std::atomic<unsigned long> pumpPasses_{0};
     std::mutex unusableMutex_;
     std::multiset<int> unusable_;  // PortAudio devices with a call left behind, once per call
 };

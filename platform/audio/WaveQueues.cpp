@@ -272,6 +272,7 @@ void PlaybackQueue::Reset() {
     // What is written next starts a new stretch of output, not one after a gap.
     played_ = false;
     drySilence_ = 0;
+    dryReports_ = 0;
 }
 
 void PlaybackQueue::BreakLoop() {
@@ -367,7 +368,9 @@ std::size_t PlaybackQueue::PullLocked(BYTE* out, std::size_t frames, bool stopWh
         std::memcpy(out + done * block, header->lpData + offset_, n * block);
         if (n > 0) {
             loss_.lostFrames += drySilence_;
+            loss_.deviceReports += dryReports_;
             drySilence_ = 0;
+            dryReports_ = 0;
             played_ = true;
         }
         offset_ += n * block;
@@ -410,6 +413,13 @@ std::size_t PlaybackQueue::PullLocked(BYTE* out, std::size_t frames, bool stopWh
 void PlaybackQueue::CountLost(std::size_t frames) {
     std::lock_guard lock(mutex_);
     if (played_) loss_.lostFrames += frames;
+}
+
+void PlaybackQueue::CountLostBeforeNextData(std::size_t frames, unsigned reports) {
+    std::lock_guard lock(mutex_);
+    if (!played_) return;
+    drySilence_ += frames;
+    dryReports_ += reports;
 }
 
 void PlaybackQueue::CountDeviceReports(unsigned reports, std::size_t frames) {

@@ -162,6 +162,12 @@ public:
     // buffer at the start) is no gap.
     void CountLost(std::size_t frames);
     void CountDeviceReports(unsigned reports, std::size_t frames);
+    // Device side: silence the device played that no frame of data has
+    // followed yet, and the underflows it reported in it. They count as
+    // lost once a frame of data is taken after them; silence after the
+    // last frame (a device held up after the program's data ended) is no
+    // gap, nor is silence before the first frame or before a reset.
+    void CountLostBeforeNextData(std::size_t frames, unsigned reports);
     WAVELOSS Loss() const;
 
     // Device side, as for CaptureQueue: called before and after a header is
@@ -202,6 +208,7 @@ private:
     bool played_ = false;            // a frame of data was taken since the open or the last reset
     bool cut_ = false;               // the last reset returned queued headers
     std::size_t drySilence_ = 0;     // silence filled since the last frame of data
+    unsigned dryReports_ = 0;        // the device's reports in that silence
     WAVELOSS loss_{};
 };
 

@@ -35,7 +35,7 @@ TEST_F(PlaybackQueueLoss, TheDevicesSilenceCountsOnlyAfterAFrameOfDataUntilARese
 {
     struct Step {
         const char* what;
-        enum { Lost, Reports, PlayData, Reset } kind;
+        enum { Lost, Reports, Pending, PlayData, Reset } kind;
         std::uint64_t expectedFrames;
         unsigned expectedReports;
     };
@@ -49,12 +49,21 @@ TEST_F(PlaybackQueueLoss, TheDevicesSilenceCountsOnlyAfterAFrameOfDataUntilARese
         {"silence after the reset", Step::Lost, 960, 1},
         {"data again", Step::PlayData, 960, 1},
         {"silence after the new data", Step::Lost, 1440, 1},
+        // Silence (with a report in it) that no data has followed yet: a gap
+        // once data follows, none when a reset comes first.
+        {"silence not followed yet", Step::Pending, 1440, 1},
+        {"more of it", Step::Pending, 1440, 1},
+        {"data after it", Step::PlayData, 2400, 3},
+        {"silence not followed yet, again", Step::Pending, 2400, 3},
+        {"a reset after it", Step::Reset, 2400, 3},
+        {"data after the reset", Step::PlayData, 2400, 3},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         switch (s.kind) {
         case Step::Lost: queue.CountLost(480); break;
         case Step::Reports: queue.CountDeviceReports(1, 480); break;
+        case Step::Pending: queue.CountLostBeforeNextData(480, 1); break;
         case Step::PlayData: Play(); break;
         case Step::Reset: queue.Reset(); break;
         }

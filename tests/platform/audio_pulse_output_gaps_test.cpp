@@ -17,19 +17,10 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MonitorRecording;
+using soundserver::Await;
 using soundserver::MsSince;
 
 constexpr int kRate = 48000;
-
-// Waits, polling, until `done` holds or `ms` pass (a guard, not a measure).
-bool Await(const std::function<bool()>& done, long long ms) {
-    const auto start = steady_clock::now();
-    while (!done()) {
-        if (MsSince(start) > ms) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
-}
 
 // Frame k of the tone says k: the left sample is 1 + k mod 16384, the right
 // -(1 + k / 16384), never zero, so a recording shows both the silence and

@@ -131,6 +131,13 @@ public:
         EXPECT_EQ(waveOutGetLoss(handle_, &loss), MMSYSERR_NOERROR);
         return loss;
     }
+    // The header is back: all of it went to the device.
+    bool Done() const { return WaveHeaderIsDone(header_); }
+    // Plays the samples once more after what was played.
+    MMRESULT Again() {
+        header_.dwFlags &= ~WHDR_DONE;
+        return waveOutWrite(handle_, &header_, sizeof header_);
+    }
 
 private:
     std::vector<std::int16_t> samples_;
@@ -285,6 +292,35 @@ TEST_F(PulseServer, AHeldUpPumpOverflowsTheHandOverAndTheLossIsCounted) {
     EXPECT_GE(loss.lostFrames, 4800u);
     EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>(heldMs * kRate / 1000));
     EXPECT_GE(capture.Gaps(), 1);
+}
+
+// After the program's last frame the output plays silence; a pump held up
+// then (a loaded machine) lets the device run out of it as well. That is no
+// gap in what the program played, until the program plays more after it.
+TEST_F(PulseServer, SilenceAfterTheLastFrameIsAGapOnlyOnceDataFollowsIt) {
+    Playback playback(output_, std::vector<std::int16_t>(kRate / 5 * 2, 8192), false);
+    ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
+    auto& backend = audio::PortAudioBackend::Instance();
+    // Two more hand-overs of the losses: the count is final up to now.
+    const auto handedOver = [&backend] {
+        const unsigned long from = backend.PumpPassesForTest();
+        return soundserver::Await([&] { return backend.PumpPassesForTest() >= from + 2; }, 30000);
+    };
+    ASSERT_TRUE(soundserver::Await([&] { return playback.Done(); }, 30000)) << "the header never came back";
+    ASSERT_TRUE(handedOver());
+    const std::uint64_t before = playback.Loss().lostFrames;
+    // Longer than the hand-over's 100 ms and the server's buffer.
+    backend.HoldPumpsForTest(true);
+    std::this_thread::sleep_for(milliseconds(2000));
+    backend.HoldPumpsForTest(false);
+    ASSERT_TRUE(handedOver());
+    EXPECT_EQ(playback.Loss().lostFrames, before) << "silence after the last frame was counted as lost";
+
+    ASSERT_EQ(playback.Again(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(soundserver::Await([&] { return playback.Done(); }, 30000)) << "the header never came back";
+    ASSERT_TRUE(handedOver());
+    // The silence between the two plays is a gap in what was played now.
+    EXPECT_GT(playback.Loss().lostFrames, before);
 }
 
 TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
