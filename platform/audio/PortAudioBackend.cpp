@@ -104,9 +104,13 @@ struct PaAnswer {
 // Runs `work` on a worker thread and waits for it at most `bound`. False when
 // it did not come back in that time: `abandon` runs, the worker is left to
 // finish on its own, and then runs `late` (which may clean up after it, or
-// undo what `abandon` did).
+// undo what `abandon` did). Where `stillWorth` (asked when `bound` has
+// passed) says the work is slow rather than hung, the wait goes on up to
+// `longer` from the start.
 bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std::function<void()> abandon = {},
-                std::chrono::milliseconds bound = PortAudioBackend::kCloseBound) {
+                std::chrono::milliseconds bound = PortAudioBackend::kCloseBound,
+                const std::function<bool()>& stillWorth = {}, std::chrono::milliseconds longer = {}) {
+    const auto start = std::chrono::steady_clock::now();
     struct State {
         std::mutex mutex;
         std::condition_variable finished;
@@ -122,6 +126,13 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std
     }).detach();
     std::unique_lock lock(state->mutex);
     if (state->finished.wait_for(lock, bound, [&] { return state->done; })) return true;
+    if (stillWorth) {
+        lock.unlock();
+        const bool wait = stillWorth();
+        lock.lock();
+        if (state->done || (wait && state->finished.wait_until(lock, start + longer, [&] { return state->done; })))
+            return true;
+    }
     state->abandoned = true;
     if (abandon) abandon();  // before `late` can run: both under the state's lock
     return false;
@@ -1193,6 +1204,8 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     auto answer = std::make_shared<PaAnswer>();
     const bool onServer = e->server != SoundServer::None;
     const bool inTime = RunBounded([p, input, rate = format.sampleRate, answer, onServer] {
+        if (const long held = heldOpenUs.exchange(0, std::memory_order_relaxed); held > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(held));
         BoundedPaLock lock;
         answer->locked = static_cast<bool>(lock);
         if (!lock) return;
@@ -1208,7 +1221,11 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     },
         // A probe that comes back late found a slow device, not a hung one.
         [paIndex = e->paIndex] { PortAudioBackend::Instance().MarkAnsweredLate(paIndex); },
-        [this, paIndex = e->paIndex] { MarkUnusable(paIndex); });
+        [this, paIndex = e->paIndex] { MarkUnusable(paIndex); }, kCloseBound,
+        // A server that answers is slow (a loaded machine), not hung: its
+        // device's probe is given as long as an open.
+        [server = e->server] { return server != SoundServer::None && AskServer(server, kCloseBound) == ServerAnswer::Answers; },
+        kOpenBound);
     if (!inTime) return Failure(*e, MMSYSERR_NODRIVER);
     if (!answer->locked) return Failure(*e, MMSYSERR_NODRIVER);
     const PaError r = answer->error;

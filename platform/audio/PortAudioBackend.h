@@ -49,7 +49,9 @@
 // A stream is opened and closed on a worker thread; when it does not come back
 // within kOpenBound or kCloseBound the worker is left behind, and the device
 // is unusable until that worker comes back (a close that never does leaves it
-// unusable until the program restarts). The program's later PortAudio calls
+// unusable until the program restarts). A format query is given kCloseBound,
+// and as long as an open where the device's sound server still answers then
+// (slow, on a loaded machine, not hung). The program's later PortAudio calls
 // wait at most kCloseBound for the lock a worker left behind may still hold.
 #include <atomic>
 #include <cstdint>
@@ -207,8 +209,8 @@ public:
     // Test hook: how many times the pumps have handed their streams' losses
     // on (a test waits for two more to know a count is final).
     unsigned long PumpPassesForTest();
-    // Test hook: the next stream open is held up this long before it talks
-    // to the device, as a slow sound server holds it.
+    // Test hook: the next stream open or format query is held up this long
+    // before it talks to the device, as a slow sound server holds it.
     void HoldNextOpenForTest(std::chrono::microseconds hold);
     // Test hook: the next output callback is held up this long before it
     // serves the device, as a loaded machine holds PortAudio's thread.

@@ -45,6 +45,27 @@ TEST(PulseServerSlowProbe, ADeviceWhoseQueryCameBackLateAnswersAgain) {
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
 }
 
+// A query slower than a close may be, on a server that answers (a loaded
+// machine), still answers; one past an open's bound is refused, as a device
+// there that does not answer, while its server does.
+TEST(PulseServerSlowProbe, AQuerySlowerThanACloseOnAServerThatAnswersStillAnswers) {
+    soundserver::PrivateServer server;
+    int device = -1;
+    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
+    const UINT id = static_cast<UINT>(device);
+    auto& backend = audio::PortAudioBackend::Instance();
+    using audio::PortAudioBackend;
+
+    backend.HoldNextOpenForTest(PortAudioBackend::kCloseBound + milliseconds(500));
+    EXPECT_EQ(waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR) << "a slow query was refused";
+
+    backend.HoldNextOpenForTest(PortAudioBackend::kOpenBound + milliseconds(1500));
+    const auto asking = steady_clock::now();
+    EXPECT_EQ(waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NODRIVER);
+    EXPECT_LE(MsSince(asking), PortAudioBackend::kOpenBound.count() + soundserver::kLoadRoomMs);
+}
+
 TEST(PulseServerSlowProbe, AnOpenSlowerThanACloseOpensAndOneLeftBehindFreesItsDeviceWhenItComesBack) {
     soundserver::PrivateServer server;
     int device = -1;
