@@ -14,32 +14,49 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MsSince;
+using audio::PortAudioBackend;
 
-TEST(PulseServerSlowProbe, ADeviceWhoseQueryCameBackLateAnswersAgain) {
+// The case's own PulseAudio server, and the "pulse" input on it.
+class PulseServerSlowProbe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int device = -1;
+        if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
+        id = static_cast<UINT>(device);
+    }
+    // Asks until the device takes it (a call left behind has come back),
+    // with a guard only; what it last answered.
+    static MMRESULT UntilTaken(const std::function<MMRESULT()>& ask) {
+        MMRESULT r = ask();
+        const auto start = steady_clock::now();
+        while (r != MMSYSERR_NOERROR && MsSince(start) < 60000) {
+            std::this_thread::sleep_for(milliseconds(50));
+            r = ask();
+        }
+        return r;
+    }
+    MMRESULT Query() const { return waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY); }
+
     soundserver::PrivateServer server;
-    int device = -1;
-    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
+    UINT id = 0;
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
-    const UINT id = static_cast<UINT>(device);
-    ASSERT_EQ(waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    PortAudioBackend& backend = PortAudioBackend::Instance();
+};
+
+TEST_F(PulseServerSlowProbe, ADeviceWhoseQueryCameBackLateAnswersAgain) {
+    ASSERT_EQ(Query(), MMSYSERR_NOERROR);
 
     server.Signal(SIGSTOP);
     const auto asking = steady_clock::now();
-    const MMRESULT stopped = waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY);
+    const MMRESULT stopped = Query();
     EXPECT_LE(MsSince(asking), 2500 + soundserver::kLoadRoomMs);
     EXPECT_EQ(stopped, WAVERR_NOTANSWERING);
     server.Signal(SIGCONT);
 
     // The query left behind comes back once the server runs again; the
-    // device then takes the format as before. Asked until it does, with a
-    // guard only.
-    MMRESULT r = stopped;
-    const auto resumed = steady_clock::now();
-    while (r != MMSYSERR_NOERROR && MsSince(resumed) < 60000) {
-        std::this_thread::sleep_for(milliseconds(50));
-        r = waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY);
-    }
-    EXPECT_EQ(r, MMSYSERR_NOERROR) << "the device stayed unusable after its server answered";
+    // device then takes the format as before.
+    EXPECT_EQ(UntilTaken([this] { return Query(); }), MMSYSERR_NOERROR)
+        << "the device stayed unusable after its server answered";
     HWAVEIN in = nullptr;
     ASSERT_EQ(waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
@@ -48,32 +65,22 @@ TEST(PulseServerSlowProbe, ADeviceWhoseQueryCameBackLateAnswersAgain) {
 // A query slower than a close may be, on a server that answers (a loaded
 // machine), still answers; one past an open's bound is refused, as a device
 // there that does not answer, while its server does.
-TEST(PulseServerSlowProbe, AQuerySlowerThanACloseOnAServerThatAnswersStillAnswers) {
-    soundserver::PrivateServer server;
-    int device = -1;
-    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
-    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
-    const UINT id = static_cast<UINT>(device);
-    auto& backend = audio::PortAudioBackend::Instance();
-    using audio::PortAudioBackend;
+TEST_F(PulseServerSlowProbe, AQuerySlowerThanACloseOnAServerThatAnswersStillAnswers) {
 
     backend.HoldNextOpenForTest(PortAudioBackend::kCloseBound + milliseconds(500));
-    EXPECT_EQ(waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR) << "a slow query was refused";
+    EXPECT_EQ(Query(), MMSYSERR_NOERROR) << "a slow query was refused";
 
     backend.HoldNextOpenForTest(PortAudioBackend::kOpenBound + milliseconds(1500));
     const auto asking = steady_clock::now();
-    EXPECT_EQ(waveInOpen(nullptr, id, &w, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NODRIVER);
+    EXPECT_EQ(Query(), MMSYSERR_NODRIVER);
     EXPECT_LE(MsSince(asking), PortAudioBackend::kOpenBound.count() + soundserver::kLoadRoomMs);
+    // Once the query left behind has come back, the device takes the
+    // format again.
+    EXPECT_EQ(UntilTaken([this] { return Query(); }), MMSYSERR_NOERROR)
+        << "the device stayed unusable after its query came back";
 }
 
-TEST(PulseServerSlowProbe, AnOpenSlowerThanACloseOpensAndOneLeftBehindFreesItsDeviceWhenItComesBack) {
-    soundserver::PrivateServer server;
-    int device = -1;
-    if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
-    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
-    const UINT id = static_cast<UINT>(device);
-    auto& backend = audio::PortAudioBackend::Instance();
-    using audio::PortAudioBackend;
+TEST_F(PulseServerSlowProbe, AnOpenSlowerThanACloseOpensAndOneLeftBehindFreesItsDeviceWhenItComesBack) {
 
     // Slower than a close may be, well within an open's bound.
     backend.HoldNextOpenForTest(PortAudioBackend::kCloseBound + milliseconds(200));
@@ -91,15 +98,13 @@ TEST(PulseServerSlowProbe, AnOpenSlowerThanACloseOpensAndOneLeftBehindFreesItsDe
     EXPECT_EQ(in, nullptr);
 
     // Once the open left behind has come back (and closed what it opened),
-    // the device opens again. Asked until it does, with a guard only.
-    MMRESULT r = MMSYSERR_NODRIVER;
-    const auto refused = steady_clock::now();
-    while (r != MMSYSERR_NOERROR && MsSince(refused) < 60000) {
-        std::this_thread::sleep_for(milliseconds(50));
-        in = nullptr;
-        r = waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL);
-    }
-    ASSERT_EQ(r, MMSYSERR_NOERROR) << "the device stayed unusable after its open came back";
+    // the device opens again.
+    ASSERT_EQ(UntilTaken([&] {
+                  in = nullptr;
+                  return waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL);
+              }),
+              MMSYSERR_NOERROR)
+        << "the device stayed unusable after its open came back";
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
 }
 
