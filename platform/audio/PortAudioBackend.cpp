@@ -151,6 +151,10 @@ std::atomic<long> heldOutputCallbackUs{0};
 // device, as a slow sound server holds it.
 std::atomic<long> heldOpenUs{0};
 
+// Test hook: how long (µs) the next close is held up before it lets go of
+// the device, as a loaded machine holds it.
+std::atomic<long> heldCloseUs{0};
+
 // Takes one forced overflow when one is asked for.
 bool TakeForcedOverflow() {
     unsigned n = forcedOverflows.load(std::memory_order_relaxed);
@@ -497,6 +501,7 @@ public:
 
     MMRESULT Open(const Entry& e) {
         const int paIndex = paIndex_ = e.paIndex;
+        server_ = e.server;
         const PcmFormat format = core_->format;
         const bool input = capture_ != nullptr;
         const PaStreamParameters params = ParametersFor(paIndex, format, input);
@@ -581,7 +586,7 @@ public:
         if (pump_.joinable()) pump_.join();  // the pump never waits on PortAudio
         if (playback_ != nullptr && !openAbandoned_ && !playback_->Cut() && !playback_->Lost()) PlayOut();
         // An open left behind closes its stream itself when it comes back.
-        closeResult_ = openAbandoned_ ? MMSYSERR_NODRIVER : PortAudioBackend::Instance().CloseBounded(core_, paIndex_);
+        closeResult_ = openAbandoned_ ? MMSYSERR_NODRIVER : PortAudioBackend::Instance().CloseBounded(core_, paIndex_, server_);
         return closeResult_;
     }
 
@@ -803,6 +808,7 @@ private:
     std::vector<BYTE> scratch_;
     std::thread pump_;
     int paIndex_ = -1;
+    SoundServer server_ = SoundServer::None;  // the server the device goes through
     bool openAbandoned_ = false;
     bool closed_ = false;
     // Output, on the pump: frames written to the ring, and the count up to
@@ -812,7 +818,7 @@ private:
     MMRESULT closeResult_ = MMSYSERR_NOERROR;
 };
 
-MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex) {
+MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex, SoundServer server) {
     if (core->stream == nullptr && !core->jack.IsOpen() && !core->pulse.IsOpen()) {
         --openStreams_;
         return MMSYSERR_NOERROR;
@@ -820,6 +826,8 @@ MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core,
     // The worker owns what the callback may still touch; when the device
     // does not let go in time the worker is left behind with it.
     if (RunBounded([this, core] {
+            if (const long held = heldCloseUs.exchange(0, std::memory_order_relaxed); held > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(held));
             if (core->jack.IsOpen()) {
                 core->jack.Close();
             } else if (core->pulse.IsOpen()) {
@@ -830,9 +838,15 @@ MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core,
                 Pa_CloseStream(core->stream);
             }
             --openStreams_;
-        }))
+        },
+        // A close that comes back late let go of a slow device, not a hung one.
+        [paIndex] { PortAudioBackend::Instance().MarkAnsweredLate(paIndex); },
+        [this, paIndex] { MarkUnusable(paIndex); }, kCloseBound,
+        // Nor is a close hung while its device's sound server answers (a
+        // loaded machine): it is waited for as long as an open.
+        [server] { return server != SoundServer::None && AskServer(server, kCloseBound) == ServerAnswer::Answers; },
+        kOpenBound))
         return MMSYSERR_NOERROR;
-    MarkUnusable(paIndex);
     return MMSYSERR_NODRIVER;
 }
 
@@ -891,6 +905,10 @@ unsigned long PortAudioBackend::PumpPassesForTest() { return pumpPasses_.load(st
 
 void PortAudioBackend::HoldNextOpenForTest(std::chrono::microseconds hold) {
     heldOpenUs.store(static_cast<long>(hold.count()));
+}
+
+void PortAudioBackend::HoldNextCloseForTest(std::chrono::microseconds hold) {
+    heldCloseUs.store(static_cast<long>(hold.count()));
 }
 
 void PortAudioBackend::HoldNextOutputCallbackForTest(std::chrono::microseconds hold) {

@@ -212,6 +212,9 @@ public:
     // Test hook: the next stream open or format query is held up this long
     // before it talks to the device, as a slow sound server holds it.
     void HoldNextOpenForTest(std::chrono::microseconds hold);
+    // Test hook: the next stream close is held up this long before it lets
+    // go of the device, as a loaded machine holds it.
+    void HoldNextCloseForTest(std::chrono::microseconds hold);
     // Test hook: the next output callback is held up this long before it
     // serves the device, as a loaded machine holds PortAudio's thread.
     void HoldNextOutputCallbackForTest(std::chrono::microseconds hold);
@@ -254,7 +257,8 @@ private:
     MMRESULT Failure(const Entry& e, MMRESULT result);
     void Terminate();  // ends PortAudio at exit when nothing uses it
     const Entry* Find(Direction d, std::size_t index);
-    MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex);
+    // Closes the stream of a device on `server` (None for a device of its own).
+    MMRESULT CloseBounded(const std::shared_ptr<StreamCore>& core, int paIndex, SoundServer server);
     bool Unusable(int paIndex);
     void MarkUnusable(int paIndex);
     // A call that was left behind and has come back after all: the mark it

@@ -6,9 +6,12 @@ set -u
 fdfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
 xpid=$!
-# Wait (bounded) until the server has written its display number.
+# Wait until the server has written its display number, a minute at most:
+# a guard only (a heavily loaded machine held a starting server past ten
+# seconds).
 display=""
-for _ in $(seq 1 200); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
   display=$(tr -dc '0-9' <"$fdfile")
   [ -n "$display" ] && break
   kill -0 "$xpid" 2>/dev/null || break
@@ -42,7 +45,8 @@ wmpid=""
 if [ -n "${KORVELLE_XVFB_WM:-}" ] && command -v "$KORVELLE_XVFB_WM" >/dev/null 2>&1; then
   DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &
   wmpid=$!
-  for _ in $(seq 1 600); do
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     kill -0 "$wmpid" 2>/dev/null || break
     sleep 0.05

@@ -2,7 +2,8 @@
 // a stopped server, resumed) fails as "not answering" at once, and the device
 // is usable again as soon as the late answer comes: a slow server is not a
 // hung one. The same for an open: one slower than a close may be still opens,
-// and one past its own bound leaves the device usable once it comes back.
+// and one past its own bound leaves the device usable once it comes back;
+// and for a query or a close slower than a second on a server that answers.
 // Each case is its own program, so that no close left behind by another case
 // holds the device.
 #include "SoundServer.h"
@@ -105,6 +106,28 @@ TEST_F(PulseServerSlowProbe, AnOpenSlowerThanACloseOpensAndOneLeftBehindFreesIts
               }),
               MMSYSERR_NOERROR)
         << "the device stayed unusable after its open came back";
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
+// A close slower than a second, of a device whose server answers (a loaded
+// machine), lets go of the device; one past an open's bound is refused, and
+// the device opens again once the close left behind has come back.
+TEST_F(PulseServerSlowProbe, ACloseSlowerThanASecondClosesAndOneLeftBehindFreesItsDeviceWhenItComesBack) {
+    HWAVEIN in = nullptr;
+    const auto open = [&] {
+        in = nullptr;
+        return waveInOpen(&in, id, &w, 0, 0, CALLBACK_NULL);
+    };
+    ASSERT_EQ(open(), MMSYSERR_NOERROR);
+    backend.HoldNextCloseForTest(PortAudioBackend::kCloseBound + milliseconds(500));
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR) << "a slow close was refused";
+
+    ASSERT_EQ(open(), MMSYSERR_NOERROR) << "the device stayed unusable after a slow close";
+    backend.HoldNextCloseForTest(PortAudioBackend::kOpenBound + milliseconds(1500));
+    const auto closing = steady_clock::now();
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NODRIVER);
+    EXPECT_LE(MsSince(closing), PortAudioBackend::kOpenBound.count() + soundserver::kLoadRoomMs);
+    ASSERT_EQ(UntilTaken(open), MMSYSERR_NOERROR) << "the device stayed unusable after its close came back";
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
 }
 
