@@ -138,6 +138,14 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std
     return false;
 }
 
+// For RunBounded: a call on a device of `server` that is past its first
+// bound while the server answers is slow (a loaded machine), not hung. A
+// device of its own has no one to ask.
+std::function<bool()> SlowWhileAnswering(SoundServer server) {
+    if (server == SoundServer::None) return {};
+    return [server] { return AskServer(server, PortAudioBackend::kCloseBound) == ServerAnswer::Answers; };
+}
+
 // Test hook: input callbacks still to be taken for overflowed, and the frames
 // they dropped.
 std::atomic<unsigned> forcedOverflows{0};
@@ -842,10 +850,8 @@ MMRESULT PortAudioBackend::CloseBounded(const std::shared_ptr<StreamCore>& core,
         // A close that comes back late let go of a slow device, not a hung one.
         [paIndex] { PortAudioBackend::Instance().MarkAnsweredLate(paIndex); },
         [this, paIndex] { MarkUnusable(paIndex); }, kCloseBound,
-        // Nor is a close hung while its device's sound server answers (a
-        // loaded machine): it is waited for as long as an open.
-        [server] { return server != SoundServer::None && AskServer(server, kCloseBound) == ServerAnswer::Answers; },
-        kOpenBound))
+        // Nor is a close hung while its device's sound server answers.
+        SlowWhileAnswering(server), kOpenBound))
         return MMSYSERR_NOERROR;
     return MMSYSERR_NODRIVER;
 }
@@ -1240,10 +1246,8 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
         // A probe that comes back late found a slow device, not a hung one.
         [paIndex = e->paIndex] { PortAudioBackend::Instance().MarkAnsweredLate(paIndex); },
         [this, paIndex = e->paIndex] { MarkUnusable(paIndex); }, kCloseBound,
-        // A server that answers is slow (a loaded machine), not hung: its
-        // device's probe is given as long as an open.
-        [server = e->server] { return server != SoundServer::None && AskServer(server, kCloseBound) == ServerAnswer::Answers; },
-        kOpenBound);
+        // Nor is a probe hung while its device's sound server answers.
+        SlowWhileAnswering(e->server), kOpenBound);
     if (!inTime) return Failure(*e, MMSYSERR_NODRIVER);
     if (!answer->locked) return Failure(*e, MMSYSERR_NODRIVER);
     const PaError r = answer->error;
