@@ -49,9 +49,9 @@
 // A stream is opened and closed on a worker thread; when it does not come back
 // within kOpenBound or kCloseBound the worker is left behind, and the device
 // is unusable until that worker comes back (a close that never does leaves it
-// unusable until the program restarts). A format query is given kCloseBound,
-// and as long as an open where the device's sound server still answers then
-// (slow, on a loaded machine, not hung). The program's later PortAudio calls
+// unusable until the program restarts). A format query and a close are given
+// kCloseBound, and as long as an open where the device's sound server still
+// answers then (slow, on a loaded machine, not hung). The program's later PortAudio calls
 // wait at most kCloseBound for the lock a worker left behind may still hold.
 #include <atomic>
 #include <cstdint>
