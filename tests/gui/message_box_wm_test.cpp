@@ -39,16 +39,22 @@ struct Shown {
 
 // Raises a real box through the interactive responder; once the box is on
 // the screen it is measured, pictured when asked, and closed with its
-// default button.
+// default button. A box that is not on the screen after a minute is closed
+// unseen (the check then fails instead of waiting for ever).
 Shown RaiseAndMeasure(const BoxCase& c, const QString& shotName)
 {
     Shown shown;
     auto scripted = SetDialogResponder(InteractiveDialogResponder());
     QTimer poll;
     poll.setInterval(20);
-    int roundsExposed = 0;
+    int roundsExposed = 0, rounds = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && ++rounds >= 3000 && !shown.seen) {
+            poll.stop();
+            box->reject();
+            return;
+        }
         if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
         // The frame is read from the X server (see WindowFrame.h). Measure

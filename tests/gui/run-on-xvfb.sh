@@ -35,7 +35,11 @@ fi
 # A window manager where the test asks for one (KORVELLE_XVFB_WM=openbox, or
 # a test program whose name ends in "_wm", built from a *_wm_test.cpp):
 # frames, stacking and focus as a person's desktop has them. Wait (bounded)
-# until it has claimed the screen, so the test's first window is managed.
+# until it manages windows, so the test's first window is managed: Openbox
+# claims the screen (_NET_SUPPORTING_WM_CHECK) before its start-up ends, and
+# a window mapped in between was left unmapped and unmanaged (a message box
+# test waited for its box to show, 5 times in 30 runs), so Openbox is asked
+# to run a command once it has started, and that is waited for.
 # The program may come after a debugger's arguments (gdb --args ...): every
 # argument is looked at, so a window test under the debugger is framed too.
 for arg in "$@"; do
@@ -43,14 +47,24 @@ for arg in "$@"; do
 done
 wmpid=""
 if [ -n "${KORVELLE_XVFB_WM:-}" ] && command -v "$KORVELLE_XVFB_WM" >/dev/null 2>&1; then
-  DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &
+  started=$(mktemp -u)
+  if [ "${KORVELLE_XVFB_WM##*/}" = openbox ]; then
+    DISPLAY=":$display" "$KORVELLE_XVFB_WM" --startup "touch $started" >/dev/null 2>&1 &
+  else
+    DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &
+  fi
   wmpid=$!
   deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    if [ "${KORVELLE_XVFB_WM##*/}" = openbox ]; then
+      [ -e "$started" ] && break
+    else
+      DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    fi
     kill -0 "$wmpid" 2>/dev/null || break
     sleep 0.05
   done
+  rm -f "$started"
 fi
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
 status=$?
