@@ -369,6 +369,10 @@ void FuncGen::Execute()
         if (!trainEnded_)
             QueueFadeOut();
         DrainQueuedBuffers();
+        // A gap while the device plays its last frames (a loaded machine)
+        // is counted once they are heard.
+        if (WaveOut != nullptr)
+            waveOutWaitPlayed(WaveOut);
     }
     ReadLoss();
     ReleaseDevice();

@@ -35,6 +35,11 @@ public:
     // not let go in that time: it is left to finish on its own. The
     // destructor calls it when nobody did.
     virtual MMRESULT Close() { return MMSYSERR_NOERROR; }
+    // An output: waits until the device has played every frame it took
+    // from the queue, and the gaps among them are counted in the queue
+    // (bounded by the device's latency and a margin). A device that plays a
+    // frame as it takes it has nothing to wait for.
+    virtual void WaitPlayed() {}
 };
 
 class AudioBackend {

@@ -396,13 +396,18 @@ struct PortAudioBackend::StreamCore {
     std::atomic<double> periodDacTime{0}, periodCallTime{0};
     std::atomic<std::uint64_t> periodFirstFrame{0};
     OutputPeriod previousPeriod;          // callback only
+    // Callback only: frames handed to the device (the ring's and the silence
+    // filled in for want of them), and that count at the end of the latest
+    // period that carried the program's data.
+    std::uint64_t handedFrames = 0;
+    std::uint64_t handedDataEnd = 0;
     bool showedQueue = false;             // callback only: see OutputGapFrames
     OutputGapCounter gapCounter;          // callback only
     double outputLatency = kOutputLatency;  // what the device granted (s), set before it starts
     std::atomic<std::int64_t> lastCallNs{0};  // output: steady clock at the device's latest call
     // Output: the ring's frame where the program's data begins (set once by
     // the pump; until then none), and the frame after its latest frame of
-    // data (set by the pump once that frame is in the ring).
+    // data (set by the pump just before that frame goes into the ring).
     std::atomic<std::uint64_t> firstData{std::numeric_limits<std::uint64_t>::max()};
     std::atomic<std::uint64_t> dataEnd{0};
 
@@ -463,6 +468,8 @@ struct PortAudioBackend::StreamCore {
             const std::size_t got = ring.Read(output, bytes);
             const std::uint64_t taken = first + got / block;
             const bool data = DataIn(first, taken);
+            handedFrames += frames;
+            if (data) handedDataEnd = handedFrames;
             // Silence before the program's first frame of data is no loss,
             // however the pump's count and its refill interleave: the
             // device's first fill after the start asks for its whole buffer
@@ -592,13 +599,30 @@ public:
         core_->closing.store(true);
         ::sem_post(&core_->wake);
         if (pump_.joinable()) pump_.join();  // the pump never waits on PortAudio
-        if (playback_ != nullptr && !openAbandoned_ && !playback_->Cut() && !playback_->Lost()) PlayOut();
+        if (playback_ != nullptr && !openAbandoned_ && !playback_->Cut() && !playback_->Lost() && dataEnd_ != heardUpTo_)
+            PlayOut(dataEnd_, [this] { WaitForCallback(10); });
         // An open left behind closes its stream itself when it comes back.
         closeResult_ = openAbandoned_ ? MMSYSERR_NODRIVER : PortAudioBackend::Instance().CloseBounded(core_, paIndex_, server_);
         return closeResult_;
     }
 
     ~Stream() override { Close(); }
+
+    // The pump runs on meanwhile (its wake-ups are not taken from it): it
+    // hands over the losses found while the last frames play, two hand-overs
+    // after them make the count final.
+    void WaitPlayed() override {
+        if (playback_ == nullptr || closed_ || openAbandoned_ || playback_->Lost()) return;
+        const auto nap = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+        const std::uint64_t end = core_->dataEnd.load(std::memory_order_acquire);
+        PlayOut(end, nap);
+        heardUpTo_ = end;
+        const unsigned long from = passes_.load(std::memory_order_acquire);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (passes_.load(std::memory_order_acquire) < from + 2 && std::chrono::steady_clock::now() < deadline &&
+               !playback_->Lost())
+            nap();
+    }
 
 private:
     static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
@@ -629,12 +653,23 @@ private:
         core->dryAfterData =
             core->framesTaken.load(std::memory_order_acquire) > core->firstData.load(std::memory_order_acquire);
     }
-    static void ServerGap(void* user, std::size_t frames) {
+    static void ServerGap(void* user, std::size_t frames, std::int64_t beforeFrame) {
         auto* core = static_cast<StreamCore*>(user);
-        // Play resumed with the latest period the server was given.
-        if (core->dryAfterData)
+        if (!core->dryAfterData) {
+            // It ran dry before the program's data began: no gap in it.
+        } else if (beforeFrame < 0) {
+            // Where the server does not tell: play resumed with the latest
+            // period it was given.
             core->ReportBefore(frames, core->periodFirstFrame.load(std::memory_order_relaxed),
                                core->framesTaken.load(std::memory_order_relaxed));
+        } else if (core->handedDataEnd > static_cast<std::uint64_t>(beforeFrame)) {
+            // The server ran dry at the end of a period (each is one write),
+            // so a period of data ending after that point played after the
+            // gap, however many periods followed it before this notice.
+            core->Report(frames);
+        } else {
+            core->Defer(frames, 1, core->framesTaken.load(std::memory_order_relaxed));
+        }
         ::sem_post(&core->wake);
     }
 
@@ -659,24 +694,25 @@ private:
     // An output that ended whole is heard to its last frame: the ring and
     // the device's buffer still hold it when the last header has come back,
     // and closing aborts the stream. Waits until the callback has taken the
-    // last frame of data and the device's time has reached it, at most the
-    // ring's and the device's latency and a margin (a device that stopped
-    // asking for data is closed without waiting longer).
-    void PlayOut() {
+    // ring's frames up to `end` and the device's time has reached the last
+    // of them, at most the ring's and the device's latency and a margin (a
+    // device that stopped asking for data is not waited for longer).
+    // `wait` waits a little, for a callback where it may.
+    void PlayOut(std::uint64_t end, const std::function<void()>& wait) {
         using namespace std::chrono;
         const double rate = core_->format.sampleRate;
         const auto ringTime = duration<double>(static_cast<double>(core_->ring.Capacity() / core_->format.BlockAlign()) / rate);
         const auto deadline = steady_clock::now() + duration_cast<nanoseconds>(ringTime) + milliseconds(250) +
                               duration_cast<nanoseconds>(duration<double>(core_->outputLatency));
-        while (core_->framesTaken.load(std::memory_order_acquire) < dataEnd_ && !core_->ended.load()) {
+        while (core_->framesTaken.load(std::memory_order_acquire) < end && !core_->ended.load()) {
             if (steady_clock::now() > deadline) return;
-            WaitForCallback(10);
+            wait();
         }
         // The last frame reaches the device's output this long after the
         // call that took it; without the device's times, its latency.
         const double dac = core_->periodDacTime.load(std::memory_order_relaxed);
         const double call = core_->periodCallTime.load(std::memory_order_relaxed);
-        const double into = static_cast<double>(dataEnd_ - std::min(dataEnd_, core_->periodFirstFrame.load())) / rate;
+        const double into = static_cast<double>(end - std::min(end, core_->periodFirstFrame.load())) / rate;
         const double ahead = dac > 0 && call > 0 && dac >= call ? dac - call + into : core_->outputLatency + into;
         std::this_thread::sleep_until(std::min(deadline, steady_clock::now() + duration_cast<nanoseconds>(duration<double>(ahead))));
     }
@@ -723,8 +759,11 @@ private:
                     const std::int64_t s = ReadSample(scratch_.data(), i, f);
                     WriteSample(scratch_.data(), i, f, static_cast<std::int32_t>(s * level / 0xFFFF));
                 }
-            ring.Write(scratch_.data(), n * block);
+            // The data's end is published before its frames are in the ring:
+            // a callback that takes them then knows they are data (else it
+            // could take them for silence, and miss a gap before them).
             core_->dataEnd.store(dataEnd_, std::memory_order_release);
+            ring.Write(scratch_.data(), n * block);
         }
     }
 
@@ -764,6 +803,7 @@ private:
                 playback_->CountLostBeforeNextData(silent, silentReports);
             }
         }
+        passes_.fetch_add(1, std::memory_order_release);
         PortAudioBackend::Instance().pumpPasses_.fetch_add(1, std::memory_order_release);
     }
 
@@ -823,6 +863,8 @@ private:
     // the last frame taken from a header.
     std::uint64_t ringFrames_ = 0;
     std::uint64_t dataEnd_ = 0;
+    std::atomic<unsigned long> passes_{0};  // the pump's hand-overs of the losses
+    std::uint64_t heardUpTo_ = 0;            // the caller's: the data's end WaitPlayed waited for
     MMRESULT closeResult_ = MMSYSERR_NOERROR;
 };
 

@@ -219,10 +219,14 @@ void PulseStreamClient::AskTiming() {
     if (pa_operation* o = pa_stream_update_timing_info(stream_, &OnTiming, this); o != nullptr) pa_operation_unref(o);
 }
 
-void PulseStreamClient::OnUnderflow(pa_stream*, void* self) {
+void PulseStreamClient::OnUnderflow(pa_stream* stream, void* self) {
     auto* me = static_cast<PulseStreamClient*>(self);
     me->dry_ = true;
     me->dryBytes_ = -1;
+    // Where the server ran out of the stream's data: the gap comes before
+    // the frames written after that point.
+    const std::int64_t index = pa_stream_get_underflow_index(stream);
+    me->dryAt_ = index >= 0 ? index / static_cast<std::int64_t>(me->format_.BlockAlign()) : -1;
     me->dryNotice_ = std::chrono::steady_clock::now();
     me->onDry_(me->user_);
     me->AskTiming();
@@ -249,7 +253,7 @@ void PulseStreamClient::OnStarted(pa_stream*, void* self) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - me->dryNotice_).count();
         frames = static_cast<std::size_t>(seconds * me->format_.sampleRate + 0.5);
     }
-    if (frames > 0) me->gap_(me->user_, frames);
+    if (frames > 0) me->gap_(me->user_, frames, me->dryAt_);
 }
 
 }  // namespace audio

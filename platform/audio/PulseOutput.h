@@ -13,9 +13,12 @@
 // preceded by one: on a sink that rewinds, play resumes as soon as the late
 // data arrives, before a later question is answered. When the server says
 // play has resumed, the last answer given while dry is the gap. It equals
-// the silence a recording of the sink's monitor shows. A sink that rewinds
-// renders the stretch it still held (its latency) again with the late data,
-// so a device behind it plays that much less silence than counted.
+// the silence a recording of the sink's monitor shows. The server tells
+// where in the stream it ran dry: the gap comes before the frames written
+// after that point, whatever the client wrote before the notice came. A
+// sink that rewinds renders the stretch it still held (its latency) again
+// with the late data, so a device behind it plays that much less silence
+// than counted.
 // Should no answer have come while dry (the server resumed before it
 // answered), the gap is the time from the server's notice of the underrun
 // to its notice of the restart, in frames.
@@ -48,9 +51,12 @@ public:
     // The server's end (it went away, or dropped the stream), once.
     using Gone = void (*)(void* user);
     // The server's notice that the stream ran dry (it plays silence for it
-    // from here), and, once play resumed, the frames of silence it played.
+    // from here), and, once play resumed, the frames of silence it played
+    // and the stream's frame it played them before (counted from the
+    // stream's start, in the periods `Period` filled; -1 where the server
+    // does not tell).
     using Dry = void (*)(void* user);
-    using Gap = void (*)(void* user, std::size_t frames);
+    using Gap = void (*)(void* user, std::size_t frames, std::int64_t beforeFrame);
 
     PulseStreamClient() = default;
     ~PulseStreamClient() { Close(); }
@@ -95,6 +101,7 @@ private:
     // dry, -1 before one came.
     bool dry_ = false;
     std::int64_t dryBytes_ = -1;
+    std::int64_t dryAt_ = -1;  // the stream's frame where it ran dry, -1 unknown
     std::chrono::steady_clock::time_point dryNotice_;
     // The time of the latest write, and how long after it a write may find
     // the stream run dry.

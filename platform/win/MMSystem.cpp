@@ -551,6 +551,13 @@ MMRESULT waveOutGetPlayPosition(HWAVEOUT hwo, WAVEPOSITION* position) {
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT waveOutWaitPlayed(HWAVEOUT hwo) {
+    auto h = WaveOuts().Find(hwo);
+    if (!h) return MMSYSERR_INVALHANDLE;
+    if (h->stream) h->stream->WaitPlayed();
+    return MMSYSERR_NOERROR;
+}
+
 MMRESULT waveOutGetID(HWAVEOUT hwo, UINT* puDeviceID) {
     auto h = WaveOuts().Find(hwo);
     if (!h) return MMSYSERR_INVALHANDLE;

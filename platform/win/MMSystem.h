@@ -311,6 +311,12 @@ struct WAVEPOSITION {
     DWORD loopFrame;
 };
 MMRESULT waveOutGetPlayPosition(HWAVEOUT hwo, WAVEPOSITION* position);
+// Our own extension: a header comes back once the device has its frames,
+// before they are heard, and a gap among the last of them is found only as
+// they play. Waits until the device has played every frame it took (at
+// most its latency and a margin), after which waveOutGetLoss counts every
+// gap in them. For a caller that queues nothing more.
+MMRESULT waveOutWaitPlayed(HWAVEOUT hwo);
 // Our own extension: the loop being played ends the next time its pass
 // reaches frame `frame` (at once when it is there now; at the end of the
 // pass for 0 or a frame beyond the pass), and the header queued after it

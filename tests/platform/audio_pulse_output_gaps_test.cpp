@@ -42,11 +42,16 @@ struct Played {
     std::string runs;
 };
 
+// Where the output's client thread is held: once the tone plays, or while
+// its last buffer is handed over (the gap then falls among the frames the
+// device still plays after every header has come back).
+enum class HoldAt { Start, End };
+
 // Plays two seconds of the coded tone on "pulse" of a private server whose
 // null sink takes `sinkArgs`, holds the output's client thread `hold` once
-// the tone plays, and compares the recording of the sink's monitor with the
-// count of lost output.
-void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
+// at `at`, and compares the recording of the sink's monitor with the count
+// of lost output.
+void PlayHeldTone(const char* sinkArgs, milliseconds hold, HoldAt at, Played* played) {
     if (std::string why = soundserver::SharedServerMissing(); !why.empty()) GTEST_SKIP() << why;
     if (std::system("command -v parec >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "parec is not installed (pulseaudio-utils, scripts/install-deps.sh)";
@@ -75,25 +80,32 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     HWAVEOUT out = nullptr;
     ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(device), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     std::vector<WAVEHDR> headers(kBuffers);
+    const int heldBack = at == HoldAt::End ? 1 : 0;
     for (int i = 0; i < kBuffers; ++i) {
         headers[i].lpData = reinterpret_cast<char*>(tone.data() + static_cast<std::size_t>(i) * kFrames * 2);
         headers[i].dwBufferLength = kFrames * 4;
         ASSERT_EQ(waveOutPrepareHeader(out, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(out, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        if (i < kBuffers - heldBack) {
+            ASSERT_EQ(waveOutWrite(out, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        }
     }
-    ASSERT_TRUE(Await([&] { return WaveHeaderIsDone(headers[2]); }, 30000)) << "the tone did not start";
+    const int holdAfter = at == HoldAt::End ? kBuffers - 2 : 2;
+    ASSERT_TRUE(Await([&] { return WaveHeaderIsDone(headers[holdAfter]); }, 60000)) << "the tone did not play";
     audio::PortAudioBackend::Instance().HoldNextOutputCallbackForTest(hold);
+    if (heldBack > 0) {
+        ASSERT_EQ(waveOutWrite(out, &headers[kBuffers - 1], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
     ASSERT_TRUE(Await([&] { return WaveHeaderIsDone(headers[kBuffers - 1]); }, 60000)) << "the tone did not end";
 
-    // A header is done once it is in the program's ring, before it is
+    // A header is done once it is in the program's hands, before it is
     // played, and a gap is counted when play resumes after it: the count is
-    // read once the recording has heard the tone end, a quarter second of
-    // silence after its last frame.
+    // final once the output has played its last frame.
+    ASSERT_EQ(waveOutWaitPlayed(out), MMSYSERR_NOERROR);
+    WAVELOSS loss{};
+    ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
     MonitorRecording::Span heard;
     ASSERT_TRUE(Await([&] { return recording.HeardEnd(kRate / 4, &heard); }, 30000))
         << "the recording did not hear the tone end";
-    WAVELOSS loss{};
-    ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
     for (auto& h : headers) waveOutUnprepareHeader(out, &h, sizeof(WAVEHDR));
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     played->counted = loss.lostFrames;
@@ -123,7 +135,8 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
     ASSERT_EQ(CodeOf(x[2 * first], x[2 * first + 1]), 0) << "the recording missed the tone's start";
     ASSERT_EQ(previous, static_cast<long>(kToneFrames) - 1) << "the recording missed the tone's end";
     played->inserted = (last - first + 1) - kToneFrames;
-    std::printf("sink %s: silence %llu, moved %llu, unheard %llu, counted %llu in %u reports;%s\n", sinkArgs,
+    std::printf("sink %s, hold at the %s: silence %llu, moved %llu, unheard %llu, counted %llu in %u reports;%s\n", sinkArgs,
+                at == HoldAt::End ? "end" : "start",
                 static_cast<unsigned long long>(played->silence), static_cast<unsigned long long>(played->inserted),
                 static_cast<unsigned long long>(played->unheard), static_cast<unsigned long long>(played->counted),
                 played->reports, played->runs.c_str());
@@ -137,18 +150,23 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, Played* played) {
 // late data, which the monitor had already passed on: the tone moves less
 // than the silence, by the part the recording never gets). On the rewinding
 // sink the server tells play resumed as soon as the late data arrives, so
-// the count must be asked for before that data is written.
+// the count must be asked for before that data is written. A gap among the
+// last frames, played after every header has come back, is counted as well
+// once the output has played them.
 TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
-    for (const char* sink : {"norewinds=1", ""}) {
-        SCOPED_TRACE(std::string("null sink with \"") + sink + "\"");
-        Played p;
-        PlayHeldTone(sink, milliseconds(600), &p);
-        if (HasFatalFailure() || IsSkipped()) return;
-        EXPECT_GT(p.silence, 0u) << "the hold made no gap";
-        EXPECT_EQ(p.counted, p.silence) << "silence recorded:" << p.runs;
-        EXPECT_GE(p.reports, 1u);
-        if (*sink != '\0') {
-            EXPECT_EQ(p.unheard, 0u) << "a sink that never rewinds lost data";
+    for (const HoldAt at : {HoldAt::Start, HoldAt::End}) {
+        for (const char* sink : {"norewinds=1", ""}) {
+            SCOPED_TRACE(std::string("null sink with \"") + sink + "\", hold at the " +
+                         (at == HoldAt::End ? "end" : "start"));
+            Played p;
+            PlayHeldTone(sink, milliseconds(600), at, &p);
+            if (HasFatalFailure() || IsSkipped()) return;
+            EXPECT_GT(p.silence, 0u) << "the hold made no gap";
+            EXPECT_EQ(p.counted, p.silence) << "silence recorded:" << p.runs;
+            EXPECT_GE(p.reports, 1u);
+            if (*sink != '\0') {
+                EXPECT_EQ(p.unheard, 0u) << "a sink that never rewinds lost data";
+            }
         }
     }
 }
