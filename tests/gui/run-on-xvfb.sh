@@ -48,18 +48,16 @@ done
 wmpid=""
 if [ -n "${KORVELLE_XVFB_WM:-}" ] && command -v "$KORVELLE_XVFB_WM" >/dev/null 2>&1; then
   started=$(mktemp -u)
-  if [ "${KORVELLE_XVFB_WM##*/}" = openbox ]; then
-    DISPLAY=":$display" "$KORVELLE_XVFB_WM" --startup "touch $started" >/dev/null 2>&1 &
-  else
-    DISPLAY=":$display" "$KORVELLE_XVFB_WM" >/dev/null 2>&1 &
-  fi
+  startup=()
+  [ "${KORVELLE_XVFB_WM##*/}" = openbox ] && startup=(--startup "touch $started")
+  DISPLAY=":$display" "$KORVELLE_XVFB_WM" "${startup[@]}" >/dev/null 2>&1 &
   wmpid=$!
   deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if [ "${KORVELLE_XVFB_WM##*/}" = openbox ]; then
+    if [ ${#startup[@]} -gt 0 ]; then
       [ -e "$started" ] && break
-    else
-      DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    elif DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+      break
     fi
     kill -0 "$wmpid" 2>/dev/null || break
     sleep 0.05
