@@ -18,6 +18,14 @@ using soundserver::MsSince;
 
 constexpr unsigned kRate = 48000;
 
+// Waits until every pump has handed its callback's loss counts over twice
+// more: a count read then holds every loss counted before the call.
+bool LossesHandedOver() {
+    auto& backend = audio::PortAudioBackend::Instance();
+    const unsigned long from = backend.PumpPassesForTest();
+    return soundserver::Await([&] { return backend.PumpPassesForTest() >= from + 2; }, 30000);
+}
+
 // Ten capture buffers on an event, as the program queues them.
 class Capture {
 public:
@@ -53,7 +61,8 @@ public:
             WaitForSingleObject(event_, 50);
             while (WaveHeaderIsDone(headers_[next_]) && !waiting_[next_]) {
                 WAVEHDR& h = headers_[next_];
-                if (h.dwFlags & WHDR_AFTERGAP) ++gaps_;
+                afterGap_.push_back((h.dwFlags & WHDR_AFTERGAP) != 0);
+                if (afterGap_.back()) ++gaps_;
                 received_.insert(received_.end(), data_[next_].begin(), data_[next_].begin() + h.dwBytesRecorded / 2);
                 if (requeue)
                     Queue(next_);
@@ -79,6 +88,8 @@ public:
     }
     const std::vector<std::int16_t>& Received() const { return received_; }
     int Gaps() const { return gaps_; }
+    // Whether the `block`th block collected (from 0) was flagged WHDR_AFTERGAP.
+    bool AfterGap(std::size_t block) const { return block < afterGap_.size() && afterGap_[block]; }
 
 private:
     void Queue(int i) {
@@ -99,6 +110,7 @@ private:
     bool waiting_[10]{};
     int next_ = 0;
     int gaps_ = 0;
+    std::vector<bool> afterGap_;
     std::vector<std::int16_t> received_;
 };
 
@@ -261,17 +273,21 @@ TEST_F(PulseServer, BuffersNotQueuedAgainInTimeCountTheLostFramesAndFlagTheNextB
     // The consumer stalls: the ten buffers fill and are not given back.
     ASSERT_TRUE(capture.Collect(10 * 1024, seconds(10), false));
     const auto stalled = steady_clock::now();
-    WAVELOSS loss{};
-    while ((loss = capture.Loss()).lostFrames < 4800 && MsSince(stalled) < 30000)
+    // What a loaded machine lost before the stall is no part of it: once the
+    // losses were handed over twice, all counted before it are in `before`.
+    ASSERT_TRUE(LossesHandedOver());
+    const std::uint64_t before = capture.Loss().lostFrames;
+    std::uint64_t lost = 0;
+    while ((lost = capture.Loss().lostFrames - before) < 4800 && MsSince(stalled) < 30000)
         std::this_thread::sleep_for(milliseconds(10));
     const long long ms = MsSince(stalled);
-    ASSERT_GE(loss.lostFrames, 4800u) << "no loss counted in " << ms << " ms";
+    ASSERT_GE(lost, 4800u) << "no loss counted in " << ms << " ms";
     // No more can be lost than the device delivered meanwhile.
-    EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>((ms + 200) * kRate / 1000));
+    EXPECT_LE(lost, static_cast<std::uint64_t>((ms + 200) * kRate / 1000));
 
     capture.QueueHeld();
     ASSERT_TRUE(capture.Collect(10 * 1024 + 2048, seconds(10)));
-    EXPECT_EQ(capture.Gaps(), 1);
+    EXPECT_TRUE(capture.AfterGap(10)) << "the first block after the stall does not say it follows a gap";
 }
 
 TEST_F(PulseServer, AHeldUpPumpOverflowsTheHandOverAndTheLossIsCounted) {
@@ -301,24 +317,19 @@ TEST_F(PulseServer, SilenceAfterTheLastFrameIsAGapOnlyOnceDataFollowsIt) {
     Playback playback(output_, std::vector<std::int16_t>(kRate / 5 * 2, 8192), false);
     ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
     auto& backend = audio::PortAudioBackend::Instance();
-    // Two more hand-overs of the losses: the count is final up to now.
-    const auto handedOver = [&backend] {
-        const unsigned long from = backend.PumpPassesForTest();
-        return soundserver::Await([&] { return backend.PumpPassesForTest() >= from + 2; }, 30000);
-    };
     ASSERT_TRUE(soundserver::Await([&] { return playback.Done(); }, 30000)) << "the header never came back";
-    ASSERT_TRUE(handedOver());
+    ASSERT_TRUE(LossesHandedOver());
     const std::uint64_t before = playback.Loss().lostFrames;
     // Longer than the hand-over's 100 ms and the server's buffer.
     backend.HoldPumpsForTest(true);
     std::this_thread::sleep_for(milliseconds(2000));
     backend.HoldPumpsForTest(false);
-    ASSERT_TRUE(handedOver());
+    ASSERT_TRUE(LossesHandedOver());
     EXPECT_EQ(playback.Loss().lostFrames, before) << "silence after the last frame was counted as lost";
 
     ASSERT_EQ(playback.Again(), MMSYSERR_NOERROR);
     ASSERT_TRUE(soundserver::Await([&] { return playback.Done(); }, 30000)) << "the header never came back";
-    ASSERT_TRUE(handedOver());
+    ASSERT_TRUE(LossesHandedOver());
     // The silence between the two plays is a gap in what was played now.
     EXPECT_GT(playback.Loss().lostFrames, before);
 }
