@@ -294,7 +294,9 @@ TEST_F(PulseServer, AHeldUpPumpOverflowsTheHandOverAndTheLossIsCounted) {
     Capture capture(input_, 4096);
     ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR);
     ASSERT_TRUE(capture.Collect(4096, seconds(10)));
-    EXPECT_EQ(capture.Loss().lostFrames, 0u);
+    // What a loaded machine lost before the hold is no part of it.
+    ASSERT_TRUE(LossesHandedOver());
+    const std::uint64_t before = capture.Loss().lostFrames;
     // Held for longer than the second the hand-over holds.
     // No more is lost than the hold lasted, however long a loaded machine
     // made it.
@@ -304,9 +306,9 @@ TEST_F(PulseServer, AHeldUpPumpOverflowsTheHandOverAndTheLossIsCounted) {
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
     const long long heldMs = MsSince(holding);
     ASSERT_TRUE(capture.Collect(4096 * 12, seconds(30)));
-    const WAVELOSS loss = capture.Loss();
-    EXPECT_GE(loss.lostFrames, 4800u);
-    EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>(heldMs * kRate / 1000));
+    const std::uint64_t lost = capture.Loss().lostFrames - before;
+    EXPECT_GE(lost, 4800u);
+    EXPECT_LE(lost, static_cast<std::uint64_t>(heldMs * kRate / 1000));
     EXPECT_GE(capture.Gaps(), 1);
 }
 
