@@ -103,9 +103,18 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, HoldAt at, Played* pl
     ASSERT_EQ(waveOutWaitPlayed(out), MMSYSERR_NOERROR);
     WAVELOSS loss{};
     ASSERT_EQ(waveOutGetLoss(out, &loss), MMSYSERR_NOERROR);
+    // The tone's end is its last frame with a quarter second of silence
+    // after it: a gap that long inside the tone, recorded before the rest
+    // of the tone on a loaded machine, is not.
     MonitorRecording::Span heard;
-    ASSERT_TRUE(Await([&] { return recording.HeardEnd(kRate / 4, &heard); }, 30000))
-        << "the recording did not hear the tone end";
+    ASSERT_TRUE(Await(
+        [&] {
+            if (!recording.HeardEnd(kRate / 4, &heard)) return false;
+            const std::vector<std::int16_t>& x = recording.Samples();
+            return CodeOf(x[2 * heard.last], x[2 * heard.last + 1]) == static_cast<long>(kToneFrames) - 1;
+        },
+        30000))
+        << "the recording did not hear the tone's last frame and silence after it";
     for (auto& h : headers) waveOutUnprepareHeader(out, &h, sizeof(WAVEHDR));
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     played->counted = loss.lostFrames;
