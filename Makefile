@@ -10,15 +10,14 @@ JOBS       ?= $(shell nproc)
 # run beside as many computing ones as there are processors.
 TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) )))
 CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
-# A compiler cache, where the machine has one, makes a second build (or a
-# CI machine that keeps its cache) take minutes less; a fresh machine
-# builds as without it.
-ifneq ($(shell command -v ccache 2>/dev/null),)
-LAUNCHER = -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-endif
-CMAKE_FLAGS += $(LAUNCHER)
+# Every build goes through the compiler cache, which makes a second build (or
+# a CI machine that keeps its cache) take minutes less. The packages step
+# installs it before any build is configured, so every configure names the
+# same launcher: a tree configured once without it and again with it would
+# compile everything twice.
+CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps build run test sanitize sanitize-build bench fuzz fuzz-build fuzz-richtext fuzz-config-program package clean
+.PHONY: deps configure build program run test sanitize sanitize-build bench fuzz fuzz-build fuzz-richtext fuzz-config-program package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -29,11 +28,19 @@ deps:
 # build's own business (clang's header is made without a time stamp).
 PCH_BUILD_ENV = CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-build: deps
+# One configuration for every target of the release tree, so that "run"
+# after "test" (or the other way round) compiles nothing again.
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	$(PCH_BUILD_ENV) cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program and what it links, not the test programs.
+program: configure
+	$(PCH_BUILD_ENV) cmake --build $(BUILD) -j $(JOBS) --target korvelle
+
+run: program
 	./$(BUILD)/korvelle
 
 # The Debian package (build/korvelle_<version>_<arch>.deb), checked; made
