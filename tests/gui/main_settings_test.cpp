@@ -363,6 +363,10 @@ TEST_F(MainSettingsOnX11, TheMonteCarloSourceUncoversItsLabel)
             }
         }
         EXPECT_NE(WPhase->Input->Widget()->isVisible(), simulated) << "phase window";
+        // The main tool bar's list too, the controls after it closing up.
+        EXPECT_NE(Form1->Input->Widget()->isVisible(), simulated) << "main tool bar";
+        const int volumeLeft = Form1->Input->Left() + (simulated ? 0 : Form1->Input->Width() + 1);
+        EXPECT_EQ(Form1->Volume->Left(), volumeLeft) << "main tool bar";
     }
 }
 
