@@ -11,7 +11,6 @@
 
 #include "engine/Fft.h"
 #include "engine/Levels.h"
-#include "engine/Global_var.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigFile.h"
 #include "settings/Settings.h"
@@ -324,7 +323,10 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"UC", "NumPointRefresh", lkFixed, false, 1, 10000},
     {"UC", "Auto", lkFixed, true, AnyInt, AnyIntMax},
     // "DC" and the bins: the record keeps it while the list fills later.
-    {"UC", "Arm", lkList, true, 0, 32768, [] { return LargestBinCount() + (Setting ? 1 : 0); }},
+    {"UC", "Arm", lkList, true, 0, 32768, [] {
+         const int bins = LargestBinCount();
+         return bins > 0 ? bins + 1 : 0;
+     }},
     {"ZRLC", "Avg", lkFixed, true, 1, 1000},
     {"Viewer", "Manual", lkFixed, true, AnyInt, AnyIntMax},
 };
