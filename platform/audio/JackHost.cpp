@@ -81,8 +81,18 @@ void QuietJack() {
 
 JackLister::JackLister() {
     QuietJack();
-    jack_status_t status{};
-    client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+    // The server refuses a new client that does not answer its first
+    // messages within two seconds (its own bound), with a server error: the
+    // server runs and answers, it is this process that was held up (a loaded
+    // machine, a stop). Such a refusal is not the server's answer about its
+    // devices, so the client is asked for again; one that cannot reach the
+    // server at all is not. The tries are few, for a server that refuses
+    // for another reason (its table of clients is full).
+    for (int attempt = 0; attempt < kListerAttempts && client_ == nullptr; ++attempt) {
+        jack_status_t status{};
+        client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+        if ((status & JackServerError) == 0) break;
+    }
 }
 
 JackLister::~JackLister() {

@@ -39,6 +39,9 @@ struct JackListing {
 // lister lives, those are quick.
 class JackLister {
 public:
+    // A server that refused the client because this process answered it
+    // late is asked again, up to this many times in all.
+    static constexpr int kListerAttempts = 4;
     JackLister();
     ~JackLister();
     JackLister(const JackLister&) = delete;
