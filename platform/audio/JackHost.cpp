@@ -256,7 +256,9 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
         const char* ours = jack_port_name(ports_[c]);
         for (const std::string& peer : peers[c]) {
             const int e = input ? jack_connect(client_, peer.c_str(), ours) : jack_connect(client_, ours, peer.c_str());
-            if (e != 0 && e != EEXIST) result = MMSYSERR_ERROR;
+            // A kept port may have gone since it was looked up; only the
+            // device's own must be joined.
+            if (e != 0 && e != EEXIST && peer == theirs[c]) result = MMSYSERR_ERROR;
         }
     }
     if (result != MMSYSERR_NOERROR) {

@@ -79,10 +79,11 @@ public:
     // and direction in this process closed with its port joined to other
     // ports (the user's connections), to those that are still there; the
     // ports of another stream client of ours count by their direction and
-    // channel, whatever name the server gave that client. MMSYSERR_NODRIVER when no server answers or
-    // the device has no ports of that direction any more, WAVERR_BADFORMAT
-    // for a rate other than the server's or more channels than the device
-    // has, MMSYSERR_ERROR when the server refuses a port or a connection.
+    // channel, whatever name the server gave that client.
+    // MMSYSERR_NODRIVER when no server answers or the device has no ports
+    // of that direction any more, WAVERR_BADFORMAT for a rate other than
+    // the server's or more channels than the device has, MMSYSERR_ERROR
+    // when the server refuses a port or a connection to the device's own.
     MMRESULT Open(const std::string& device, bool input, const PcmFormat& format, Period period, Gone gone,
                   void* user);
     bool IsOpen() const { return client_ != nullptr; }

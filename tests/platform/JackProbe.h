@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "SoundServer.h"
+
 namespace jackprobe {
 
 inline constexpr float kLeft = 0.5f, kRight = -0.25f;
@@ -99,5 +101,20 @@ private:
     int came_ = 0;
     std::atomic<float> heard_[2] = {};
 };
+
+inline constexpr int kBound = 10000;  // ms; only a guard
+
+// Our one client while a stream is open: its name once it is the only one.
+inline std::string OnlyClient(Probe& probe) {
+    std::string name;
+    soundserver::Serve([&] {
+        const auto others = probe.Others();
+        name = others.size() == 1 ? *others.begin() : "";
+        return !name.empty();
+    }, kBound);
+    return name;
+}
+
+inline bool NoClientLeft(Probe& probe) { return soundserver::Serve([&] { return probe.Others().empty(); }, kBound); }
 
 }  // namespace jackprobe
