@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace audio {
 
@@ -25,6 +28,51 @@ std::vector<std::string> PortsOf(jack_client_t* client, const std::string& devic
     for (const char** p = ports; *p != nullptr; ++p)
         if (std::strncmp(*p, prefix.c_str(), prefix.size()) == 0) names.emplace_back(*p);
     jack_free(ports);
+    return names;
+}
+
+// What the ports of our stream clients were joined to when they closed,
+// kept while the program runs: a stream opened again on the device (a
+// capture restarted for a change of averaging or a measurement) joins its
+// ports to those, so the connections the user made stay; only a port that
+// had none is joined to the device's own. A port of another of our clients
+// is kept by its direction and short name, since that client's name is the
+// server's choice at each open ("Korvelle", "Korvelle-01").
+struct Peer {
+    std::string port;  // a full name, or the short name of a port of ours
+    bool ours = false;
+    bool oursInput = false;  // which of our clients, when ours
+};
+using PortKey = std::tuple<std::string, bool, unsigned>;  // device, input, channel
+
+struct Joins {
+    std::mutex mutex;
+    std::map<PortKey, std::vector<Peer>> kept;
+    std::vector<std::pair<std::string, bool>> open;  // our open clients' names and directions
+};
+
+Joins& JoinsOf() {
+    // Never destroyed: a close left behind on a stopped server may still
+    // record its ports while the program exits.
+    static auto* joins = new Joins;
+    return *joins;
+}
+
+// The short name of our port of a channel.
+std::string PortName(bool input, unsigned channel) { return (input ? "in_" : "out_") + std::to_string(channel + 1); }
+
+// The full names `peers` stand for now (ports of ours only while that
+// client is open); a port gone since is left out. Call with the lock held.
+std::vector<std::string> Resolve(jack_client_t* client, const Joins& joins, const std::vector<Peer>& peers) {
+    std::vector<std::string> names;
+    for (const Peer& p : peers) {
+        if (!p.ours) {
+            if (jack_port_by_name(client, p.port.c_str()) != nullptr) names.push_back(p.port);
+            continue;
+        }
+        for (const auto& [name, input] : joins.open)
+            if (input == p.oursInput) names.push_back(name + ":" + p.port);
+    }
     return names;
 }
 
@@ -72,6 +120,42 @@ void ToFloat(const unsigned char* pcm, float* out, std::size_t frames, unsigned 
     }
 }
 
+// Keeps what the ports of our client on `device` are joined to now, as it
+// closes (no longer among the open ones). Call with the lock held.
+void KeepJoins(jack_client_t* client, jack_port_t* const (&ports)[2], const std::string& device, bool input,
+               Joins& joins) {
+    const auto oursOpen = [&joins](bool direction) {
+        return std::any_of(joins.open.begin(), joins.open.end(),
+                           [direction](const auto& o) { return o.second == direction; });
+    };
+    for (unsigned c = 0; c < 2 && ports[c] != nullptr; ++c) {
+        std::vector<Peer> peers;
+        if (const char** names = jack_port_get_all_connections(client, ports[c])) {
+            for (const char** n = names; *n != nullptr; ++n) {
+                const std::string name = *n;
+                const std::string owner = name.substr(0, name.find(':'));
+                const auto open = std::find_if(joins.open.begin(), joins.open.end(),
+                                               [&owner](const auto& o) { return o.first == owner; });
+                peers.push_back(open != joins.open.end() ? Peer{name.substr(owner.size() + 1), true, open->second}
+                                                         : Peer{name});
+            }
+            jack_free(names);
+        }
+        // The joins to this port that a client of ours closed before it
+        // took along: that client keeps them, and so does this port, so
+        // that whichever opens first does not take the device's own.
+        const std::string mine = jack_port_short_name(ports[c]);
+        for (const auto& [key, kept] : joins.kept) {
+            const bool theirInput = std::get<1>(key);
+            if (theirInput == input || oursOpen(theirInput)) continue;
+            for (const Peer& p : kept)
+                if (p.ours && p.oursInput == input && p.port == mine)
+                    peers.push_back(Peer{PortName(theirInput, std::get<2>(key)), true, theirInput});
+        }
+        joins.kept[PortKey{device, input, c}] = std::move(peers);
+    }
+}
+
 }  // namespace
 
 void QuietJack() {
@@ -81,8 +165,18 @@ void QuietJack() {
 
 JackLister::JackLister() {
     QuietJack();
-    jack_status_t status{};
-    client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+    // The server refuses a new client that does not answer its first
+    // messages within two seconds (its own bound), with a server error: the
+    // server runs and answers, it is this process that was held up (a loaded
+    // machine, a stop). Such a refusal is not the server's answer about its
+    // devices, so the client is asked for again; one that cannot reach the
+    // server at all is not. The tries are few, for a server that refuses
+    // for another reason (its table of clients is full).
+    for (int attempt = 0; attempt < kListerAttempts && client_ == nullptr; ++attempt) {
+        jack_status_t status{};
+        client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+        if ((status & JackServerError) == 0) break;
+    }
 }
 
 JackLister::~JackLister() {
@@ -121,6 +215,7 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
     gone_ = gone;
     user_ = user;
     piece_.assign(static_cast<std::size_t>(kPieceFrames) * format.BlockAlign(), 0);
+    serverGone_.store(false);
     jack_status_t status{};
     client_ = jack_client_open(kClientName, JackNoStartServer, &status);
     if (client_ == nullptr) return MMSYSERR_NODRIVER;
@@ -131,7 +226,7 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
     else if (jack_get_sample_rate(client_) != format.sampleRate || theirs.size() < format.channels || format.channels > 2)
         result = WAVERR_BADFORMAT;
     for (unsigned c = 0; result == MMSYSERR_NOERROR && c < format.channels; ++c) {
-        const std::string name = (input ? "in_" : "out_") + std::to_string(c + 1);
+        const std::string name = PortName(input, c);
         ports_[c] = jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                        input ? JackPortIsInput : JackPortIsOutput, 0);
         if (ports_[c] == nullptr) result = MMSYSERR_ERROR;
@@ -142,17 +237,52 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
         jack_on_info_shutdown(client_, &OnShutdown, this);
         if (jack_activate(client_) != 0) result = MMSYSERR_NODRIVER;
     }
+    // The ports are joined to what they were joined to when this device's
+    // stream last closed, outside the lock: joining waits for the server.
+    std::vector<std::string> peers[2];
+    if (result == MMSYSERR_NOERROR) {
+        Joins& joins = JoinsOf();
+        std::lock_guard lock(joins.mutex);
+        for (unsigned c = 0; c < format.channels; ++c) {
+            const std::vector<Peer>& kept = joins.kept[PortKey{device, input, c}];
+            peers[c] = Resolve(client_, joins, kept);
+            // A port of a client of ours that is closed now is joined when
+            // that client opens again.
+            const bool waitsForOurs = std::any_of(kept.begin(), kept.end(), [](const Peer& p) { return p.ours; });
+            if (peers[c].empty() && !waitsForOurs) peers[c].push_back(theirs[c]);
+        }
+    }
     for (unsigned c = 0; result == MMSYSERR_NOERROR && c < format.channels; ++c) {
         const char* ours = jack_port_name(ports_[c]);
-        const int e = input ? jack_connect(client_, theirs[c].c_str(), ours) : jack_connect(client_, ours, theirs[c].c_str());
-        if (e != 0 && e != EEXIST) result = MMSYSERR_ERROR;
+        for (const std::string& peer : peers[c]) {
+            const int e = input ? jack_connect(client_, peer.c_str(), ours) : jack_connect(client_, ours, peer.c_str());
+            // A kept port may have gone since it was looked up; only the
+            // device's own must be joined.
+            if (e != 0 && e != EEXIST && peer == theirs[c]) result = MMSYSERR_ERROR;
+        }
     }
-    if (result != MMSYSERR_NOERROR) Close();
+    if (result != MMSYSERR_NOERROR) {
+        Close();
+        return result;
+    }
+    device_ = device;
+    Joins& joins = JoinsOf();
+    std::lock_guard lock(joins.mutex);
+    joins.open.emplace_back(jack_get_client_name(client_), input);
     return result;
 }
 
 void JackStreamClient::Close() {
     if (client_ == nullptr) return;
+    if (!device_.empty()) {
+        Joins& joins = JoinsOf();
+        std::lock_guard lock(joins.mutex);
+        const std::string self = jack_get_client_name(client_);
+        joins.open.erase(std::remove(joins.open.begin(), joins.open.end(), std::pair{self, input_}), joins.open.end());
+        // A server that has gone took the joins with it.
+        if (!serverGone_.load()) KeepJoins(client_, ports_, device_, input_, joins);
+    }
+    device_.clear();
     jack_client_close(client_);
     client_ = nullptr;
     ports_[0] = ports_[1] = nullptr;
@@ -189,6 +319,7 @@ int JackStreamClient::OnXrun(void* self) {
 
 void JackStreamClient::OnShutdown(jack_status_t, const char*, void* self) {
     auto* me = static_cast<JackStreamClient*>(self);
+    me->serverGone_.store(true);
     me->gone_(me->user_);
 }
 

@@ -39,6 +39,9 @@ struct JackListing {
 // lister lives, those are quick.
 class JackLister {
 public:
+    // A server that refused the client because this process answered it
+    // late is asked again, up to this many times in all.
+    static constexpr int kListerAttempts = 4;
     JackLister();
     ~JackLister();
     JackLister(const JackLister&) = delete;
@@ -72,10 +75,15 @@ public:
     JackStreamClient& operator=(const JackStreamClient&) = delete;
 
     // Connects a client, gives it a port per channel, starts it and joins
-    // its ports to the device's. MMSYSERR_NODRIVER when no server answers or
-    // the device has no ports of that direction any more, WAVERR_BADFORMAT
-    // for a rate other than the server's or more channels than the device
-    // has, MMSYSERR_ERROR when the server refuses a port or a connection.
+    // its ports to the device's, or, where the last stream of this device
+    // and direction in this process closed with its port joined to other
+    // ports (the user's connections), to those that are still there; the
+    // ports of another stream client of ours count by their direction and
+    // channel, whatever name the server gave that client.
+    // MMSYSERR_NODRIVER when no server answers or the device has no ports
+    // of that direction any more, WAVERR_BADFORMAT for a rate other than
+    // the server's or more channels than the device has, MMSYSERR_ERROR
+    // when the server refuses a port or a connection to the device's own.
     MMRESULT Open(const std::string& device, bool input, const PcmFormat& format, Period period, Gone gone,
                   void* user);
     bool IsOpen() const { return client_ != nullptr; }
@@ -96,6 +104,8 @@ private:
     Gone gone_ = nullptr;
     void* user_ = nullptr;
     std::atomic<bool> xrun_{false};
+    std::atomic<bool> serverGone_{false};
+    std::string device_;  // while open
     std::vector<unsigned char> piece_;  // one piece of PCM frames
 };
 

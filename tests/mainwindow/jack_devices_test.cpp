@@ -2,9 +2,12 @@
 // device lists gain its devices and every number after them shifts: the
 // window still starts and fills its lists, and a device saved before the
 // server appeared is found again by its saved name. Each test is a program
-// run of its own, so each lists the devices afresh.
+// run of its own, so each lists the devices afresh. A capture from a JACK
+// server's device keeps the connections the user gave its ports through the
+// window's restarts of it.
 #include "settings/ConfigFixture.h"
 
+#include "platform/JackProbe.h"
 #include "platform/SoundServer.h"
 #include "win/MMSystem.h"
 
@@ -65,6 +68,74 @@ TEST_F(JackDevices, ADeviceSavedBeforeTheServerAppearedIsFoundByItsName)
     EXPECT_EQ(Setting->ComboBox4->ItemIndex(), pulseIn + 1);
     EXPECT_EQ(Setting->ComboBox10->ItemIndex(), pulseOut + 1);
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The capture's ports on a JACK server of the test's own, rewired by the
+// user, keep the user's connections through every restart of the capture
+// the window makes: a change of averaging and THD's Measure.
+TEST_F(JackDevices, RestartsOfTheCaptureKeepTheConnectionsTheUserMade)
+{
+    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "restarts");
+    if (const std::string why = server.Start(); !why.empty())
+        GTEST_SKIP() << why;
+    jackprobe::Probe probe;
+    ASSERT_TRUE(probe.Running());
+    const int input = soundserver::FindInput("system");
+    ASSERT_GE(input, 0);
+    // Capture from "system", output to the loopback (wave-output device 0).
+    WriteIni("[Device]\nPoints=6\nSampling=48000\nDevice=" + std::to_string(input + 1) +
+             "\nDeviceName=system\nDeviceOUT=1\n");
+    Start();
+    ASSERT_EQ(Form1->InputDevice, input + 1);
+    Form1->OnButton->SetDown(true);
+    Form1->OnButtonClick(Form1->OnButton);
+    ASSERT_TRUE(Form1->Capturing);
+
+    const std::string p = probe.Name() + ":";
+    std::string ours;
+    const auto joinsAre = [&](const std::set<std::string>& one, const std::set<std::string>& two) {
+        return soundserver::Serve([&] {
+            ours = probe.OwnerOf("in_1");
+            return !ours.empty() && probe.Joins(ours + ":in_1") == one && probe.Joins(ours + ":in_2") == two;
+        }, 10000);
+    };
+    ASSERT_TRUE(joinsAre({"system:capture_1"}, {"system:capture_2"}));
+    // The probe in place of the device on channel 1, beside it on channel 2.
+    EXPECT_EQ(probe.Disconnect("system:capture_1", ours + ":in_1"), 0);
+    EXPECT_EQ(probe.Connect(p + "out_1", ours + ":in_1"), 0);
+    EXPECT_EQ(probe.Connect(p + "out_2", ours + ":in_2"), 0);
+    const std::set<std::string> user1{p + "out_1"}, user2{p + "out_2", "system:capture_2"};
+    ASSERT_TRUE(joinsAre(user1, user2));
+    const std::string before = ours;
+
+    {
+        SCOPED_TRACE("averaging changed");
+        const int came = probe.Came();
+        Form1->SpectrumAverage->SetItemIndex(3);
+        Form1->SpectrumAverageChange(Form1->SpectrumAverage);
+        ASSERT_TRUE(Form1->Capturing);
+        EXPECT_GT(probe.Came(), came) << "the capture was not opened again";
+        EXPECT_TRUE(joinsAre(user1, user2));
+    }
+    {
+        SCOPED_TRACE("THD Measure");
+        const int came = probe.Came();
+        Form1->MeasureS->SetDown(true);
+        Form1->MeasureSClick(Form1->MeasureS);
+        ASSERT_TRUE(Form1->Capturing);
+        EXPECT_GT(probe.Came(), came) << "the capture was not opened again";
+        EXPECT_TRUE(joinsAre(user1, user2));
+        Form1->MeasureS->SetDown(false);
+        Form1->MeasureSClick(Form1->MeasureS);
+    }
+    Form1->OnButton->SetDown(false);
+    Form1->OnButtonClick(Form1->OnButton);
+    EXPECT_FALSE(Form1->Capturing);
+    std::printf("the capture's client: %s, then %s\n", before.c_str(), ours.c_str());
 }
 
 }  // namespace
