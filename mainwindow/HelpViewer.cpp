@@ -19,8 +19,14 @@ void TQuickHelp::LoadHelpFile(const String& name)
     // looks wrong on an installed system.
     if (std::getenv("KORVELLE_TRACE_HELP"))
         std::fprintf(stderr, "help: %s\n", path.c_str());
-    if (!std::filesystem::is_regular_file(path) || !Help->LoadFromFile(path))
+    String reason;
+    if (Help->LoadFromFile(path, reason))
+        return;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
         Help->AddLine(MissingHelpText(name));
+    else
+        Help->AddLine("Cannot read " + path + ": " + reason + ".");
 }
 
 void TQuickHelp::OkClick(TObject* /*Sender*/) { Close(); }

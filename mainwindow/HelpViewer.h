@@ -9,7 +9,9 @@ public:
     explicit TQuickHelp(TComponent* owner);
     // Shows the topic (a name such as "Help\MainWindow.rtf"), found under
     // the working directory, else beside the program; a topic that is not
-    // there shows one line saying so.
+    // there, or that the file rule refuses (larger than
+    // file_rules::HelpTopicCap, not a regular file), shows one line saying
+    // so and why.
     void LoadHelpFile(const String& name);
 
     void OkClick(TObject* Sender) override;

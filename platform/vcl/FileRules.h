@@ -34,7 +34,15 @@ constexpr std::int64_t FunctionCap = 1 * MiB;
 constexpr std::int64_t TextWaveformCap = 16 * MiB;
 constexpr std::int64_t CurveTextCap = 4 * MiB;
 constexpr std::int64_t ChartCap = 1024 * MiB;
-constexpr std::int64_t BitmapCap = 256 * MiB;
+// The largest bitmap the program writes is a screen shot of a panel filling
+// an 8K screen (7680 x 4320) at 24 bits a pixel: 95 MiB. Its picture in
+// memory (127 MiB at 32 bits) is about the most the image library decodes
+// at all (128 MiB), so a third more than the shot is room enough.
+constexpr std::int64_t BitmapCap = 128 * MiB;
+// The help topics shipped are at most 9 KiB. A topic of the cap, over 25
+// times that, still shows within a second; a large file named as a topic by
+// mistake cannot hold the program up for long.
+constexpr std::int64_t HelpTopicCap = 256 * KiB;
 
 // "1 MiB", "16 KiB", "100 bytes".
 String SizeText(std::int64_t bytes);

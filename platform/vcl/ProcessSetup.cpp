@@ -104,8 +104,15 @@ void InstallQuitSignals(void (*quit)())
         sa.sa_handler = OnSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &sa, nullptr);
+        // A closing terminal or a dropped remote session hangs the program
+        // up: it saves and ends as on a logout. A hang-up ignored from the
+        // start (the program run under nohup) stays ignored.
+        struct sigaction hangup {};
+        if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+            ::sigaction(SIGHUP, &sa, nullptr);
         ::sigaction(SIGINT, &sa, nullptr);
+        // Last: one who sees SIGTERM caught knows every quit signal is served.
+        ::sigaction(SIGTERM, &sa, nullptr);
     }
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [quit] {

@@ -1,8 +1,8 @@
 #pragma once
 // Process-level set-up that the application object does before the GUI
 // starts: a private runtime folder when the session has none (so the GUI
-// library has nowhere to complain about), a clean quit on SIGTERM/SIGINT, and
-// an end without a crash when the display goes away.
+// library has nowhere to complain about), a clean quit on SIGTERM, SIGINT and
+// SIGHUP, and an end without a crash when the display goes away.
 
 namespace process_setup {
 
@@ -22,9 +22,10 @@ void PrepareEnvironment();
 // leak check that the end of the process would make is made first.
 [[noreturn]] void EndProcess(int status);
 
-// Call after the Qt application object exists: SIGTERM and SIGINT then end
-// the event loop through `quit` on the GUI thread, as closing the main
-// window would. A signal that arrives before this call is kept.
+// Call after the Qt application object exists: SIGTERM, SIGINT and SIGHUP
+// then end the event loop through `quit` on the GUI thread, as closing the
+// main window would (SIGHUP only when the program was not started with it
+// ignored). A signal that arrives before this call is kept.
 void InstallQuitSignals(void (*quit)());
 
 // Call after the Qt application object exists: when the GUI library loses

@@ -1,14 +1,6 @@
 #include "vcl/RichEdit.h"
 
-#include <unistd.h>
-
-#include <cstdint>
-#include <limits>
-
 #include "vcl/FileRules.h"
-
-#include <fstream>
-#include <iterator>
 
 #include <QFont>
 #include <QTextBlockFormat>
@@ -46,25 +38,11 @@ void TRichEdit::SetTextValue(const String& text)
     static_cast<QTextEdit*>(Widget())->setPlainText(QString::fromStdString(text));
 }
 
-bool TRichEdit::LoadFromFile(const String& path)
+bool TRichEdit::LoadFromFile(const String& path, String& reason)
 {
-    // Regular files only (a pipe would block, a device never end); a longer
-    // file shows its first MaxFileBytes.
-    String reason;
-    const int fd = file_rules::OpenForReading(path, std::numeric_limits<std::int64_t>::max(), reason);
-    if (fd < 0)
-        return false;
     std::string bytes;
-    char buffer[65536];
-    while (bytes.size() < MaxFileBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        bytes.append(buffer, std::size_t(n));
-    }
-    ::close(fd);
-    if (bytes.size() > MaxFileBytes)
-        bytes.resize(MaxFileBytes);
+    if (!file_rules::ReadWholeFile(path, file_rules::HelpTopicCap, bytes, reason))
+        return false;
     LoadRichText(bytes);
     return true;
 }

@@ -8,15 +8,14 @@
 class TRichEdit : public TWinControl {
 public:
     explicit TRichEdit(TComponent* owner);
-    // Files above this size are read up to it.
-    static constexpr std::size_t MaxFileBytes = std::size_t(16) << 20;
 
     void Clear();
     // Adds one plain line at the end.
     void AddLine(const String& line);
-    // Reads the file as rich text; false (the box unchanged) when it cannot
-    // be opened.
-    bool LoadFromFile(const String& path);
+    // Reads the file as rich text; false (the box unchanged) with the reason
+    // when the file rule refuses it (not a regular file, larger than
+    // file_rules::HelpTopicCap) or it cannot be read.
+    bool LoadFromFile(const String& path, String& reason);
     // Shows rich text given as bytes.
     void LoadRichText(std::string_view rtf);
     // The text shown, paragraphs joined by '\n'.

@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ProgramCopy.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -73,15 +75,11 @@ bool MainWindowShown(const std::string& display, const std::string& config)
 
 TEST(Program, EndsWithoutACrashAndKeepsItsConfigurationWhenItsDisplayGoesAway)
 {
-    // A copy of the program keeps its configuration beside itself, away
-    // from the other tests' runs.
-    char folder[] = "/tmp/korvelle-display-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string program = std::string(folder) + "/korvelle";
-    std::error_code error;
-    std::filesystem::copy_file(KORVELLE_EXE, program, error);
-    ASSERT_FALSE(error) << error.message();
-    const std::string config = program + ".INI";
+    const ProgramCopy copy("korvelle-display");
+    ASSERT_EQ(copy.Error(), "");
+    const std::string folder = copy.Folder();
+    const std::string program = copy.Program();
+    const std::string config = copy.Configuration();
 
     pid_t xserver = 0;
     int number = -1;
@@ -99,7 +97,6 @@ TEST(Program, EndsWithoutACrashAndKeepsItsConfigurationWhenItsDisplayGoesAway)
             ::kill(xserver, SIGKILL);
             ::waitpid(xserver, nullptr, 0);
         }
-        std::filesystem::remove_all(folder);
         GTEST_SKIP() << "Xvfb did not start";
     }
     const std::string display = ":" + std::to_string(number);
@@ -107,7 +104,7 @@ TEST(Program, EndsWithoutACrashAndKeepsItsConfigurationWhenItsDisplayGoesAway)
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (::chdir(folder) != 0)
+        if (::chdir(folder.c_str()) != 0)
             ::_exit(126);
         ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -151,5 +148,4 @@ TEST(Program, EndsWithoutACrashAndKeepsItsConfigurationWhenItsDisplayGoesAway)
     std::ifstream saved(config);
     const std::string values((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(values.find("PulseWidth=500"), std::string::npos) << "configuration not saved: " << values;
-    std::filesystem::remove_all(folder);
 }

@@ -178,6 +178,77 @@ TEST_F(FileRules, ChartFilesAndBitmapsRefuseHostileFiles)
         hostile::ExpectRefusesHostileFiles(kind, Folder());
 }
 
+// A screen shot of width x height as the program saves one (24 bits a
+// pixel, rows padded to four bytes), its pixels left as holes: black, and
+// no disk taken. fileSize past the pixels pads the file with zeros.
+void WriteSparseScreenShot(const std::string& path, std::string header, int width, int height,
+                           std::int64_t fileSize)
+{
+    auto put = [&header](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    const std::uint32_t rowBytes = (std::uint32_t(width) * 3 + 3) / 4 * 4;
+    put(2, std::uint32_t(fileSize));
+    put(18, std::uint32_t(width));
+    put(22, std::uint32_t(height));
+    put(34, rowBytes * std::uint32_t(height));
+    hostile::WriteAll(path, header);
+    ASSERT_EQ(::truncate(path.c_str(), fileSize), 0);
+}
+
+TEST_F(FileRules, BitmapsUpToTheCapLoadAndLargerOnesAreRefusedUnread)
+{
+    // The file of a screen shot, as the program saves it.
+    TBitmap shot;
+    shot.SetSize(7, 3);
+    const std::string sample = Path("shot.bmp");
+    shot.SaveToFile(sample);
+    const std::string bytes = hostile::ReadAll(sample);
+    // 54 bytes of header, then three rows of 7 pixels of 3 bytes padded to 24.
+    ASSERT_EQ(bytes.size(), 54u + 3 * 24);
+    const std::string header = bytes.substr(0, 54);
+
+    // The largest screen shot: a panel filling an 8K screen. It loads, so
+    // the image library's own limit on a picture's memory lets it through.
+    const int width = 7680, height = 4320;
+    const std::int64_t largest = 54 + std::int64_t(width) * 3 * height;
+    ASSERT_LT(largest, file_rules::BitmapCap);
+    const struct {
+        const char* what;
+        int width, height;
+        std::int64_t size;
+        bool loads;
+    } cases[] = {
+        {"the largest screen shot", width, height, largest, true},
+        {"a small picture padded to the cap", 7, 3, file_rules::BitmapCap, true},
+        {"a byte over the cap", 7, 3, file_rules::BitmapCap + 1, false},
+        {"200 MB", width, height, 200'000'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("big.bmp");
+        WriteSparseScreenShot(path, header, c.width, c.height, c.size);
+        TBitmap loaded;
+        const long long before = hostile::BytesReadSoFar();
+        try {
+            loaded.LoadFromFile(path);
+            EXPECT_TRUE(c.loads) << "taken";
+            EXPECT_EQ(loaded.Width(), c.width);
+            EXPECT_EQ(loaded.Height(), c.height);
+        } catch (const EFOpenError& e) {
+            EXPECT_FALSE(c.loads) << e.what();
+            EXPECT_NE(std::string(e.what()).find("big.bmp\": it is larger than 128 MiB"), std::string::npos)
+                << e.what();
+            // Refused by its size, before a byte of it was read.
+            EXPECT_LT(hostile::BytesReadSoFar() - before, 64 * 1024);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "refused for another reason: " << e.what();
+        }
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(FileRules, ChartFileBitmapAndPictureSavesKeepTheOldFile)
 {
     hostile::FileKind picture = BitmapKind();

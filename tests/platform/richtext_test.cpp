@@ -2,11 +2,17 @@
 // taken without a crash or unbounded memory.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/HostileFiles.h"
+#include "vcl/FileRules.h"
 #include "vcl/RichEdit.h"
 #include "vcl/RichText.h"
 
@@ -104,6 +110,8 @@ TEST(RichText, EveryHelpTopicReadsAsText)
         const auto doc = Parse(bytes.str());
         const std::string text = doc.PlainText();
         SCOPED_TRACE(entry.path().filename().string());
+        // The reader's cap leaves every topic ample room.
+        EXPECT_LE(std::int64_t(entry.file_size()) * 16, file_rules::HelpTopicCap);
         EXPECT_GT(doc.paragraphs.size(), 2u);
         EXPECT_EQ(text.find('\\'), std::string::npos);
         EXPECT_EQ(text.find('{'), std::string::npos);
@@ -125,8 +133,53 @@ TEST(RichEdit, ShowsTheDocumentAndPlainLines)
     EXPECT_EQ(box.PlainText(), "");
     box.AddLine("one line");
     EXPECT_EQ(box.PlainText(), "one line");
-    EXPECT_FALSE(box.LoadFromFile("/nonexistent/topic.rtf"));
+    String reason;
+    EXPECT_FALSE(box.LoadFromFile("/nonexistent/topic.rtf", reason));
+    EXPECT_EQ(reason, "No such file or directory");
     EXPECT_EQ(box.PlainText(), "one line");
+}
+
+TEST(RichEdit, TopicsUpToTheCapLoadAndLargerOnesAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("topic.rtf").toStdString();
+    // A topic of exactly the cap: a title, then words.
+    std::string topic = "{\\rtf1 Title\\par ";
+    const std::string tail = "\\par}";
+    while (topic.size() + tail.size() < std::size_t(file_rules::HelpTopicCap))
+        topic += "word ";
+    topic.resize(std::size_t(file_rules::HelpTopicCap) - tail.size(), ' ');
+    topic += tail;
+    ASSERT_EQ(std::int64_t(topic.size()), file_rules::HelpTopicCap);
+    const struct {
+        const char* what;
+        std::int64_t size;
+        bool loads;
+    } cases[] = {
+        {"a topic of the cap", file_rules::HelpTopicCap, true},
+        {"a byte over the cap", file_rules::HelpTopicCap + 1, false},
+        {"200 MB", 200'000'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hostile::WriteAll(path, topic);
+        // Sparse: over the cap without taking the disk.
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        TRichEdit box(nullptr);
+        box.AddLine("before");
+        String reason;
+        const long long before = hostile::BytesReadSoFar();
+        EXPECT_EQ(box.LoadFromFile(path, reason), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(reason, "");
+            EXPECT_EQ(box.PlainText().substr(0, 11), "Title\nword ");
+        } else {
+            EXPECT_EQ(reason, "it is larger than 256 KiB");
+            EXPECT_EQ(box.PlainText(), "before");
+            // Refused by its size, before a byte of it was read.
+            EXPECT_LT(hostile::BytesReadSoFar() - before, 64 * 1024);
+        }
+    }
 }
 
 }  // namespace

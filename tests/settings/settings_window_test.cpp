@@ -3,6 +3,10 @@
 // main window).
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -160,6 +164,39 @@ TEST_F(SettingsWindow, HelpOpensTheFileOfTheActivePage)
         EXPECT_EQ(QuickHelp->Help->PlainText(), MissingHelpText(file));
     }
     EXPECT_EQ(window->HelpFileOf(nullptr), "Help\\UNKNOWNFILE.rtf");
+}
+
+TEST_F(SettingsWindow, HelpSaysWhyATopicItCannotReadIsNotShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    std::filesystem::create_directories(folder / "Help" / "Spectrum.rtf");
+    const std::filesystem::path big = folder / "Help" / "Main.rtf";
+    std::ofstream(big) << "{\\rtf1 Title\\par}";
+    // Sparse: over the cap without taking the disk.
+    std::filesystem::resize_file(big, 200'000'000);
+    struct InFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~InFolder() { std::filesystem::current_path(previous); }
+    } inFolder;
+    std::filesystem::current_path(folder);
+
+    const struct {
+        TTabSheet* page;
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {window->TabSheet1, "Help\\Main.rtf", "it is larger than 256 KiB"},
+        {window->TabSheet7, "Help\\Spectrum.rtf", "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        window->PageControl1->SetActivePage(c.page);
+        window->Button20->Click();
+        ASSERT_NE(QuickHelp, nullptr);
+        EXPECT_EQ(QuickHelp->Help->PlainText(), "Cannot read " + HelpTopicPath(c.file) + ": " + c.reason + ".");
+    }
 }
 
 TEST_F(SettingsWindow, VersionCheckReportsTheMissingCompanionProgram)

@@ -65,6 +65,20 @@ inline long PeakKiB()
     return usage.ru_maxrss;
 }
 
+// The bytes this process has had from read calls so far (rchar of
+// /proc/self/io, the page cache's included): a reader that refuses a file by
+// its size adds next to nothing, one that reads it first adds the file.
+inline long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
 // Runs the reader; a reader that blocks ends the process after a generous
 // bound, so the run fails instead of hanging.
 inline std::string GuardedRead(const FileKind& kind, const std::string& path)

@@ -146,6 +146,15 @@ TEST_F(ScreenShots, ViewerOpensBitmapsAndRefusesOtherFiles)
     ScriptedDialogs().QueueFile(text.string());
     EXPECT_FALSE(viewer.OpenBitmap());
     EXPECT_EQ(Texts(), std::vector<std::string>{"Unknown file format.\n" + text.string()});
+    // Sparse: over the cap without taking the disk.
+    const fs::path huge = dir / "huge.bmp";
+    fs::copy_file(shot, huge);
+    fs::resize_file(huge, 200'000'000);
+    ScriptedDialogs().Clear();
+    ScriptedDialogs().QueueFile(huge.string());
+    EXPECT_FALSE(viewer.OpenBitmap());
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Cannot open file \"" + huge.string() + "\": it is larger than 128 MiB"});
     EXPECT_EQ(viewer.PictureWidth(), 120);
     EXPECT_EQ(viewer.Caption(), "Screen shot viewer 1.0 - " + shot);
 }
