@@ -7,6 +7,7 @@
 
 #include <cinttypes>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,38 @@ TEST_P(ProgramPaused, CaptureGoesOnAndThePauseIsCountedAsLost) {
     std::printf("held %lld ms: %" PRIu64 " frames lost, %" PRIu64 " accounted over %lld ms (%" PRIu64 " frames)\n",
                 static_cast<long long>(held.count()), lost, accounted, spanMs,
                 static_cast<std::uint64_t>(spanMs) * kRate / 1000);
+}
+
+// An output too: the device goes on taking frames after the pause, for two
+// seconds and more, and its queue still takes calls.
+TEST_P(ProgramPaused, AnOutputGoesOn) {
+    const int output = soundserver::FindOutput("pulse");
+    ASSERT_GE(output, 0);
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    std::vector<std::int16_t> silence(kRate / 10 * 2, 0);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<char*>(silence.data());
+    header.dwBufferLength = static_cast<DWORD>(silence.size() * 2);
+    header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    header.dwLoops = INFINITE;
+    waveOutPrepareHeader(out, &header, sizeof header);
+    ASSERT_EQ(waveOutWrite(out, &header, sizeof header), MMSYSERR_NOERROR);
+    const auto taken = [out] {
+        WAVEPOSITION p{};
+        return waveOutGetPlayPosition(out, &p) == MMSYSERR_NOERROR ? p.framesTaken : 0;
+    };
+    ASSERT_TRUE(soundserver::Await([&] { return taken() >= kRate / 2; }, 60000)) << "the output never played";
+    soundserver::HoldThisProcess(milliseconds(GetParam() * 1000));
+    const std::uint64_t after = taken();
+    EXPECT_TRUE(soundserver::Await([&] { return taken() >= after + 2 * kRate; }, 60000))
+        << "the output stopped after the pause";
+    EXPECT_EQ(waveOutPause(out), MMSYSERR_NOERROR) << "the output was given up";
+    EXPECT_EQ(waveOutRestart(out), MMSYSERR_NOERROR);
+    waveOutReset(out);
+    waveOutUnprepareHeader(out, &header, sizeof header);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, ProgramPaused, ::testing::Values(1, 2, 5, 10),
