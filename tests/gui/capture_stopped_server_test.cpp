@@ -5,7 +5,7 @@
 // was stopped; once the server runs again the capture starts by itself.
 // The listing happens once per process: the test is a program run of its
 // own.
-#include "gui/GuiFixture.h"
+#include "gui/StoppedServerWindow.h"
 #include "gui/PersonInput.h"
 #include "audio/PortAudioBackend.h"
 #include "platform/SoundServer.h"
@@ -14,26 +14,6 @@ namespace {
 
 using namespace std::chrono;
 using soundserver::MsSince;
-
-class CaptureOnStoppedServer : public GuiFixture {
-protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        if (const std::string why = server_.StartStopped(); !why.empty())
-            GTEST_SKIP() << why;
-    }
-
-    void TearDown() override
-    {
-        server_.Resume();
-        if (Form1 && Form1->Capturing)
-            Form1->StopCapture(false);
-        GuiFixture::TearDown();
-    }
-
-    soundserver::StoppedServer server_;
-};
 
 // The first box naming "pulse" as not answering, or "".
 std::string NotAnsweringBox()
@@ -45,7 +25,7 @@ std::string NotAnsweringBox()
     return "";
 }
 
-TEST_F(CaptureOnStoppedServer, OnSaysTheServerIsNotAnsweringAtOnceAndTheCaptureStartsWhenItAnswers)
+TEST_F(StoppedServerWindow, OnSaysTheServerIsNotAnsweringAtOnceAndTheCaptureStartsWhenItAnswers)
 {
     WriteConfiguration("[Device]\nPoints=6\nSampling=48000\nDevice=2\nDeviceName=pulse\n");
     // Made and shown as the program does, without waiting for the listing.
