@@ -825,7 +825,7 @@ private:
         // pump held up by a loaded machine, found the device silent for as
         // long as the pause lasted, though it had no chance to call then.
         const milliseconds wait(playback_ != nullptr ? 20 : 100);
-        RunningClock silence(wait + kRunningLate);
+        RunningClock silence(wait, kRunningPause);
         unsigned long lastCount = 0;
         while (!core_->closing.load()) {
             // Woken by the callback; the time-out only serves the loss check.
