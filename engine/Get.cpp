@@ -297,9 +297,10 @@ void GetData::Requeue(std::int32_t index, bool simulated)
     }
     h.dwFlags = 0;
     waveInPrepareHeader(r->Device.Handle, &h, sizeof(WAVEHDR));
-    if (waveInAddBuffer(r->Device.Handle, &h, sizeof(WAVEHDR)) == MMSYSERR_NODRIVER && !Terminated()) {
-        // The device is gone: say so now rather than after the watchdog's
-        // count of silent buffers.
+    const MMRESULT queued = waveInAddBuffer(r->Device.Handle, &h, sizeof(WAVEHDR));
+    if ((queued == MMSYSERR_NODRIVER || queued == WAVERR_NOTANSWERING) && !Terminated()) {
+        // The device is gone, or its sound server stopped answering: say so
+        // now rather than after the watchdog's count of silent buffers.
         deviceLost_.store(true);
         DeviceFault();
     }

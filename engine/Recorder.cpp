@@ -243,7 +243,7 @@ void Recorder::CloseDevice()
         MessageBoxW(nullptr, HardwareFaultText, kBoxCaption, kBoxFlags);
 }
 
-void Recorder::ShowDeviceError(MMRESULT code, UINT deviceId)
+String DeviceErrorMessage(MMRESULT code, UINT deviceId)
 {
     char text[kErrorTextCapacity] = {};
     DeviceErrorText(code, text, kErrorTextCapacity);
@@ -252,7 +252,12 @@ void Recorder::ShowDeviceError(MMRESULT code, UINT deviceId)
     WAVEINCAPSW caps{};
     if (code == WAVERR_NOTANSWERING && waveInGetDevCapsW(deviceId, &caps, sizeof caps) == MMSYSERR_NOERROR)
         message = "\"" + String(caps.szPname) + "\": " + message;
-    MessageBoxW(nullptr, message, kBoxCaption, kBoxFlags);
+    return message;
+}
+
+void Recorder::ShowDeviceError(MMRESULT code, UINT deviceId)
+{
+    MessageBoxW(nullptr, DeviceErrorMessage(code, deviceId), kBoxCaption, kBoxFlags);
 }
 
 void Recorder::AttachCursor(SampleCursor& cursor)

@@ -90,6 +90,10 @@ private:
     std::int32_t Position = 0;  // where the next sample goes
 };
 
+// The system's text for a wave-input result, naming the device when its
+// sound server is not answering.
+String DeviceErrorMessage(MMRESULT code, UINT deviceId);
+
 class Recorder {
 public:
     static constexpr int HeaderCount = 10;
@@ -195,8 +199,7 @@ private:
     // Reset, unprepare every prepared header, close; Result = NotOpen when
     // the close succeeds.
     void CloseDevice();
-    // Shows the system's text for `code` in the recorder's error box,
-    // naming the device when its sound server is not answering.
+    // Shows DeviceErrorMessage in the recorder's error box.
     static void ShowDeviceError(MMRESULT code, UINT deviceId);
 
     std::size_t DataAreaSize = 0;

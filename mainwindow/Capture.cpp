@@ -316,6 +316,18 @@ void TForm1::ReleaseCaptureRings()
 
 // --- start and stop ---------------------------------------------------------
 
+bool TForm1::TellWaitingCaptureNotAnswering()
+{
+    if (!CaptureWaitsForDevices || !DeviceMarkedNow(InputDevice))
+        return false;
+    // A person who pressed On would otherwise see a flat trace and nothing
+    // else until the server answers.
+    const String text = DeviceErrorMessage(WAVERR_NOTANSWERING, static_cast<UINT>(InputDevice - 1));
+    OverLoad->SetHint(text);
+    MessageBoxW(Handle(), text, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
+    return true;
+}
+
 bool TForm1::StartCapture(bool fromButton)
 {
     // A thread that would not stop still uses the old set: never rebuild it.

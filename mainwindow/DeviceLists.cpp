@@ -114,6 +114,9 @@ void ServersNotAnswering(const char* text)
     if (Form1) {
         Form1->ServersSilent = true;
         Form1->ListDevicesNotAnswering();
+        // A capture waiting for one of them hears of its own device instead.
+        if (Form1->TellWaitingCaptureNotAnswering())
+            return;
     }
     MessageBoxW(nullptr, text, "Korvelle", MB_ICONWARNING);
 }

@@ -568,6 +568,11 @@ public:
     // a saved device beyond the built-in ones, before the list is complete)
     // starts when the list is; the On button shows it waiting.
     bool CaptureWaitsForDevices = false;
+    // When the capture waits for a device now marked as not answering, says
+    // so at once, as an open of it would (the box and the lamp's hint), and
+    // goes on waiting: the capture starts when the server answers. False
+    // when no capture waits for such a device.
+    bool TellWaitingCaptureNotAnswering();
     // Whether a device entry (0 the default) can be used now: until the
     // devices are listed only the built-in ones can.
     bool DeviceKnownNow(std::int32_t entry) const;

@@ -29,6 +29,7 @@
 #include "audio/JackHost.h"
 #include "audio/PulseOutput.h"
 #include "audio/QuietSoundLibraries.h"
+#include "audio/RunningClock.h"
 #include "audio/SpscRing.h"
 
 namespace audio {
@@ -106,11 +107,10 @@ struct PaAnswer {
 // finish on its own, and then runs `late` (which may clean up after it, or
 // undo what `abandon` did). Where `stillWorth` (asked when `bound` has
 // passed) says the work is slow rather than hung, the wait goes on up to
-// `longer` from the start.
+// `longer` in all. The bounds count time the program ran (RunningClock).
 bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std::function<void()> abandon = {},
                 std::chrono::milliseconds bound = PortAudioBackend::kCloseBound,
                 const std::function<bool()>& stillWorth = {}, std::chrono::milliseconds longer = {}) {
-    const auto start = std::chrono::steady_clock::now();
     struct State {
         std::mutex mutex;
         std::condition_variable finished;
@@ -124,14 +124,16 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std
         if (state->abandoned && late) late();
         state->finished.notify_all();
     }).detach();
+    // The bounds count time the program ran: a program stopped meanwhile
+    // gives the device the whole bound after it runs again.
     std::unique_lock lock(state->mutex);
-    if (state->finished.wait_for(lock, bound, [&] { return state->done; })) return true;
+    const auto done = [&] { return state->done; };
+    if (WaitWhileRunning(state->finished, lock, bound, done)) return true;
     if (stillWorth) {
         lock.unlock();
         const bool wait = stillWorth();
         lock.lock();
-        if (state->done || (wait && state->finished.wait_until(lock, start + longer, [&] { return state->done; })))
-            return true;
+        if (state->done || (wait && WaitWhileRunning(state->finished, lock, longer - bound, done))) return true;
     }
     state->abandoned = true;
     if (abandon) abandon();  // before `late` can run: both under the state's lock
@@ -818,13 +820,18 @@ private:
             lowest.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
             ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &lowest);
         }
-        auto lastProgress = steady_clock::now();
+        // The time the device has not called for is counted in time the
+        // program ran (RunningClock): a process stopped and continued, or a
+        // pump held up by a loaded machine, found the device silent for as
+        // long as the pause lasted, though it had no chance to call then.
+        const milliseconds wait(playback_ != nullptr ? 20 : 100);
+        RunningClock silence(wait, kRunningPause);
         unsigned long lastCount = 0;
         while (!core_->closing.load()) {
             // Woken by the callback; the time-out only serves the loss check.
             // An output's pump also wakes while the device does not call, to
             // fill the ring for the call after the hold-up.
-            WaitForCallback(playback_ != nullptr ? 20 : 100);
+            WaitForCallback(static_cast<long>(wait.count()));
             if (core_->closing.load()) break;
             if (!PortAudioBackend::Instance().pumpsHeld_.load()) {
                 PassOnLosses();
@@ -832,21 +839,35 @@ private:
                 if (playback_ != nullptr) Refill();
             }
             const unsigned long count = core_->callbacks.load(std::memory_order_relaxed);
-            const auto now = steady_clock::now();
             if (count != lastCount) {
                 lastCount = count;
-                lastProgress = now;
+                silence.Restart();
             }
-            // A device that ended by itself, or has not asked for data for two
-            // seconds, is gone. A sound server may take a while to wake an
-            // idle source: the first call gets five.
-            const auto silence = lastCount == 0 ? seconds(5) : seconds(2);
-            if (core_->ended.load() || now - lastProgress > silence) {
-                if (capture_ != nullptr) capture_->Lose();
-                if (playback_ != nullptr) playback_->Lose();
+            if (core_->ended.load()) {
+                Lose(MMSYSERR_NODRIVER);
                 return;
             }
+            // A device that has not asked for data for two seconds is gone,
+            // unless its sound server still answers: then the server is slow
+            // (a loaded machine), and the device is given as long again. A
+            // server that does not answer is not answering, not gone. A
+            // sound server may take a while to wake an idle source: the first
+            // call gets five seconds.
+            if (silence.Look() > (lastCount == 0 ? seconds(5) : seconds(2))) {
+                const ServerAnswer answer =
+                    server_ == SoundServer::None ? ServerAnswer::Refuses : AskServer(server_, kCloseBound);
+                if (answer != ServerAnswer::Answers) {
+                    Lose(answer == ServerAnswer::Silent ? WAVERR_NOTANSWERING : MMSYSERR_NODRIVER);
+                    return;
+                }
+                silence.Restart();
+            }
         }
+    }
+
+    void Lose(MMRESULT as) {
+        if (capture_ != nullptr) capture_->Lose(as);
+        if (playback_ != nullptr) playback_->Lose(as);
     }
 
     CaptureQueue* capture_;

@@ -42,9 +42,11 @@
 // (an underflow as the frames the device's time jumped by, see
 // UnderflowFrames) and the output's gaps the device shows unflagged (see
 // OutputGapFrames); the queue reports them as the device's loss. An output
-// that ended whole is played to its last frame before it closes. A stream that stops being
-// served (the device was removed) is reported lost once through the queue's
-// device-lost path; it is never reopened.
+// that ended whole is played to its last frame before it closes. A stream that ends by
+// itself, or is not served for two seconds of time the program ran
+// (RunningClock.h) while its sound server does not answer either (or it has
+// none), is reported lost once through the queue's device-lost path, as not
+// answering where the server is silent; it is never reopened.
 //
 // A stream is opened and closed on a worker thread; when it does not come back
 // within kOpenBound or kCloseBound the worker is left behind, and the device

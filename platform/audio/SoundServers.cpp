@@ -19,6 +19,7 @@
 
 #include "audio/AlsaMixerBackend.h"
 #include "audio/JackHost.h"
+#include "audio/RunningClock.h"
 
 namespace audio {
 
@@ -203,7 +204,8 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool
         state->answered.notify_all();
     }).detach();
     std::unique_lock lock(state->mutex);
-    if (!state->answered.wait_for(lock, bound, [&] { return state->done; })) return ServerAnswer::Silent;
+    // A program stopped while it asks is no silence of the server.
+    if (!WaitWhileRunning(state->answered, lock, bound, [&] { return state->done; })) return ServerAnswer::Silent;
     return state->connected ? ServerAnswer::Answers : ServerAnswer::Refuses;
 }
 

@@ -4,7 +4,9 @@
 // bounded question to one of them: does it answer now?
 //
 // A server that is stopped holds whoever talks to it until it runs again, so
-// the question is asked on a worker thread and waited for at most `bound`;
+// the question is asked on a worker thread and waited for at most `bound` of
+// time the program ran (RunningClock.h: a program stopped meanwhile does not
+// make the server silent);
 // a worker that does not come back is left to finish when the server runs
 // again, and while it is out the server is taken for silent at once (no
 // second worker piles up behind the first). An answer is kept half a second,

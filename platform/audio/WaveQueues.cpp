@@ -50,7 +50,7 @@ MMRESULT CaptureQueue::Add(WAVEHDR* header) {
     if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
-        if (lost_) return MMSYSERR_NODRIVER;
+        if (lost_) return lostAs_;
         if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
         if (header->dwBufferLength < format_.BlockAlign()) return MMSYSERR_INVALPARAM;
         header->dwBytesRecorded = 0;
@@ -66,7 +66,7 @@ MMRESULT CaptureQueue::Start() {
     if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
-        if (lost_) return MMSYSERR_NODRIVER;
+        if (lost_) return lostAs_;
         running_ = true;
     }
     if (onQueued_) onQueued_();
@@ -157,11 +157,12 @@ WAVELOSS CaptureQueue::Loss() const {
     return loss_;
 }
 
-void CaptureQueue::Lose() {
+void CaptureQueue::Lose(MMRESULT as) {
     {
         std::lock_guard lock(mutex_);
         if (lost_) return;
         lost_ = true;
+        lostAs_ = as;
         running_ = false;
         while (!queue_.empty()) ReturnFront();
     }
@@ -177,7 +178,7 @@ MMRESULT PlaybackQueue::Write(WAVEHDR* header) {
     if (onQueued_) onQueued_();
     {
         std::lock_guard lock(mutex_);
-        if (lost_) return MMSYSERR_NODRIVER;
+        if (lost_) return lostAs_;
         if (LoadHeaderFlags(header) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
         MarkQueued(header);
         queue_.push_back(header);
@@ -434,11 +435,12 @@ WAVELOSS PlaybackQueue::Loss() const {
     return loss_;
 }
 
-void PlaybackQueue::Lose() {
+void PlaybackQueue::Lose(MMRESULT as) {
     {
         std::lock_guard lock(mutex_);
         if (lost_) return;
         lost_ = true;
+        lostAs_ = as;
         ReturnFront(queue_.size());
     }
     if (onLost_) onLost_();

@@ -69,8 +69,10 @@ public:
     // dropped as a real device drops them; while recording with no header
     // queued they are dropped and counted as lost.
     void Deliver(const BYTE* frames, std::size_t count);
-    // Device side: the device is gone. Pending headers are returned.
-    void Lose();
+    // Device side: the device is gone. Pending headers are returned; later
+    // queueing and starting fail with `as` (MMSYSERR_NODRIVER, or
+    // WAVERR_NOTANSWERING where the device's sound server stopped answering).
+    void Lose(MMRESULT as = MMSYSERR_NODRIVER);
     // Device side: frames lost before they reached Deliver (counted when
     // recording), and overflows the device reported without their size, each
     // counted as the period it came with (`frames` for all of them). The
@@ -100,6 +102,7 @@ private:
     std::deque<WAVEHDR*> queue_;
     bool running_ = false;
     bool lost_ = false;
+    MMRESULT lostAs_ = MMSYSERR_NODRIVER;  // what queueing answers once lost
     bool gap_ = false;  // frames were lost since the last delivered frame
     WAVELOSS loss_{};
 };
@@ -153,7 +156,8 @@ public:
     // Returns the frames written to `out` (data, and silence that is no gap);
     // `data` the frames taken from headers.
     std::size_t PullUntilDry(BYTE* out, std::size_t frames, std::size_t* data);
-    void Lose();
+    // As CaptureQueue::Lose.
+    void Lose(MMRESULT as = MMSYSERR_NODRIVER);
     // Device side: frames of silence the device played because the hand-over
     // ran dry, and underflows the device reported without their size, each
     // counted as the period it came with (`frames` for all of them). Only
@@ -205,6 +209,7 @@ private:
     std::uint64_t taken_ = 0;     // frames taken since the open or the last reset
     bool paused_ = false;
     bool lost_ = false;
+    MMRESULT lostAs_ = MMSYSERR_NODRIVER;  // what queueing answers once lost
     bool played_ = false;            // a frame of data was taken since the open or the last reset
     bool cut_ = false;               // the last reset returned queued headers
     std::size_t drySilence_ = 0;     // silence filled since the last frame of data

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "audio/PortAudioBackend.h"
-#include "gui/GuiFixture.h"
+#include "gui/StoppedServerWindow.h"
 #include "gui/PersonInput.h"
 #include "gui/ServedProgram.h"
 #include "mainwindow/DeviceQueries.h"
@@ -65,21 +65,8 @@ protected:
 
 bool Shown(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
-class StoppedServerWindow : public GuiFixture {
+class ListingOnStoppedServer : public StoppedServerWindow {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        if (const std::string why = server_.StartStopped(); !why.empty())
-            GTEST_SKIP() << why;
-    }
-
-    void TearDown() override
-    {
-        server_.Resume();
-        GuiFixture::TearDown();
-    }
-
     // The time from `since` until done() holds, served as the program is;
     // -1 when it does not within the guard or the listing ended first.
     static long long AnsweredAfter(steady_clock::time_point since, const std::function<bool()>& done)
@@ -91,11 +78,9 @@ protected:
     static bool AnyMarked(TComboBox* list) { return AnyEntryWith(list->Items(), NotAnsweringMark); }
 
     static int EntryOf(TComboBox* list, const std::string& text) { return ::EntryOf(list->Items(), text); }
-
-    soundserver::StoppedServer server_;
 };
 
-TEST_F(StoppedServerWindow, TheWindowAnswersClicksWhileTheListingWaitsAndTheListsFillWhenTheServerAnswers)
+TEST_F(ListingOnStoppedServer, TheWindowAnswersClicksWhileTheListingWaitsAndTheListsFillWhenTheServerAnswers)
 {
     WriteConfiguration("[Device]\nPoints=6\nSampling=48000\nDevice=2\nDeviceName=pulse\n");
     const auto start = steady_clock::now();

@@ -14,6 +14,7 @@
 #include "ListItems.h"
 #include "audio/PortAudioBackend.h"
 #include "audio/SoundServers.h"
+#include "engine/Get.h"
 #include "generator/GenFun.h"
 #include "mainwindow/DeviceQueries.h"
 #include "platform/SoundServer.h"
@@ -172,6 +173,46 @@ TEST_F(StoppedServer, AMarkedDeviceChosenAndOpenedSaysItsServerIsNotAnsweringAtO
     EXPECT_EQ(Form1->InputDevice, pulseIn);
     EXPECT_EQ(Setting->ComboBox4->ItemIndex(), pulseIn);
     EXPECT_EQ(Form1->OutputDevice, 1);
+}
+
+// On pressed while the saved "pulse" waits for the list: the user hears at
+// once (by the listing's bound) that its server is not answering, naming
+// the device, in place of the listing's notice; the capture goes on waiting
+// and starts when the server answers. A machine slow enough to mark the
+// lists before the press opens the marked device, which says the same.
+TEST_F(StoppedServer, OnWhileTheServerIsStoppedSaysAtOnceItIsNotAnsweringAndStartsWhenItAnswers)
+{
+    WriteIni("[Device]\nPoints=6\nSampling=48000\nDevice=2\nDeviceName=pulse\n");
+    Start();
+    ASSERT_TRUE(Form1->DevicesPending);
+    ScriptedDialogs().Clear();
+    const auto pressed = steady_clock::now();
+    Form1->OnButton->SetDown(true);
+    Form1->OnButtonClick(Form1->OnButton);
+    const bool waited = Form1->CaptureWaitsForDevices;
+    const auto told = [] {
+        const std::vector<std::string> boxes = MessageBoxTexts();
+        return !boxes.empty() && boxes[0].find("\"pulse\"") != std::string::npos &&
+               boxes[0].find("not answering") != std::string::npos;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !MessageBoxTexts().empty(); }, 60000)) << "nothing said";
+    const long long ms = MsSince(pressed);
+    std::printf("told %lld ms after On (%s)\n", ms, waited ? "waiting for the list" : "the marked device opened");
+    EXPECT_TRUE(told()) << MessageBoxTexts()[0];
+    EXPECT_LE(ms, audio::PortAudioBackend::kListBound.count() + soundserver::kLoadRoomMs);
+    if (!waited)
+        return;
+    EXPECT_EQ(MessageBoxTexts().size(), 1u) << "the listing's notice came as well";
+    EXPECT_TRUE(Form1->CaptureWaitsForDevices);
+    EXPECT_FALSE(Form1->Capturing);
+    EXPECT_NE(Form1->OverLoad->Hint().find("not answering"), std::string::npos) << Form1->OverLoad->Hint();
+
+    ResumeAndWaitForTheList();
+    EXPECT_TRUE(Form1->Capturing);
+    EXPECT_FALSE(Form1->CaptureWaitsForDevices);
+    ASSERT_TRUE(PumpUntil([] { return Form1->CaptureThread && Form1->CaptureThread->BlocksHandled() > 0; }, 60000))
+        << "no block from the server once it answered";
+    EXPECT_EQ(MessageBoxTexts().size(), 1u) << MessageBoxTexts().back();
 }
 
 }  // namespace

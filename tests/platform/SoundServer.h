@@ -13,9 +13,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -335,6 +338,32 @@ inline bool Await(const std::function<bool()>& done, long long ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// Stops this whole process (SIGSTOP: every thread, the sound libraries'
+// ones included) for `hold` and continues it, as a debugger's break, Ctrl-Z
+// and `fg`, or a paused virtual machine does. A child process holds it; the
+// caller goes on once it runs again. The real time from before the stop to
+// after the continue, at least `hold`.
+inline std::chrono::milliseconds HoldThisProcess(std::chrono::milliseconds hold) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t self = ::getpid();
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        // Only calls that are safe in the child of a process with threads.
+        ::kill(self, SIGSTOP);
+        timespec left{static_cast<time_t>(hold.count() / 1000), static_cast<long>(hold.count() % 1000) * 1000000};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) != 0) {
+        }
+        ::kill(self, SIGCONT);
+        ::_exit(0);
+    }
+    if (holder > 0) {
+        int status = 0;
+        while (::waitpid(holder, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace soundserver

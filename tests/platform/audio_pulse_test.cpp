@@ -1,7 +1,7 @@
 // End to end through PortAudio and the ALSA "pulse" device on a real sound
 // server whose default sink is a null sink and whose default source is that
 // sink's monitor: what is played comes back, and what is lost is counted.
-#include "SoundServer.h"
+#include "PulseCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,103 +16,9 @@ namespace {
 using namespace std::chrono;
 using soundserver::MsSince;
 
-constexpr unsigned kRate = 48000;
-
-// Waits until every pump has handed its callback's loss counts over twice
-// more: a count read then holds every loss counted before the call.
-bool LossesHandedOver() {
-    auto& backend = audio::PortAudioBackend::Instance();
-    const unsigned long from = backend.PumpPassesForTest();
-    return soundserver::Await([&] { return backend.PumpPassesForTest() >= from + 2; }, 30000);
-}
-
-// Ten capture buffers on an event, as the program queues them.
-class Capture {
-public:
-    Capture(int device, unsigned framesPerBuffer) : frames_(framesPerBuffer) {
-        event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
-        result_ = waveInOpen(&handle_, static_cast<UINT>(device), &w, reinterpret_cast<DWORD_PTR>(event_), 0,
-                             CALLBACK_EVENT);
-        if (result_ != MMSYSERR_NOERROR) return;
-        for (int i = 0; i < 10; ++i) {
-            data_[i].assign(frames_ * 2, 0);
-            Queue(i);
-        }
-        waveInStart(handle_);
-    }
-    ~Capture() {
-        if (result_ == MMSYSERR_NOERROR) {
-            waveInReset(handle_);
-            for (auto& h : headers_) waveInUnprepareHeader(handle_, &h, sizeof h);
-            waveInClose(handle_);
-        }
-        CloseHandle(event_);
-    }
-    MMRESULT Result() const { return result_; }
-    HWAVEIN Handle() const { return handle_; }
-
-    // Collects finished buffers in order (queueing each again unless
-    // `requeue` is false) until `frames` frames arrived or the time is up.
-    bool Collect(std::size_t frames, milliseconds limit, bool requeue = true) {
-        const auto start = steady_clock::now();
-        while (received_.size() / 2 < frames) {
-            if (steady_clock::now() - start > limit) return false;
-            WaitForSingleObject(event_, 50);
-            while (WaveHeaderIsDone(headers_[next_]) && !waiting_[next_]) {
-                WAVEHDR& h = headers_[next_];
-                afterGap_.push_back((h.dwFlags & WHDR_AFTERGAP) != 0);
-                if (afterGap_.back()) ++gaps_;
-                received_.insert(received_.end(), data_[next_].begin(), data_[next_].begin() + h.dwBytesRecorded / 2);
-                if (requeue)
-                    Queue(next_);
-                else
-                    waiting_[next_] = true;
-                next_ = (next_ + 1) % 10;
-            }
-        }
-        return true;
-    }
-    // Queues every buffer that Collect held back.
-    void QueueHeld() {
-        for (int i = 0; i < 10; ++i)
-            if (waiting_[i]) {
-                waiting_[i] = false;
-                Queue(i);
-            }
-    }
-    WAVELOSS Loss() const {
-        WAVELOSS loss{};
-        EXPECT_EQ(waveInGetLoss(handle_, &loss), MMSYSERR_NOERROR);
-        return loss;
-    }
-    const std::vector<std::int16_t>& Received() const { return received_; }
-    int Gaps() const { return gaps_; }
-    // Whether the `block`th block collected (from 0) was flagged WHDR_AFTERGAP.
-    bool AfterGap(std::size_t block) const { return block < afterGap_.size() && afterGap_[block]; }
-
-private:
-    void Queue(int i) {
-        WAVEHDR& h = headers_[i];
-        h = WAVEHDR{};
-        h.lpData = reinterpret_cast<char*>(data_[i].data());
-        h.dwBufferLength = static_cast<DWORD>(frames_ * 4);
-        waveInPrepareHeader(handle_, &h, sizeof h);
-        waveInAddBuffer(handle_, &h, sizeof h);
-    }
-
-    unsigned frames_;
-    HANDLE event_ = nullptr;
-    HWAVEIN handle_ = nullptr;
-    MMRESULT result_ = MMSYSERR_ERROR;
-    WAVEHDR headers_[10]{};
-    std::vector<std::int16_t> data_[10];
-    bool waiting_[10]{};
-    int next_ = 0;
-    int gaps_ = 0;
-    std::vector<bool> afterGap_;
-    std::vector<std::int16_t> received_;
-};
+using pulsecapture::Capture;
+using pulsecapture::kRate;
+using pulsecapture::LossesHandedOver;
 
 // One stereo 16-bit buffer played on an output, in a loop until the end
 // when asked; closed with the object.
