@@ -277,11 +277,13 @@ void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<b
     }
     const int extraW = client[0] ? 0 : frame[0] + frame[2];
     const int extraH = client[1] ? 0 : frame[1] + frame[3];
-    if (FixedBorder()) {
+    const int width = std::max(0, size[0] - extraW), height = std::max(0, size[1] - extraH);
+    // A fixed size is let go of only to change it: the window manager takes
+    // a window whose limits it saw open for a sizeable one, and frames it so.
+    if (FixedBorder() && w->size() != QSize(width, height)) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    const int width = std::max(0, size[0] - extraW), height = std::max(0, size[1] - extraH);
     if (HasFrame(frame)) {
         // The client goes inside the frame known: the toolkit's own way of
         // placing a frame reads a frame it learns late, and a window shown
@@ -608,9 +610,11 @@ bool TForm::WidgetEvent(QEvent* event)
             DispatchEvent(OnShow, this);
         SettlePendingBounds();
         return false;
+    case QEvent::Paint:
     case QEvent::Move:
     case QEvent::Resize:
-        // The frame arrives with the window manager's first placement.
+        // The frame arrives with the window manager's first placement, which
+        // need not move the window: its first paint comes after it.
         SettlePendingBounds();
         return TWinControl::WidgetEvent(event);
     case QEvent::Hide:
