@@ -204,6 +204,11 @@ TEST_F(WindowGeometryUnderAWindowManager, ReturningFromFloatingWindowsKeepsTheMa
                            120));
     ASSERT_TRUE(ServeUntil([] { return Placed(Form1); }, 120));
     Shot("main-floating");
+    // Its caption and its whole toolbar show.
+    const QWidget* bar = Form1->ToolBar1->Widget();
+    EXPECT_TRUE(Form1->Widget()->rect().contains(QRect(bar->mapTo(Form1->Widget(), QPoint(0, 0)), bar->size())))
+        << "toolbar " << bar->height() << " high in " << ClientOnScreen(Form1).height();
+    EXPECT_EQ(ClientOnScreen(Form1).height(), Form1->ToolBar1->Height());
     Form1->Button27Click(Form1->Button27);
     ASSERT_FALSE(Form1->Floating);
     ServeUntil([standard] { return window_frame::OuterOf(Form1->Widget()) == standard; }, 60);
