@@ -44,9 +44,15 @@ public:
 private:
     struct Backend;
     Backend& Ensure();
-    // Play's work, also for a start made again after the back-end stopped
-    // on its own.
-    void StartPlay();
+    // The commands wait in a queue while the back-end loads a file (see
+    // Backend); a command is one of the Command values of the source.
+    struct Queued;
+    void Enqueue(int command, const String& file = String());
+    void RunQueue();
+    void RunQueueLater();
+    void Carry(const Queued& queued);
+    // Plays the file from a place (see the source).
+    void PlayFrom(std::int64_t atMs);
     std::unique_ptr<Backend> FBackend;  // null until the first file is opened
     TWinControl* FDisplay = nullptr;
     String FFileName;
