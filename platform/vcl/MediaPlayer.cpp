@@ -18,7 +18,7 @@
 namespace {
 // Starts the back-end made to stop on its own before a file's end, up to
 // this many times for one press of Play.
-constexpr int kMaxRestarts = 3;
+constexpr int kMaxRestarts = 4;
 // A stop closer than this to the file's end is its end.
 constexpr qint64 kEndRoomMs = 250;
 
@@ -58,6 +58,7 @@ struct TMediaPlayer::Backend {
     // after the back-end stopped on its own.
     bool wantPlay = false;
     int restarts = 0;
+    bool restartDue = false;  // one waits for its time
     // BackendTrail's text, kept short: the latest reports only.
     std::string trail;
     void Note(const std::string& what)
@@ -158,14 +159,17 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                      });
     // Under load the back-end has been seen to stop on its own at the very
     // start of a file after an eject and a reopen, with no error: nothing
-    // was heard though Play was pressed. A stop nobody asked for before the
-    // file's end starts the file again, a few times at most.
+    // was heard though Play was pressed; and under load, a file just loaded
+    // afresh and started has reported its end at 0 ms, three times running
+    // when started again at once. A stop nobody asked for before the file's
+    // end starts the file again, a few times at most, each after a longer
+    // wait (0.1, 0.2, 0.4, 0.8 s) for the machine to catch up.
     QObject::connect(&FBackend->player, &QMediaPlayer::playbackStateChanged, FBackend->context.get(),
                      [this](QMediaPlayer::PlaybackState state) {
                          Backend& b = *FBackend;
                          b.Note("player " + std::to_string(int(state)) + " at " + std::to_string(b.player.position()));
-                         if (state != QMediaPlayer::StoppedState || !b.wantPlay || b.loading || !b.queue.empty() ||
-                             !FOpen)
+                         if (state != QMediaPlayer::StoppedState || !b.wantPlay || b.loading || b.restartDue ||
+                             !b.queue.empty() || !FOpen)
                              return;
                          const qint64 length = b.player.duration();
                          if (length > 0 && b.player.position() >= length - kEndRoomMs) {
@@ -176,9 +180,14 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                              b.wantPlay = false;
                              return;
                          }
+                         b.restartDue = true;
+                         QTimer::singleShot(100 << b.restarts, b.context.get(), [this] {
+                             Backend& due = *FBackend;
+                             due.restartDue = false;
+                             due.queue.push_back({int(Command::Restart), due.generation});
+                             RunQueue();
+                         });
                          ++b.restarts;
-                         b.queue.push_back({int(Command::Restart), b.generation});
-                         RunQueueLater();
                      });
     if (QWidget* host = FDisplay ? FDisplay->Widget() : nullptr) {
         auto* video = new QVideoWidget(host);
@@ -390,5 +399,5 @@ bool TMediaPlayer::Playing() const
     if (!FBackend || !FBackend->wantPlay)
         return false;
     const Backend& b = *FBackend;
-    return b.loading || !b.queue.empty() || b.player.playbackState() == QMediaPlayer::PlayingState;
+    return b.loading || b.restartDue || !b.queue.empty() || b.player.playbackState() == QMediaPlayer::PlayingState;
 }

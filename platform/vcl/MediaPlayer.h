@@ -2,6 +2,9 @@
 // A media player component over the desktop's multimedia back-end: plays
 // the sound and video files it decodes on the desktop's default output (not
 // on the program's measuring devices), with video in a display control.
+// Every command returns at once: what the back-end cannot take yet (it is
+// loading a file) it is given later, in order, and IsOpen and Playing say
+// what the commands asked for meanwhile.
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +36,7 @@ public:
     std::int64_t PositionMs() const;
     // The file's length; 0 until the back-end has read it.
     std::int64_t DurationMs() const;
+    // Play was pressed and the file plays, or is on its way to.
     bool Playing() const;
     // The back-end's last error text; empty when there was none.
     const String& ErrorText() const { return FErrorText; }
