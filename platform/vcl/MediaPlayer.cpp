@@ -21,6 +21,8 @@ namespace {
 constexpr int kMaxRestarts = 4;
 // A stop closer than this to the file's end is its end.
 constexpr qint64 kEndRoomMs = 250;
+// How long a load waits for an output after the back-end said it loaded.
+constexpr int kNoOutputMs = 3000;
 
 // Restart: Play again after the back-end stopped on its own; MoveTo and
 // Start: the move and the play of a file just loaded afresh for them.
@@ -48,8 +50,15 @@ struct TMediaPlayer::Backend {
     QMediaPlayer player;
     QPointer<QVideoWidget> video;  // owned by the display's widget
     std::deque<Queued> queue;
-    // A source was handed over and its load has not come to an end.
+    // A source was handed over and its load has not come to an end: the
+    // back-end has neither refused it nor both said it loaded it and
+    // connected an output to its decoder (the status alone has come
+    // before the decoder's streaming thread was through).
     bool loading = false;
+    bool loadedSaid = false;
+    bool outputConnected = false;
+    int loads = 0;  // counts the sources handed over
+    void LoadEnds() { loading = loadedSaid = outputConnected = false; }
     // Every Open and Close starts a new one: a command given for one file
     // is not carried out on the next.
     int generation = 0;
@@ -70,6 +79,8 @@ struct TMediaPlayer::Backend {
     // Hands a source over; the queue waits until its load has ended.
     void Load(const QUrl& source)
     {
+        LoadEnds();
+        ++loads;
         loading = !source.isEmpty();
         player.setSource(source);
         // An empty source, or one refused at once, loads nothing.
@@ -108,13 +119,23 @@ TMediaPlayer::~TMediaPlayer()
         backend->video->hide();
         backend->video->setParent(nullptr);
     }
+    const auto settled = [backend, release](bool refused) {
+        if (!backend->loading || !(refused || (backend->loadedSaid && backend->outputConnected)))
+            return;
+        backend->LoadEnds();
+        QMetaObject::invokeMethod(qApp, release, Qt::QueuedConnection);
+    };
     QObject::connect(&backend->player, &QMediaPlayer::mediaStatusChanged, qApp,
-                     [backend, release](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::LoadingMedia || !backend->loading)
-                             return;
-                         backend->loading = false;
-                         QMetaObject::invokeMethod(qApp, release, Qt::QueuedConnection);
+                     [backend, settled](QMediaPlayer::MediaStatus status) {
+                         backend->loadedSaid = backend->loadedSaid || status == QMediaPlayer::LoadedMedia;
+                         settled(status == QMediaPlayer::InvalidMedia);
                      });
+    const auto outputConnected = [backend, settled](bool connected) {
+        backend->outputConnected = backend->outputConnected || connected;
+        settled(false);
+    };
+    QObject::connect(&backend->player, &QMediaPlayer::hasAudioChanged, qApp, outputConnected, Qt::QueuedConnection);
+    QObject::connect(&backend->player, &QMediaPlayer::hasVideoChanged, qApp, outputConnected, Qt::QueuedConnection);
 }
 
 void TMediaPlayer::SetDisplay(TWinControl* display) { FDisplay = display; }
@@ -137,7 +158,7 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                          // an error; nothing plays, so it must not say so.
                          b.wantPlay = false;
                          const bool wasLoading = b.loading;
-                         b.loading = false;
+                         b.LoadEnds();
                          if (!wasLoading)
                              b.player.stop();
                          FErrorText = text.isEmpty() ? String("The file cannot be played.") : text.toStdString();
@@ -152,11 +173,42 @@ TMediaPlayer::Backend& TMediaPlayer::Ensure()
                      [this](QMediaPlayer::MediaStatus status) {
                          Backend& b = *FBackend;
                          b.Note("file " + std::to_string(int(status)));
-                         if (b.loading && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia)) {
-                             b.loading = false;
+                         if (!b.loading)
+                             return;
+                         if (status == QMediaPlayer::LoadedMedia && !b.loadedSaid) {
+                             b.loadedSaid = true;
+                             // A file without sound or picture connects no
+                             // output: its load ends a while after the status.
+                             QTimer::singleShot(kNoOutputMs, b.context.get(), [this, load = b.loads] {
+                                 Backend& late = *FBackend;
+                                 if (late.loading && late.loads == load) {
+                                     late.LoadEnds();
+                                     RunQueue();
+                                 }
+                             });
+                         }
+                         if (status == QMediaPlayer::InvalidMedia || (b.loadedSaid && b.outputConnected)) {
+                             b.LoadEnds();
                              RunQueueLater();
                          }
                      });
+    // Reported from the decoder's streaming thread once it has connected
+    // an output, so it arrives here queued, after that work.
+    const auto outputConnected = [this](bool connected) {
+        Backend& b = *FBackend;
+        if (!connected || !b.loading)
+            return;
+        b.Note("output");
+        b.outputConnected = true;
+        if (b.loadedSaid) {
+            b.LoadEnds();
+            RunQueueLater();
+        }
+    };
+    QObject::connect(&FBackend->player, &QMediaPlayer::hasAudioChanged, FBackend->context.get(), outputConnected,
+                     Qt::QueuedConnection);
+    QObject::connect(&FBackend->player, &QMediaPlayer::hasVideoChanged, FBackend->context.get(), outputConnected,
+                     Qt::QueuedConnection);
     // Under load the back-end has been seen to stop on its own at the very
     // start of a file after an eject and a reopen, with no error: nothing
     // was heard though Play was pressed; and under load, a file just loaded

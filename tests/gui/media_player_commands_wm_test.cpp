@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -178,7 +179,19 @@ protected:
         auto* list = static_cast<QListWidget*>(window_->DirectoryListBox1->Widget());
         QStringList args;
         int answers = answers_;
+        // A second click on the same control within the double-click time
+        // is a double click to the toolkit, not a second click (a person
+        // pressing a button twice that fast has double-clicked it): such a
+        // press waits out that time first. Pauses since each control's
+        // last click, at least (xdotool's own time adds to them).
+        const int doubleClickMs = QApplication::doubleClickInterval();
+        std::map<Press, int> sinceMs;
         for (const Click& c : s) {
+            if (const auto last = sinceMs.find(c.press); last != sinceMs.end() && last->second <= doubleClickMs)
+                args << "sleep" << QString::number((doubleClickMs + 50) / 1000.0);
+            for (auto& [press, ms] : sinceMs)
+                ms += c.pauseMs;
+            sinceMs[c.press] = c.pauseMs;
             const auto [widget, local] = Where(c.press);
             AddClick(args, widget, local, c.press == Press::Open);
             ++issued_;
