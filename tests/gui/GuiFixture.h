@@ -153,6 +153,20 @@ protected:
         ASSERT_TRUE(WaitExposed());
     }
 
+    // Closes the program as its window's close does (the configuration is
+    // written) and starts it again from that configuration.
+    void Restart()
+    {
+        ScriptedDialogs().Clear();
+        ScriptedDialogs().QueueButton(IDYES);
+        TCloseAction action = caHide;
+        Form1->FormClose(Form1, action);
+        ASSERT_NE(action, caNone);
+        delete Form1;
+        Settle();
+        ShowMainWindow();
+    }
+
     static QWidget* Window() { return Form1->Widget()->window(); }
 
     static bool WaitExposed()
