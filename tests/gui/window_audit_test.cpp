@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -54,6 +56,7 @@
 #include "viewers/SCview.h"
 #include "viewers/TimeCapture.h"
 #include "vcl/Graphics.h"
+#include "vcl/Menus.h"
 
 namespace {
 
@@ -168,6 +171,25 @@ public:
     {
         QWindow* handle = w->window()->windowHandle();
         return handle && handle->isExposed();
+    }
+
+    // A command of a window's menu bar as a person gives it: a click on the
+    // menu's title, then on the item in the menu that opens.
+    static void ChooseFromMenu(TMenuItem* menu, TMenuItem* item)
+    {
+        QMenu* list = menu->SubMenu();
+        ASSERT_NE(list, nullptr) << menu->Name();
+        QMenuBar* bar = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            for (QMenuBar* b : w->findChildren<QMenuBar*>())
+                if (b->isVisible() && b->actions().contains(list->menuAction()))
+                    bar = b;
+        ASSERT_NE(bar, nullptr) << menu->Name() << " is on no shown menu bar";
+        person::ClickAt(bar, bar->actionGeometry(list->menuAction()).center());
+        ASSERT_TRUE(ServeUntil([list] { return list->isVisible() && Exposed(list); }, 120)) << menu->Name();
+        Settle();
+        person::ClickAt(list, list->actionGeometry(item->Action()).center());
+        Settle();
     }
 
     static void ClickTab(QTabWidget* tabs, int index)
@@ -565,6 +587,13 @@ const AuditRow kRows[] = {
      [] { return BoxWith("calibration parameters"); }, nullptr, AuditRow::Box},
     {"refused-values-box", nullptr, [](WindowAudit& audit) { audit.Start(); },
      [] { return BoxWith("cannot be used as they are"); }, nullptr, AuditRow::Box},
+    {"viewer-clipboard-box", nullptr,
+     [](WindowAudit& audit) {
+         OpenSpectrumViewer(audit);
+         ASSERT_TRUE(WindowAudit::ServeUntil([] { return Shown(BodeD) && window_frame::Placed(Shown(BodeD)); }, 120));
+         WindowAudit::ChooseFromMenu(BodeD->File1, BodeD->Saveclipboard1);
+     },
+     [] { return BoxWith("saved in Windows Clipboard"); }, nullptr, AuditRow::Box},
     {"lost-device-box", nullptr, LoseTheDevice, [] { return BoxWith("add/remove of hardware"); }, nullptr,
      AuditRow::Box},
     {"clipboard-box", nullptr,
