@@ -231,13 +231,24 @@ public:
             if (closing && closing->isVisible())
                 closing->hide();
         });
+        // A window is audited once it has settled: framed, placed, and where
+        // and as large as it was at the poll before (a window the program
+        // fits to its contents after showing it moves once more).
+        std::optional<QRect> last;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (running || done)
                 return;
             QWidget* w = row.window();
-            if (!w || !Exposed(w) || !window_frame::Placed(w))
+            if (!w || !Exposed(w) || !window_frame::Placed(w)) {
+                last.reset();
+                return;
+            }
+            const QRect now = window_frame::OuterOf(w);
+            const bool settled = last == now;
+            last = now;
+            if (!settled)
                 return;
             running = true;
             Settle();
@@ -272,7 +283,7 @@ public:
         return seen;
     }
 
-    QRect ScreenRect() const { return QGuiApplication::primaryScreen()->geometry(); }
+    static QRect ScreenRect() { return QGuiApplication::primaryScreen()->geometry(); }
 
     // The checks of every step.
     void ExpectWhole(QWidget* w, const QSize& laidOut, const std::string& step)
@@ -383,6 +394,10 @@ public:
         const std::optional<QMargins> extents = window_frame::Extents(w->winId());
         ASSERT_TRUE(outer && extents) << "not framed";
         const QPoint from(outer->left() + outer->width() / 3, outer->top() + extents->top() / 2);
+        if (!ScreenRect().contains(from)) {
+            ADD_FAILURE() << "the title bar lies off the screen at " << from.x() << "," << from.y();
+            return;
+        }
         const QPoint centre = ScreenRect().center();
         const QPoint by(outer->center().x() < centre.x() ? 40 : -40, outer->center().y() < centre.y() ? 30 : -30);
         auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
@@ -410,6 +425,11 @@ public:
         ASSERT_TRUE(frame && extents) << "not framed";
         const int bar = extents->top();
         const QPoint at(frame->right() - bar / 2 - 2, frame->top() + bar / 2);
+        if (!ScreenRect().contains(at)) {
+            ADD_FAILURE() << "the frame's close button lies off the screen at " << at.x() << "," << at.y();
+            w->hide();
+            return;
+        }
         person::Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
         person::Xdo({"click", "1"});
         person::pointerWindow = 0;
@@ -521,9 +541,11 @@ void OpenTimeSeries(WindowAudit& audit)
 {
     CaptureOn(audit);
     WindowAudit::Click(Form1->Button12);
-    for (int i = 0; i < Form1->SamplingRate / Form1->BufferPoints + 4 && !Shown(BodeD1); ++i)
+    // The end of the capture starts a short timer that shows the viewer.
+    auto ended = [] { return Form1->TimerMemoTime->Enabled() || !Form1->ScopeCaptureRunning; };
+    for (int i = 0; i < Form1->SamplingRate / Form1->BufferPoints + 4 && !ended(); ++i)
         WindowAudit::Capture(1);
-    if (!Shown(BodeD1))
+    if (!ended())
         WindowAudit::Click(Form1->Button12);  // the second click ends it and shows what it has
 }
 
