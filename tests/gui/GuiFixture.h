@@ -154,8 +154,9 @@ protected:
     }
 
     // Closes the program as its window's close does (the configuration is
-    // written) and starts it again from that configuration.
-    void Restart()
+    // written) and starts it again from that configuration, knowing no
+    // window's frame, as a new process does.
+    void CloseAndStartAgain()
     {
         ScriptedDialogs().Clear();
         ScriptedDialogs().QueueButton(IDYES);
@@ -164,6 +165,7 @@ protected:
         ASSERT_NE(action, caNone);
         delete Form1;
         Settle();
+        ForgetKnownFrames();
         ShowMainWindow();
     }
 

@@ -240,7 +240,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
     }
 
     for (int round = 1; round <= 10; ++round) {
-        Restart();
+        CloseAndStartAgain();
         OpenWindows();
         for (int i = 0; i < 3; ++i) {
             // A window placed wrongly is seen as such once the guard runs out.
@@ -270,7 +270,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseScalesAndInputListShowWhole
     WPhase->SetBounds(300, 300, 560, 330);
     Settle();
     ASSERT_TRUE(ServeUntil([] { return PlacementOf(WPhase).width == 560; }, 120)) << PlacementOf(WPhase);
-    Restart();
+    CloseAndStartAgain();
     OpenWindows();
     ServeUntil([] { return PlacementOf(WPhase).width == 560; }, 120);
     ASSERT_EQ(PlacementOf(WPhase).width, 560);

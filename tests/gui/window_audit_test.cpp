@@ -133,7 +133,7 @@ public:
     // The program restarted, its window placed by the window manager.
     void RestartPlaced()
     {
-        Restart();
+        CloseAndStartAgain();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
