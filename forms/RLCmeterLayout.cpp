@@ -40,7 +40,11 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     Image4 = Place<TImage>(this, Panel1, "Image4", 8, 4, 200, 60);
     for (TImage* image : {Image1, Image2, Image3, Image4})
         image->SetVisible(false);
+    // The small readouts take a font of their own: the display's large one
+    // would not fit their 20-pixel boxes.
+    constexpr int ReadoutFontSize = 10;
     UC = Place<TPanel>(this, Panel1, "UC", 440, 70, 190, 20);
+    UC->SetFontSize(ReadoutFontSize);
     UC->SetCaption("unknw");
     UC->SetColor(clBlack);
     UC->SetFontColor(clWhite);
@@ -50,6 +54,7 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     LED->SetColor(clBlack);
     // Wide enough for "Capt. [frequency][Pt=n][Avg=m]", up to the UC readout.
     Capt = Place<TPanel>(this, Panel1, "Capt", 8, 70, 424, 20);
+    Capt->SetFontSize(ReadoutFontSize);
     Capt->SetCaption("Capt...");
     Capt->SetColor(clBlack);
     Capt->SetFontColor(clYellow);

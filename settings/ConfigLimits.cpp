@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "engine/Fft.h"
-#include "engine/Global_var.h"
+#include "engine/Levels.h"
 #include "mainwindow/Scope.h"
 #include "settings/ConfigFile.h"
 #include "settings/Settings.h"
@@ -29,6 +29,26 @@ constexpr double AnyIntMax = std::numeric_limits<std::int32_t>::max();
 
 int Entries(TComboBox* list) { return list ? list->Items()->Count() : 0; }
 int Entries(TRadioGroup* group) { return group ? group->Items()->Count() : 0; }
+
+// The bins of the largest block the settings window offers: no list of bin
+// frequencies is longer, whatever the block in force when the file is read.
+// A choice saved at 65536 points comes back although a start reads it
+// before that block size is applied (0 without the window: the table's own
+// range then serves).
+int LargestBinCount()
+{
+    int points = 0;
+    if (Setting)
+        for (int i = 0; i < Setting->ComboBox3->Items()->Count(); ++i)
+            points = std::max(points, StrToIntDef(Setting->ComboBox3->Items()->Strings(i), 0));
+    return points > 0 ? TransformSizeFor(points) / 2 : 0;
+}
+
+// The highest rate the program runs at and the deepest sample format it
+// offers (24 bits): a frequency or a level saved there comes back whatever
+// the rate or format in force when the file is read.
+constexpr double HighestRate = 768000;
+constexpr double LargestSample = 8388607;
 
 }  // namespace
 
@@ -93,8 +113,9 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Generator", "TypeOfPos", lkFixed, true, AnyInt, AnyIntMax},
     {"Generator", "Buff", lkFixed, true, 0, 64},
     {"Generator", "NumOfBuff", lkFixed, true, 1, 64},
-    {"Generator", "FreqCamp", lkFixed, true, 0, 64},
-    {"Generator", "FreqCampGen", lkFixed, true, 1000, 768000},
+    // -1: a rate typed in, none of the list's.
+    {"Generator", "FreqCamp", lkFixed, true, -1, 64},
+    {"Generator", "FreqCampGen", lkFixed, true, 1000, HighestRate},
     {"Generator", "BitPerS", lkFixed, true, 8, 32},
     {"Generator", "FromFreq", lkFixed, false, 0, 1000000},
     {"Generator", "ToFreq", lkFixed, false, 0, 1000000},
@@ -175,7 +196,8 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Main", "MonoStereo", lkList, true, 0, 1, [] { return Entries(Setting ? Setting->MonoStereo : nullptr); }},
     {"Freq", "Resolution", lkFixed, true, 0, 64},
     {"Freq", "Function", lkFixed, true, 0, 64},
-    {"Freq", "Threshold", lkFixed, true, 0, 10000000},
+    // Up to the largest 0 dB reference the settings take.
+    {"Freq", "Threshold", lkFixed, true, 0, 1e9},
     {"Freq", "PercPow", lkFixed, false, 0, 100},
     {"Mixer", "INBoard", lkFixed, true, -1, 64},
     {"Mixer", "Level", lkFixed, true, 0, 65535},
@@ -223,9 +245,9 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Spectrum", "Lower", lkFixed, true, 0, 10000000},
     {"Spectrum", "PixY", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->PixY : nullptr); }},
     {"Spectrum", "PixYS", lkList, true, 0, 64, [] { return Entries(Form1 ? Form1->RadioGroup1 : nullptr); }},
-    {"THD", "Start", lkHalfRate, false, 0, 0},
-    {"THD", "Stop", lkHalfRate, false, 0, 0},
-    {"THD", "Step", lkHalfRate, false, 0, 0},
+    {"THD", "Start", lkFixed, false, 0, HighestRate / 2},
+    {"THD", "Stop", lkFixed, false, 0, HighestRate / 2},
+    {"THD", "Step", lkFixed, false, 0, HighestRate / 2},
     {"THD", "THDtype", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->THDtype : nullptr); }},
     {"Generator", "Mean", lkFixed, false, -1e9, 1e9},
     {"Generator", "StdDev", lkFixed, false, 0, 1e9},
@@ -248,7 +270,8 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"ZRLC", "Units", lkFixed, true, 0, 64},
     {"ZRLC", "UnitsL", lkFixed, true, 0, 64},
     {"ZRLC", "UnitsC", lkFixed, true, 0, 64},
-    {"ZRLC", "Frequency", lkFixed, true, 0, 1000},
+    // A bin of the list, or of a sweep that steps past the list's choice.
+    {"ZRLC", "Frequency", lkList, true, 0, 32767, LargestBinCount},
     {"ZRLC", "TareC", lkFixed, false, -1e12, 1e12},
     {"ZRLC", "TareL", lkFixed, false, -1e12, 1e12},
     {"ZRLC", "TareR", lkFixed, false, -1e12, 1e12},
@@ -262,7 +285,7 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"Main", "Delay B ch", lkFixed, true, -65536, 65536},
     {"ValuesLeft", "Enabled", lkFixed, true, AnyInt, AnyIntMax},
     {"ValuesRight", "Enabled", lkFixed, true, AnyInt, AnyIntMax},
-    {"ZRLC", "SweepIndex", lkList, true, 0, 1000, [] { return Entries(Setting ? Setting->ComboBox11 : nullptr); }},
+    {"ZRLC", "SweepIndex", lkList, true, 0, 32767, LargestBinCount},
     {"ZRLC", "Start", lkFixed, false, 0, 1e6},
     {"ZRLC", "Stop", lkFixed, false, 0, 1e6},
     {"ZRLC", "SweepRes", lkFixed, true, 1, 65536},
@@ -280,7 +303,7 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"MCM", "Phase", lkFixed, false, -360, 360},
     {"MCM", "WaveFormA", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->TypeMCL : nullptr); }},
     {"MCM", "WaveFormB", lkList, true, 0, 64, [] { return Entries(Setting ? Setting->TypeMCR : nullptr); }},
-    {"MCM", "Quantization", lkFixed, false, 0, 65535},
+    {"MCM", "Quantization", lkFixed, false, 0, 2 * LargestSample + 1},
     {"MCM", "Jitter", lkFixed, false, 0, 100},
     {"MCM", "Offset", lkFixed, false, 0, 100},
     {"MCM", "Gain", lkFixed, false, 0, 100},
@@ -295,12 +318,15 @@ const std::vector<TConfigLimit> ConfigLimits = {
     {"MCM", "StdDevWhiteR", lkFixed, false, 0, 1e10},
     {"UC", "Coverage", lkFixed, false, 1, 5},
     {"UC", "NumInt", lkFixed, false, 1, 10000},
-    {"UC", "Min", lkSampleRange, false, 0, 0},
-    {"UC", "Max", lkSampleRange, false, 0, 0},
+    {"UC", "Min", lkFixed, false, -LargestSample - 1, LargestSample},
+    {"UC", "Max", lkFixed, false, -LargestSample - 1, LargestSample},
     {"UC", "NumPointRefresh", lkFixed, false, 1, 10000},
     {"UC", "Auto", lkFixed, true, AnyInt, AnyIntMax},
-    // The record keeps it while the list of armed frequencies fills later.
-    {"UC", "Arm", lkFixed, true, 0, 64},
+    // "DC" and the bins: the record keeps it while the list fills later.
+    {"UC", "Arm", lkList, true, 0, 32768, [] {
+         const int bins = LargestBinCount();
+         return bins > 0 ? bins + 1 : 0;
+     }},
     {"ZRLC", "Avg", lkFixed, true, 1, 1000},
     {"Viewer", "Manual", lkFixed, true, AnyInt, AnyIntMax},
 };
@@ -369,11 +395,6 @@ TConfigRange RangeOf(const TConfigLimit& limit)
                       : TConfigRange{-16384, 16384};
     case lkScreenWidth: return {0, screen ? double(area.Width) : 4096.0};
     case lkScreenHeight: return {0, screen ? double(area.Height) : 4096.0};
-    case lkHalfRate: {
-        const std::int32_t rate = Form1 && Form1->EngineA ? Form1->EngineA->SampleRate : 0;
-        return {0, rate > 0 ? double(rate / 2) : 1e6};
-    }
-    case lkSampleRange: return {double(-MaxSampleValue - 1), double(MaxSampleValue)};
     case lkList:
         if (const int count = limit.ListCount ? limit.ListCount() : 0; count > 0)
             return {0, double(count - 1)};

@@ -17,8 +17,6 @@ enum TLimitKind {
     lkScreenY,       // a window's top edge: within a screen height of the work area
     lkScreenWidth,   // a window's width: at most the work area's
     lkScreenHeight,  // a window's height: at most the work area's
-    lkHalfRate,      // a frequency: up to half the sampling rate in force
-    lkSampleRange,   // a sample value at the bit depth in force
     lkList,          // an index into a list: its entries (past the end: the last)
 };
 

@@ -47,6 +47,19 @@ String Fixed(extended value, int precision, int digits) { return FloatToStrF(val
 
 int Half(int value) { return value / 2; }  // truncates toward zero
 
+// Fields filled from the file hold values already within their ranges (the
+// file's limits): they stand as applied, without the fields' own entry
+// checks. Those follow the rate and the sample format in force, which a
+// start has not yet taken from the file, and would warn about values the
+// program itself saved (a sweep up to 40 kHz saved at 96000 Hz).
+void MarkApplied(std::initializer_list<TEdit*> edits, std::initializer_list<TButton*> applyButtons)
+{
+    for (TEdit* edit : edits)
+        edit->SetColor(clWindow);
+    for (TButton* button : applyButtons)
+        button->SetEnabled(false);
+}
+
 }  // namespace
 
 void TForm1::LoadConfiguration(const String& fileName)
@@ -442,10 +455,8 @@ void TForm1::LoadConfiguration(const String& fileName)
         for (TButton* b : {s.Button46, s.Button47, s.Button48, s.Button49, s.Button50, s.Button51, s.Button57})
             b->SetEnabled(false);
     }
-    s.Button42Click(this);
-    s.Button43Click(this);
-    s.Button44Click(this);
-    s.Button45Click(this);
+    s.ApplyThdSweepRange();
+    MarkApplied({}, {s.Button42, s.Button43, s.Button44, s.Button45});
     s.THDtypeChange(s.THDtype);
 
     // A delay the delay line cannot serve is brought to the nearest it can.
@@ -508,7 +519,7 @@ void TForm1::LoadConfiguration(const String& fileName)
         for (TEdit* edit : {s.MeanMCL, s.MeanMCR, s.DevMCL, s.DevMCR})
             edit->SetColor(clWindow);
         s.OnMean->SetChecked(mc.OnMean != 0);
-        s.Button58Click(s.Button58);
+        MarkApplied({s.Edit40, s.Edit41, s.Edit42, s.Edit43, s.Edit44, s.Edit45, s.Edit46, s.Edit54}, {s.Button58});
 
         const TUncertaintySettings& u = UncertaintySettings;
         s.Edit53->SetText(IntToStr(u.NumPointRefresh));
@@ -519,7 +530,7 @@ void TForm1::LoadConfiguration(const String& fileName)
         s.Edit58->SetText(FloatToStr(u.Min));
         s.RefEach->SetChecked(u.Auto);
         FreqUC->SetItemIndex(IntoList(u.Arm, FreqUC->Items()->Count()));
-        s.Button60Click(s.Button60);
+        MarkApplied({s.Edit53, s.Edit55, s.Edit56, s.Edit57, s.Edit58}, {s.Button60});
     }
     PublishMonteCarloSettings();
 

@@ -149,6 +149,10 @@ void TSetting::MonteCarloClick(TObject*)
         WPhase->Input->SetVisible(!simulated);
     if (WSpectrum)
         WSpectrum->Input->SetVisible(!simulated);
+    if (Form1) {
+        Form1->Input->SetVisible(!simulated);
+        Form1->ArrangeToolbar();
+    }
     // The count listed so far: asking the system would wait for the listing.
     NE->SetEnabled(!simulated && Form1 && Form1->InputDevices() > 0);
     Label22->SetVisible(!simulated);

@@ -14,6 +14,7 @@
 #include "settings/DisplayColors.h"
 #include "settings/HelpRequest.h"
 #include "vcl/SysUtils.h"
+#include "vcl/VirtualKeys.h"
 #include "viewers/TimeCapture.h"
 #include "win/Dialogs.h"
 
@@ -108,6 +109,43 @@ TSetting::TSetting(TComponent* owner) : TSettingLayout(owner)
 
     // The form has no paint event of its own; it paints when it is shown.
     OnShow = [this](TObject* sender) { FormPaint(sender); };
+    // The window's own keys come first, wherever the focus is: a list with
+    // the focus would take Ctrl+PageDown as a new choice.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { WindowKeyDown(key, shift); };
+}
+
+// Escape closes the window as its close button does; Ctrl+Tab and
+// Ctrl+PageDown go to the next page, Ctrl+Shift+Tab and Ctrl+PageUp to the
+// previous one, round the end, as a click on its tab would.
+void TSetting::WindowKeyDown(WORD& key, TShiftState shift)
+{
+    if (key == VK_ESCAPE && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && !shift.Contains(ssShift)) {
+        key = 0;
+        Close();
+        return;
+    }
+    if (!shift.Contains(ssCtrl) || shift.Contains(ssAlt))
+        return;
+    int step = 0;
+    if (key == VK_TAB)
+        step = shift.Contains(ssShift) ? -1 : 1;
+    else if ((key == VK_NEXT || key == VK_PRIOR) && !shift.Contains(ssShift))
+        step = key == VK_NEXT ? 1 : -1;
+    if (step == 0)
+        return;
+    key = 0;
+    const int count = PageControl1->PageCount();
+    int index = PageControl1->ActivePageIndex();
+    for (int tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (PageControl1->Pages(index)->TabVisible())
+            break;
+    }
+    if (index == PageControl1->ActivePageIndex())
+        return;
+    PageControl1->SetActivePageIndex(index);
+    PageControl1Change(PageControl1);
 }
 
 TSetting::~TSetting()

@@ -529,6 +529,7 @@ public:
     std::int32_t InputLevelLine() const;
 
 private:
+    void WindowKeyDown(WORD& key, TShiftState shift);
     void EnableInputControls(bool enabled);
     void EnableInputLevel(bool enabled);
     void ApplySampleFormat(int bits);

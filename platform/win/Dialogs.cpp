@@ -5,13 +5,14 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QFontDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QWidget>
 
@@ -175,10 +176,16 @@ int RunMessageBox(const DialogRequest& r)
     QMessageBox box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton, DialogParent(r.owner));
     KeepInFront(box);
     // The box sizes itself to its text: a short text ("Error in value") would
-    // leave no room for the caption. The text's label is widened instead,
-    // which the box's own sizing respects.
-    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
-        label->setMinimumWidth(CaptionWidth(Q(r.caption)));
+    // leave no room for the caption. A strut below the text and buttons
+    // widens the box instead, which its sizing counts as it decides where to
+    // wrap the text. (A minimum width on the text's label would be taken for
+    // the text's own width: a long text would then be cut, not wrapped.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int strut = CaptionWidth(Q(r.caption)) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(strut, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const std::vector<int> ids = ButtonsOf(r.type);
     std::map<QAbstractButton*, int> idOf;
     for (int id : ids)

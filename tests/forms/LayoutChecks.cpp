@@ -230,10 +230,13 @@ std::vector<std::string> CaptionsThatDoNotFit(const TWinControl* root)
             // Panel captions are drawn 2 px inside the frame's contents.
             auto* frame = static_cast<const QFrame*>(w);
             const QString text = QString::fromStdString(c->Caption());
-            const int need = QFontMetrics(w->font()).horizontalAdvance(text);
+            const QFontMetrics fm(w->font());
+            const int need = fm.horizontalAdvance(text);
             const int have = frame->contentsRect().width() - 4;
             if (need > have)
                 faults.push_back(TooNarrow(path, text, need, have));
+            if (fm.height() > frame->contentsRect().height())
+                faults.push_back(TooNarrow(path, text, fm.height(), frame->contentsRect().height(), " (height)"));
         }
     }
     return faults;

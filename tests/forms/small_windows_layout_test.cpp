@@ -12,6 +12,7 @@
 #include "forms/MediaPlayerLayout.h"
 #include "forms/PresentationLayout.h"
 #include "forms/ProgressLayout.h"
+#include "forms/RLCmeterLayout.h"
 
 namespace {
 
@@ -119,3 +120,15 @@ TEST(SmallWindowLayouts, Geometry)
 }
 
 }  // namespace
+
+// The small readouts inside the impedance meter's display, the capture's
+// at its longest: each whole in its box, not drawn in the display's large
+// font.
+TEST(SmallWindowLayouts, ImpedanceMeterReadoutsFitTheirBoxes)
+{
+    auto meter = Build<TRLCmeterLayout>();
+    meter->Capt->SetCaption("Capt. [23999.9][Pt=1000][Avg=100]");
+    for (TControl* c : std::initializer_list<TControl*>{meter->Capt, meter->UC})
+        c->SetVisible(true);
+    EXPECT_EQ(layout_checks::CaptionsThatDoNotFit(meter->Panel1), std::vector<std::string>{});
+}

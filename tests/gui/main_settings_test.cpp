@@ -363,6 +363,10 @@ TEST_F(MainSettingsOnX11, TheMonteCarloSourceUncoversItsLabel)
             }
         }
         EXPECT_NE(WPhase->Input->Widget()->isVisible(), simulated) << "phase window";
+        // The main tool bar's list too, the controls after it closing up.
+        EXPECT_NE(Form1->Input->Widget()->isVisible(), simulated) << "main tool bar";
+        const int volumeLeft = Form1->Input->Left() + (simulated ? 0 : Form1->Input->Width() + 1);
+        EXPECT_EQ(Form1->Volume->Left(), volumeLeft) << "main tool bar";
     }
 }
 
@@ -412,4 +416,57 @@ TEST_F(MainSettingsOnX11, TheMonteCarloBoxClickedUncoversTheLabelInTheFloatingWi
     }
     Setting->Button18Click(Setting->Button18);
     Settle();
+}
+
+// The keys a person expects of a settings window, pressed where the focus
+// is. With the points list focused, Ctrl+PageDown goes to the next page and
+// the list keeps its choice; Ctrl+Tab onwards, Ctrl+Shift+Tab and
+// Ctrl+PageUp back, round either end; Escape closes the window as its close
+// button does.
+TEST_F(MainSettingsOnX11, SettingsPagesTurnWithCtrlKeysAndEscapeCloses)
+{
+    ShowMainWindow();
+    Setting->Show();
+    Setting->PageControl1->SetActivePage(Setting->TabSheet1);
+    Settle();
+    QWidget* window = Setting->Widget()->window();
+    window->activateWindow();
+    Setting->ComboBox3->Widget()->setFocus(Qt::OtherFocusReason);
+    Settle();
+    ASSERT_EQ(window->focusWidget(), Setting->ComboBox3->Widget());
+    const int pages = Setting->PageControl1->PageCount();
+    ASSERT_GT(pages, 2);
+    for (int i = 0; i < pages; ++i)
+        ASSERT_TRUE(Setting->PageControl1->Pages(i)->TabVisible()) << i;
+    const int points = Setting->ComboBox3->ItemIndex();
+    const int first = Setting->PageControl1->ActivePageIndex();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int move;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        {Qt::Key_PageUp, Qt::ControlModifier, -1},
+        {Qt::Key_PageUp, Qt::ControlModifier, -1},  // from the first page to the last
+        {Qt::Key_Tab, Qt::ControlModifier, 1},      // and round to the first again
+    };
+    int expected = first;
+    for (const Step& s : steps) {
+        QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(focused, s.key, s.modifiers);
+        Settle();
+        expected = (expected + s.move + pages) % pages;
+        EXPECT_EQ(Setting->PageControl1->ActivePageIndex(), expected) << QKeySequence(s.key | s.modifiers).toString().toStdString();
+        EXPECT_TRUE(Setting->Widget()->isVisible());
+    }
+    EXPECT_EQ(Setting->ComboBox3->ItemIndex(), points);
+
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(Setting->Visible());
+    EXPECT_FALSE(Setting->Widget()->isVisible());
+    EXPECT_TRUE(Form1->Widget()->isVisible());
 }

@@ -1,12 +1,14 @@
 // The program's real message boxes under a window manager: a box with a
 // short text is still wide enough for its caption to show whole in the
-// frame's title bar, next to the frame's buttons.
+// frame's title bar, next to the frame's buttons, and a long text shows
+// every word, wrapped inside the box, which fits a 1366x768 screen.
 // With KORVELLE_SHOT_DIR set, each box is pictured on the screen.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -18,8 +20,11 @@
 #include <optional>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "engine/Get.h"
 #include "gui/WindowFrame.h"
+#include "settings/ConfigLimits.h"
 #include "win/Dialogs.h"
 
 namespace {
@@ -34,7 +39,13 @@ struct BoxCase {
 struct Shown {
     bool seen = false;
     int width = 0;       // the box's own (client) width
+    int height = 0;
     int frameWidth = 0;  // with the window manager's frame
+    QRect frame;         // the frame on the screen
+    // The text's label inside the box, and the room its text takes when
+    // laid out at the label's width (wrapped where the label wraps).
+    QRect label;
+    QSize textNeeds;
 };
 
 // Raises a real box through the interactive responder; once the box is on
@@ -66,7 +77,16 @@ Shown RaiseAndMeasure(const BoxCase& c, const QString& shotName)
         poll.stop();
         shown.seen = true;
         shown.width = box->width();
+        shown.height = box->height();
         shown.frameWidth = outer ? outer->width() : 0;
+        shown.frame = outer.value_or(QRect());
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            const QRect room = label->contentsRect();
+            shown.label = QRect(label->mapTo(box, room.topLeft()), room.size());
+            const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+            shown.textNeeds =
+                label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, label->text()).size();
+        }
         if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
             QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(shotName));
         QAbstractButton* ok = box->defaultButton();
@@ -99,6 +119,50 @@ TEST(MessageBoxUnderAWindowManager, ShortTextStillShowsTheWholeCaption)
         const int needed = title.horizontalAdvance(QString::fromUtf8(c.caption)) + 3 * title.height();
         EXPECT_GE(shown.width, needed) << c.caption;
         EXPECT_GT(shown.frameWidth, shown.width) << c.caption;
+    }
+}
+
+// Long texts as the program raises them: the close question about an
+// unsaved calibration, the start-up list of refused configuration values
+// with a long path, the alert after the sound server went, the clipboard
+// notice. Every word lies inside the text's label and the label inside the
+// box; the caption stays whole and the framed box fits a 1366x768 screen
+// and lies on this one.
+TEST(MessageBoxUnderAWindowManager, LongTextShowsEveryWordInsideTheBox)
+{
+    ASSERT_FALSE(QGuiApplication::primaryScreen() == nullptr);
+    std::vector<TConfigCorrection> refused;
+    for (const char* key : {"Frequency", "SweepIndex", "Avg"})
+        refused.push_back({"ZRLC", key, "2147483647", "1000"});
+    refused.push_back({"UC", "NumInt", "NaN", "100 (the default)"});
+    const std::string corrections = ConfigCorrectionsText(
+        "/home/a-person-with-a-rather-long-name/.config/korvelle/measurements/korvelle.INI", refused);
+    const std::string closeQuestion =
+        "The current calibration parameters could NOT be saved; close anyway? \n\n [IF YOU CLOSE WITHOUT SAVING, THE "
+        "NEXT START OF KL CALIBRATION WILL NOT BE LOADED]";
+    const BoxCase cases[] = {
+        {closeQuestion.c_str(), "Warning!", MB_YESNO | MB_ICONWARNING},
+        {corrections.c_str(), "Korvelle", MB_OK | MB_ICONWARNING},
+        {HardwareFaultText, "Korvelle", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL},
+        {"Visible graphics saved in Windows Clipboard.", "Korvelle", MB_OK},
+    };
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    int n = 0;
+    for (const BoxCase& c : cases) {
+        const Shown shown = RaiseAndMeasure(c, QString("message-box-long-%1.png").arg(++n));
+        ASSERT_TRUE(shown.seen) << c.text;
+        ASSERT_FALSE(shown.label.isEmpty()) << c.text;
+        EXPECT_LE(shown.textNeeds.width(), shown.label.width()) << c.text;
+        EXPECT_LE(shown.textNeeds.height(), shown.label.height()) << c.text;
+        EXPECT_GE(shown.label.left(), 0) << c.text;
+        EXPECT_LE(shown.label.right(), shown.width - 1) << c.text;
+        EXPECT_LE(shown.label.bottom(), shown.height - 1) << c.text;
+        EXPECT_GE(shown.width, title.horizontalAdvance(QString::fromUtf8(c.caption)) + 3 * title.height())
+            << c.caption;
+        EXPECT_LE(shown.frame.width(), 1366) << c.text;
+        EXPECT_LE(shown.frame.height(), 768) << c.text;
+        EXPECT_TRUE(screen.contains(shown.frame)) << c.text;
     }
 }
 

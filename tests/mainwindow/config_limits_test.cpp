@@ -14,7 +14,12 @@
 
 #include <unistd.h>
 
+#include "engine/MonteCarlo.h"
+#include "generator/GenData.h"
+#include "generator/GenFun.h"
+#include "impedance/RLCmeter1.h"
 #include "settings/ConfigFile.h"
+#include "settings/ConfigRecords.h"
 #include "settings/ConfigLimits.h"
 #include "support/Repeats.h"
 #include "vcl/Forms.h"
@@ -257,4 +262,101 @@ TEST_F(ConfigLimitsStart, EveryKeyAtOnceAtEachExtremeStartsShowsAndCaptures)
         Press();
         ASSERT_FALSE(Form1->Capturing);
     }
+}
+
+namespace {
+
+struct SavedValue {
+    std::string section, key, value;
+};
+
+// The numeric keys of a saved file, in file order.
+std::vector<SavedValue> NumericValuesIn(const std::string& path)
+{
+    std::vector<SavedValue> values;
+    std::ifstream file(path);
+    std::string line, section;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos && FindConfigLimit(section, line.substr(0, eq)))
+            values.push_back({section, line.substr(0, eq), line.substr(eq + 1)});
+    }
+    return values;
+}
+
+}  // namespace
+
+// What the program saves, the next start reads back without a word. The
+// choices that follow the block size or the sample format are taken at the
+// far end of what the program offers: the last bin of every list at 65536
+// points (the impedance meter's frequency, the sweep's start, the armed
+// bin), error terms and histogram limits at the 24-bit full scale (kept
+// when the format goes back to 16 bits), a generator rate typed in, and a
+// THD sweep up to half of 192000 Hz.
+TEST_F(ConfigLimitsStart, WhatTheProgramSavesTheNextStartReadsBackUnchanged)
+{
+    Setting->ComboBox3->SetText("65536");
+    ASSERT_EQ(Setting->ComboBox3->Text(), "65536");
+    Form1->SamplingRate = 44100;
+    Form1->FftSize = 65536;
+    Form1->FillFrequencyLists();
+    ASSERT_NE(Impedance1, nullptr);
+    ASSERT_EQ(Impedance1->ComboBox2->Items()->Count(), 32768);
+    Impedance1->ComboBox2->SetItemIndex(32767);
+    Impedance1->ComboBox2Change(Impedance1->ComboBox2);
+    Setting->ComboBox11->SetItemIndex(32767);
+    Setting->ComboBox11Change(Setting->ComboBox11);
+    Form1->FreqUC->SetItemIndex(32768);  // after "DC"
+    Form1->FreqUCChange(Form1->FreqUC);
+    ASSERT_EQ(ZrlcData.Frequency, 32767);
+    ASSERT_EQ(ZrlcData.SweepIndex, 32767);
+    ASSERT_EQ(UncertaintySettings.Arm, 32768);
+
+    Setting->ventiquattro->SetChecked(true);
+    Setting->Edit40->SetText("16777215");
+    Setting->Button58Click(Setting->Button58);
+    Setting->Edit57->SetText("8388607");
+    Setting->Edit58->SetText("-8388608");
+    Setting->Button60Click(Setting->Button60);
+    ASSERT_EQ(double(MonteCarloSettings.Quantization), 16777215.0);
+    ASSERT_EQ(double(UncertaintySettings.Max), 8388607.0);
+    // The counter's threshold at its bar's far end: the full scale.
+    DATIFREQ.Threshold = 16777215;
+    Setting->sedici->SetChecked(true);
+
+    ASSERT_NE(GenFun, nullptr);
+    GenFun->FreqCamp->SetText("50000");  // none of the list's
+    GenFun->FreqCampChange(GenFun->FreqCamp);
+    ASSERT_EQ(DatiGeneratore.FreqCamp, -1);
+    Setting->ThdStart = 1000;
+    Setting->ThdStop = 96000;
+    Setting->ThdStep = 2000;
+
+    const std::string path = (folder_ / "korvelle.INI").string();
+    SaveConfiguration(path);
+    const std::vector<SavedValue> saved = NumericValuesIn(path);
+    ASSERT_EQ(saved.size(), NumericKeys().size());
+    for (const SavedValue& v : saved) {
+        String text = v.value;
+        std::vector<TConfigCorrection> changes;
+        EXPECT_TRUE(CheckConfigValue(v.section, v.key, text, &changes)) << v.section << "/" << v.key;
+        EXPECT_EQ(text, v.value) << v.section << "/" << v.key;
+        EXPECT_TRUE(changes.empty()) << v.section << "/" << v.key << "=" << v.value;
+    }
+
+    // The next start, as a person sees it: no box about the file's values,
+    // neither the list of corrections nor a field's own refusal.
+    delete Form1;
+    ScriptedDialogs().Clear();
+    ASSERT_TRUE(waveListDevices(120000, nullptr));
+    Application->CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    for (const std::string& box : Boxes())
+        ADD_FAILURE() << box;
 }
