@@ -490,6 +490,10 @@ void OpenMediaPlayer(WindowAudit& audit)
 {
     OpenSettings(audit);
     WindowAudit::Click(Setting->Multimedia);
+    // The settings window, opened over the main window as the player is,
+    // would cover the player's title bar: a person closes it first.
+    WindowAudit::ClickFrameClose(Setting->Widget()->window());
+    WindowAudit::ServeUntil([] { return !Shown(Setting); }, 120);
 }
 
 void OpenScopeEstimator(WindowAudit&) { WindowAudit::Click(Form1->ScopeAUC); }
