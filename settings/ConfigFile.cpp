@@ -382,10 +382,14 @@ String ConfigurationFileFor(const String& programPath, bool besideTheProgram)
     return own;
 }
 
-// The outer bounds, which the next start gives the window as they are.
+void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }
+
+// Placed before the first show, the window got the saved size as its inner
+// size and the frame came on top; saving its outer size would grow it by
+// the frame at every start.
 std::array<int, 4> TForm1::MainRectToSave() const
 {
-    return {Left(), Top(), Width(), Height()};
+    return {Left(), Top(), ClientWidth() + PlacementFrame[0], ClientHeight() + PlacementFrame[1]};
 }
 
 TWindowRect FitIntoWorkArea(TWindowRect saved, TWindowRect current, const TWorkArea& area, int minWidth,

@@ -236,32 +236,25 @@ TForm* TControl::ParentForm() const
     return nullptr;
 }
 
-int TControl::Left() const
-{
-    if (const auto* form = dynamic_cast<const TForm*>(this))
-        return form->OuterLeft();
-    return FWidget->x();
-}
-
-int TControl::Top() const
-{
-    if (const auto* form = dynamic_cast<const TForm*>(this))
-        return form->OuterTop();
-    return FWidget->y();
-}
+int TControl::Left() const { return FWidget->x(); }
+int TControl::Top() const { return FWidget->y(); }
 // A form's size is its outer size, frame included, even while it is hidden
 // or not yet framed: saved and restored sizes then agree.
 int TControl::Width() const
 {
-    if (const auto* form = dynamic_cast<const TForm*>(this))
-        return form->OuterWidth();
+    if (const auto* form = dynamic_cast<const TForm*>(this)) {
+        const std::array<int, 4> frame = form->FrameExtents();
+        return FWidget->width() + frame[0] + frame[2];
+    }
     return FWidget->isWindow() ? FWidget->frameGeometry().width() : FWidget->width();
 }
 
 int TControl::Height() const
 {
-    if (const auto* form = dynamic_cast<const TForm*>(this))
-        return form->OuterHeight();
+    if (const auto* form = dynamic_cast<const TForm*>(this)) {
+        const std::array<int, 4> frame = form->FrameExtents();
+        return FWidget->height() + frame[1] + frame[3];
+    }
     return FWidget->isWindow() ? FWidget->frameGeometry().height() : FWidget->height();
 }
 int TControl::ClientWidth() const { return FWidget->width(); }
