@@ -2,9 +2,6 @@
 // A media player component over the desktop's multimedia back-end: plays
 // the sound and video files it decodes on the desktop's default output (not
 // on the program's measuring devices), with video in a display control.
-// Every command returns at once: what the back-end cannot take yet (it is
-// loading a file) it is given later, in order, and IsOpen and Playing say
-// what the commands asked for meanwhile.
 #include <cstdint>
 #include <memory>
 
@@ -36,7 +33,6 @@ public:
     std::int64_t PositionMs() const;
     // The file's length; 0 until the back-end has read it.
     std::int64_t DurationMs() const;
-    // Play was pressed and the file plays, or is on its way to.
     bool Playing() const;
     // The back-end's last error text; empty when there was none.
     const String& ErrorText() const { return FErrorText; }
@@ -48,15 +44,9 @@ public:
 private:
     struct Backend;
     Backend& Ensure();
-    // The commands wait in a queue while the back-end loads a file (see
-    // Backend); a command is one of the Command values of the source.
-    struct Queued;
-    void Enqueue(int command, const String& file = String());
-    void RunQueue();
-    void RunQueueLater();
-    void Carry(const Queued& queued);
-    // Plays the file from a place (see the source).
-    void PlayFrom(std::int64_t atMs);
+    // Play's work, also for a start made again after the back-end stopped
+    // on its own.
+    void StartPlay();
     std::unique_ptr<Backend> FBackend;  // null until the first file is opened
     TWinControl* FDisplay = nullptr;
     String FFileName;
