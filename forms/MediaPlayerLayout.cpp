@@ -9,6 +9,8 @@ TMPLwinLayout::TMPLwinLayout(TComponent* owner) : TForm(owner)
     SetName("MPLwin");
     SetCaption("KL internal Media Player");
     SetBorderStyle(bsSingle);
+    // Over the main window, clear of the voltmeter in the screen's corner.
+    SetPosition(poMainFormCenter);
     SetClientWidth(560);
     SetClientHeight(300);
 

@@ -24,6 +24,8 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     SetName("Impedance1");
     SetCaption("ZRLC meter FOURIER method");
     SetFormStyle(fsStayOnTop);
+    // Over the main window, clear of the voltmeter in the screen's corner.
+    SetPosition(poMainFormCenter);
     SetClientWidth(708);
     SetClientHeight(458);
 

@@ -151,11 +151,6 @@ public:
     bool SpectrumInOwnWindow = false, ScopeInOwnWindow = false;
     std::int32_t CaptionAllowance = 0;
     std::int32_t SavedHeight = 0, SavedWidth = 0;
-    // The frame the window system added to the main window's size when the
-    // configuration placed it (none before the first show). The size is
-    // saved in the same terms, so that a start and a save never grow it.
-    std::array<int, 2> PlacementFrame{};
-    void NotePlacement();
     std::array<int, 4> MainRectToSave() const;  // left, top, width, height
     // The window modes: the floating/standard switch (it always toggles),
     // its toolbar button (which stops and restarts a running capture), the

@@ -14,7 +14,6 @@
 #include "settings/Settings.h"
 #include "vcl/Math.h"
 #include "vcl/SysUtils.h"
-#include "win/SystemMetrics.h"
 
 namespace {
 
@@ -154,9 +153,10 @@ void TForm1::ApplyWindowMode()
     TSizeConstraints* limits = Constraints();
     if (Floating) {
         // The frame's top and bottom and the toolbar: the window shows its
-        // caption and toolbar and nothing below.
-        CaptionAllowance = GetSystemMetrics(SM_CYCAPTION) + ToolBar1->Height() + GetSystemMetrics(SM_CYFRAME) +
-                           2 * GetSystemMetrics(SM_CYBORDER);
+        // caption and toolbar and nothing below. The frame is this window's
+        // own: the desktop's metrics are read from the toolkit's idea of a
+        // frame, which it learns late, and the toolbar was cut to 4 pixels.
+        CaptionAllowance = Height() - ClientHeight() + ToolBar1->Height();
         // The size to come back to; at start the configuration gave it.
         if (Constructed) {
             SavedHeight = Height();

@@ -382,14 +382,10 @@ String ConfigurationFileFor(const String& programPath, bool besideTheProgram)
     return own;
 }
 
-void TForm1::NotePlacement() { PlacementFrame = {Width() - ClientWidth(), Height() - ClientHeight()}; }
-
-// Placed before the first show, the window got the saved size as its inner
-// size and the frame came on top; saving its outer size would grow it by
-// the frame at every start.
+// The outer bounds, which the next start gives the window as they are.
 std::array<int, 4> TForm1::MainRectToSave() const
 {
-    return {Left(), Top(), ClientWidth() + PlacementFrame[0], ClientHeight() + PlacementFrame[1]};
+    return {Left(), Top(), Width(), Height()};
 }
 
 TWindowRect FitIntoWorkArea(TWindowRect saved, TWindowRect current, const TWorkArea& area, int minWidth,

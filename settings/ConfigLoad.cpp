@@ -229,7 +229,6 @@ void TForm1::LoadConfiguration(const String& fileName)
         SavedHeight = Height();
         SavedWidth = Width();
     }
-    NotePlacement();
     PendingWindowState = ini.ReadInteger("Main", "State", 2);
 
     auto saved = [&ini](const char* prefix, int height, int width) {

@@ -236,25 +236,32 @@ TForm* TControl::ParentForm() const
     return nullptr;
 }
 
-int TControl::Left() const { return FWidget->x(); }
-int TControl::Top() const { return FWidget->y(); }
+int TControl::Left() const
+{
+    if (const auto* form = dynamic_cast<const TForm*>(this))
+        return form->OuterLeft();
+    return FWidget->x();
+}
+
+int TControl::Top() const
+{
+    if (const auto* form = dynamic_cast<const TForm*>(this))
+        return form->OuterTop();
+    return FWidget->y();
+}
 // A form's size is its outer size, frame included, even while it is hidden
 // or not yet framed: saved and restored sizes then agree.
 int TControl::Width() const
 {
-    if (const auto* form = dynamic_cast<const TForm*>(this)) {
-        const std::array<int, 4> frame = form->FrameExtents();
-        return FWidget->width() + frame[0] + frame[2];
-    }
+    if (const auto* form = dynamic_cast<const TForm*>(this))
+        return form->OuterWidth();
     return FWidget->isWindow() ? FWidget->frameGeometry().width() : FWidget->width();
 }
 
 int TControl::Height() const
 {
-    if (const auto* form = dynamic_cast<const TForm*>(this)) {
-        const std::array<int, 4> frame = form->FrameExtents();
-        return FWidget->height() + frame[1] + frame[3];
-    }
+    if (const auto* form = dynamic_cast<const TForm*>(this))
+        return form->OuterHeight();
     return FWidget->isWindow() ? FWidget->frameGeometry().height() : FWidget->height();
 }
 int TControl::ClientWidth() const { return FWidget->width(); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "vcl/ControlSupport.h"
@@ -41,13 +42,17 @@ bool HasFrame(const std::array<int, 4>& frame)
 // The frame the window manager last gave a window of each border style: a
 // window sized before it is mapped is sized with it, so the outer size it
 // is asked for is the outer size it gets, not that size plus a frame.
-std::array<int, 4>& KnownFrame(TFormBorderStyle style)
+std::map<int, std::array<int, 4>>& KnownFrames()
 {
     static std::map<int, std::array<int, 4>> frames;
-    return frames[int(style)];
+    return frames;
 }
 
+std::array<int, 4>& KnownFrame(TFormBorderStyle style) { return KnownFrames()[int(style)]; }
+
 }  // namespace
+
+void ForgetKnownFrames() { KnownFrames().clear(); }
 
 std::array<int, 4> FrameAround(const QRect& outer, const QRect& client)
 {
@@ -112,6 +117,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Wi
     FVisible = false;
     FConstraints.FForm = this;
     RegisterOwnerWidget(Handle(), Widget());
+    // A new window's frame lies at 0, 0 until it is put elsewhere.
+    PlaceBounds(0, 0, {Widget()->width(), Widget()->height()}, {true, true});
 }
 
 TForm::~TForm()
@@ -181,16 +188,15 @@ void TForm::ApplyVisible()
     }
 }
 
-void TForm::ApplyPlacement()
+namespace {
+
+// Where a form of the given outer size goes by its centring position; none
+// for a form placed where it was put.
+std::optional<QPoint> CentredPlace(const TForm& form, int width, int height)
 {
-    if (FPlaced)
-        return;
-    FPlaced = true;
-    QWidget* w = Widget();
-    const int width = Width(), height = Height();
     QRect area;
     TForm* around = nullptr;
-    switch (FPosition) {
+    switch (form.Position()) {
     case poScreenCenter:
     case poDesktopCenter:
         if (QScreen* s = QGuiApplication::primaryScreen())
@@ -200,30 +206,61 @@ void TForm::ApplyPlacement()
         around = Application->MainForm();
         break;
     case poOwnerFormCenter:
-        around = dynamic_cast<TForm*>(Owner());
+        around = dynamic_cast<TForm*>(form.Owner());
         break;
     default:
-        return;
+        return std::nullopt;
     }
-    if (around && around != this)
-        area = around->Widget()->frameGeometry();
+    if (around && around != &form)
+        area = QRect(around->Left(), around->Top(), around->Width(), around->Height());
     else if (area.isNull())
         if (QScreen* s = QGuiApplication::primaryScreen())
             area = s->availableGeometry();
     if (area.isNull())
+        return std::nullopt;
+    return CentredOn(area, width, height);
+}
+
+}  // namespace
+
+void TForm::ApplyPlacement()
+{
+    if (FPlaced)
         return;
-    const QPoint at = CentredOn(area, width, height);
-    w->move(at);
+    FPlaced = true;
+    const std::optional<QPoint> at = CentredPlace(*this, Width(), Height());
+    if (!at)
+        return;
     // Bounds still waiting for the frame take the centred place: the place
     // set before the placement (the record's 0, 0) must not come back once
-    // the window manager has framed the window.
+    // the window manager has framed the window. The real frame's outer size
+    // is centred again.
     if (FBoundsPending) {
-        FPendingBounds[0] = at.x();
-        FPendingBounds[1] = at.y();
+        PlaceBounds(at->x(), at->y(), {FPendingBounds[2], FPendingBounds[3]}, FPendingClient);
+        FCentrePending = FBoundsPending;
+    } else {
+        PlaceBounds(at->x(), at->y(), {Width(), Height()}, {false, false});
     }
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
+{
+    // A size passed on as it reads (a move keeps the size it has) keeps what
+    // it was asked for as: a client size set before the frame was known must
+    // not become an outer one when the window is only moved.
+    const QWidget* w = Widget();
+    const std::array<int, 2> asked{width, height};
+    const std::array<int, 2> inner{w->width(), w->height()};
+    std::array<int, 2> size{};
+    std::array<bool, 2> client{};
+    for (int axis : {0, 1}) {
+        client[axis] = PendingClient(axis) && asked[axis] == inner[axis] + FrameAcross(axis);
+        size[axis] = client[axis] ? inner[axis] : asked[axis];
+    }
+    PlaceBounds(left, top, size, client);
+}
+
+void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<bool, 2> client)
 {
     QWidget* w = Widget();
     // Bounds are outer bounds. Before the window is mapped its frame reads
@@ -231,19 +268,32 @@ void TForm::SetBounds(int left, int top, int width, int height)
     // the bounds are applied again once the real frame arrives.
     FBoundsPending = !w->testAttribute(Qt::WA_Mapped) || !HasFrame(FrameOf(w));
     const std::array<int, 4> frame = FrameExtents();
+    FCentrePending = false;
     if (FBoundsPending) {
-        const int bounds[4] = {left, top, width, height};
+        const int bounds[4] = {left, top, size[0], size[1]};
         std::copy(std::begin(bounds), std::end(bounds), FPendingBounds);
-        std::copy(frame.begin(), frame.end(), FPendingFrame);
+        FPendingClient = client;
+        FPendingFrame = frame;
     }
-    const int extraW = frame[0] + frame[2];
-    const int extraH = frame[1] + frame[3];
-    if (FixedBorder()) {
+    const int extraW = client[0] ? 0 : frame[0] + frame[2];
+    const int extraH = client[1] ? 0 : frame[1] + frame[3];
+    const int width = std::max(0, size[0] - extraW), height = std::max(0, size[1] - extraH);
+    // A fixed size is let go of only to change it: the window manager takes
+    // a window whose limits it saw open for a sizeable one, and frames it so.
+    if (FixedBorder() && w->size() != QSize(width, height)) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    w->move(left, top);
-    w->resize(std::max(0, width - extraW), std::max(0, height - extraH));
+    if (HasFrame(frame)) {
+        // The client goes inside the frame known: the toolkit's own way of
+        // placing a frame reads a frame it learns late, and a window shown
+        // again after it was hidden came back a title bar higher.
+        w->setGeometry(left + frame[0], top + frame[1], width, height);
+    } else {
+        // No frame known: the window manager puts the frame at the place.
+        w->move(left, top);
+        w->resize(width, height);
+    }
     ApplyConstraints();
     if (w->width() != FLastWidth || w->height() != FLastHeight)
         SizeChanged();
@@ -255,6 +305,31 @@ std::array<int, 4> TForm::FrameExtents() const
     return HasFrame(frame) ? frame : KnownFrame(FBorderStyle);
 }
 
+int TForm::FrameAcross(int axis) const
+{
+    // Until the real frame is known, an outer size asked for reads back as
+    // asked: it keeps the frame it was turned into a client size with, even
+    // when another window has shown a different one since. A client size
+    // takes the frame known now.
+    const bool asOuter = FBoundsPending && !FPendingClient[axis] && !HasFrame(FrameOf(Widget()));
+    const std::array<int, 4> frame = asOuter ? FPendingFrame : FrameExtents();
+    return frame[axis] + frame[axis + 2];
+}
+
+int TForm::OuterLeft() const { return Widget()->geometry().x() - PlacingFrame()[0]; }
+int TForm::OuterTop() const { return Widget()->geometry().y() - PlacingFrame()[1]; }
+
+std::array<int, 4> TForm::PlacingFrame() const
+{
+    const std::array<int, 4> frame = FrameOf(Widget());
+    if (HasFrame(frame))
+        return frame;
+    return FBoundsPending ? FPendingFrame : KnownFrame(FBorderStyle);
+}
+
+int TForm::OuterWidth() const { return Widget()->width() + FrameAcross(0); }
+int TForm::OuterHeight() const { return Widget()->height() + FrameAcross(1); }
+
 void TForm::SettlePendingBounds()
 {
     QWidget* w = Widget();
@@ -265,19 +340,29 @@ void TForm::SettlePendingBounds()
         return;  // not framed yet, or no window manager: nothing to mend
     KnownFrame(FBorderStyle) = frame;
     FBoundsPending = false;
-    const std::array<int, 4> used{FPendingFrame[0], FPendingFrame[1], FPendingFrame[2], FPendingFrame[3]};
-    if (frame != used || w->frameGeometry().topLeft() != QPoint(FPendingBounds[0], FPendingBounds[1]))
-        SetBounds(FPendingBounds[0], FPendingBounds[1], FPendingBounds[2], FPendingBounds[3]);
+    if (FCentrePending) {
+        FCentrePending = false;
+        const int width = FPendingBounds[2] + (FPendingClient[0] ? frame[0] + frame[2] : 0);
+        const int height = FPendingBounds[3] + (FPendingClient[1] ? frame[1] + frame[3] : 0);
+        if (const std::optional<QPoint> at = CentredPlace(*this, width, height)) {
+            FPendingBounds[0] = at->x();
+            FPendingBounds[1] = at->y();
+        }
+    }
+    if (frame != FPendingFrame || w->frameGeometry().topLeft() != QPoint(FPendingBounds[0], FPendingBounds[1]))
+        PlaceBounds(FPendingBounds[0], FPendingBounds[1], {FPendingBounds[2], FPendingBounds[3]}, FPendingClient);
 }
 
 void TForm::SetClientWidth(int width)
 {
-    SetBounds(Left(), Top(), width + Width() - ClientWidth(), Height());
+    const bool clientHeight = PendingClient(1);
+    PlaceBounds(Left(), Top(), {width, clientHeight ? ClientHeight() : Height()}, {true, clientHeight});
 }
 
 void TForm::SetClientHeight(int height)
 {
-    SetBounds(Left(), Top(), Width(), height + Height() - ClientHeight());
+    const bool clientWidth = PendingClient(0);
+    PlaceBounds(Left(), Top(), {clientWidth ? ClientWidth() : Width(), height}, {clientWidth, true});
 }
 
 bool TForm::FixedBorder() const
@@ -525,9 +610,11 @@ bool TForm::WidgetEvent(QEvent* event)
             DispatchEvent(OnShow, this);
         SettlePendingBounds();
         return false;
+    case QEvent::Paint:
     case QEvent::Move:
     case QEvent::Resize:
-        // The frame arrives with the window manager's first placement.
+        // The frame arrives with the window manager's first placement, which
+        // need not move the window: its first paint comes after it.
         SettlePendingBounds();
         return TWinControl::WidgetEvent(event);
     case QEvent::Hide:

@@ -34,6 +34,11 @@ class TForm;
 // rectangles; none (all zero) while the window manager has not framed it.
 std::array<int, 4> FrameAround(const QRect& outer, const QRect& client);
 
+// Forgets the frames the window manager gave the windows so far, so that the
+// next windows are sized as a new process sizes them, knowing none (tests
+// that start the program again within one process).
+void ForgetKnownFrames();
+
 // Size limits of a form's window; 0 means no limit.
 class TSizeConstraints {
 public:
@@ -68,6 +73,12 @@ public:
     // border style's windows were last given (none without a manager).
     // Width() and Height() are outer sizes with it, shown or not.
     std::array<int, 4> FrameExtents() const;
+    // The outer size, frame included (what Width() and Height() give).
+    int OuterWidth() const;
+    // The frame's place (what Left() and Top() give).
+    int OuterLeft() const;
+    int OuterTop() const;
+    int OuterHeight() const;
     void SetClientWidth(int width) override;
     void SetClientHeight(int height) override;
 
@@ -141,6 +152,17 @@ private:
     bool FixedBorder() const;
     void FinishClose(TCloseAction action);
     void SettlePendingBounds();
+    // Sets the bounds; each of the sizes (across, down) is the client's
+    // where `client` says so, else the outer one.
+    void PlaceBounds(int left, int top, std::array<int, 2> size, std::array<bool, 2> client);
+    // Whether a size along an axis (0 across, 1 down) stands as a client size
+    // asked for before the frame was known.
+    bool PendingClient(int axis) const { return FBoundsPending && FPendingClient[axis]; }
+    // The frame's share of the outer size along an axis.
+    int FrameAcross(int axis) const;
+    // The frame the window's place is reckoned with: the real one, else the
+    // one it was placed with.
+    std::array<int, 4> PlacingFrame() const;
 
     TModalResult FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;
@@ -155,12 +177,18 @@ private:
     bool FCreated = false;
     bool FDestroyRun = false;
     bool FReleasePending = false;
-    // Outer bounds asked for before the window manager had framed the window,
-    // and the frame (left, top, right, bottom) they were worked out with; put
-    // right once the real frame is known.
+    // Bounds asked for before the window manager had framed the window: the
+    // frame's place, and each size as asked, outer or the client's (a client
+    // size stays the client's whatever frame comes); with the frame (left,
+    // top, right, bottom) they were worked out with. Put right once the real
+    // frame is known.
     bool FBoundsPending = false;
     int FPendingBounds[4] = {0, 0, 0, 0};
-    int FPendingFrame[4] = {0, 0, 0, 0};
+    std::array<bool, 2> FPendingClient{false, false};
+    std::array<int, 4> FPendingFrame{0, 0, 0, 0};
+    // The pending place is a centred one, to be centred again with the real
+    // frame's outer size.
+    bool FCentrePending = false;
     std::vector<std::function<void()>> FPointerSlots;
 };
 

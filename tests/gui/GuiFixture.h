@@ -153,6 +153,22 @@ protected:
         ASSERT_TRUE(WaitExposed());
     }
 
+    // Closes the program as its window's close does (the configuration is
+    // written) and starts it again from that configuration, knowing no
+    // window's frame, as a new process does.
+    void CloseAndStartAgain()
+    {
+        ScriptedDialogs().Clear();
+        ScriptedDialogs().QueueButton(IDYES);
+        TCloseAction action = caHide;
+        Form1->FormClose(Form1, action);
+        ASSERT_NE(action, caNone);
+        delete Form1;
+        Settle();
+        ForgetKnownFrames();
+        ShowMainWindow();
+    }
+
     static QWidget* Window() { return Form1->Widget()->window(); }
 
     static bool WaitExposed()

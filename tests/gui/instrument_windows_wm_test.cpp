@@ -215,20 +215,6 @@ protected:
         }
         Settle();
     }
-
-    // Closes the program as its window's close does (the configuration is
-    // written) and starts it again from that configuration.
-    void Restart()
-    {
-        ScriptedDialogs().Clear();
-        ScriptedDialogs().QueueButton(IDYES);
-        TCloseAction action = caHide;
-        Form1->FormClose(Form1, action);
-        ASSERT_NE(action, caNone);
-        delete Form1;
-        Settle();
-        ShowMainWindow();
-    }
 };
 
 TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAndSize)
@@ -254,7 +240,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
     }
 
     for (int round = 1; round <= 10; ++round) {
-        Restart();
+        CloseAndStartAgain();
         OpenWindows();
         for (int i = 0; i < 3; ++i) {
             // A window placed wrongly is seen as such once the guard runs out.
@@ -284,7 +270,7 @@ TEST_F(InstrumentWindowsUnderAWindowManager, ThePhaseScalesAndInputListShowWhole
     WPhase->SetBounds(300, 300, 560, 330);
     Settle();
     ASSERT_TRUE(ServeUntil([] { return PlacementOf(WPhase).width == 560; }, 120)) << PlacementOf(WPhase);
-    Restart();
+    CloseAndStartAgain();
     OpenWindows();
     ServeUntil([] { return PlacementOf(WPhase).width == 560; }, 120);
     ASSERT_EQ(PlacementOf(WPhase).width, 560);

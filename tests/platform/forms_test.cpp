@@ -187,6 +187,9 @@ TEST(Forms, ShowModalReturnsTheModalResultOnceTheHandlersAgree)
 
 TEST(Forms, FormPropertiesReachTheWindow)
 {
+    // Limits are outer sizes: with no frame seen yet (the forms shown by
+    // the tests before had one) they are the client's.
+    ForgetKnownFrames();
     TForm form(nullptr);
     form.SetCaption("Scope");
     EXPECT_EQ(form.Widget()->windowTitle(), "Scope");
