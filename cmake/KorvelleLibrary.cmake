@@ -82,7 +82,7 @@ endfunction()
 
 # korvelle_register_tests(<target> SOURCE <file> TIMEOUT <s> CASE_COST <s>
 #   [PROCESSORS <n>] [LOCK <resource>] [ENVIRONMENT <var=value>]
-#   [ENVIRONMENT_MODIFICATION <op>])
+#   [ENVIRONMENT_MODIFICATION <op>] [PREFIX <text>])
 # The ctest tests of one gtest program: one per case (listed as the test
 # runs), or with KORVELLE_TEST_PER_PROGRAM one for the whole program, whose
 # output names each case as it runs and every failed one at its end. TIMEOUT
@@ -95,9 +95,10 @@ endfunction()
 # second "A;B" entry would pair every later property with the wrong value.
 # The programs named in KORVELLE_TESTS_PER_CASE (tests/CMakeLists.txt) run
 # one process per case always: their cases meet state that one leaves behind
-# in the process for the next.
+# in the process for the next. PREFIX goes before the tests' names, so that
+# one program registered twice (under two environments) has two sets.
 function(korvelle_register_tests target)
-  cmake_parse_arguments(KR "" "SOURCE;TIMEOUT;CASE_COST;PROCESSORS;LOCK;ENVIRONMENT;ENVIRONMENT_MODIFICATION" "" ${ARGN})
+  cmake_parse_arguments(KR "" "SOURCE;TIMEOUT;CASE_COST;PROCESSORS;LOCK;ENVIRONMENT;ENVIRONMENT_MODIFICATION;PREFIX" "" ${ARGN})
   set(_props)
   foreach(_p PROCESSORS ENVIRONMENT ENVIRONMENT_MODIFICATION)
     if(DEFINED KR_${_p})
@@ -112,7 +113,7 @@ function(korvelle_register_tests target)
     # one): on a loaded machine that takes longer than the five seconds a
     # listing is given by default.
     korvelle_stacks_before_timeout(_stacks ${KR_TIMEOUT})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${KR_PREFIX}"
       PROPERTIES TIMEOUT ${KR_TIMEOUT} ${_props} ${_stacks} DISCOVERY_TIMEOUT 300)
     return()
   endif()
@@ -124,9 +125,9 @@ function(korvelle_register_tests target)
   endif()
   math(EXPR _timeout "${KR_TIMEOUT} + 120 * (${_count} - 1)")
   math(EXPR _cost "${_count} * ${KR_CASE_COST}")
-  add_test(NAME ${target} COMMAND ${target})
+  add_test(NAME ${KR_PREFIX}${target} COMMAND ${target})
   korvelle_stacks_before_timeout(_stacks ${_timeout})
-  set_tests_properties(${target} PROPERTIES TIMEOUT ${_timeout} COST ${_cost} ${_props} ${_stacks})
+  set_tests_properties(${KR_PREFIX}${target} PROPERTIES TIMEOUT ${_timeout} COST ${_cost} ${_props} ${_stacks})
 endfunction()
 
 # korvelle_stacks_before_timeout(<out> <timeout s>)

@@ -2,9 +2,11 @@
 # Runs one program (a GUI test) on an X server of its own: Xvfb picks a free
 # display itself (-displayfd), so test programs may run in parallel. The
 # server is ended by its pid whatever the program does.
+# KORVELLE_XVFB_SCREEN gives the screen's size and depth (WxHxD) where a test
+# is run at a person's screen size.
 set -u
 fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${KORVELLE_XVFB_SCREEN:-1600x1200x24}" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
 xpid=$!
 # Wait until the server has written its display number, a minute at most:
 # a guard only (a heavily loaded machine held a starting server past ten
