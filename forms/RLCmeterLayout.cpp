@@ -126,8 +126,8 @@ TRLCmeterLayout::TRLCmeterLayout(TComponent* owner) : TForm(owner)
     Edit3 = Edit(this, this, "Edit3", "", 800, 24, 40);
     Edit4 = Edit(this, this, "Edit4", "", 800, 48, 40);
     Edit5 = Edit(this, this, "Edit5", "", 800, 72, 40);
-    Auto = Check(this, this, "Auto", "Auto", false, 800, 96, 40);
-    F90 = Check(this, this, "F90", "Force -90", false, 800, 120, 40);
+    Auto = Check(this, this, "Auto", "Auto", false, 800, 96, 72);
+    F90 = Check(this, this, "F90", "Force -90", false, 800, 120, 72);
     FF = Check(this, this, "FF", "f", false, 800, 144, 40);
     Fase = Check(this, this, "Fase", "Ph", false, 800, 168, 40);
     Sincro = Check(this, this, "Sincro", "IGS", false, 800, 192, 40);
