@@ -49,6 +49,12 @@ void EndAfterOwnStatics()
 // follows its words is taken over here.
 void WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    // The headless platform has no window manager to hand a window's size
+    // limits to and says so whenever a form's limits change once it is
+    // shown; the limits still hold for the window itself, so it is no news
+    // to the user.
+    if (type == QtWarningMsg && message == QStringLiteral("This plugin does not support propagateSizeHints()"))
+        return;
     if (g_nextHandler)
         g_nextHandler(type, context, message);
     if (type != QtWarningMsg || !message.contains(QStringLiteral("connection broke")))
