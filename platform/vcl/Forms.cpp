@@ -39,6 +39,15 @@ bool HasFrame(const std::array<int, 4>& frame)
     return frame != std::array<int, 4>{0, 0, 0, 0};
 }
 
+// Whether the window's frame is the one it shows with: the window is shown
+// and the platform has told its frame. A window manager frames a window once
+// it is mapped; a platform without one (the headless one) tells a frame as
+// soon as the window is shown and never maps it.
+bool Framed(const QWidget* w)
+{
+    return (w->testAttribute(Qt::WA_Mapped) || w->isVisible()) && HasFrame(FrameOf(w));
+}
+
 // The frame the window manager last gave a window of each border style: a
 // window sized before it is mapped is sized with it, so the outer size it
 // is asked for is the outer size it gets, not that size plus a frame.
@@ -266,7 +275,7 @@ void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<b
     // Bounds are outer bounds. Before the window is mapped its frame reads
     // zero: the frame known from this style's other windows stands in, and
     // the bounds are applied again once the real frame arrives.
-    FBoundsPending = !w->testAttribute(Qt::WA_Mapped) || !HasFrame(FrameOf(w));
+    FBoundsPending = !Framed(w);
     const std::array<int, 4> frame = FrameExtents();
     FCentrePending = false;
     if (FBoundsPending) {
@@ -278,11 +287,18 @@ void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<b
     const int extraW = client[0] ? 0 : frame[0] + frame[2];
     const int extraH = client[1] ? 0 : frame[1] + frame[3];
     const int width = std::max(0, size[0] - extraW), height = std::max(0, size[1] - extraH);
-    // A fixed size is let go of only to change it: the window manager takes
-    // a window whose limits it saw open for a sizeable one, and frames it so.
-    if (FixedBorder() && w->size() != QSize(width, height)) {
-        w->setMinimumSize(0, 0);
-        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (FixedBorder()) {
+        // A fixed size is let go of only to change it: the window manager
+        // takes a window whose limits it saw open for a sizeable one, and
+        // frames it so.
+        if (w->size() != QSize(width, height)) {
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    } else {
+        // The limits in the frame the size is reckoned with, before the size:
+        // limits left from a frame not known yet would hold it a frame too big.
+        ApplyLimits();
     }
     if (HasFrame(frame)) {
         // The client goes inside the frame known: the toolkit's own way of
@@ -333,11 +349,9 @@ int TForm::OuterHeight() const { return Widget()->height() + FrameAcross(1); }
 void TForm::SettlePendingBounds()
 {
     QWidget* w = Widget();
-    if (!FBoundsPending || !w->testAttribute(Qt::WA_Mapped))
-        return;
+    if (!FBoundsPending || !Framed(w))
+        return;  // not framed yet, or never framed: nothing to mend
     const std::array<int, 4> frame = FrameOf(w);
-    if (!HasFrame(frame))
-        return;  // not framed yet, or no window manager: nothing to mend
     KnownFrame(FBorderStyle) = frame;
     FBoundsPending = false;
     if (FCentrePending) {
@@ -370,13 +384,9 @@ bool TForm::FixedBorder() const
     return FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
 }
 
-void TForm::ApplyConstraints()
+void TForm::ApplyLimits()
 {
     QWidget* w = Widget();
-    if (FixedBorder()) {
-        w->setFixedSize(w->size());
-        return;
-    }
     // The frame the bounds are sized with: one read while the window manager
     // was still framing the window made the least size the outer size and more.
     const std::array<int, 4> frame = FrameExtents();
@@ -386,6 +396,27 @@ void TForm::ApplyConstraints()
     w->setMinimumSize(inner(FConstraints.FMinWidth, extraW, 0), inner(FConstraints.FMinHeight, extraH, 0));
     w->setMaximumSize(inner(FConstraints.FMaxWidth, extraW, QWIDGETSIZE_MAX),
                       inner(FConstraints.FMaxHeight, extraH, QWIDGETSIZE_MAX));
+}
+
+void TForm::ApplyConstraints()
+{
+    QWidget* w = Widget();
+    if (FixedBorder()) {
+        w->setFixedSize(w->size());
+        return;
+    }
+    ApplyLimits();
+    // A client size the limits changed is a client size no more: the limit
+    // is an outer size, and the frame that comes must not be added to it.
+    if (FBoundsPending) {
+        const std::array<int, 4> frame = FrameExtents();
+        const std::array<int, 2> now{w->width(), w->height()};
+        for (int axis : {0, 1})
+            if (FPendingClient[axis] && now[axis] != FPendingBounds[axis + 2]) {
+                FPendingClient[axis] = false;
+                FPendingBounds[axis + 2] = now[axis] + frame[axis] + frame[axis + 2];
+            }
+    }
     if (w->width() != FLastWidth || w->height() != FLastHeight)
         SizeChanged();
 }

@@ -152,6 +152,8 @@ private:
     bool FixedBorder() const;
     void FinishClose(TCloseAction action);
     void SettlePendingBounds();
+    // The size limits (outer sizes) on the client, with the frame known.
+    void ApplyLimits();
     // Sets the bounds; each of the sizes (across, down) is the client's
     // where `client` says so, else the outer one.
     void PlaceBounds(int left, int top, std::array<int, 2> size, std::array<bool, 2> client);
