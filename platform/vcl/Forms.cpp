@@ -30,22 +30,27 @@ QPoint CentredOn(const QRect& area, int width, int height)
     return QPoint(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
 }
 
+// Whether windows get a frame from a window manager: the headless platforms
+// have none, though one of them tells a pretend frame of its own.
+bool FramesWindows()
+{
+    static const bool headless = QGuiApplication::platformName() == QStringLiteral("offscreen") ||
+                                 QGuiApplication::platformName() == QStringLiteral("minimal");
+    return !headless;
+}
+
 // A window's frame (left, top, right, bottom): zero until the window
 // manager has framed it, and zero without a window manager.
-std::array<int, 4> FrameOf(const QWidget* w) { return FrameAround(w->frameGeometry(), w->geometry()); }
+std::array<int, 4> FrameOf(const QWidget* w)
+{
+    if (!FramesWindows())
+        return {0, 0, 0, 0};
+    return FrameAround(w->frameGeometry(), w->geometry());
+}
 
 bool HasFrame(const std::array<int, 4>& frame)
 {
     return frame != std::array<int, 4>{0, 0, 0, 0};
-}
-
-// Whether the window's frame is the one it shows with: the window is shown
-// and the platform has told its frame. A window manager frames a window once
-// it is mapped; a platform without one (the headless one) tells a frame as
-// soon as the window is shown and never maps it.
-bool Framed(const QWidget* w)
-{
-    return (w->testAttribute(Qt::WA_Mapped) || w->isVisible()) && HasFrame(FrameOf(w));
 }
 
 // The frame the window manager last gave a window of each border style: a
@@ -275,7 +280,7 @@ void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<b
     // Bounds are outer bounds. Before the window is mapped its frame reads
     // zero: the frame known from this style's other windows stands in, and
     // the bounds are applied again once the real frame arrives.
-    FBoundsPending = !Framed(w);
+    FBoundsPending = !w->testAttribute(Qt::WA_Mapped) || !HasFrame(FrameOf(w));
     const std::array<int, 4> frame = FrameExtents();
     FCentrePending = false;
     if (FBoundsPending) {
@@ -300,12 +305,15 @@ void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<b
         // limits left from a frame not known yet would hold it a frame too big.
         ApplyLimits();
     }
-    if (HasFrame(frame)) {
-        // The client goes inside the frame known: the toolkit's own way of
-        // placing a frame reads a frame it learns late, and a window shown
-        // again after it was hidden came back a title bar higher.
-        w->setGeometry(left + frame[0], top + frame[1], width, height);
+    if (const std::array<int, 4> real = FrameOf(w); HasFrame(real)) {
+        // The client goes inside the frame the window has: the toolkit's own
+        // way of placing a frame reads a frame it learns late, and a window
+        // shown again after it was hidden came back a title bar higher.
+        w->setGeometry(left + real[0], top + real[1], width, height);
     } else {
+        // A window not framed yet is created where its frame is to go; the
+        // window manager takes that place for its frame's, so a frame
+        // guessed and added here would be counted twice.
         // No frame known: the window manager puts the frame at the place.
         w->move(left, top);
         w->resize(width, height);
@@ -332,16 +340,10 @@ int TForm::FrameAcross(int axis) const
     return frame[axis] + frame[axis + 2];
 }
 
-int TForm::OuterLeft() const { return Widget()->geometry().x() - PlacingFrame()[0]; }
-int TForm::OuterTop() const { return Widget()->geometry().y() - PlacingFrame()[1]; }
-
-std::array<int, 4> TForm::PlacingFrame() const
-{
-    const std::array<int, 4> frame = FrameOf(Widget());
-    if (HasFrame(frame))
-        return frame;
-    return FBoundsPending ? FPendingFrame : KnownFrame(FBorderStyle);
-}
+// The frame's place as the toolkit keeps it: where the window was put
+// until the window manager has framed it, then where the frame is.
+int TForm::OuterLeft() const { return Widget()->pos().x(); }
+int TForm::OuterTop() const { return Widget()->pos().y(); }
 
 int TForm::OuterWidth() const { return Widget()->width() + FrameAcross(0); }
 int TForm::OuterHeight() const { return Widget()->height() + FrameAcross(1); }
@@ -349,9 +351,11 @@ int TForm::OuterHeight() const { return Widget()->height() + FrameAcross(1); }
 void TForm::SettlePendingBounds()
 {
     QWidget* w = Widget();
-    if (!FBoundsPending || !Framed(w))
-        return;  // not framed yet, or never framed: nothing to mend
+    if (!FBoundsPending || !w->testAttribute(Qt::WA_Mapped))
+        return;
     const std::array<int, 4> frame = FrameOf(w);
+    if (!HasFrame(frame))
+        return;  // not framed yet, or no window manager: nothing to mend
     KnownFrame(FBorderStyle) = frame;
     FBoundsPending = false;
     if (FCentrePending) {

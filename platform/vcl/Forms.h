@@ -162,9 +162,6 @@ private:
     bool PendingClient(int axis) const { return FBoundsPending && FPendingClient[axis]; }
     // The frame's share of the outer size along an axis.
     int FrameAcross(int axis) const;
-    // The frame the window's place is reckoned with: the real one, else the
-    // one it was placed with.
-    std::array<int, 4> PlacingFrame() const;
 
     TModalResult FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;

@@ -575,8 +575,7 @@ void LoseTheDevice(WindowAudit& audit)
 }
 
 const AuditRow kRows[] = {
-    {"main", nullptr, [](WindowAudit&) {}, [] { return Shown(Form1); }, nullptr, AuditRow::MainWindow,
-     "after a drag by its title bar and a restart the frame is found 40,30 px from where the drag left it"},
+    {"main", nullptr, [](WindowAudit&) {}, [] { return Shown(Form1); }, nullptr, AuditRow::MainWindow},
     {"settings", nullptr, OpenSettings, [] { return Shown(Setting); }, nullptr, AuditRow::Window},
     {"generator", nullptr, [](WindowAudit&) { WindowAudit::Click(Form1->CheckBox9); },
      [] { return Shown(GenFun); }, nullptr, AuditRow::Window},

@@ -76,11 +76,8 @@ TEST_F(LivePaint, EachBlockPaintsEachViewOnceOverItsPlotAreaAndNothingElseEveryB
     EXPECT_TRUE(spectrum->rect().contains(counter.last[spectrum]));
     EXPECT_TRUE(scope->rect().contains(counter.last[scope]));
     // A constant signal draws the same flat scope trace every block: its
-    // rows are all that change (the trace put back and drawn again), across
-    // the picture; a polyline leaves its last point out, so the last column
-    // changes only where something else is drawn in it.
-    EXPECT_EQ(counter.last[scope].left(), 0);
-    EXPECT_GE(counter.last[scope].width(), scope->width() - 1);
+    // rows are all that change (the trace put back and drawn again).
+    EXPECT_EQ(counter.last[scope].width(), scope->width());
     EXPECT_LE(counter.last[scope].height(), 3);
     for (const auto& [widget, n] : counter.paints) {
         if (widget == spectrum || widget == scope)
