@@ -60,7 +60,7 @@ protected:
 
 TEST_P(ProgramPaused, CaptureGoesOnAndThePauseIsCountedAsLost) {
     Capture capture(input_, 4096);
-    ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR);
+    ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR) << server_.State();
     ASSERT_TRUE(capture.Collect(kRate, seconds(60))) << "the server delivered nothing";
     ASSERT_TRUE(LossesHandedOver());
     const std::uint64_t before = Accounted(capture);
@@ -107,7 +107,8 @@ TEST_P(ProgramPaused, AnOutputGoesOn) {
     ASSERT_GE(output, 0);
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
     HWAVEOUT out = nullptr;
-    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR)
+        << server_.State();
     std::vector<std::int16_t> silence(kRate / 10 * 2, 0);
     WAVEHDR header{};
     header.lpData = reinterpret_cast<char*>(silence.data());
@@ -150,7 +151,7 @@ class ServerPaused : public ProgramPaused {};
 TEST_P(ServerPaused, ItsDeviceIsToldAsNotAnsweringNeverAsRemovedAndCapturesOnceItRuns) {
     const milliseconds hold = Hold();
     auto capture = std::make_unique<Capture>(input_, 4096);
-    ASSERT_EQ(capture->Result(), MMSYSERR_NOERROR);
+    ASSERT_EQ(capture->Result(), MMSYSERR_NOERROR) << server_.State();
     ASSERT_TRUE(capture->Collect(kRate, seconds(60))) << "the server delivered nothing";
     const std::size_t all = std::numeric_limits<std::size_t>::max();
     server_.Signal(SIGSTOP);
@@ -185,7 +186,7 @@ TEST_P(ServerPaused, ItsDeviceIsToldAsNotAnsweringNeverAsRemovedAndCapturesOnceI
     // "Off" and "On" again.
     capture.reset();
     Capture again(input_, 4096);
-    ASSERT_EQ(again.Result(), MMSYSERR_NOERROR) << "the device did not open once its server ran again";
+    ASSERT_EQ(again.Result(), MMSYSERR_NOERROR) << "the device did not open once its server ran again; " << server_.State();
     EXPECT_TRUE(again.Collect(kRate, seconds(60)))
         << "the device did not capture once its server ran again: " << again.QueueFailure();
 }
