@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "CaptureFixture.h"
 #include "mainwindow/MediaPlayer.h"
+#include "support/GuiThreadWatchdog.h"
 
 namespace {
 
@@ -200,8 +202,15 @@ std::string FirstDifference(const std::vector<Frame>& got, const std::vector<Fra
 // because the settings chose it (the fixture's output device 1).
 class MediaPlayerOnTheLoopback : public MediaPlayerWindow {
 protected:
+    void SetUp() override
+    {
+        MediaPlayerWindow::SetUp();
+        // A GUI thread that hangs in a command ends the test at once.
+        watchdog_ = std::make_unique<GuiThreadWatchdog>();
+    }
     void TearDown() override
     {
+        watchdog_.reset();
         if (in_ != nullptr) {
             waveInReset(in_);
             waveInUnprepareHeader(in_, &header_, sizeof header_);
@@ -285,6 +294,7 @@ protected:
         return std::vector<Frame>(recorded_.begin(), recorded_.begin() + std::ptrdiff_t(frames));
     }
 
+    std::unique_ptr<GuiThreadWatchdog> watchdog_;
     CodedFile file_{};
     bool opened_ = false;  // the player opened its output since the clock last moved it
     HWAVEIN in_ = nullptr;
