@@ -236,6 +236,12 @@ void TMediaPlayer::Worker::Execute()
                 OpenFile(w.file);
         }
         if (file_ == nullptr) {
+            // Moves of a file that could not be read go nowhere.
+            {
+                std::lock_guard lock(mutex_);
+                if (wanted_.fileGeneration == fileGeneration_)
+                    wanted_.moves.clear();
+            }
             Done(asked);
             WaitForSingleObject(wake_, INFINITE);
             continue;
@@ -569,7 +575,7 @@ void TMediaPlayer::Pause()
 
 void TMediaPlayer::Stop()
 {
-    if (!FOpen)
+    if (!FOpen || FFileFailed)
         return;
     FPlaying = false;
     FWorker->Ask([](Worker::Wanted& w) {
@@ -581,13 +587,13 @@ void TMediaPlayer::Stop()
 
 void TMediaPlayer::Step()
 {
-    if (FOpen)
+    if (FOpen && !FFileFailed)
         FWorker->Ask([](Worker::Wanted& w) { w.moves.push_back(1); });
 }
 
 void TMediaPlayer::Back()
 {
-    if (FOpen)
+    if (FOpen && !FFileFailed)
         FWorker->Ask([](Worker::Wanted& w) { w.moves.push_back(-1); });
 }
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -234,20 +235,25 @@ protected:
         ASSERT_EQ(waveInStart(in_), MMSYSERR_NOERROR);
     }
 
-    // Opens the file through the lists, as a double click does, and waits
-    // until the player has read it.
-    void OpenCoded(const CodedFile& c)
+    // Opens a file of the folder through the lists, as a double click does,
+    // and waits until the player has read it.
+    void OpenListed(const char* name)
     {
-        WriteCoded(media_ / c.name, c);
         window_->ShowFolder(media_.string());
         window_->ComboBox1->SetItemIndex(0);  // "*.*"
         window_->ComboBox1Change(nullptr);
         const auto items = Items(window_->FileListBox1);
-        const auto at = std::find(items.begin(), items.end(), String(c.name));
+        const auto at = std::find(items.begin(), items.end(), String(name));
         ASSERT_NE(at, items.end());
         window_->FileListBox1->SetItemIndex(int(at - items.begin()));
         window_->FileListBox1DblClick(nullptr);
         ASSERT_TRUE(WaitFor([this] { return !window_->Player->Busy(); })) << window_->Player->BackendTrail();
+    }
+
+    void OpenCoded(const CodedFile& c)
+    {
+        WriteCoded(media_ / c.name, c);
+        ASSERT_NO_FATAL_FAILURE(OpenListed(c.name));
         ASSERT_EQ(window_->Player->DurationMs(), std::int64_t(c.frames) * 1000 / c.rate)
             << window_->Panel1->Caption();
     }
@@ -411,6 +417,63 @@ TEST_F(MediaPlayerOnTheLoopback, StepBackPauseStopAndEjectMoveWhatIsPlayedToTheF
     EXPECT_EQ(FirstDifference(Recorded(), expected), "");
 }
 
+// An MP3 file (the mask's first choice) plays as well. Its coding loses
+// bits, so its tone is measured: a second of 1000 Hz at half of full scale
+// comes out on both channels at 1000 Hz and -9.03 dBFS, a second long but
+// for the coder's padding.
+TEST_F(MediaPlayerOnTheLoopback, PlaysAnMp3FileAsItsTone)
+{
+    constexpr int kRate = 44100;
+    {
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        SNDFILE* out = sf_open((media_ / "tone.mp3").string().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+        std::vector<double> tone(kRate);
+        for (int n = 0; n < kRate; ++n)
+            tone[std::size_t(n)] = 0.5 * std::sin(2 * M_PI * 1000.0 * n / kRate);
+        ASSERT_EQ(sf_writef_double(out, tone.data(), kRate), kRate);
+        sf_close(out);
+    }
+    ASSERT_NO_FATAL_FAILURE(Record({"tone.mp3", 0, 1, kRate, 16, kRate}));
+    ASSERT_NO_FATAL_FAILURE(OpenListed("tone.mp3"));
+    ASSERT_TRUE(window_->Player->ErrorText().empty()) << window_->Player->ErrorText();
+    ASSERT_NO_FATAL_FAILURE(Press(window_->PlayButton));
+    ASSERT_NO_FATAL_FAILURE(Advance(kRate * 3 / 2));
+    EXPECT_FALSE(window_->Player->Playing());
+    const std::vector<Frame> got = Recorded();
+    std::vector<double> left;
+    for (const Frame& f : got) {
+        left.push_back(f.first / 2147483648.0);
+        ASSERT_EQ(f.first, f.second) << "a mono file plays the same on both channels";
+    }
+    std::size_t first = left.size(), last = 0;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (std::fabs(left[i]) > 0.05) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, left.size()) << "nothing played";
+    const double seconds = double(last - first + 1) / kRate;
+    EXPECT_GT(seconds, 0.98);
+    EXPECT_LT(seconds, 1.06);
+    // Whole periods of the steady middle: from the first rising zero
+    // crossing a tenth of a second in to the last one a tenth before the end.
+    std::vector<double> crossings;
+    for (std::size_t i = first + kRate / 10; i + 1 < last - kRate / 10; ++i)
+        if (left[i] < 0 && left[i + 1] >= 0)
+            crossings.push_back(double(i) + left[i] / (left[i] - left[i + 1]));
+    ASSERT_GT(crossings.size(), 100u);
+    EXPECT_NEAR(double(crossings.size() - 1) * kRate / (crossings.back() - crossings.front()), 1000.0, 0.1);
+    double sum = 0;
+    const auto a = std::size_t(std::ceil(crossings.front())), b = std::size_t(std::floor(crossings.back()));
+    for (std::size_t i = a; i < b; ++i)
+        sum += left[i] * left[i];
+    EXPECT_NEAR(20 * std::log10(std::sqrt(sum / double(b - a))), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.2);
+}
+
 // A file the reader cannot decode (a video, say) and one the device cannot
 // play: the display panel gives the reason, nothing plays, eject clears it.
 TEST_F(MediaPlayerOnTheLoopback, AFileThatCannotBePlayedSaysWhyInThePanel)
@@ -421,11 +484,14 @@ TEST_F(MediaPlayerOnTheLoopback, AFileThatCannotBePlayedSaysWhyInThePanel)
     }
     const CodedFile slow{"slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, 16, 500};
     WriteCoded(media_ / slow.name, slow);
+    // The moves of a file that cannot be read go nowhere; the one whose
+    // rate the device refuses is a second long.
     const struct {
         const char* file;
         const char* reason;
-    } cases[] = {{"clip.avi", "clip.avi: not a sound file this player reads"},
-                 {"slow.wav", "The output device cannot play this file (500 Hz)"}};
+        std::int64_t afterStepMs;
+    } cases[] = {{"clip.avi", "clip.avi: not a sound file this player reads", 0},
+                 {"slow.wav", "The output device cannot play this file (500 Hz)", 1000}};
     window_->ShowFolder(media_.string());
     window_->ComboBox1->SetItemIndex(0);
     window_->ComboBox1Change(nullptr);
@@ -439,6 +505,10 @@ TEST_F(MediaPlayerOnTheLoopback, AFileThatCannotBePlayedSaysWhyInThePanel)
         EXPECT_EQ(window_->Panel1->Caption().rfind(c.reason, 0), 0u) << window_->Panel1->Caption();
         EXPECT_FALSE(window_->Player->Playing());
         EXPECT_EQ(Loopback().OpenStreamCount(), 0u);
+        for (int i = 0; i < 2; ++i)
+            window_->StepButton->Click();
+        ASSERT_TRUE(WaitFor([this] { return !window_->Player->Busy(); }));
+        EXPECT_EQ(window_->Player->PositionMs(), c.afterStepMs);
         window_->EjectButton->Click();
         EXPECT_EQ(window_->Panel1->Caption(), "Test BETA media player -- Internal use");
     }
