@@ -9,6 +9,7 @@
 // file plays, and silence follows otherwise.
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <chrono>
@@ -47,7 +48,6 @@ struct Click {
 using Sequence = std::vector<Click>;
 
 constexpr int kSequences = 200;
-constexpr int kDoubleClickMs = 150;
 
 // The table: 1 to 7 presses each, play and the moves more often than the
 // rest, and the pause after a click none at all three times in seven.
@@ -99,11 +99,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QApplication::platformName(), QString("xcb")) << "run through tests/gui/run-on-xvfb.sh";
-        // A press of the same button again waits out the double-click time
-        // (below): a short one keeps the table's run to a couple of minutes,
-        // and is still far longer than xdotool's 40 ms between the two
-        // clicks of a double click on the file.
-        QApplication::setDoubleClickInterval(kDoubleClickMs);
+        // Two presses of a control 20 px apart are never a double click.
+        ASSERT_LT(QGuiApplication::styleHints()->mouseDoubleClickDistance(), 20);
         MediaPlayerSoundFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -190,20 +187,17 @@ protected:
         auto* list = static_cast<QListWidget*>(window_->DirectoryListBox1->Widget());
         QStringList args;
         int answers = answers_;
-        // A second click on the same control within the double-click time
-        // is a double click to the toolkit, not a second click (a person
-        // pressing a button twice that fast has double-clicked it): such a
-        // press waits out that time first. Pauses since each control's
-        // last click, at least (xdotool's own time adds to them).
-        const int doubleClickMs = QApplication::doubleClickInterval();
-        std::map<Press, int> sinceMs;
+        // A second click on the same point within the double-click time is
+        // a double click to the toolkit, not a second click (a person
+        // pressing a button twice that fast on one spot has double-clicked
+        // it): each press of a control lands on the other side of its
+        // centre than the last one did, farther apart than a double click
+        // may be, however close in time the X server takes them.
         for (const Click& c : s) {
-            if (const auto last = sinceMs.find(c.press); last != sinceMs.end() && last->second <= doubleClickMs)
-                args << "sleep" << QString::number((doubleClickMs + 50) / 1000.0);
-            for (auto& [press, ms] : sinceMs)
-                ms += c.pauseMs;
-            sinceMs[c.press] = c.pauseMs;
-            const auto [widget, local] = Where(c.press);
+            auto [widget, local] = Where(c.press);
+            bool& right = rightSide_[c.press];
+            right = !right;
+            local.rx() += (right ? 1 : -1) * (c.press == Press::Open ? 20 : 10);
             AddClick(args, widget, local, c.press == Press::Open);
             ++issued_;
             if (c.pauseMs == 0 && &c != &s.back())
@@ -274,6 +268,7 @@ protected:
         person::Shot(("media-player-" + std::to_string(first)).c_str());
     }
 
+    std::map<Press, bool> rightSide_;  // where each control was clicked last
     int handled_ = 0;
     std::string handledLog_;  // since the latest answer
     int issued_ = 0;
