@@ -250,7 +250,7 @@ protected:
                 // stop left in the sink's buffer is over by then).
                 const std::size_t later = from + kMonitorRate / 5;
                 ASSERT_TRUE(WaitFor([&] { return Measure(Channel(0, later), kLeftPeak).found; }, kGuardMs))
-                    << "nothing heard while playing; " << state();
+                    << "nothing heard while playing; " << state() << "; " << RecorderState();
             } else {
                 // A tenth of a second of silence comes, after what the sink
                 // still held.
@@ -260,7 +260,8 @@ protected:
                     const std::size_t quiet = m.found ? m.silentAfter : x.size();
                     return quiet >= std::size_t(kMonitorRate / 10);
                 };
-                ASSERT_TRUE(WaitFor(silent, kGuardMs)) << "the tone goes on though nothing plays; " << state();
+                ASSERT_TRUE(WaitFor(silent, kGuardMs))
+                    << "the tone goes on though nothing plays; " << state() << "; " << RecorderState();
             }
         }
         std::printf("sequences %d to %d: the slowest answer came %lld ms after the click before it\n", first,

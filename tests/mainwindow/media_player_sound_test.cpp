@@ -115,10 +115,8 @@ TEST_F(MediaPlayerSound, EjectPauseStepAndBackActOnWhatIsHeard)
     const auto recording = [&] {
         const ToneMeasure m = heardSince(start);
         return std::to_string(std::size_t(recorded_.size()) / 4 - start) + " frames recorded since play, tone " +
-               std::to_string(m.seconds) + " s, " + std::to_string(m.silentAfter) + " silent after it, recorder " +
-               (recorder_.state() == QProcess::Running ? std::string("running")
-                                                       : "ended (" + std::to_string(recorder_.exitCode()) + ")") +
-               "; player: " + state();
+               std::to_string(m.seconds) + " s, " + std::to_string(m.silentAfter) + " silent after it, " +
+               RecorderState() + "; player: " + state();
     };
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([&] { return player->Playing() && player->PositionMs() >= 300; }, kGuardMs)) << state();
@@ -205,7 +203,8 @@ TEST_F(MediaPlayerSound, AStepOrBackWhilePlayingKeepsTheToneHeard)
         // Heard a fifth of a second on, past what the move cut short.
         const std::size_t later = RecordedFrames() + kMonitorRate / 5;
         ASSERT_TRUE(WaitFor([&] { return Measure(Channel(0, later), kLeftPeak).found; }, kGuardMs))
-            << "nothing heard after the move; at " << player->PositionMs() << " ms; " << player->BackendTrail();
+            << "nothing heard after the move; at " << player->PositionMs() << " ms; " << player->BackendTrail() << "; "
+            << RecorderState();
         if (r.step) {
             EXPECT_GE(player->PositionMs(), 1000);
         }

@@ -223,6 +223,14 @@ protected:
         return x;
     }
     std::size_t RecordedFrames() const { return std::size_t(recorded_.size()) / 4; }
+    // For a wait on the recording that runs out: a recorder that stopped
+    // delivering looks like silence, or like a tone that never ends.
+    std::string RecorderState() const
+    {
+        return std::to_string(RecordedFrames()) + " frames recorded, recorder " +
+               (recorder_.state() == QProcess::Running ? std::string("running")
+                                                       : "ended (" + std::to_string(recorder_.exitCode()) + ")");
+    }
 
     // The samples of `x` from frame `from` on.
     static std::vector<double> Since(const std::vector<double>& x, std::size_t from)
