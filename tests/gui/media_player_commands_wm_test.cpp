@@ -158,13 +158,17 @@ protected:
     }
 
     // Adds to a run of xdotool a click (or a double click) on the point of
-    // the widget. The server takes the fake moves and clicks in their order,
-    // so a move is not waited for (which costs xdotool a while each time).
+    // the widget. The click waits until the server has moved the pointer
+    // there (--sync): a press sent right after the move was, on a loaded
+    // machine, now and then taken by the toolkit for no click, the first of
+    // a run most often. Every move goes to a new point (a control pressed
+    // again is clicked on the other side; the probes alternate rows), so
+    // the wait always ends.
     static void AddClick(QStringList& args, QWidget* widget, const QPoint& local, bool twice)
     {
         QWidget* top = widget->window();
         const QPoint at = widget->mapTo(top, local);
-        args << "mousemove" << "--window" << QString::number(top->winId()) << QString::number(at.x())
+        args << "mousemove" << "--sync" << "--window" << QString::number(top->winId()) << QString::number(at.x())
              << QString::number(at.y());
         // xdotool waits 100 ms after a click unless told otherwise: 15 ms
         // keeps the clicks as close as a quick hand's (with no wait at all,
