@@ -33,12 +33,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The dependencies come from the shared libraries the program links (Qt 6,
-# PortAudio, ALSA), as dpkg-shlibdeps finds them; Qt's window-system plug-ins
-# come with the Qt libraries themselves. The media player's back-end needs
-# GStreamer's base and good plug-ins (playing, parsing WAV): without them Qt's
-# media player crashes or hangs on the first file opened.
+# PortAudio, ALSA, the sound-file reader), as dpkg-shlibdeps finds them; Qt's
+# window-system plug-ins come with the Qt libraries themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 # A sound server's ALSA plug-in lets the program reach desktop sound.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins")
 include(CPack)

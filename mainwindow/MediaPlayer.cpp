@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "win/FileSystems.h"
 
@@ -40,10 +41,12 @@ TMPLwin::TMPLwin(TComponent* owner) : TMPLwinLayout(owner)
     // The mask can be chosen, so the other kinds of file can be found.
     ComboBox1->SetEnabled(true);
     Player = new TMediaPlayer(this);
-    Player->SetDisplay(Panel1);
     Player->OnError = [this](TObject*) { ShowPlayerText(); };
     RecordButton->SetEnabled(false);
-    PlayButton->OnClick = [this](TObject*) { Player->Play(); };
+    PlayButton->OnClick = [this](TObject*) {
+        Player->SetOutputDevice(ChosenOutputDevice());
+        Player->Play();
+    };
     PauseButton->OnClick = [this](TObject*) { Player->Pause(); };
     StopButton->OnClick = [this](TObject*) { Player->Stop(); };
     StepButton->OnClick = [this](TObject*) { Player->Step(); };
@@ -61,6 +64,12 @@ TMPLwin::TMPLwin(TComponent* owner) : TMPLwinLayout(owner)
     std::error_code error;
     const String start = std::filesystem::current_path(error).string();
     ShowFolder(error ? String("/") : start);
+}
+
+UINT TMPLwin::ChosenOutputDevice()
+{
+    const std::int32_t chosen = Form1 ? Form1->OutputDevice : 0;
+    return chosen > 0 ? UINT(chosen - 1) : WAVE_MAPPER;
 }
 
 void TMPLwin::ShowFolder(const String& folder)

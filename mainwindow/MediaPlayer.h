@@ -1,8 +1,9 @@
 #pragma once
 // The small media player window; shown and hidden by the settings window's
-// "Multimedia player" box. It plays the sound and video files the desktop
-// decodes on the desktop's default output: the folder, drive and file lists
-// choose the file, a double click on it opens it, and the buttons play it.
+// "Multimedia player" box. It plays sound files on the output device chosen
+// in the settings (the generator's): the folder, drive and file lists choose
+// the file, a double click on it opens it, and the buttons play it. A file
+// that is no sound file (a video) is refused, the reason in the display.
 #include "forms/MediaPlayerLayout.h"
 #include "vcl/MediaPlayer.h"
 
@@ -17,6 +18,8 @@ public:
     // the mask, by name.
     void ShowFolder(const String& folder);
     TMediaPlayer* Player = nullptr;  // owned by the window
+    // The wave-output device chosen in the settings, as Play takes it.
+    static UINT ChosenOutputDevice();
 
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void ComboBox1Change(TObject* Sender) override;

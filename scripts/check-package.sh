@@ -10,7 +10,7 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 
 info=$(dpkg-deb --info "$deb")
 echo "$info"
-for dep in libqt6widgets6 libportaudio2 libasound2 gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
+for dep in libqt6widgets6 libportaudio2 libasound2 libsndfile1; do
   grep -q "^ Depends:.*$dep" <<<"$info" || fail "no dependency on $dep"
 done
 

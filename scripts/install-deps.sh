@@ -5,9 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libgl-dev qt6-multimedia-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
+  qt6-base-dev libgl-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev lld
   xvfb xauth xdotool imagemagick x11-utils openbox xclip stress-ng

@@ -216,6 +216,8 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
     user_ = user;
     piece_.assign(static_cast<std::size_t>(kPieceFrames) * format.BlockAlign(), 0);
     serverGone_.store(false);
+    xrun_.store(false);
+    ran_ = missedAny_ = false;
     jack_status_t status{};
     client_ = jack_client_open(kClientName, JackNoStartServer, &status);
     if (client_ == nullptr) return MMSYSERR_NODRIVER;
@@ -295,21 +297,46 @@ int JackStreamClient::OnProcess(jack_nframes_t frames, void* self) {
     float* buffers[2] = {};
     for (unsigned c = 0; c < f.channels; ++c)
         buffers[c] = static_cast<float*>(jack_port_get_buffer(me->ports_[c], frames));
-    bool xrun = me->xrun_.exchange(false, std::memory_order_relaxed);
+    std::size_t missed = me->Missed(jack_last_frame_time(me->client_), frames);
     for (jack_nframes_t done = 0; done < frames;) {
         const std::size_t n = std::min<std::size_t>(frames - done, kPieceFrames);
         unsigned char* pcm = me->piece_.data();
         if (me->input_) {
             for (unsigned c = 0; c < f.channels; ++c) FromFloat(buffers[c] + done, pcm, n, c, f);
-            me->period_(me->user_, pcm, n, xrun);
+            me->period_(me->user_, pcm, n, missed);
         } else {
-            me->period_(me->user_, pcm, n, xrun);
+            me->period_(me->user_, pcm, n, missed);
             for (unsigned c = 0; c < f.channels; ++c) ToFloat(pcm, buffers[c] + done, n, c, f);
         }
-        xrun = false;
+        missed = 0;
         done += static_cast<jack_nframes_t>(n);
     }
     return 0;
+}
+
+std::size_t JackStreamClient::Missed(jack_nframes_t start, jack_nframes_t frames) {
+    const bool xrun = xrun_.exchange(false, std::memory_order_relaxed);
+    // The frame clock wraps: differences are taken modulo its range, and
+    // one of more than half of it is the clock going back, no gap.
+    const auto after = [](jack_nframes_t a, jack_nframes_t b) {
+        const jack_nframes_t d = a - b;
+        return d != 0 && d < (jack_nframes_t{1} << 31) ? d : jack_nframes_t{0};
+    };
+    std::size_t missed = 0;
+    if (ran_) missed = after(start, nextFrame_);
+    if (missed > 0) {
+        missedAny_ = true;
+        missedUpTo_ = start;
+    }
+    ran_ = true;
+    nextFrame_ = start + frames;
+    if (missed > 0 || !xrun) return missed;
+    // The server tells of the periods this client missed by xruns, which
+    // reach it only after it runs again: within a second of the gap they
+    // are those periods, counted already. Any other xrun counts as the
+    // period it came with (it tells no size).
+    const bool ofTheGap = missedAny_ && start - missedUpTo_ < format_.sampleRate;
+    return ofTheGap ? 0 : frames;
 }
 
 int JackStreamClient::OnXrun(void* self) {

@@ -60,12 +60,15 @@ void QuietJack();
 // A client carrying one stream on a JACK device. Each period of the server
 // is handed over in PCM frames of the stream's format, interleaved, in
 // pieces of at most kPieceFrames: on input `period` receives them, on
-// output it fills them. `xrun` tells that the server missed a period just
-// before. The server's end (it was killed or stopped us) is told to `gone`
+// output it fills them. `missed` is the count of frames lost just before
+// the piece (0: none): the server's periods this client did not run in (the
+// process was held up: a debugger's break, a stop, a loaded machine), by
+// the server's frame clock, or else a period for an xrun the server told
+// of. The server's end (it was killed or stopped us) is told to `gone`
 // once, on a thread of libjack's.
 class JackStreamClient {
 public:
-    using Period = void (*)(void* user, void* pcm, unsigned long frames, bool xrun);
+    using Period = void (*)(void* user, void* pcm, unsigned long frames, std::size_t missed);
     using Gone = void (*)(void* user);
     static constexpr unsigned kPieceFrames = 1024;
 
@@ -93,6 +96,9 @@ public:
 
 private:
     static int OnProcess(jack_nframes_t frames, void* self);
+    // The frames lost before the period of `frames` that begins at the
+    // server's frame `start` (see Period); the process thread's.
+    std::size_t Missed(jack_nframes_t start, jack_nframes_t frames);
     static int OnXrun(void* self);
     static void OnShutdown(jack_status_t, const char*, void* self);
 
@@ -104,6 +110,12 @@ private:
     Gone gone_ = nullptr;
     void* user_ = nullptr;
     std::atomic<bool> xrun_{false};
+    // The process thread's: the server's frame where this client's next
+    // period begins when it misses none, whether it has run a period since
+    // the open, and where the latest run of periods it missed ended.
+    jack_nframes_t nextFrame_ = 0;
+    bool ran_ = false, missedAny_ = false;
+    jack_nframes_t missedUpTo_ = 0;
     std::atomic<bool> serverGone_{false};
     std::string device_;  // while open
     std::vector<unsigned char> piece_;  // one piece of PCM frames

@@ -447,9 +447,11 @@ struct PortAudioBackend::StreamCore {
     // Real-time, for every period the device serves: copies, counts and
     // posts only. `input` and `output` are interleaved frames of the format;
     // dacTime and callTime are the device's times of the output's first
-    // frame and of the call (0 where the device does not tell).
+    // frame and of the call (0 where the device does not tell); `told` the
+    // frames an overflow or underflow stands for, where the device tells
+    // (0: it does not).
     void Serve(const void* input, void* output, unsigned long frames, bool overflow, bool underflow,
-               double dacTime = 0, double callTime = 0) {
+               double dacTime = 0, double callTime = 0, std::size_t told = 0) {
         const std::size_t block = format.BlockAlign();
         const std::size_t bytes = frames * block;
         if (input != nullptr && TakeForcedOverflow()) {
@@ -460,7 +462,7 @@ struct PortAudioBackend::StreamCore {
         if (input != nullptr) {
             const std::size_t put = ring.Write(input, bytes);
             if (put < bytes) lostFrames.fetch_add((bytes - put) / block, std::memory_order_relaxed);
-            if (overflow) Report(frames);
+            if (overflow) Report(told > 0 ? told : frames);
         }
         if (output != nullptr) {
             if (const long held = heldOutputCallbackUs.exchange(0, std::memory_order_relaxed); held > 0)
@@ -484,7 +486,9 @@ struct PortAudioBackend::StreamCore {
             // A flagged underflow is a report of the device; a gap it shows
             // unflagged is counted as frames only.
             const OutputPeriod period{dacTime, callTime, frames};
-            const std::size_t gap = OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
+            const std::size_t gap = underflow && told > 0
+                                        ? told
+                                        : OutputGapFrames(previousPeriod, period, format.sampleRate, underflow, showedQueue);
             showedQueue = showedQueue || OutputQueued(period, format.sampleRate);
             if (underflow) {
                 ReportBefore(gap, first, taken);
@@ -635,11 +639,13 @@ private:
         return paContinue;
     }
 
-    // A JACK server's period, on a JACK device.
-    static void Period(void* user, void* pcm, unsigned long frames, bool xrun) {
+    // A JACK server's period, on a JACK device; the frames it missed just
+    // before are a report of that size.
+    static void Period(void* user, void* pcm, unsigned long frames, std::size_t missed) {
         auto* core = static_cast<StreamCore*>(user);
         const bool input = core->jack.Input();
-        core->Serve(input ? pcm : nullptr, input ? nullptr : pcm, frames, xrun && input, xrun && !input);
+        core->Serve(input ? pcm : nullptr, input ? nullptr : pcm, frames, missed > 0 && input, missed > 0 && !input, 0,
+                    0, missed);
     }
 
     // A PulseAudio server's request for more, on an output.

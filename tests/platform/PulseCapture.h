@@ -1,6 +1,6 @@
 #pragma once
 // Capture from a real sound server as the program queues it (ten buffers on
-// an event), for the tests of the wave layer on a PulseAudio server.
+// an event), for the tests of the wave layer on a PulseAudio or JACK server.
 #include "SoundServer.h"
 
 #include "audio/PcmFormat.h"

@@ -184,7 +184,14 @@ private:
     }
 
 
-    std::string Script() const { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/" + script_; }
+    // Appended piece by piece: GCC 12 takes the sum of a literal-made
+    // string and two more, inlined into some callers, for an overflow.
+    std::string Script() const {
+        std::string path = KORVELLE_SOURCE_DIR;
+        path += "/scripts/";
+        path += script_;
+        return path;
+    }
     const char* script_;
     const char* variable_;
     std::string tag_;

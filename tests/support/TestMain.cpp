@@ -22,6 +22,7 @@
 
 #include "support/Repeats.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ThreadStacks.h"
 #include "vcl/ProcessSetup.h"
 
 namespace {
@@ -64,13 +65,7 @@ void PrintStacksIfStillRunning()
     std::thread([seconds] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         std::fprintf(stderr, "[ hang     ] still running after %ld s; the stacks of its threads:\n", seconds);
-        std::fflush(stderr);
-        const std::string command = "command -v gdb >/dev/null || { echo '(gdb is not installed)' >&2; exit 0; }; "
-                                    "gdb -p " + std::to_string(::getpid()) +
-                                    " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2 "
-                                    "2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "[ hang     ] gdb could not print them\n");
+        PrintEveryThreadsStack();
     }).detach();
 }
 

@@ -1,12 +1,17 @@
 // A paused program is not a removed device: this process stopped (SIGSTOP)
-// and continued while it captures from a PulseAudio server goes on capturing,
+// and continued while it captures from a sound server goes on capturing,
 // the frames of the pause counted as lost; a server stopped as long is told
 // apart (the stream says its server is not answering) and capture goes on
-// once it runs again.
+// once it runs again. On a PulseAudio server (ALSA's plug-in, "pulse") and
+// on a JACK server (its own ports, "system", through our JACK host), each a
+// server of the test's own.
 #include "PulseCapture.h"
 
 #include <cinttypes>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -26,32 +31,53 @@ std::uint64_t Accounted(const Capture& capture) {
     return capture.Received().size() / 2 + capture.Loss().lostFrames;
 }
 
-class ProgramPaused : public ::testing::TestWithParam<int> {
+using Kind = soundserver::PrivateServer::Kind;
+
+// A server and how long the program or the server is held, in seconds.
+using Case = std::tuple<Kind, int>;
+
+class ProgramPaused : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (const std::string why = soundserver::StartWithPulseInput(server_, &input_); !why.empty())
-            GTEST_SKIP() << why;
+        if (kind_ == Kind::Pulse) {
+            if (const std::string why = soundserver::StartWithPulseInput(server_, &input_); !why.empty())
+                GTEST_SKIP() << why;
+            return;
+        }
+        if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
+        if (const std::string why = server_.Start(); !why.empty()) GTEST_SKIP() << why;
+        input_ = soundserver::FindInput(Device());
+        ASSERT_GE(input_, 0) << "the JACK server runs but \"system\" is not listed; " << server_.State();
     }
-    soundserver::PrivateServer server_;
+    // The device of the server the case captures from and plays to.
+    const char* Device() const { return kind_ == Kind::Pulse ? "pulse" : "system"; }
+    milliseconds Hold() const { return seconds(std::get<1>(GetParam())); }
+
+    const Kind kind_ = std::get<0>(GetParam());
+    soundserver::PrivateServer server_{kind_, "pause"};
     int input_ = -1;
 };
 
 TEST_P(ProgramPaused, CaptureGoesOnAndThePauseIsCountedAsLost) {
     Capture capture(input_, 4096);
-    ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR);
+    ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR) << server_.State();
     ASSERT_TRUE(capture.Collect(kRate, seconds(60))) << "the server delivered nothing";
     ASSERT_TRUE(LossesHandedOver());
     const std::uint64_t before = Accounted(capture);
     const std::uint64_t lostBefore = capture.Loss().lostFrames;
     const auto from = steady_clock::now();
-    const milliseconds held = soundserver::HoldThisProcess(milliseconds(GetParam() * 1000));
+    const milliseconds held = soundserver::HoldThisProcess(Hold());
     // The server kept recording meanwhile and hands the pause over when the
     // program runs again: every frame of it arrives or is counted lost
     // (what the ring and the buffers cannot take), until the capture has
     // accounted for the time that passed, but for what is on its way (the
-    // server's latency, a buffer being filled, the ring).
+    // server's latency, a buffer being filled, the ring). That room is
+    // less than the pause, so a pause left uncounted shows however short:
+    // the capture catches up with the time that passed only where it is
+    // counted.
+    const long long roomMs = std::min<long long>(kOnTheWayMs, Hold().count() / 2);
     const auto behind = [&] {
-        const std::uint64_t due = static_cast<std::uint64_t>(std::max<long long>(0, MsSince(from) - kOnTheWayMs)) * kRate / 1000;
+        const std::uint64_t due = static_cast<std::uint64_t>(std::max<long long>(0, MsSince(from) - roomMs)) * kRate / 1000;
         return Accounted(capture) - before < due;
     };
     // And it goes on: two seconds more at least.
@@ -77,11 +103,12 @@ TEST_P(ProgramPaused, CaptureGoesOnAndThePauseIsCountedAsLost) {
 // An output too: the device goes on taking frames after the pause, for two
 // seconds and more, and its queue still takes calls.
 TEST_P(ProgramPaused, AnOutputGoesOn) {
-    const int output = soundserver::FindOutput("pulse");
+    const int output = soundserver::FindOutput(Device());
     ASSERT_GE(output, 0);
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, kRate, 16, 16});
     HWAVEOUT out = nullptr;
-    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutOpen(&out, static_cast<UINT>(output), &w, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR)
+        << server_.State();
     std::vector<std::int16_t> silence(kRate / 10 * 2, 0);
     WAVEHDR header{};
     header.lpData = reinterpret_cast<char*>(silence.data());
@@ -95,7 +122,7 @@ TEST_P(ProgramPaused, AnOutputGoesOn) {
         return waveOutGetPlayPosition(out, &p) == MMSYSERR_NOERROR ? p.framesTaken : 0;
     };
     ASSERT_TRUE(soundserver::Await([&] { return taken() >= kRate / 2; }, 60000)) << "the output never played";
-    soundserver::HoldThisProcess(milliseconds(GetParam() * 1000));
+    soundserver::HoldThisProcess(Hold());
     const std::uint64_t after = taken();
     EXPECT_TRUE(soundserver::Await([&] { return taken() >= after + 2 * kRate; }, 60000))
         << "the output stopped after the pause";
@@ -106,50 +133,64 @@ TEST_P(ProgramPaused, AnOutputGoesOn) {
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seconds, ProgramPaused, ::testing::Values(1, 2, 5, 10),
-                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "s"; });
+std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
+    return std::string(std::get<0>(p.param) == Kind::Pulse ? "pulse" : "jack") + "_" +
+           std::to_string(std::get<1>(p.param)) + "s";
+}
 
-// The server stopped instead: its device is told as not answering once it
-// has had two seconds to call, never as removed; one stopped for a second
-// goes on.
+const auto kCases = ::testing::Combine(::testing::Values(Kind::Pulse, Kind::Jack), ::testing::Values(1, 2, 5, 10));
+
+INSTANTIATE_TEST_SUITE_P(Seconds, ProgramPaused, kCases, CaseName);
+
+// The server stopped instead, for the whole hold: its device is told as
+// not answering once it has had two seconds to call, never as removed; one
+// stopped for a second goes on. Once the server runs again, a capture not
+// given up goes on, and one given up opens again and captures.
 class ServerPaused : public ProgramPaused {};
 
-TEST_P(ServerPaused, ItsDeviceIsToldAsNotAnsweringNeverAsRemoved) {
-    const milliseconds hold(GetParam() * 1000);
-    Capture capture(input_, 4096);
-    ASSERT_EQ(capture.Result(), MMSYSERR_NOERROR);
-    ASSERT_TRUE(capture.Collect(kRate, seconds(60))) << "the server delivered nothing";
+TEST_P(ServerPaused, ItsDeviceIsToldAsNotAnsweringNeverAsRemovedAndCapturesOnceItRuns) {
+    const milliseconds hold = Hold();
+    auto capture = std::make_unique<Capture>(input_, 4096);
+    ASSERT_EQ(capture->Result(), MMSYSERR_NOERROR) << server_.State();
+    ASSERT_TRUE(capture->Collect(kRate, seconds(60))) << "the server delivered nothing";
     const std::size_t all = std::numeric_limits<std::size_t>::max();
     server_.Signal(SIGSTOP);
     const auto stopped = steady_clock::now();
     // Buffers are queued again as they come back, until the device is given
     // up or the hold has passed.
-    capture.Collect(all, hold);
+    capture->Collect(all, hold);
     // Stopped that long, the server is told as not answering: waited for
     // (a guard only) while it stays stopped, however slowly a loaded
     // machine comes to it.
-    if (hold >= seconds(5)) capture.Collect(all, seconds(60));
+    if (hold >= seconds(5)) capture->Collect(all, seconds(60));
+    const MMRESULT told = capture->QueueFailure();
     const long long toldMs = MsSince(stopped);
+    // The stop itself lasts the whole hold, told or not.
+    std::this_thread::sleep_until(stopped + hold);
     server_.Signal(SIGCONT);
-    const MMRESULT told = capture.QueueFailure();
-    std::printf("server stopped %lld ms: the queue answered %u\n", toldMs, told);
+    std::printf("server stopped %lld ms: the queue answered %u after %lld ms\n", MsSince(stopped), told, toldMs);
     if (hold <= seconds(1)) {
         EXPECT_EQ(told, MMSYSERR_NOERROR);
-        EXPECT_TRUE(capture.Collect(capture.Received().size() / 2 + 2 * kRate, seconds(60)))
-            << "capture ended after the server ran again";
-    } else {
-        if (hold >= seconds(5)) {
-            EXPECT_NE(told, MMSYSERR_NOERROR) << "a server stopped that long was not told";
-        }
-        if (told != MMSYSERR_NOERROR) {
-            EXPECT_EQ(told, WAVERR_NOTANSWERING);
-            // Not before the device had two seconds to call.
-            EXPECT_GE(toldMs, 2000);
-        }
     }
+    if (hold >= seconds(5)) {
+        EXPECT_NE(told, MMSYSERR_NOERROR) << "a server stopped that long was not told";
+    }
+    if (told == MMSYSERR_NOERROR) {
+        EXPECT_TRUE(capture->Collect(capture->Received().size() / 2 + 2 * kRate, seconds(60)))
+            << "capture ended after the server ran again: " << capture->QueueFailure();
+        return;
+    }
+    EXPECT_EQ(told, WAVERR_NOTANSWERING);
+    // Not before the device had two seconds to call.
+    EXPECT_GE(toldMs, 2000);
+    // "Off" and "On" again.
+    capture.reset();
+    Capture again(input_, 4096);
+    ASSERT_EQ(again.Result(), MMSYSERR_NOERROR) << "the device did not open once its server ran again; " << server_.State();
+    EXPECT_TRUE(again.Collect(kRate, seconds(60)))
+        << "the device did not capture once its server ran again: " << again.QueueFailure();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seconds, ServerPaused, ::testing::Values(1, 2, 5, 10),
-                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "s"; });
+INSTANTIATE_TEST_SUITE_P(Seconds, ServerPaused, kCases, CaseName);
 
 }  // namespace
