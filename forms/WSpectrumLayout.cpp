@@ -81,6 +81,12 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner)
     BindEvents();
 }
 
+void TWSpectrumLayout::ShowScrollStrip(bool shown)
+{
+    Panel1->SetVisible(shown);
+    Panel5->SetHeight(Panel6->Height() * (shown ? 2 : 1));
+}
+
 void TWSpectrumLayout::BindEvents()
 {
     BindWindowEvents();

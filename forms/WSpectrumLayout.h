@@ -16,6 +16,10 @@ class TWSpectrumLayout : public TDetachedWindowLayout {
 public:
     explicit TWSpectrumLayout(TComponent* owner);
 
+    // Shows or hides the scroll strip under the frequency axis; the bottom
+    // strip is as high as what it shows.
+    void ShowScrollStrip(bool shown);
+
     // Tool strip.
     TPanel* Panel3 = nullptr;
     TSpeedButton* SpeedButton1 = nullptr;

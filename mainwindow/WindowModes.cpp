@@ -272,7 +272,9 @@ void TForm1::Spectrum(TObject* /*Sender*/)
         scroll->SetMax(TrackBar15->Max());
         scroll->SetMin(TrackBar15->Min());
         scroll->SetPosition(TrackBar15->Position());
-        WSpectrum->Panel1->SetVisible(XAxisMode != 0);
+        // The scroll bar under the axis, with room for it, in the zoomed
+        // X-axis modes: as a change of the mode shows it in an open window.
+        WSpectrum->ShowScrollStrip(XAxisMode >= 2 && XAxisMode <= 6);
         WSpectrum->Show();
         if (Renderer)
             Renderer->SetSpectrumWidth(SpectrumWidth);

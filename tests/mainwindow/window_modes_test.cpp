@@ -172,6 +172,33 @@ TEST_F(WindowModes, ScopeToggleMovesLabelsAndRangesToTheDetachedWindowAndBack)
     EXPECT_EQ(Form1->ScopeWidth, Form1->Panel1->Width());
 }
 
+// The spectrum's own window shows its scroll bar under the frequency axis,
+// with the room for it, exactly in the zoomed X-axis modes, whichever mode
+// was chosen while the spectrum was in the main window.
+TEST_F(WindowModes, SpectrumToggleShowsTheScrollBarWithItsRoomInTheZoomedModesOnly)
+{
+    struct Row {
+        int item;  // of the X-axis list; -1 none
+        bool zoomed;
+    };
+    const Row rows[] = {{-1, false}, {0, false}, {1, true}, {5, true}, {6, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("X-axis item " + std::to_string(r.item));
+        Form1->Xaxis->SetItemIndex(r.item);
+        Form1->XaxisClick(Form1->Xaxis);
+        Switch();
+        Setting->CheckBox11->SetChecked(true);
+        ASSERT_TRUE(WSpectrum->Visible());
+        EXPECT_EQ(WSpectrum->Panel1->Visible(), r.zoomed);
+        EXPECT_EQ(WSpectrum->Panel5->Height(), WSpectrum->Panel6->Height() * (r.zoomed ? 2 : 1));
+        if (r.zoomed) {
+            EXPECT_LE(WSpectrum->Panel1->Top() + WSpectrum->Panel1->Height(), WSpectrum->Panel5->ClientHeight());
+        }
+        Setting->CheckBox11->SetChecked(false);
+        Switch();
+    }
+}
+
 TEST_F(WindowModes, ModeTenShowsChannelBsLevelAfterTheSwitchAndAsAfterTheSpectrumToggle)
 {
     SelectMode(10);
