@@ -110,8 +110,14 @@ TEST_F(WindowModes, ToolbarPacksTheVisibleControlsOnePixelApart)
             if (!c->Visible())
                 continue;
             EXPECT_EQ(c->Left(), x) << when << " " << c->Name();
+            // One row: every shown control as high as the first, at its top.
+            EXPECT_EQ(c->Top(), Form1->OnButton->Top()) << when << " " << c->Name();
+            EXPECT_EQ(c->Height(), Form1->OnButton->Height()) << when << " " << c->Name();
             x += c->Width() + 1;
         }
+        EXPECT_LE(Form1->OnButton->Top() + Form1->OnButton->Height(), Form1->ToolBar1->Height()) << when;
+        // The whole row within the floating window's least width.
+        EXPECT_LE(x - 1, 1025) << when;
     };
     check("standard");
     Switch();
