@@ -51,8 +51,8 @@ TEST_F(WindowModes, AStandardSizeBelowTheMinimumComesBackAtTheMinimum)
 TEST_F(WindowModes, FloatingModeShowsExactlyTheToolbarAt1025WideOrTheScreensWidth)
 {
     Switch();
-    // No window frame on this platform: the allowance is the toolbar alone.
-    EXPECT_EQ(Form1->CaptionAllowance, Form1->ToolBar1->Height());
+    // The allowance is the window's own frame, top and bottom, and the toolbar.
+    EXPECT_EQ(Form1->CaptionAllowance, Form1->Height() - Form1->ClientHeight() + Form1->ToolBar1->Height());
     EXPECT_EQ(Form1->Constraints()->MinHeight(), Form1->CaptionAllowance);
     EXPECT_EQ(Form1->Constraints()->MaxHeight(), Form1->CaptionAllowance);
     // The whole toolbar is 1025 wide; a narrower screen (the offscreen one is
