@@ -26,6 +26,15 @@ void TDetachedWindowLayout::MakeInputSelector(TWinControl* strip, int left, int 
     Input = List(this, strip, "Input", {}, -1, left, top, listWidth);
 }
 
+void TDetachedWindowLayout::FlowToolStrip(TPanel* strip, int rowHeight,
+                                          std::initializer_list<std::initializer_list<TControl*>> groups)
+{
+    StripFlow = std::make_unique<TToolStripFlow>(strip, rowHeight);
+    for (const std::initializer_list<TControl*>& g : groups)
+        StripFlow->AddGroup(g);
+    strip->OnResize = [this](TObject*) { StripFlow->Arrange(); };
+}
+
 void TDetachedWindowLayout::MakePicture(TPaintBox* picture)
 {
     picture->SetColor(clBlack);

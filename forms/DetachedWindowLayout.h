@@ -2,7 +2,12 @@
 // What the detached scope and spectrum windows have in common: a window that
 // stays on top, a pop-up menu on its picture that starts with "Stay On Top"
 // (checked) and holds "Close", "On" and "Help", the input-source list of the
-// tool strip, and the events of the window, those items and that list.
+// tool strip, its wrapping, and the events of the window, those items and
+// that list.
+#include <initializer_list>
+#include <memory>
+
+#include "forms/LayoutExtras.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -29,6 +34,11 @@ protected:
     // Makes Label1 and Input; the label stands 3 pixels lower than the list.
     void MakeInputSelector(TWinControl* strip, int left, int top, int labelWidth, int listWidth);
 
+    // The tool strip is wider than the window's first size: while the window
+    // is narrower than the strip's design, its groups wrap into further rows
+    // of rowHeight pixels and the strip grows to hold them.
+    void FlowToolStrip(TPanel* strip, int rowHeight, std::initializer_list<std::initializer_list<TControl*>> groups);
+
     // The picture: black, with the cross cursor and the window's menu.
     void MakePicture(TPaintBox* picture);
 
@@ -44,4 +54,7 @@ protected:
     virtual void On1Click(TObject* /*Sender*/) {}
     virtual void Help1Click(TObject* /*Sender*/) {}
     virtual void InputChange(TObject* /*Sender*/) {}
+
+private:
+    std::unique_ptr<TToolStripFlow> StripFlow;
 };

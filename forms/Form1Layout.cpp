@@ -139,7 +139,9 @@ void TForm1Layout::BuildToolBar()
     OutputGain->SetHint("Adjust OUTPUT gain using Windows mixer utility");
 
     // The order and spacing the window's tool-bar arrangement uses: one
-    // pixel between controls, hidden ones taking no room.
+    // pixel between controls, hidden ones taking no room. Every control,
+    // hidden ones too, takes the row's top and height: the arrangement
+    // moves a control only sideways when it shows.
     const int top = 3, height = 23;
     OnButton->SetBounds(0, top, OnButton->Width(), height);
     Button21->SetBounds(OnButton->Width(), top, Button21->Width(), height);
@@ -147,10 +149,9 @@ void TForm1Layout::BuildToolBar()
     for (TControl* c : std::initializer_list<TControl*>{Button23, Button24, Button22, Name, Button25, Filter,
                                                         Button27, Button26, Input, OverLoad, Volume, VolumeOut,
                                                         InputGain, OutputGain}) {
-        if (!c->Visible())
-            continue;
-        c->SetBounds(x, top, c->Width(), height);
-        x = c->Left() + c->Width() + 1;
+        c->SetBounds(c->Visible() ? x : c->Left(), top, c->Width(), height);
+        if (c->Visible())
+            x = c->Left() + c->Width() + 1;
     }
 }
 

@@ -86,6 +86,7 @@ TWScopeLayout::TWScopeLayout(TComponent* owner)
     UpDown4 = b.time;
     Label9 = b.zoomLabel;
     UpDown1 = b.zoom;
+    FlowToolStrip(Panel3, 32, {{Button1}, {Button2}, {Label1, Input}, {Panel4}, {Panel5}});
 
     // The scope area takes the rest of the window.
     PanelScope = PlainPanel(this, this, "PanelScope", alClient, 0);

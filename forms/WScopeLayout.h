@@ -1,7 +1,8 @@
 #pragma once
 // Layout of the detached scope window: a tool strip with the most used scope
-// controls of both channels, and the scope picture between the two channel
-// rulers, with the time-window strip below it.
+// controls of both channels (wrapped into rows in a narrow window), and the
+// scope picture between the two channel rulers, with the time-window strip
+// below it.
 #include "forms/DetachedWindowLayout.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"

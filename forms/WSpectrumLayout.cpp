@@ -44,14 +44,9 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner)
     UpDown2 = UpDown(this, GroupBox2, "UpDown2", 100, 400, 100, 4, 14, 17, 22);
     Label3 = Label(this, GroupBox2, "Label3", "100", 24, 18, 44);
     MakeInputSelector(Panel3, 576, 9, 130, 136);
-    StripFlow = std::make_unique<TToolStripFlow>(Panel3, 40);
-    StripFlow->AddGroup({SpeedButton1});
-    StripFlow->AddGroup({SpeedButton2});
-    StripFlow->AddGroup({Label4, ComboBox1});
-    for (TControl* c : std::initializer_list<TControl*>{CheckBox2, CheckBox1, CheckBox3, SpeedButton3, Button1,
-                                                         GroupBox1, GroupBox2})
-        StripFlow->AddGroup({c});
-    StripFlow->AddGroup({Label1, Input});
+    FlowToolStrip(Panel3, 40,
+                  {{SpeedButton1}, {SpeedButton2}, {Label4, ComboBox1}, {CheckBox2}, {CheckBox1}, {CheckBox3},
+                   {SpeedButton3}, {Button1}, {GroupBox1}, {GroupBox2}, {Label1, Input}});
     // Narrower, the strip would need a third row and leave little picture.
     Constraints()->SetMinWidth(400);
     Constraints()->SetMinHeight(240);
@@ -86,6 +81,12 @@ TWSpectrumLayout::TWSpectrumLayout(TComponent* owner)
     BindEvents();
 }
 
+void TWSpectrumLayout::ShowScrollStrip(bool shown)
+{
+    Panel1->SetVisible(shown);
+    Panel5->SetHeight(Panel6->Height() * (shown ? 2 : 1));
+}
+
 void TWSpectrumLayout::BindEvents()
 {
     BindWindowEvents();
@@ -109,7 +110,6 @@ void TWSpectrumLayout::BindEvents()
     };
     Panel2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel2MouseMove(s, sh, x, y); };
     Panel7->OnResize = [this](TObject* s) { Panel7Resize(s); };
-    Panel3->OnResize = [this](TObject*) { StripFlow->Arrange(); };
     akeSpectrunscreenshot1->OnClick = [this](TObject* s) { akeSpectrunscreenshot1Click(s); };
     AutoscaleSpectrum1->OnClick = [this](TObject* s) { AutoscaleSpectrum1Click(s); };
 }

@@ -3,10 +3,8 @@
 // most used controls, and the spectrum picture with its level scale on the
 // right and its frequency axis (and, in the zoomed modes, the scroll bar)
 // below.
-#include <memory>
 
 #include "forms/DetachedWindowLayout.h"
-#include "forms/LayoutExtras.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
@@ -17,6 +15,10 @@
 class TWSpectrumLayout : public TDetachedWindowLayout {
 public:
     explicit TWSpectrumLayout(TComponent* owner);
+
+    // Shows or hides the scroll strip under the frequency axis; the bottom
+    // strip is as high as what it shows.
+    void ShowScrollStrip(bool shown);
 
     // Tool strip.
     TPanel* Panel3 = nullptr;
@@ -50,10 +52,6 @@ public:
 
     TMenuItem* akeSpectrunscreenshot1 = nullptr;
     TMenuItem* AutoscaleSpectrum1 = nullptr;
-
-private:
-    // The tool strip is wider than the window's first size: it wraps.
-    std::unique_ptr<TToolStripFlow> StripFlow;
 
 protected:
     virtual void SpeedButton1Click(TObject* /*Sender*/) {}

@@ -240,10 +240,8 @@ void TForm1::ApplySpectrumXAxisMode(TObject* /*Sender*/)
     else
         TrackBar15->SetPosition(0);
 
-    if (SpectrumDetached()) {
-        WSpectrum->Panel1->SetVisible(zoomed);
-        WSpectrum->Panel5->SetHeight(WSpectrum->Panel6->Height() * (zoomed ? 2 : 1));
-    }
+    if (SpectrumDetached())
+        WSpectrum->ShowScrollStrip(zoomed);
 
     CheckBox12->SetEnabled(fit);
     if (Setting)

@@ -46,6 +46,20 @@ void ShowAll(std::initializer_list<TControl*> controls, bool on)
         c->SetVisible(on);
 }
 
+// The floating window's fixed height: its frame's top and bottom and the
+// toolbar, so that it shows its caption and toolbar and nothing below. The
+// frame is the window's own, as far as it is known yet: the desktop's
+// metrics come from the toolkit's idea of a frame, which it learns late.
+void HoldCaptionAndToolbar(TForm1* form)
+{
+    form->CaptionAllowance = form->Height() - form->ClientHeight() + form->ToolBar1->Height();
+    TSizeConstraints* limits = form->Constraints();
+    limits->SetMinHeight(0);
+    limits->SetMaxHeight(form->CaptionAllowance);
+    limits->SetMinHeight(form->CaptionAllowance);
+    form->SetHeight(form->CaptionAllowance);
+}
+
 }  // namespace
 
 // --- the mode switch ------------------------------------------------------------
@@ -152,23 +166,15 @@ void TForm1::ApplyWindowMode()
 {
     TSizeConstraints* limits = Constraints();
     if (Floating) {
-        // The frame's top and bottom and the toolbar: the window shows its
-        // caption and toolbar and nothing below. The frame is this window's
-        // own: the desktop's metrics are read from the toolkit's idea of a
-        // frame, which it learns late, and the toolbar was cut to 4 pixels.
-        CaptionAllowance = Height() - ClientHeight() + ToolBar1->Height();
         // The size to come back to; at start the configuration gave it.
         if (Constructed) {
             SavedHeight = Height();
             SavedWidth = Width();
         }
-        limits->SetMinHeight(0);
-        limits->SetMaxHeight(CaptionAllowance);
-        limits->SetMinHeight(CaptionAllowance);
         // The whole toolbar, unless the screen is narrower than that.
         const TWorkArea screen = ScreenWorkArea();
         limits->SetMinWidth(screen.Width > 0 ? std::min(kFloatingMinWidth, screen.Width) : kFloatingMinWidth);
-        SetHeight(CaptionAllowance);
+        HoldCaptionAndToolbar(this);
     } else {
         SetBorderStyle(bsSizeable);
         limits->SetMaxWidth(0);
@@ -272,7 +278,9 @@ void TForm1::Spectrum(TObject* /*Sender*/)
         scroll->SetMax(TrackBar15->Max());
         scroll->SetMin(TrackBar15->Min());
         scroll->SetPosition(TrackBar15->Position());
-        WSpectrum->Panel1->SetVisible(XAxisMode != 0);
+        // The scroll bar under the axis, with room for it, in the zoomed
+        // X-axis modes: as a change of the mode shows it in an open window.
+        WSpectrum->ShowScrollStrip(XAxisMode >= 2 && XAxisMode <= 6);
         WSpectrum->Show();
         if (Renderer)
             Renderer->SetSpectrumWidth(SpectrumWidth);
@@ -302,8 +310,17 @@ void TForm1::Spectrum(TObject* /*Sender*/)
 
 void TForm1::FormResize(TObject* /*Sender*/)
 {
-    if (Floating)
+    if (Floating) {
+        // A window not yet framed when the mode began (the program started
+        // floating) learns its frame once shown: the fixed height follows,
+        // or the frame would take the toolbar's room and leave a sliver.
+        // Only once the mode has held the height: while a configuration is
+        // read the flag stands inverted for the one switch that follows.
+        const bool held = CaptionAllowance > 0 && Constraints()->MaxHeight() == CaptionAllowance;
+        if (held && ClientHeight() != ToolBar1->Height())
+            HoldCaptionAndToolbar(this);
         return;
+    }
     // The channel groups and the option pages keep to the right edge while
     // there is room for them.
     const bool narrow = Width() - 5 < GroupBox1->Left() + GroupBox1->Width();

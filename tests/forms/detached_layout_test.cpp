@@ -180,6 +180,41 @@ TEST_F(DetachedLayoutTest, ScopeWindowControls)
     ExpectClean(w);
 }
 
+// The scope window's tool strip is one row in a window as wide as its
+// design; in a narrower one its groups (the two buttons, the input list with
+// its label, each channel's group) wrap into further rows of 32 px, so that
+// nothing of the strip is cut off or covered. 460 px is what the window's
+// first size leaves inside a window manager's frame.
+TEST_F(DetachedLayoutTest, ScopeToolStripWrapsInANarrowWindow)
+{
+    auto* w = new RecordingScope(owner.get());
+    struct Row {
+        int clientWidth, stripHeight;
+        int inputLeft, inputTop, channelALeft, channelATop, channelBLeft, channelBTop;
+    };
+    const Row rows[] = {{680, 32, 164, 5, 288, 2, 482, 2},
+                        {460, 64, 164, 5, 4, 34, 198, 34},
+                        {330, 96, 164, 5, 4, 34, 4, 66},
+                        {680, 32, 164, 5, 288, 2, 482, 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("client width " + std::to_string(r.clientWidth));
+        w->SetClientWidth(r.clientWidth);
+        ExpectClean(w);
+        EXPECT_EQ(w->Panel3->Width(), r.clientWidth);
+        EXPECT_EQ(w->Panel3->Height(), r.stripHeight);
+        EXPECT_EQ(w->Input->Left(), r.inputLeft);
+        EXPECT_EQ(w->Input->Top(), r.inputTop);
+        EXPECT_EQ(w->Label1->Left(), r.inputLeft);
+        EXPECT_EQ(w->Label1->Top(), r.inputTop + 3);
+        EXPECT_EQ(w->Panel4->Left(), r.channelALeft);
+        EXPECT_EQ(w->Panel4->Top(), r.channelATop);
+        EXPECT_EQ(w->Panel5->Left(), r.channelBLeft);
+        EXPECT_EQ(w->Panel5->Top(), r.channelBTop);
+        // The picture's area starts under the strip.
+        EXPECT_EQ(w->PanelScope->Top(), r.stripHeight);
+    }
+}
+
 TEST_F(DetachedLayoutTest, SpectrumWindowControls)
 {
     auto* w = new RecordingSpectrum(owner.get());

@@ -517,20 +517,40 @@ void OpenScreenShotViewer(WindowAudit& audit)
     WindowAudit::Click(Form1->SSview);
 }
 
-// "Floating Windows mode", then the window's own button on the tool bar
-// where the mode did not bring it back.
-void OpenDetached(WindowAudit&, TControl* button, TForm* window)
+// "Floating Windows mode", which shows the window when it was shown as the
+// mode last ended; else the window's own button on the tool bar. Known
+// before the mode starts: while the main window is placed, the audit may
+// already have run on the window the mode showed and closed it.
+void OpenDetached(WindowAudit&, TControl* button, bool TForm1::*inOwnWindow)
 {
+    const bool byMode = !Form1->Floating && Form1->*inOwnWindow;
     if (!Form1->Floating)
         WindowAudit::Click(Form1->Button27);
     WindowAudit::ServeUntil([] { return window_frame::Placed(Form1->Widget()); }, 120);
-    if (!Shown(window))
+    if (!byMode)
         WindowAudit::Click(button);
 }
 
-// "STANDARD mode": the main window takes the detached windows back.
-void LeaveFloatingMode(WindowAudit&, QWidget*)
+// Before a detached window closes, the main window beside it: in floating
+// mode it is its caption and its whole tool bar.
+void ExpectFloatingMainWindowWhole(WindowAudit& audit)
 {
+    ASSERT_TRUE(Form1->Floating);
+    QWidget* main = Form1->Widget()->window();
+    audit.ExpectWhole(main, QSize(main->width(), Form1->ToolBar1->Height()), "the main window in floating mode");
+}
+
+// The detached window's frame close button: the program stays floating.
+void CloseDetached(WindowAudit& audit, QWidget* w)
+{
+    ExpectFloatingMainWindowWhole(audit);
+    WindowAudit::ClickFrameClose(w);
+}
+
+// "STANDARD mode": the main window takes the detached windows back.
+void LeaveFloatingMode(WindowAudit& audit, QWidget*)
+{
+    ExpectFloatingMainWindowWhole(audit);
     WindowAudit::Click(Form1->Button27);
     WindowAudit::ServeUntil([] { return window_frame::Placed(Form1->Widget()); }, 120);
 }
@@ -592,13 +612,15 @@ const AuditRow kRows[] = {
      [](WindowAudit&, QWidget*) { WindowAudit::Click(Form1->ScopeAUC); }, AuditRow::Window},
     {"media-player", MakeMediaPlayer, OpenMediaPlayer, [] { return Shown(MPLwin); }, nullptr, AuditRow::Window,
      "its title bar does not drag it and its frame's close button does not close it"},
-    // Floating mode shows both detached windows; the same button ends it.
-    {"detached-scope", nullptr, [](WindowAudit& a) { OpenDetached(a, Form1->Button23, WScope); },
-     [] { return Shown(WScope); }, LeaveFloatingMode, AuditRow::SavedWindow,
-     "in floating mode the main window's tool bar panels lie outside their 460x32 bar"},
-    {"detached-spectrum", nullptr, [](WindowAudit& a) { OpenDetached(a, Form1->Button24, WSpectrum); },
-     [] { return Shown(WSpectrum); }, LeaveFloatingMode, AuditRow::SavedWindow,
-     "in floating mode the main window's tool bar panels lie outside their 460x32 bar"},
+    // Floating mode shows the detached windows. The scope's is closed by its
+    // frame's close button: the program goes on floating and starts again
+    // so. The spectrum's is closed with the mode, by the same button.
+    {"detached-scope", nullptr,
+     [](WindowAudit& a) { OpenDetached(a, Form1->Button23, &TForm1::ScopeInOwnWindow); },
+     [] { return Shown(WScope); }, CloseDetached, AuditRow::SavedWindow},
+    {"detached-spectrum", nullptr,
+     [](WindowAudit& a) { OpenDetached(a, Form1->Button24, &TForm1::SpectrumInOwnWindow); },
+     [] { return Shown(WSpectrum); }, LeaveFloatingMode, AuditRow::SavedWindow},
     {"screen-shot-viewer", nullptr, OpenScreenShotViewer, ShownOfKind<TSCviewer>, nullptr, AuditRow::Window},
     // "Screenshot > Scope": the viewer shows the shot, fitted to it.
     {"screen-shot", nullptr, [](WindowAudit&) { WindowAudit::Click(Form1->Button2); }, ShownOfKind<TSCviewer>, nullptr,

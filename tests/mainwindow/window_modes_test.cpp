@@ -51,8 +51,8 @@ TEST_F(WindowModes, AStandardSizeBelowTheMinimumComesBackAtTheMinimum)
 TEST_F(WindowModes, FloatingModeShowsExactlyTheToolbarAt1025WideOrTheScreensWidth)
 {
     Switch();
-    // No window frame on this platform: the allowance is the toolbar alone.
-    EXPECT_EQ(Form1->CaptionAllowance, Form1->ToolBar1->Height());
+    // The allowance is the window's own frame, top and bottom, and the toolbar.
+    EXPECT_EQ(Form1->CaptionAllowance, Form1->Height() - Form1->ClientHeight() + Form1->ToolBar1->Height());
     EXPECT_EQ(Form1->Constraints()->MinHeight(), Form1->CaptionAllowance);
     EXPECT_EQ(Form1->Constraints()->MaxHeight(), Form1->CaptionAllowance);
     // The whole toolbar is 1025 wide; a narrower screen (the offscreen one is
@@ -110,8 +110,14 @@ TEST_F(WindowModes, ToolbarPacksTheVisibleControlsOnePixelApart)
             if (!c->Visible())
                 continue;
             EXPECT_EQ(c->Left(), x) << when << " " << c->Name();
+            // One row: every shown control as high as the first, at its top.
+            EXPECT_EQ(c->Top(), Form1->OnButton->Top()) << when << " " << c->Name();
+            EXPECT_EQ(c->Height(), Form1->OnButton->Height()) << when << " " << c->Name();
             x += c->Width() + 1;
         }
+        EXPECT_LE(Form1->OnButton->Top() + Form1->OnButton->Height(), Form1->ToolBar1->Height()) << when;
+        // The whole row within the floating window's least width.
+        EXPECT_LE(x - 1, 1025) << when;
     };
     check("standard");
     Switch();
@@ -170,6 +176,33 @@ TEST_F(WindowModes, ScopeToggleMovesLabelsAndRangesToTheDetachedWindowAndBack)
     EXPECT_EQ(Form1->ScopeTimeLabel, Form1->Label40);
     EXPECT_EQ(Form1->ScopeCursorLabel, Form1->Label56);
     EXPECT_EQ(Form1->ScopeWidth, Form1->Panel1->Width());
+}
+
+// The spectrum's own window shows its scroll bar under the frequency axis,
+// with the room for it, exactly in the zoomed X-axis modes, whichever mode
+// was chosen while the spectrum was in the main window.
+TEST_F(WindowModes, SpectrumToggleShowsTheScrollBarWithItsRoomInTheZoomedModesOnly)
+{
+    struct Row {
+        int item;  // of the X-axis list; -1 none
+        bool zoomed;
+    };
+    const Row rows[] = {{-1, false}, {0, false}, {1, true}, {5, true}, {6, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("X-axis item " + std::to_string(r.item));
+        Form1->Xaxis->SetItemIndex(r.item);
+        Form1->XaxisClick(Form1->Xaxis);
+        Switch();
+        Setting->CheckBox11->SetChecked(true);
+        ASSERT_TRUE(WSpectrum->Visible());
+        EXPECT_EQ(WSpectrum->Panel1->Visible(), r.zoomed);
+        EXPECT_EQ(WSpectrum->Panel5->Height(), WSpectrum->Panel6->Height() * (r.zoomed ? 2 : 1));
+        if (r.zoomed) {
+            EXPECT_LE(WSpectrum->Panel1->Top() + WSpectrum->Panel1->Height(), WSpectrum->Panel5->ClientHeight());
+        }
+        Setting->CheckBox11->SetChecked(false);
+        Switch();
+    }
 }
 
 TEST_F(WindowModes, ModeTenShowsChannelBsLevelAfterTheSwitchAndAsAfterTheSpectrumToggle)
