@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -198,7 +199,13 @@ void TForm::ApplyVisible()
     switch (FWindowState) {
     case wsMinimized: w->showMinimized(); break;
     case wsMaximized: w->showMaximized(); break;
-    default: w->show(); break;
+    default:
+        w->show();
+        // A window a person opens comes up in front: a window manager that
+        // keeps the focus where the person clicked last would otherwise
+        // stack it under the window that has it, out of sight.
+        vcl_support::RaiseWidget(w);
+        break;
     }
 }
 
@@ -310,13 +317,21 @@ void TForm::PlaceBounds(int left, int top, std::array<int, 2> size, std::array<b
         // way of placing a frame reads a frame it learns late, and a window
         // shown again after it was hidden came back a title bar higher.
         w->setGeometry(left + real[0], top + real[1], width, height);
-    } else {
-        // A window not framed yet is created where its frame is to go; the
-        // window manager takes that place for its frame's, so a frame
-        // guessed and added here would be counted twice.
-        // No frame known: the window manager puts the frame at the place.
-        w->move(left, top);
+    } else if (!w->testAttribute(Qt::WA_WState_Created)) {
+        // A window not made yet is made where its frame is to go: the window
+        // manager takes that place for its frame's.
         w->resize(width, height);
+        w->move(left, top);
+    } else if (w->isVisible()) {
+        // Shown but not framed yet: a move now would place the client there
+        // and the frame above and left of it, off the screen at 0, 0. The
+        // window asks for its frame's place instead.
+        w->resize(width, height);
+        w->windowHandle()->setFramePosition(QPoint(left, top));
+    } else {
+        // Made but hidden, never framed: the client goes inside the frame
+        // this style's windows had; the true frame mends it once framed.
+        w->setGeometry(left + frame[0], top + frame[1], width, height);
     }
     ApplyConstraints();
     if (w->width() != FLastWidth || w->height() != FLastHeight)
@@ -340,10 +355,10 @@ int TForm::FrameAcross(int axis) const
     return frame[axis] + frame[axis + 2];
 }
 
-// The frame's place as the toolkit keeps it: where the window was put
-// until the window manager has framed it, then where the frame is.
-int TForm::OuterLeft() const { return Widget()->pos().x(); }
-int TForm::OuterTop() const { return Widget()->pos().y(); }
+// The frame's place: where it was asked to go until the window manager has
+// framed the window (the toolkit learns it only later), then where it is.
+int TForm::OuterLeft() const { return FBoundsPending ? FPendingBounds[0] : Widget()->pos().x(); }
+int TForm::OuterTop() const { return FBoundsPending ? FPendingBounds[1] : Widget()->pos().y(); }
 
 int TForm::OuterWidth() const { return Widget()->width() + FrameAcross(0); }
 int TForm::OuterHeight() const { return Widget()->height() + FrameAcross(1); }

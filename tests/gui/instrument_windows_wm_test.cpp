@@ -243,10 +243,11 @@ TEST_F(InstrumentWindowsUnderAWindowManager, TenRestartsKeepEveryWindowsPlaceAnd
         CloseAndStartAgain();
         OpenWindows();
         for (int i = 0; i < 3; ++i) {
-            // A window placed wrongly is seen as such once the guard runs out.
+            // A window placed wrongly is seen as such once the guard runs out;
+            // the next restarts would only wait as long again on the same fault.
             TForm* form = Windows()[i];
             ServeUntil([form, &first, i] { return PlacementOf(form) == first[i]; }, 120);
-            EXPECT_EQ(PlacementOf(form), first[i]) << "window " << i << ", restart " << round;
+            ASSERT_EQ(PlacementOf(form), first[i]) << "window " << i << ", restart " << round;
         }
         ExpectStripsWhole("after restart " + std::to_string(round));
         if (round <= 3)

@@ -223,7 +223,7 @@ public:
     // boxes are shown meanwhile, so that a person's box is what is audited.
     bool OpenAndAudit(const AuditRow& row, const std::function<void(QWidget*)>& audit)
     {
-        bool done = false, running = false;
+        bool done = false, running = false, opened = false;
         QPointer<QWidget> closing;
         // A window the program shows itself (its configuration says it was
         // open) is not opened again: a person sees it there.
@@ -245,7 +245,11 @@ public:
             if (running || done)
                 return;
             QWidget* w = row.window();
-            if (!w || !Exposed(w) || !window_frame::Placed(w)) {
+            // A person's opening is over once its steps are done (the
+            // settings window closed that covered the player, say), or
+            // once a modal window holds them.
+            const bool held = w && (w->isModal() || QApplication::activeModalWidget());
+            if (!w || (!opened && !held) || !Exposed(w) || !window_frame::Placed(w)) {
                 last.reset();
                 return;
             }
@@ -268,6 +272,7 @@ public:
         poll.start();
         if (!alreadyShown)
             row.open(*this);
+        opened = true;
         // An opening that failed fatally (a control a person cannot reach)
         // opened nothing to wait for.
         const bool seen = !HasFatalFailure() && ServeUntil([&] { return done; }, 120);
@@ -484,20 +489,26 @@ void OpenSettings(WindowAudit&) { WindowAudit::Click(Form1->Button21); }
 
 // The media player is one of the program's first windows, made beside the
 // main window at the start.
+// The player as the program's start makes it: a start after a restart
+// makes a new one, as a new process does.
 void MakeMediaPlayer(WindowAudit&)
 {
-    if (!MPLwin)
-        Application->CreateForm(MPLwin);
+    delete MPLwin;
+    MPLwin = nullptr;
+    Application->CreateForm(MPLwin);
 }
 
 void OpenMediaPlayer(WindowAudit& audit)
 {
     OpenSettings(audit);
     WindowAudit::Click(Setting->Multimedia);
-    // The settings window, opened over the main window as the player is,
-    // would cover the player's title bar: a person closes it first.
+    // The settings window stays on top, over the main window as the player
+    // is, and would cover the player's title bar: a person sees the player
+    // come up under it and closes the settings window.
+    ASSERT_TRUE(WindowAudit::ServeUntil([] { return Shown(MPLwin) && window_frame::Placed(Shown(MPLwin)); }, 120))
+        << "the player did not come up";
     WindowAudit::ClickFrameClose(Setting->Widget()->window());
-    WindowAudit::ServeUntil([] { return !Shown(Setting); }, 120);
+    ASSERT_TRUE(WindowAudit::ServeUntil([] { return !Shown(Setting); }, 120)) << "the settings window did not close";
 }
 
 void OpenScopeEstimator(WindowAudit&) { WindowAudit::Click(Form1->ScopeAUC); }
@@ -610,8 +621,7 @@ const AuditRow kRows[] = {
     // The estimator has no close button: its box on the main window closes it.
     {"uncertainty", nullptr, OpenScopeEstimator, ScopeEstimator,
      [](WindowAudit&, QWidget*) { WindowAudit::Click(Form1->ScopeAUC); }, AuditRow::Window},
-    {"media-player", MakeMediaPlayer, OpenMediaPlayer, [] { return Shown(MPLwin); }, nullptr, AuditRow::Window,
-     "its title bar does not drag it and its frame's close button does not close it"},
+    {"media-player", MakeMediaPlayer, OpenMediaPlayer, [] { return Shown(MPLwin); }, nullptr, AuditRow::Window},
     // Floating mode shows the detached windows. The scope's is closed by its
     // frame's close button: the program goes on floating and starts again
     // so. The spectrum's is closed with the mode, by the same button.
@@ -695,11 +705,19 @@ TEST_P(WindowAudit, OpensClickedDraggedClosedAndComesBackAfterRestarts)
     });
     if (row.kind == AuditRow::Box || !seen || HasFatalFailure())
         return;
-    const QRect expected = row.kind == AuditRow::Window ? opened : closed;
+    // A window the program places afresh opens where it opened; one whose
+    // place is saved, where it was closed. The main window keeps its saved
+    // size, but its placement mode (the file's "Position", the screen's
+    // centre unless the user chose another) places it at every start.
+    QRect expected = row.kind == AuditRow::SavedWindow ? closed : opened;
+    if (row.kind == AuditRow::MainWindow)
+        expected.setSize(closed.size());
     for (int restart = 1; restart <= 3; ++restart) {
         RestartPlaced();
         if (HasFatalFailure())
             return;
+        if (row.prepare)
+            row.prepare(*this);
         if (restart == 2 && row.kind != AuditRow::MainWindow)
             continue;
         const bool again = OpenAndAudit(row, [&](QWidget* w) {
