@@ -201,9 +201,7 @@ void TForm::ApplyVisible()
     case wsMaximized: w->showMaximized(); break;
     default:
         w->show();
-        // A window a person opens comes up in front: a window manager that
-        // keeps the focus where the person clicked last would otherwise
-        // stack it under the window that has it, out of sight.
+        // A window that opens comes up in front, as a shown form does.
         vcl_support::RaiseWidget(w);
         break;
     }
