@@ -194,8 +194,8 @@ protected:
             if (press || event->type() == QEvent::MouseButtonRelease) {
                 latest = std::chrono::steady_clock::now();
                 waitedBefore = WaitedForProcessor();
+                ++(press ? presses : releases);
                 if (!press) {
-                    ++releases;
                     releasedAt = static_cast<QMouseEvent*>(event)->position().toPoint();
                 }
             }
@@ -203,6 +203,7 @@ protected:
         }
         std::chrono::steady_clock::time_point latest;
         std::chrono::nanoseconds waitedBefore{0};  // by the GUI thread, for a processor
+        int presses = 0;
         int releases = 0;
         QPoint releasedAt;
     };
@@ -237,11 +238,14 @@ protected:
         else
             args << "--delay" << "15";
         args << "1";
-        const int releases = arrivals_.releases + (twice ? 2 : 1);
+        const int clicks = twice ? 2 : 1;
+        const int presses = arrivals_.presses + clicks;
+        const int releases = arrivals_.releases + clicks;
         person::Xdo(args);
         ASSERT_TRUE(WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
-            << "the window took " << arrivals_.releases - (releases - (twice ? 2 : 1)) << " of the releases of the click at "
-            << at.x() << "," << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
+            << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
+            << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x() << ","
+            << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
         clickedAt_ += " " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " (released at " +
                       std::to_string(arrivals_.releasedAt.x()) + "," + std::to_string(arrivals_.releasedAt.y()) + ")";
     }
