@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <random>
@@ -195,6 +196,11 @@ protected:
                 latest = std::chrono::steady_clock::now();
                 waitedBefore = WaitedForProcessor();
                 ++(press ? presses : releases);
+                const auto stamp = std::uint32_t(static_cast<QMouseEvent*>(event)->timestamp());
+                if (press) {
+                    pressGapMs = stamp - lastPressStamp;
+                    lastPressStamp = stamp;
+                }
                 if (!press) {
                     releasedAt = static_cast<QMouseEvent*>(event)->position().toPoint();
                 }
@@ -205,6 +211,10 @@ protected:
         std::chrono::nanoseconds waitedBefore{0};  // by the GUI thread, for a processor
         int presses = 0;
         int releases = 0;
+        // The X server's time of the latest press, and how long after the
+        // press before it that was.
+        std::uint32_t lastPressStamp = 0;
+        std::uint32_t pressGapMs = 0;
         QPoint releasedAt;
     };
 
@@ -239,13 +249,24 @@ protected:
             args << "--delay" << "15";
         args << "1";
         const int clicks = twice ? 2 : 1;
-        const int presses = arrivals_.presses + clicks;
-        const int releases = arrivals_.releases + clicks;
-        person::Xdo(args);
-        ASSERT_TRUE(WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
-            << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
-            << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x() << ","
-            << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
+        // A double click whose second press the X server took later than
+        // the double-click time after the first (xdotool held up on a loaded
+        // machine) was two single clicks to anyone: it is made again on the
+        // same point, where the pointer still is (so with no move), as a
+        // person does whose double click was too slow.
+        for (int attempt = 1;; ++attempt) {
+            const int presses = arrivals_.presses + clicks;
+            const int releases = arrivals_.releases + clicks;
+            person::Xdo(args);
+            ASSERT_TRUE(WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
+                << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
+                << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x()
+                << "," << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
+            if (!twice || arrivals_.pressGapMs <= std::uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) ||
+                attempt == 5)
+                break;
+            args = QStringList{"click", "--repeat", "2", "--delay", "40", "1"};
+        }
         clickedAt_ += " " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " (released at " +
                       std::to_string(arrivals_.releasedAt.x()) + "," + std::to_string(arrivals_.releasedAt.y()) + ")";
     }
