@@ -172,7 +172,7 @@ protected:
     // that makes it the click, the latest to reach the window. What counts
     // is the window's own time: not the time a loaded machine (the
     // sanitizers' cost beside other programs) kept the GUI thread waiting
-    // for a processor, which alone came to more than a second under load.
+    // for a processor, which says nothing of the window.
     void Answered(const char* what)
     {
         using std::chrono::duration_cast;
