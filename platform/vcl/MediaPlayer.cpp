@@ -27,6 +27,18 @@ constexpr unsigned kBufferMs = 50;
 constexpr DWORD kPositionPollMs = 10;
 // A move to the file's start (a stop); other moves are whole seconds.
 constexpr int kToStart = 0;
+// How often a play that waits for the device list looks whether it is there.
+constexpr DWORD kListPollMs = 20;
+
+// The default device, and every device after the built-in ones, is known
+// only once the system's devices are listed, which a loaded machine takes
+// seconds to do: before that a bounded wait gives the built-in loopback for
+// the default device (silent to the user) and nothing for the others.
+// Starts the listing when it has not started yet; never waits.
+bool DeviceKnown(UINT device)
+{
+    return (device != WAVE_MAPPER && device < WAVE_BUILTIN_DEVICES) || waveListDevices(0, nullptr);
+}
 
 std::string WaveOutText(MMRESULT result)
 {
@@ -207,6 +219,7 @@ private:
     UINT outDevice_ = WAVE_MAPPER;
     unsigned sampleBits_ = 32;
     bool paused_ = false;
+    bool waitingForList_ = false;  // noted once a wait
     std::uint64_t startedPlay_ = 0;  // the last play generation begun
     std::uint64_t endedPlay_ = 0;    // the last one that ended or failed
     WAVEHDR headers_[kBuffers] = {};
@@ -266,11 +279,22 @@ void TMediaPlayer::Worker::Execute()
                     std::lock_guard lock(mutex_);
                     trail_ = "play";
                 }
+                waitingForList_ = false;
                 if (Position() >= info_.frames)
                     Seek(0);
             }
             if (out_ != nullptr && w.device != outDevice_)
                 CloseOutput();
+            if (out_ == nullptr && !DeviceKnown(w.device)) {
+                // The play waits for the list, answering other commands
+                // meanwhile; it is not carried out yet (Busy).
+                if (!waitingForList_)
+                    Note("waiting for the device list");
+                waitingForList_ = true;
+                WaitForSingleObject(wake_, kListPollMs);
+                continue;
+            }
+            waitingForList_ = false;
             if (out_ == nullptr && !OpenOutput(w.device)) {
                 endedPlay_ = w.playGeneration;
                 continue;

@@ -2,17 +2,20 @@
 // pace, on a real X server with a window manager, playing on the test's own
 // sound server: a seeded table of 200 sequences of presses of its buttons
 // (and double clicks on the file, which open it), some with no pause between
-// the clicks. After every run of clicks the window answers: a click on
-// another control (the folder list) is handled within a second, and every
-// click before it was. After every sequence, the player and what its sink's
+// the clicks. Every click is handled within a second of the window's own
+// time of reaching it, and after every run of clicks so is a click on
+// another control (the folder list). After every sequence, the player and what its sink's
 // monitor records match what the presses ask for: the tone goes on while the
 // file plays, and silence follows otherwise.
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyleHints>
 #include <QWindow>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -76,6 +79,16 @@ std::string Describe(const Sequence& s)
     return out.str();
 }
 
+// How long the calling thread has waited for a processor so far (the
+// kernel's run-queue wait), 0 where the kernel does not say.
+std::chrono::nanoseconds WaitedForProcessor()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    in >> running >> waiting;
+    return std::chrono::nanoseconds(in ? waiting : 0);
+}
+
 // What the presses ask of the player.
 struct Expected {
     bool open = false;
@@ -119,17 +132,15 @@ protected:
         for (Press p : {Press::Play, Press::Pause, Press::Stop, Press::Step, Press::Back, Press::Eject})
             QObject::connect(static_cast<QPushButton*>(Where(p).first), &QPushButton::clicked,
                              [this, p] { Handled(Name(p)); });
+        handle->installEventFilter(&arrivals_);
         QObject::connect(static_cast<QListWidget*>(window_->FileListBox1->Widget()), &QListWidget::itemDoubleClicked,
                          [this] { Handled("open"); });
         // The answer to a run of clicks: the click on the folder list that
-        // follows it, handled how long after the run's last click was.
+        // follows it.
         QObject::connect(static_cast<QListWidget*>(window_->DirectoryListBox1->Widget()),
                          &QListWidget::currentRowChanged, [this] {
                              ++answers_;
-                             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now() - lastHandledAt_)
-                                                 .count();
-                             slowestAnswerMs_ = std::max<long long>(slowestAnswerMs_, ms);
+                             Answered("the folder list");
                          });
         ASSERT_NO_FATAL_FAILURE(StartRecording());
     }
@@ -154,43 +165,122 @@ protected:
     {
         ++handled_;
         handledLog_ += std::string(what) + " ";
-        lastHandledAt_ = std::chrono::steady_clock::now();
+        Answered(what);
     }
 
-    // Adds to a run of xdotool a click (or a double click) on the point of
-    // the widget. The click waits until the server has moved the pointer
-    // there (--sync): a press sent right after the move was, on a loaded
-    // machine, now and then taken by the toolkit for no click, the first of
-    // a run most often. Every move goes to a new point (a control pressed
-    // again is clicked on the other side; the probes alternate rows), so
-    // the wait always ends.
-    static void AddClick(QStringList& args, QWidget* widget, const QPoint& local, bool twice)
+    // A click's handler runs while the window serves the press or release
+    // that makes it the click, the latest to reach the window. What counts
+    // is the window's own time: not the time a loaded machine (the
+    // sanitizers' cost beside other programs) kept the GUI thread waiting
+    // for a processor, which says nothing of the window.
+    void Answered(const char* what)
+    {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        const auto waited = WaitedForProcessor() - arrivals_.waitedBefore;
+        const auto ms = duration_cast<milliseconds>(std::chrono::steady_clock::now() - arrivals_.latest - waited).count();
+        if (ms > slowestAnswerMs_) {
+            slowestAnswerMs_ = ms;
+            slowestAnswer_ = what + (" (and " + std::to_string(duration_cast<milliseconds>(waited).count()) +
+                                     " ms waiting for a processor)");
+        }
+    }
+
+    // The mouse buttons' presses and releases as they reach the window:
+    // when the latest did, how many releases did, and where the latest one.
+    struct Arrivals : QObject {
+        bool eventFilter(QObject* /*object*/, QEvent* event) override
+        {
+            const bool press = event->type() == QEvent::MouseButtonPress;
+            if (press || event->type() == QEvent::MouseButtonRelease) {
+                latest = std::chrono::steady_clock::now();
+                waitedBefore = WaitedForProcessor();
+                ++(press ? presses : releases);
+                const auto stamp = std::uint32_t(static_cast<QMouseEvent*>(event)->timestamp());
+                if (press) {
+                    pressGapMs = stamp - lastPressStamp;
+                    lastPressStamp = stamp;
+                }
+                if (!press) {
+                    releasedAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+                }
+            }
+            return false;
+        }
+        std::chrono::steady_clock::time_point latest;
+        std::chrono::nanoseconds waitedBefore{0};  // by the GUI thread, for a processor
+        int presses = 0;
+        int releases = 0;
+        // The X server's time of the latest press, and how long after the
+        // press before it that was.
+        std::uint32_t lastPressStamp = 0;
+        std::uint32_t pressGapMs = 0;
+        QPoint releasedAt;
+    };
+
+    // Clicks (or double-clicks) the point of the widget `pauseMs` from now,
+    // through xdotool, and waits until the window has taken the click's
+    // releases; only then may the pointer move on. The window manager holds
+    // the pointer at every press on a window (it may raise and focus the
+    // window first) until it lets the press through, and the X server hands
+    // on a release made meanwhile where the pointer is by then: with the
+    // move to the next control already made, the window took the release
+    // beside the pressed button, which is no click. A loaded machine, whose
+    // window manager is late, lost single clicks that way.
+    // The move waits until the server has moved the pointer there (--sync);
+    // every move goes to a new point (a control pressed again is clicked on
+    // the other side; the probes alternate rows), so the wait always ends.
+    void ClickAt(QWidget* widget, const QPoint& local, bool twice, int pauseMs, const std::string& context)
     {
         QWidget* top = widget->window();
         const QPoint at = widget->mapTo(top, local);
+        QStringList args;
+        if (pauseMs > 0)
+            args << "sleep" << QString::number(pauseMs / 1000.0);
         args << "mousemove" << "--sync" << "--window" << QString::number(top->winId()) << QString::number(at.x())
              << QString::number(at.y());
         // xdotool waits 100 ms after a click unless told otherwise: 15 ms
-        // keeps the clicks as close as a quick hand's (with no wait at all,
-        // Qt took some presses and releases on a button for no click).
+        // keeps it near a quick hand's pace; a double click's two clicks
+        // come 40 ms apart.
         args << "click";
         if (twice)
             args << "--repeat" << "2" << "--delay" << "40";
         else
             args << "--delay" << "15";
         args << "1";
+        const int clicks = twice ? 2 : 1;
+        // A double click whose second press the X server took later than
+        // the double-click time after the first (xdotool held up on a loaded
+        // machine) was two single clicks to anyone: it is made again on the
+        // same point, where the pointer still is (so with no move), as a
+        // person does whose double click was too slow.
+        for (int attempt = 1;; ++attempt) {
+            const int presses = arrivals_.presses + clicks;
+            const int releases = arrivals_.releases + clicks;
+            person::Xdo(args);
+            ASSERT_TRUE(WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
+                << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
+                << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x()
+                << "," << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
+            if (!twice || arrivals_.pressGapMs <= std::uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) ||
+                attempt == 5)
+                break;
+            args = QStringList{"click", "--repeat", "2", "--delay", "40", "1"};
+        }
+        clickedAt_ += " " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " (released at " +
+                      std::to_string(arrivals_.releasedAt.x()) + "," + std::to_string(arrivals_.releasedAt.y()) + ")";
     }
 
-    // A sequence's clicks, in one run of xdotool (the window serves its
-    // events meanwhile): each run of clicks with no pause between them,
-    // then a click on another control, the folder list, then the pause.
-    // Every click is handled, and the one on the folder list within a
-    // second of the click before it (the X server's own pace not counted).
+    // A sequence's clicks, each after the pause before it (the window
+    // serving its events meanwhile): after each run of clicks with no pause
+    // between them a click on another control, the folder list. Every click
+    // is handled, within a second of reaching the window (the X server's and
+    // the window manager's own pace not counted).
     void ClickSequence(const Sequence& s, const std::string& context)
     {
         auto* list = static_cast<QListWidget*>(window_->DirectoryListBox1->Widget());
-        QStringList args;
-        int answers = answers_;
+        slowestAnswerMs_ = 0;
+        int pauseMs = 0;  // before the next click
         // A second click on the same point within the double-click time is
         // a double click to the toolkit, not a second click (a person
         // pressing a button twice that fast on one spot has double-clicked
@@ -202,25 +292,31 @@ protected:
             bool& right = rightSide_[c.press];
             right = !right;
             local.rx() += (right ? 1 : -1) * (c.press == Press::Open ? 20 : 10);
-            AddClick(args, widget, local, c.press == Press::Open);
             ++issued_;
+            ASSERT_NO_FATAL_FAILURE(ClickAt(widget, local, c.press == Press::Open, pauseMs, context));
+            pauseMs = 0;
+            ASSERT_EQ(handled_, issued_) << "clicks handled in " << context << ": " << handledLog_
+                                         << "; clicked at" << clickedAt_;
             if (c.pauseMs == 0 && &c != &s.back())
                 continue;
             probeRow_ = 1 - probeRow_;
-            AddClick(args, list->viewport(), list->visualItemRect(list->item(probeRow_)).center(), false);
-            ++answers;
-            if (c.pauseMs > 0)
-                args << "sleep" << QString::number(c.pauseMs / 1000.0);
+            const int answers = answers_ + 1;
+            ASSERT_NO_FATAL_FAILURE(
+                ClickAt(list->viewport(), list->visualItemRect(list->item(probeRow_)).center(), false, 0, context));
+            ASSERT_EQ(answers_, answers) << "the click on another control was not answered in " << context
+                                         << "; clicked at" << clickedAt_ << "; player: " << window_->Player->BackendTrail();
+            pauseMs = c.pauseMs;
         }
-        slowestAnswerMs_ = 0;
-        person::Xdo(args);
-        ASSERT_TRUE(WaitFor([&] { return answers_ == answers; }, 1000))
-            << "the window answered " << answers_ - (answers - 1) << " of the last click on another control a second "
-            << "after " << context << "; player: " << window_->Player->BackendTrail();
-        EXPECT_LE(slowestAnswerMs_, 1000) << "a click on another control waited that long after " << context;
-        slowestOverallMs_ = std::max(slowestOverallMs_, slowestAnswerMs_);
-        ASSERT_EQ(handled_, issued_) << "clicks handled after " << context << ": " << handledLog_;
+        if (pauseMs > 0)
+            person::Xdo({"sleep", QString::number(pauseMs / 1000.0)});
+        EXPECT_LE(slowestAnswerMs_, 1000) << "the click on " << slowestAnswer_ << " took that long of the window's own time "
+                                          << "to be handled in " << context;
+        if (slowestAnswerMs_ > slowestOverallMs_) {
+            slowestOverallMs_ = slowestAnswerMs_;
+            slowestOverall_ = slowestAnswer_ + " in " + context;
+        }
         handledLog_.clear();
+        clickedAt_.clear();
     }
 
     // Plays the sequences [first, first + count) of the table one after
@@ -268,26 +364,33 @@ protected:
                     << "the tone goes on though nothing plays; " << state() << "; " << RecorderState();
             }
         }
-        std::printf("sequences %d to %d: the slowest answer came %lld ms after the click before it\n", first,
-                    first + count - 1, slowestOverallMs_);
+        std::printf("sequences %d to %d: the slowest click, on %s, took %lld ms of the window's own time to be handled\n",
+                    first, first + count - 1, slowestOverall_.c_str(), slowestOverallMs_);
         person::Shot(("media-player-" + std::to_string(first)).c_str());
     }
 
     std::map<Press, bool> rightSide_;  // where each control was clicked last
     int handled_ = 0;
-    std::string handledLog_;  // since the latest answer
+    std::string handledLog_;  // of the latest sequence
     int issued_ = 0;
     int probeRow_ = 1;
+    Arrivals arrivals_;
+    std::string clickedAt_;  // the window's points of the sequence's clicks
     int answers_ = 0;
     long long slowestAnswerMs_ = 0;  // of the latest sequence
+    std::string slowestAnswer_;
     long long slowestOverallMs_ = 0;
-    std::chrono::steady_clock::time_point lastHandledAt_;
+    std::string slowestOverall_;
 };
 
-// The table in four parts, each on a window and sound server of its own.
-TEST_F(MediaPlayerCommandsOnX11, Sequences0To49AreAnsweredAndHeardAsPressed) { Run(0, 50); }
-TEST_F(MediaPlayerCommandsOnX11, Sequences50To99AreAnsweredAndHeardAsPressed) { Run(50, 50); }
-TEST_F(MediaPlayerCommandsOnX11, Sequences100To149AreAnsweredAndHeardAsPressed) { Run(100, 50); }
-TEST_F(MediaPlayerCommandsOnX11, Sequences150To199AreAnsweredAndHeardAsPressed) { Run(150, 50); }
+// The table in eight parts, each on a window and sound server of its own.
+TEST_F(MediaPlayerCommandsOnX11, Sequences0To24AreAnsweredAndHeardAsPressed) { Run(0, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences25To49AreAnsweredAndHeardAsPressed) { Run(25, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences50To74AreAnsweredAndHeardAsPressed) { Run(50, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences75To99AreAnsweredAndHeardAsPressed) { Run(75, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences100To124AreAnsweredAndHeardAsPressed) { Run(100, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences125To149AreAnsweredAndHeardAsPressed) { Run(125, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences150To174AreAnsweredAndHeardAsPressed) { Run(150, 25); }
+TEST_F(MediaPlayerCommandsOnX11, Sequences175To199AreAnsweredAndHeardAsPressed) { Run(175, 25); }
 
 }  // namespace
