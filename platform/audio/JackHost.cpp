@@ -1,12 +1,20 @@
 #include "audio/JackHost.h"
 
+#include <jack/thread.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
+#include <utility>
 
 namespace audio {
 
@@ -17,6 +25,62 @@ namespace {
 constexpr const char* kClientName = "Korvelle";
 
 void NoJackMessage(const char*) {}
+
+// Test hook: how long (µs) the thread of the next activation is held before
+// it runs, as a loaded machine holds a new thread; and, on the thread that
+// activates, the hold for the next thread it makes.
+std::atomic<long> heldActivationThreadUs{0};
+thread_local long holdNextThreadUs = 0;
+
+// libjack starts each of its threads (a client's process thread, the
+// process's message thread) and waits for it to begin, but only for a
+// thousand sleeps of a millisecond, and then gives up on a thread that
+// still begins later: the activation fails (a stream's open gave "device
+// not present"), and the thread, once it runs, finds its object freed (the
+// process crashed). Beside stress-ng a new thread waited up to 0.9 s for
+// its first turn. So libjack's threads are made here, and their maker
+// returns only once the thread runs: a slow machine makes a slow open, not
+// a failed one.
+struct ThreadStart {
+    void* (*function)(void*);
+    void* arg;
+    long holdUs;
+    std::mutex mutex;
+    std::condition_variable began;
+    bool running = false;
+};
+
+void* BeginThread(void* p) {
+    std::shared_ptr<ThreadStart> start = std::move(*static_cast<std::shared_ptr<ThreadStart>*>(p));
+    delete static_cast<std::shared_ptr<ThreadStart>*>(p);
+    if (start->holdUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(start->holdUs));
+    void* (*const function)(void*) = start->function;
+    void* const arg = start->arg;
+    {
+        std::lock_guard lock(start->mutex);
+        start->running = true;
+    }
+    start->began.notify_one();
+    start.reset();
+    return function(arg);
+}
+
+int MakeRunningThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*function)(void*), void* arg) {
+    auto start = std::make_shared<ThreadStart>();
+    start->function = function;
+    start->arg = arg;
+    start->holdUs = std::exchange(holdNextThreadUs, 0);
+    auto* handOver = new std::shared_ptr<ThreadStart>(start);
+    if (const int e = pthread_create(thread, attributes, &BeginThread, handOver); e != 0) {
+        delete handOver;
+        return e;
+    }
+    // No bound: the thread exists and gets its turn; a bound here would be
+    // libjack's own again.
+    std::unique_lock lock(start->mutex);
+    start->began.wait(lock, [&] { return start->running; });
+    return 0;
+}
 
 // The audio ports of the client `device` with the given flag, in the
 // server's order.
@@ -158,13 +222,14 @@ void KeepJoins(jack_client_t* client, jack_port_t* const (&ports)[2], const std:
 
 }  // namespace
 
-void QuietJack() {
+void SetUpJack() {
     jack_set_error_function(&NoJackMessage);
     jack_set_info_function(&NoJackMessage);
+    jack_set_thread_creator(&MakeRunningThread);
 }
 
 JackLister::JackLister() {
-    QuietJack();
+    SetUpJack();
     // The server refuses a new client that does not answer its first
     // messages within two seconds (its own bound), with a server error: the
     // server runs and answers, it is this process that was held up (a loaded
@@ -208,7 +273,7 @@ JackListing JackLister::List() const {
 MMRESULT JackStreamClient::Open(const std::string& device, bool input, const PcmFormat& format, Period period,
                                 Gone gone, void* user) {
     Close();
-    QuietJack();
+    SetUpJack();
     input_ = input;
     format_ = format;
     period_ = period;
@@ -237,7 +302,9 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
         jack_set_process_callback(client_, &OnProcess, this);
         jack_set_xrun_callback(client_, &OnXrun, this);
         jack_on_info_shutdown(client_, &OnShutdown, this);
+        holdNextThreadUs = heldActivationThreadUs.exchange(0, std::memory_order_relaxed);
         if (jack_activate(client_) != 0) result = MMSYSERR_NODRIVER;
+        holdNextThreadUs = 0;
     }
     // The ports are joined to what they were joined to when this device's
     // stream last closed, outside the lock: joining waits for the server.
@@ -288,6 +355,10 @@ void JackStreamClient::Close() {
     jack_client_close(client_);
     client_ = nullptr;
     ports_[0] = ports_[1] = nullptr;
+}
+
+void JackStreamClient::HoldNextActivationThreadForTest(std::chrono::microseconds hold) {
+    heldActivationThreadUs.store(static_cast<long>(hold.count()));
 }
 
 // Real-time: converts and hands over only.

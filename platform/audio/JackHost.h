@@ -12,6 +12,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,12 @@ private:
     jack_client_t* client_ = nullptr;
 };
 
-// Keeps libjack's own messages (a server that is not running, a connection
-// that broke) off stderr, for the whole process.
-void QuietJack();
+// Sets libjack up for the whole process, before its first client: its own
+// messages (a server that is not running, a connection that broke) kept off
+// stderr, and each thread it starts waited for until it runs, however long
+// a loaded machine takes to give it its first turn (libjack's own wait gives
+// up after about a second).
+void SetUpJack();
 
 // A client carrying one stream on a JACK device. Each period of the server
 // is handed over in PCM frames of the stream's format, interleaved, in
@@ -93,6 +97,9 @@ public:
     bool Input() const { return input_; }
     // Lets go of the client; waits for a server that is stopped.
     void Close();
+    // Test hook: the thread of the next activation runs only after `hold`,
+    // as a loaded machine holds a new thread.
+    static void HoldNextActivationThreadForTest(std::chrono::microseconds hold);
 
 private:
     static int OnProcess(jack_nframes_t frames, void* self);
