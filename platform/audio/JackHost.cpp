@@ -228,21 +228,29 @@ void SetUpJack() {
     jack_set_thread_creator(&MakeRunningThread);
 }
 
-JackLister::JackLister() {
+namespace {
+
+// A client of ours on the server. The server refuses a new client that does
+// not answer its first messages within two seconds (its own bound), with a
+// server error: the server runs and answers, it is this process that was
+// held up (a loaded machine, a stop). Such a refusal says nothing about the
+// server or its devices, so the client is asked for again; one that cannot
+// reach the server at all is not. The tries are few, for a server that
+// refuses for another reason (its table of clients is full).
+jack_client_t* OpenClient() {
     SetUpJack();
-    // The server refuses a new client that does not answer its first
-    // messages within two seconds (its own bound), with a server error: the
-    // server runs and answers, it is this process that was held up (a loaded
-    // machine, a stop). Such a refusal is not the server's answer about its
-    // devices, so the client is asked for again; one that cannot reach the
-    // server at all is not. The tries are few, for a server that refuses
-    // for another reason (its table of clients is full).
-    for (int attempt = 0; attempt < kListerAttempts && client_ == nullptr; ++attempt) {
+    jack_client_t* client = nullptr;
+    for (int attempt = 0; attempt < kClientAttempts && client == nullptr; ++attempt) {
         jack_status_t status{};
-        client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+        client = jack_client_open(kClientName, JackNoStartServer, &status);
         if ((status & JackServerError) == 0) break;
     }
+    return client;
 }
+
+}  // namespace
+
+JackLister::JackLister() : client_(OpenClient()) {}
 
 JackLister::~JackLister() {
     if (client_ != nullptr) jack_client_close(client_);
@@ -273,7 +281,6 @@ JackListing JackLister::List() const {
 MMRESULT JackStreamClient::Open(const std::string& device, bool input, const PcmFormat& format, Period period,
                                 Gone gone, void* user) {
     Close();
-    SetUpJack();
     input_ = input;
     format_ = format;
     period_ = period;
@@ -283,8 +290,7 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
     serverGone_.store(false);
     xrun_.store(false);
     ran_ = missedAny_ = false;
-    jack_status_t status{};
-    client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+    client_ = OpenClient();
     if (client_ == nullptr) return MMSYSERR_NODRIVER;
     const std::vector<std::string> theirs = PortsOf(client_, device, input ? JackPortIsOutput : JackPortIsInput);
     MMRESULT result = MMSYSERR_NOERROR;

@@ -38,11 +38,13 @@ struct JackListing {
 // its last (100-200 ms together here), and ALSA's JACK plug-in opens a
 // client of its own for every format probed on its device: while the
 // lister lives, those are quick.
+// A server that refused a client of ours because this process answered it
+// late (a loaded machine, a stop) is asked again, up to this many times in
+// all: the listing's client and a stream's.
+inline constexpr int kClientAttempts = 4;
+
 class JackLister {
 public:
-    // A server that refused the client because this process answered it
-    // late is asked again, up to this many times in all.
-    static constexpr int kListerAttempts = 4;
     JackLister();
     ~JackLister();
     JackLister(const JackLister&) = delete;
@@ -87,6 +89,8 @@ public:
     // ports (the user's connections), to those that are still there; the
     // ports of another stream client of ours count by their direction and
     // channel, whatever name the server gave that client.
+    // A refusal for this process answering late is asked again, as the
+    // listing's is (kClientAttempts).
     // MMSYSERR_NODRIVER when no server answers or the device has no ports
     // of that direction any more, WAVERR_BADFORMAT for a rate other than
     // the server's or more channels than the device has, MMSYSERR_ERROR
