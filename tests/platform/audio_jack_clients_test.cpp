@@ -10,6 +10,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -142,8 +143,12 @@ TEST(AudioJackClients, AStreamWhoseThreadTakesLongerToStartThanLibjackWaitsOpens
         << server.State();
     const std::string ours = OnlyClient(probe);
     ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
-    EXPECT_EQ(probe.Connect(probe.Name() + ":out_1", ours + ":in_1"), 0);
-    EXPECT_EQ(probe.Connect(probe.Name() + ":out_2", ours + ":in_2"), 0);
+    // Joined already where the case before ran in this process: a capture
+    // opened again joins the ports its stream last had (the probe's).
+    for (const char* c : {"1", "2"}) {
+        const int e = probe.Connect(probe.Name() + ":out_" + c, ours + ":in_" + c);
+        EXPECT_TRUE(e == 0 || e == EEXIST) << e;
+    }
     EXPECT_TRUE(CapturesTheProbesConstants(in, event));
     waveInReset(in);
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
