@@ -292,6 +292,7 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
     ran_ = missedAny_ = false;
     client_ = OpenClient();
     if (client_ == nullptr) return MMSYSERR_NODRIVER;
+    joined_.store(true);
     const std::vector<std::string> theirs = PortsOf(client_, device, input ? JackPortIsOutput : JackPortIsInput);
     MMRESULT result = MMSYSERR_NOERROR;
     if (theirs.empty())
@@ -360,6 +361,7 @@ void JackStreamClient::Close() {
     device_.clear();
     jack_client_close(client_);
     client_ = nullptr;
+    joined_.store(false);
     ports_[0] = ports_[1] = nullptr;
 }
 

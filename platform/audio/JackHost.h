@@ -98,6 +98,9 @@ public:
     MMRESULT Open(const std::string& device, bool input, const PcmFormat& format, Period period, Gone gone,
                   void* user);
     bool IsOpen() const { return client_ != nullptr; }
+    // Whether the server has taken the client of the open under way (or
+    // done) in; any thread.
+    bool Joined() const { return joined_.load(); }
     bool Input() const { return input_; }
     // Lets go of the client; waits for a server that is stopped.
     void Close();
@@ -128,6 +131,7 @@ private:
     bool ran_ = false, missedAny_ = false;
     jack_nframes_t missedUpTo_ = 0;
     std::atomic<bool> serverGone_{false};
+    std::atomic<bool> joined_{false};
     std::string device_;  // while open
     std::vector<unsigned char> piece_;  // one piece of PCM frames
 };

@@ -15,9 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "audio/JackHost.h"
+#include "audio/PortAudioBackend.h"
 #include "audio/PcmFormat.h"
 
 namespace {
@@ -123,8 +125,9 @@ TEST(AudioJackClients, OnlyAnOpenStreamOnAJackDeviceKeepsAClientOnTheServer) {
 
 // libjack waits for a thread it starts only about a second (a thousand
 // sleeps of a millisecond) and then fails the activation; a loaded machine
-// gave a new thread its first turn later than that. Such a stream opens
-// once its thread runs, and carries the samples.
+// gave a new thread its first turn later than that, and took the whole
+// open past its first bound (kOpenBound) with the server answering. Such a
+// stream opens once its thread runs, and carries the samples.
 TEST(AudioJackClients, AStreamWhoseThreadTakesLongerToStartThanLibjackWaitsOpensAndCaptures) {
     if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
     soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "clients");
@@ -135,25 +138,31 @@ TEST(AudioJackClients, AStreamWhoseThreadTakesLongerToStartThanLibjackWaitsOpens
     ASSERT_GE(systemIn, 0) << server.State();
 
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HWAVEIN in = nullptr;
-    audio::JackStreamClient::HoldNextActivationThreadForTest(std::chrono::milliseconds(1500));
-    ASSERT_EQ(waveInOpen(&in, static_cast<UINT>(systemIn), &w, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT),
-              MMSYSERR_NOERROR)
-        << server.State();
-    const std::string ours = OnlyClient(probe);
-    ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
-    // Joined already where the case before ran in this process: a capture
-    // opened again joins the ports its stream last had (the probe's).
-    for (const char* c : {"1", "2"}) {
-        const int e = probe.Connect(probe.Name() + ":out_" + c, ours + ":in_" + c);
-        EXPECT_TRUE(e == 0 || e == EEXIST) << e;
+    using std::chrono::milliseconds;
+    for (const milliseconds hold : {milliseconds(1500), audio::PortAudioBackend::kOpenBound + milliseconds(500)}) {
+        SCOPED_TRACE("the activation's thread held " + std::to_string(hold.count()) + " ms");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        HWAVEIN in = nullptr;
+        audio::JackStreamClient::HoldNextActivationThreadForTest(hold);
+        ASSERT_EQ(waveInOpen(&in, static_cast<UINT>(systemIn), &w, reinterpret_cast<DWORD_PTR>(event), 0,
+                             CALLBACK_EVENT),
+                  MMSYSERR_NOERROR)
+            << server.State();
+        const std::string ours = OnlyClient(probe);
+        ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
+        // Joined already where a capture ran before in this process: a
+        // capture opened again joins the ports its stream last had (the
+        // probe's).
+        for (const char* c : {"1", "2"}) {
+            const int e = probe.Connect(probe.Name() + ":out_" + c, ours + ":in_" + c);
+            EXPECT_TRUE(e == 0 || e == EEXIST) << e;
+        }
+        EXPECT_TRUE(CapturesTheProbesConstants(in, event));
+        waveInReset(in);
+        EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+        EXPECT_TRUE(NoClientLeft(probe)) << probe.Others().size() << " stay";
+        CloseHandle(event);
     }
-    EXPECT_TRUE(CapturesTheProbesConstants(in, event));
-    waveInReset(in);
-    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
-    EXPECT_TRUE(NoClientLeft(probe)) << probe.Others().size() << " stay";
-    CloseHandle(event);
 }
 
 }  // namespace
