@@ -1,12 +1,20 @@
 #include "audio/JackHost.h"
 
+#include <jack/thread.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
+#include <utility>
 
 namespace audio {
 
@@ -17,6 +25,62 @@ namespace {
 constexpr const char* kClientName = "Korvelle";
 
 void NoJackMessage(const char*) {}
+
+// Test hook: how long (µs) the thread of the next activation is held before
+// it runs, as a loaded machine holds a new thread; and, on the thread that
+// activates, the hold for the next thread it makes.
+std::atomic<long> heldActivationThreadUs{0};
+thread_local long holdNextThreadUs = 0;
+
+// libjack starts each of its threads (a client's process thread, the
+// process's message thread) and waits for it to begin, but only for a
+// thousand sleeps of a millisecond, and then gives up on a thread that
+// still begins later: the activation fails (a stream's open gave "device
+// not present"), and the thread, once it runs, finds its object freed (the
+// process crashed). Beside stress-ng a new thread waited up to 0.9 s for
+// its first turn. So libjack's threads are made here, and their maker
+// returns only once the thread runs: a slow machine makes a slow open, not
+// a failed one.
+struct ThreadStart {
+    void* (*function)(void*);
+    void* arg;
+    long holdUs;
+    std::mutex mutex;
+    std::condition_variable began;
+    bool running = false;
+};
+
+void* BeginThread(void* p) {
+    std::shared_ptr<ThreadStart> start = std::move(*static_cast<std::shared_ptr<ThreadStart>*>(p));
+    delete static_cast<std::shared_ptr<ThreadStart>*>(p);
+    if (start->holdUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(start->holdUs));
+    void* (*const function)(void*) = start->function;
+    void* const arg = start->arg;
+    {
+        std::lock_guard lock(start->mutex);
+        start->running = true;
+    }
+    start->began.notify_one();
+    start.reset();
+    return function(arg);
+}
+
+int MakeRunningThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*function)(void*), void* arg) {
+    auto start = std::make_shared<ThreadStart>();
+    start->function = function;
+    start->arg = arg;
+    start->holdUs = std::exchange(holdNextThreadUs, 0);
+    auto* handOver = new std::shared_ptr<ThreadStart>(start);
+    if (const int e = pthread_create(thread, attributes, &BeginThread, handOver); e != 0) {
+        delete handOver;
+        return e;
+    }
+    // No bound: the thread exists and gets its turn; a bound here would be
+    // libjack's own again.
+    std::unique_lock lock(start->mutex);
+    start->began.wait(lock, [&] { return start->running; });
+    return 0;
+}
 
 // The audio ports of the client `device` with the given flag, in the
 // server's order.
@@ -158,26 +222,35 @@ void KeepJoins(jack_client_t* client, jack_port_t* const (&ports)[2], const std:
 
 }  // namespace
 
-void QuietJack() {
+void SetUpJack() {
     jack_set_error_function(&NoJackMessage);
     jack_set_info_function(&NoJackMessage);
+    jack_set_thread_creator(&MakeRunningThread);
 }
 
-JackLister::JackLister() {
-    QuietJack();
-    // The server refuses a new client that does not answer its first
-    // messages within two seconds (its own bound), with a server error: the
-    // server runs and answers, it is this process that was held up (a loaded
-    // machine, a stop). Such a refusal is not the server's answer about its
-    // devices, so the client is asked for again; one that cannot reach the
-    // server at all is not. The tries are few, for a server that refuses
-    // for another reason (its table of clients is full).
-    for (int attempt = 0; attempt < kListerAttempts && client_ == nullptr; ++attempt) {
+namespace {
+
+// A client of ours on the server. The server refuses a new client that does
+// not answer its first messages within two seconds (its own bound), with a
+// server error: the server runs and answers, it is this process that was
+// held up (a loaded machine, a stop). Such a refusal says nothing about the
+// server or its devices, so the client is asked for again; one that cannot
+// reach the server at all is not. The tries are few, for a server that
+// refuses for another reason (its table of clients is full).
+jack_client_t* OpenClient() {
+    SetUpJack();
+    jack_client_t* client = nullptr;
+    for (int attempt = 0; attempt < kClientAttempts && client == nullptr; ++attempt) {
         jack_status_t status{};
-        client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+        client = jack_client_open(kClientName, JackNoStartServer, &status);
         if ((status & JackServerError) == 0) break;
     }
+    return client;
 }
+
+}  // namespace
+
+JackLister::JackLister() : client_(OpenClient()) {}
 
 JackLister::~JackLister() {
     if (client_ != nullptr) jack_client_close(client_);
@@ -208,7 +281,6 @@ JackListing JackLister::List() const {
 MMRESULT JackStreamClient::Open(const std::string& device, bool input, const PcmFormat& format, Period period,
                                 Gone gone, void* user) {
     Close();
-    QuietJack();
     input_ = input;
     format_ = format;
     period_ = period;
@@ -218,9 +290,9 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
     serverGone_.store(false);
     xrun_.store(false);
     ran_ = missedAny_ = false;
-    jack_status_t status{};
-    client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+    client_ = OpenClient();
     if (client_ == nullptr) return MMSYSERR_NODRIVER;
+    joined_.store(true);
     const std::vector<std::string> theirs = PortsOf(client_, device, input ? JackPortIsOutput : JackPortIsInput);
     MMRESULT result = MMSYSERR_NOERROR;
     if (theirs.empty())
@@ -237,7 +309,9 @@ MMRESULT JackStreamClient::Open(const std::string& device, bool input, const Pcm
         jack_set_process_callback(client_, &OnProcess, this);
         jack_set_xrun_callback(client_, &OnXrun, this);
         jack_on_info_shutdown(client_, &OnShutdown, this);
+        holdNextThreadUs = heldActivationThreadUs.exchange(0, std::memory_order_relaxed);
         if (jack_activate(client_) != 0) result = MMSYSERR_NODRIVER;
+        holdNextThreadUs = 0;
     }
     // The ports are joined to what they were joined to when this device's
     // stream last closed, outside the lock: joining waits for the server.
@@ -287,7 +361,12 @@ void JackStreamClient::Close() {
     device_.clear();
     jack_client_close(client_);
     client_ = nullptr;
+    joined_.store(false);
     ports_[0] = ports_[1] = nullptr;
+}
+
+void JackStreamClient::HoldNextActivationThreadForTest(std::chrono::microseconds hold) {
+    heldActivationThreadUs.store(static_cast<long>(hold.count()));
 }
 
 // Real-time: converts and hands over only.

@@ -12,6 +12,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,13 @@ struct JackListing {
 // its last (100-200 ms together here), and ALSA's JACK plug-in opens a
 // client of its own for every format probed on its device: while the
 // lister lives, those are quick.
+// A server that refused a client of ours because this process answered it
+// late (a loaded machine, a stop) is asked again, up to this many times in
+// all: the listing's client and a stream's.
+inline constexpr int kClientAttempts = 4;
+
 class JackLister {
 public:
-    // A server that refused the client because this process answered it
-    // late is asked again, up to this many times in all.
-    static constexpr int kListerAttempts = 4;
     JackLister();
     ~JackLister();
     JackLister(const JackLister&) = delete;
@@ -53,9 +56,12 @@ private:
     jack_client_t* client_ = nullptr;
 };
 
-// Keeps libjack's own messages (a server that is not running, a connection
-// that broke) off stderr, for the whole process.
-void QuietJack();
+// Sets libjack up for the whole process, before its first client: its own
+// messages (a server that is not running, a connection that broke) kept off
+// stderr, and each thread it starts waited for until it runs, however long
+// a loaded machine takes to give it its first turn (libjack's own wait gives
+// up after about a second).
+void SetUpJack();
 
 // A client carrying one stream on a JACK device. Each period of the server
 // is handed over in PCM frames of the stream's format, interleaved, in
@@ -83,6 +89,8 @@ public:
     // ports (the user's connections), to those that are still there; the
     // ports of another stream client of ours count by their direction and
     // channel, whatever name the server gave that client.
+    // A refusal for this process answering late is asked again, as the
+    // listing's is (kClientAttempts).
     // MMSYSERR_NODRIVER when no server answers or the device has no ports
     // of that direction any more, WAVERR_BADFORMAT for a rate other than
     // the server's or more channels than the device has, MMSYSERR_ERROR
@@ -90,9 +98,15 @@ public:
     MMRESULT Open(const std::string& device, bool input, const PcmFormat& format, Period period, Gone gone,
                   void* user);
     bool IsOpen() const { return client_ != nullptr; }
+    // Whether the server has taken the client of the open under way (or
+    // done) in; any thread.
+    bool Joined() const { return joined_.load(); }
     bool Input() const { return input_; }
     // Lets go of the client; waits for a server that is stopped.
     void Close();
+    // Test hook: the thread of the next activation runs only after `hold`,
+    // as a loaded machine holds a new thread.
+    static void HoldNextActivationThreadForTest(std::chrono::microseconds hold);
 
 private:
     static int OnProcess(jack_nframes_t frames, void* self);
@@ -117,6 +131,7 @@ private:
     bool ran_ = false, missedAny_ = false;
     jack_nframes_t missedUpTo_ = 0;
     std::atomic<bool> serverGone_{false};
+    std::atomic<bool> joined_{false};
     std::string device_;  // while open
     std::vector<unsigned char> piece_;  // one piece of PCM frames
 };

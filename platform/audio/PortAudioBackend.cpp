@@ -587,7 +587,9 @@ public:
                 // The device answered after all: it was slow, not hung.
                 PortAudioBackend::Instance().MarkAnsweredLate(paIndex);
             },
-            [paIndex] { PortAudioBackend::Instance().MarkUnusable(paIndex); }, kOpenBound);
+            [paIndex] { PortAudioBackend::Instance().MarkUnusable(paIndex); }, kOpenBound,
+            // The server that took a JACK stream's client in answers.
+            jackDevice.empty() ? std::function<bool()>{} : [core] { return core->jack.Joined(); }, kJoinedOpenBound);
         if (!inTime) {
             openAbandoned_ = true;
             return MMSYSERR_NODRIVER;

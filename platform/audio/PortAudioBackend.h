@@ -49,7 +49,8 @@
 // answering where the server is silent; it is never reopened.
 //
 // A stream is opened and closed on a worker thread; when it does not come back
-// within kOpenBound or kCloseBound the worker is left behind, and the device
+// within kOpenBound (kJoinedOpenBound for a JACK stream whose client the
+// server took in) or kCloseBound the worker is left behind, and the device
 // is unusable until that worker comes back (a close that never does leaves it
 // unusable until the program restarts). A format query and a close are given
 // kCloseBound, and as long as an open where the device's sound server still
@@ -200,6 +201,10 @@ public:
     // on a loaded machine that alone can take more than a second, and a
     // device refused for it would be refused for nothing.
     static constexpr std::chrono::milliseconds kOpenBound{3000};
+    // An open on a JACK device whose client the server took in is slow past
+    // kOpenBound (its threads wait for their turn), not hung: it is given up
+    // to this in all.
+    static constexpr std::chrono::milliseconds kJoinedOpenBound{10000};
     static constexpr std::chrono::milliseconds kListBound{3000};
     // How long before the listing's bound the servers' answer is due: a
     // loaded machine may delay the workers that ask them.

@@ -35,7 +35,7 @@ bool Connect(SoundServer server) {
         return true;
     }
     // libjack reports a missing server on stderr by itself.
-    QuietJack();
+    SetUpJack();
     jack_status_t status{};
     jack_client_t* client = jack_client_open("korvelle-probe", JackNoStartServer, &status);
     if (client == nullptr) return false;

@@ -10,11 +10,16 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "audio/JackHost.h"
+#include "audio/PortAudioBackend.h"
 #include "audio/PcmFormat.h"
 
 namespace {
@@ -25,6 +30,31 @@ using jackprobe::kBound;
 using jackprobe::NoClientLeft;
 using jackprobe::OnlyClient;
 using jackprobe::Probe;
+
+// Whether a capture from the probe (its outputs joined to ours) comes to a
+// whole buffer of the probe's constants: 0.5 and -0.25 of full scale, as
+// 16-bit samples; the open stream `in` signals `event` per buffer.
+::testing::AssertionResult CapturesTheProbesConstants(HWAVEIN in, HANDLE event) {
+    std::vector<std::int16_t> data(2 * 2048);
+    WAVEHDR h{};
+    bool constant = false;
+    waveInStart(in);
+    const auto start = std::chrono::steady_clock::now();
+    while (!constant && soundserver::MsSince(start) < kBound) {
+        h = WAVEHDR{};
+        h.lpData = reinterpret_cast<char*>(data.data());
+        h.dwBufferLength = static_cast<DWORD>(data.size() * 2);
+        if (waveInPrepareHeader(in, &h, sizeof h) != MMSYSERR_NOERROR) return ::testing::AssertionFailure() << "prepare";
+        if (waveInAddBuffer(in, &h, sizeof h) != MMSYSERR_NOERROR) return ::testing::AssertionFailure() << "add";
+        while (!WaveHeaderIsDone(h) && soundserver::MsSince(start) < kBound) WaitForSingleObject(event, 100);
+        waveInUnprepareHeader(in, &h, sizeof h);
+        constant = h.dwBytesRecorded == data.size() * 2;
+        for (std::size_t i = 0; constant && i < data.size(); i += 2)
+            constant = data[i] == 16383 && data[i + 1] == -8191;
+    }
+    if (constant) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "last frame " << data[data.size() - 2] << ", " << data.back();
+}
 
 TEST(AudioJackClients, OnlyAnOpenStreamOnAJackDeviceKeepsAClientOnTheServer) {
     if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
@@ -57,26 +87,7 @@ TEST(AudioJackClients, OnlyAnOpenStreamOnAJackDeviceKeepsAClientOnTheServer) {
         ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
         EXPECT_EQ(probe.Connect(probe.Name() + ":out_1", ours + ":in_1"), 0);
         EXPECT_EQ(probe.Connect(probe.Name() + ":out_2", ours + ":in_2"), 0);
-        // Until a whole buffer holds the probe's constants: 0.5 and -0.25 of
-        // full scale, as 16-bit samples.
-        std::vector<std::int16_t> data(2 * 2048);
-        WAVEHDR h{};
-        bool constant = false;
-        waveInStart(in);
-        const auto start = std::chrono::steady_clock::now();
-        while (!constant && soundserver::MsSince(start) < kBound) {
-            h = WAVEHDR{};
-            h.lpData = reinterpret_cast<char*>(data.data());
-            h.dwBufferLength = static_cast<DWORD>(data.size() * 2);
-            ASSERT_EQ(waveInPrepareHeader(in, &h, sizeof h), MMSYSERR_NOERROR);
-            ASSERT_EQ(waveInAddBuffer(in, &h, sizeof h), MMSYSERR_NOERROR);
-            while (!WaveHeaderIsDone(h) && soundserver::MsSince(start) < kBound) WaitForSingleObject(event, 100);
-            waveInUnprepareHeader(in, &h, sizeof h);
-            constant = h.dwBytesRecorded == data.size() * 2;
-            for (std::size_t i = 0; constant && i < data.size(); i += 2)
-                constant = data[i] == 16383 && data[i + 1] == -8191;
-        }
-        EXPECT_TRUE(constant) << "last frame " << data[data.size() - 2] << ", " << data.back();
+        EXPECT_TRUE(CapturesTheProbesConstants(in, event));
         EXPECT_EQ(probe.Others().size(), 1u);
         waveInReset(in);
         EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
@@ -109,6 +120,48 @@ TEST(AudioJackClients, OnlyAnOpenStreamOnAJackDeviceKeepsAClientOnTheServer) {
         waveOutUnprepareHeader(out, &h, sizeof h);
         EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
         EXPECT_TRUE(NoClientLeft(probe)) << probe.Others().size() << " stay";
+    }
+}
+
+// libjack waits for a thread it starts only about a second (a thousand
+// sleeps of a millisecond) and then fails the activation; a loaded machine
+// gave a new thread its first turn later than that, and took the whole
+// open past its first bound (kOpenBound) with the server answering. Such a
+// stream opens once its thread runs, and carries the samples.
+TEST(AudioJackClients, AStreamWhoseThreadTakesLongerToStartThanLibjackWaitsOpensAndCaptures) {
+    if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
+    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "clients");
+    if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
+    Probe probe;
+    ASSERT_TRUE(probe.Running());
+    const int systemIn = soundserver::FindInput("system");
+    ASSERT_GE(systemIn, 0) << server.State();
+
+    const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
+    using std::chrono::milliseconds;
+    for (const milliseconds hold : {milliseconds(1500), audio::PortAudioBackend::kOpenBound + milliseconds(500)}) {
+        SCOPED_TRACE("the activation's thread held " + std::to_string(hold.count()) + " ms");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        HWAVEIN in = nullptr;
+        audio::JackStreamClient::HoldNextActivationThreadForTest(hold);
+        ASSERT_EQ(waveInOpen(&in, static_cast<UINT>(systemIn), &w, reinterpret_cast<DWORD_PTR>(event), 0,
+                             CALLBACK_EVENT),
+                  MMSYSERR_NOERROR)
+            << server.State();
+        const std::string ours = OnlyClient(probe);
+        ASSERT_FALSE(ours.empty()) << probe.Others().size() << " clients";
+        // Joined already where a capture ran before in this process: a
+        // capture opened again joins the ports its stream last had (the
+        // probe's).
+        for (const char* c : {"1", "2"}) {
+            const int e = probe.Connect(probe.Name() + ":out_" + c, ours + ":in_" + c);
+            EXPECT_TRUE(e == 0 || e == EEXIST) << e;
+        }
+        EXPECT_TRUE(CapturesTheProbesConstants(in, event));
+        waveInReset(in);
+        EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+        EXPECT_TRUE(NoClientLeft(probe)) << probe.Others().size() << " stay";
+        CloseHandle(event);
     }
 }
 

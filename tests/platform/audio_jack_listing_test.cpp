@@ -4,12 +4,20 @@
 // client's answers), which says nothing about its devices. The process is
 // held up for real, by a client of the test's own (jack_client_stopper)
 // that stops it as the listing's client comes; the server of the test's
-// own logs the refusal.
+// own logs the refusal. Each held-up listing is that of a process of its
+// own (this test program run again), so that a hold that did not take as
+// meant can be made again: a process lists its devices once.
 #include "SoundServer.h"
 
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
 
 extern char** environ;
 
@@ -69,33 +77,100 @@ private:
     std::string text_;
 };
 
+constexpr const char* kChildVariable = "KORVELLE_HELD_LISTING_CHILD";
+constexpr const char* kReport = "[held listing]";
+
+// What one held-up listing came to, as its process reported it.
+struct HeldListing {
+    bool ran = false;    // the process reported at all
+    bool ready = false;  // the stopper's clients were there before the listing
+    bool held = false;   // the stopper held the process up as the listing's client came
+    int input = -1, output = -1;
+    std::string printed;  // all the process wrote
+};
+
+// The child's part: the listing of this process, held up by the stopper as
+// the listing's client comes; reports what it found on one line.
+void ListHeldUp() {
+    // Held longer than the server waits for a new client's answers.
+    Stopper stopper(::getpid(), "Korvelle", 2500);
+    const bool ready = stopper.Line(30000) == "ready";
+    const int input = ready ? soundserver::FindInput("system") : -1;
+    const int output = ready ? soundserver::FindOutput("system") : -1;
+    const bool held = ready && stopper.Line(30000).rfind("held Korvelle", 0) == 0;
+    std::printf("%s ready=%d held=%d input=%d output=%d\n", kReport, ready, held, input, output);
+    std::fflush(stdout);
+}
+
+// Runs this test once more in a process of its own, whose listing is the
+// first and only one of that process (a listing happens once per process).
+HeldListing ListInAProcessOfItsOwn() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::ostringstream command;
+    command << kChildVariable << "=1 /proc/" << ::getpid() << "/exe --gtest_filter=" << info->test_suite_name() << "."
+            << info->name() << " 2>&1";
+    HeldListing l;
+    std::FILE* child = ::popen(command.str().c_str(), "r");
+    if (child == nullptr) return l;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;) l.printed.append(buffer, n);
+    ::pclose(child);
+    const std::size_t at = l.printed.find(kReport);
+    if (at == std::string::npos) return l;
+    int ready = 0, held = 0;
+    l.ran = std::sscanf(l.printed.c_str() + at + std::strlen(kReport), " ready=%d held=%d input=%d output=%d", &ready,
+                        &held, &l.input, &l.output) == 4;
+    l.ready = ready != 0;
+    l.held = held != 0;
+    return l;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 TEST(AudioJackListing, AServerThatRefusedTheListingsClientBecauseThisProcessAnsweredLateHasItsDevicesListed) {
+    if (std::getenv(kChildVariable) != nullptr) return ListHeldUp();
     if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
     soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "late-answer");
     if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
-    // Held longer than the server waits for a new client's answers.
-    Stopper stopper(::getpid(), "Korvelle", 2500);
-    ASSERT_EQ(stopper.Line(30000), "ready") << server.State();
-
-    const int input = soundserver::FindInput("system");
-    const int output = soundserver::FindOutput("system");
-    EXPECT_EQ(stopper.Line(30000).rfind("held Korvelle", 0), 0u) << "the listing's client was not held up";
-    const std::string log = server.Log();
+    // The stop lands when the stopper hears of the listing's client, while
+    // the server goes on taking that client in: on a loaded machine the
+    // server may have had all its answers before the stop, and then refuses
+    // nothing. The same listing may also be refused at every try, when the
+    // stop caught libjack's notification thread mid-message: that process
+    // no longer answers any later client of the server (about one run in ten
+    // here), which the process cannot mend from inside. Either is the hold
+    // not taking as meant, so the listing is held up again, in a new process,
+    // a few times; what the listing then lists is checked as it is.
+    constexpr int kHolds = 8;
+    HeldListing l;
     std::size_t refusals = 0;
-    for (std::size_t at = log.find("Cannot notify add client"); at != std::string::npos;
-         at = log.find("Cannot notify add client", at + 1))
-        ++refusals;
-    EXPECT_GE(refusals, 1u) << "the server took the held client in after all; " << server.State();
-    // A stop that catches libjack's notification thread mid-message can leave
-    // this process unable to answer any later client of the server (about one
-    // run in ten here): every try is refused alike. The listing asked again,
-    // which is what this test holds it to; the library's own state it cannot
-    // mend from inside the process.
-    if ((input < 0 || output < 0) && refusals >= 2)
-        GTEST_SKIP() << "every one of " << refusals
-                     << " tries was refused: libjack in this process no longer answers the server";
-    EXPECT_GE(input, 0) << "the server runs but \"system\" is not listed; " << server.State();
-    EXPECT_GE(output, 0) << "the server runs but \"system\" is not listed; " << server.State();
+    std::string notes;
+    for (int hold = 1; hold <= kHolds; ++hold) {
+        const std::size_t logBefore = server.Log().size();
+        l = ListInAProcessOfItsOwn();
+        ASSERT_TRUE(l.ran) << "the held listing's process did not report; it wrote:\n" << l.printed;
+        ASSERT_TRUE(l.ready) << "the stopper's clients did not come; " << server.State();
+        ASSERT_TRUE(l.held) << "the listing's client was not held up; it wrote:\n" << l.printed;
+        refusals = Count(server.Log().substr(logBefore), "Cannot notify add client");
+        const bool everyTryRefused = (l.input < 0 || l.output < 0) && refusals >= 2;
+        if (refusals >= 1 && !everyTryRefused) break;
+        notes += "hold " + std::to_string(hold) + ": " + std::to_string(refusals) + " refusals, input " +
+                 std::to_string(l.input) + ", output " + std::to_string(l.output) + "\n";
+    }
+    if (!notes.empty()) std::printf("the hold did not take as meant in these listings:\n%s", notes.c_str());
+    EXPECT_GE(refusals, 1u) << "the server took the held client in after all, " << kHolds << " times; "
+                            << server.State();
+    if ((l.input < 0 || l.output < 0) && refusals >= 2)
+        GTEST_SKIP() << "every one of " << refusals << " tries was refused in each of " << kHolds
+                     << " listings: libjack in the listing's process no longer answered the server";
+    EXPECT_GE(l.input, 0) << "the server runs but \"system\" is not listed; " << server.State() << "\nthe listing wrote:\n"
+                          << l.printed;
+    EXPECT_GE(l.output, 0) << "the server runs but \"system\" is not listed; " << server.State()
+                           << "\nthe listing wrote:\n" << l.printed;
 }
 
 }  // namespace
