@@ -380,7 +380,12 @@ void TForm::SettlePendingBounds()
             FPendingBounds[1] = at->y();
         }
     }
-    if (frame != FPendingFrame || w->frameGeometry().topLeft() != QPoint(FPendingBounds[0], FPendingBounds[1]))
+    // The window manager's first answer may carry the size the window was
+    // mapped with, from before a size set while it framed the window.
+    const QSize client(FPendingBounds[2] - (FPendingClient[0] ? 0 : frame[0] + frame[2]),
+                       FPendingBounds[3] - (FPendingClient[1] ? 0 : frame[1] + frame[3]));
+    if (frame != FPendingFrame || w->frameGeometry().topLeft() != QPoint(FPendingBounds[0], FPendingBounds[1]) ||
+        w->size() != client)
         PlaceBounds(FPendingBounds[0], FPendingBounds[1], {FPendingBounds[2], FPendingBounds[3]}, FPendingClient);
 }
 

@@ -316,6 +316,9 @@ void TMediaPlayer::Worker::Execute()
                 CloseOutput();
                 endedPlay_ = w.playGeneration;
                 Note("ended");
+                // The end's position is there before the end is told: a
+                // window that reads it on the news must find the file's end.
+                PublishPosition();
                 Report([generation = w.playGeneration](TMediaPlayer* p) { p->Ended(generation); });
             }
         } else if (out_ != nullptr) {
