@@ -2,6 +2,7 @@
 
 #include <jack/thread.h>
 #include <pthread.h>
+#include <pulse/mainloop.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -223,6 +224,17 @@ void KeepJoins(jack_client_t* client, jack_port_t* const (&ports)[2], const std:
 }  // namespace
 
 void SetUpJack() {
+    // libjack ends a client's message thread by cancelling it at once,
+    // wherever it is: when a server refused our client (this process
+    // answered late), that thread was at times inside the C library's
+    // message lookup for an error text, and the lookup's lock stays taken
+    // for good. From then on the first binding of a message domain in the
+    // process waits forever: PulseAudio's, made as ALSA's "pulse" device
+    // first opens, while it holds ALSA's own lock, so every later ALSA open
+    // (the device listing, a stream) hung with it. So PulseAudio binds its
+    // messages before this process has a JACK client; it does so once.
+    static std::once_flag pulseMessages;
+    std::call_once(pulseMessages, [] { pa_mainloop_free(pa_mainloop_new()); });
     jack_set_error_function(&NoJackMessage);
     jack_set_info_function(&NoJackMessage);
     jack_set_thread_creator(&MakeRunningThread);

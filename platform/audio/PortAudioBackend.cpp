@@ -1150,6 +1150,11 @@ void PortAudioBackend::LeaveServerOutOfListingForTest(SoundServer server) {
     leaveOutForTest_ = server;
 }
 
+std::chrono::steady_clock::time_point PortAudioBackend::ListingStartForTest() {
+    std::lock_guard lock(listMutex_);
+    return listing_ || listed_ ? listDeadline_ - kListBound : std::chrono::steady_clock::time_point{};
+}
+
 void PortAudioBackend::HoldListingForTest() {
     std::lock_guard lock(listMutex_);
     listingHeld_ = true;

@@ -184,6 +184,9 @@ public:
     // PortAudio leaves them out when the server held it past its client
     // library's reply time-out.
     void LeaveServerOutOfListingForTest(SoundServer server);
+    // Test hook: when the listing began (its bound counts from there); the
+    // epoch when none has.
+    std::chrono::steady_clock::time_point ListingStartForTest();
 
     std::size_t DeviceCount(Direction d) override;
     DeviceInfo Device(Direction d, std::size_t index) override;

@@ -63,11 +63,12 @@ protected:
     void StartAndWaitForTheMarks(const std::string& deviceKeys)
     {
         WriteIni("[Device]\nPoints=6\nSampling=48000\n" + deviceKeys);
-        const auto start = steady_clock::now();
         Start();
         ASSERT_TRUE(Form1->DevicesPending);
         ASSERT_TRUE(PumpUntil([] { return Form1->DevicesMarked; }, 60000)) << "the lists were never marked";
-        const long long ms = MsSince(start);
+        // The bound counts from the listing's start, not from the building
+        // of the main window before it, which a loaded machine slows alike.
+        const long long ms = MsSince(audio::PortAudioBackend::Instance().ListingStartForTest());
         std::printf("marked after %lld ms\n", ms);
         EXPECT_LE(ms, audio::PortAudioBackend::kListBound.count() + soundserver::kLoadRoomMs);
         ASSERT_TRUE(Form1->DevicesPending);
