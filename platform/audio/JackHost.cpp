@@ -2,7 +2,6 @@
 
 #include <jack/thread.h>
 #include <pthread.h>
-#include <pulse/mainloop.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -224,17 +223,6 @@ void KeepJoins(jack_client_t* client, jack_port_t* const (&ports)[2], const std:
 }  // namespace
 
 void SetUpJack() {
-    // libjack ends a client's message thread by cancelling it at once,
-    // wherever it is: when a server refused our client (this process
-    // answered late), that thread was at times inside the C library's
-    // message lookup for an error text, and the lookup's lock stays taken
-    // for good. From then on the first binding of a message domain in the
-    // process waits forever: PulseAudio's, made as ALSA's "pulse" device
-    // first opens, while it holds ALSA's own lock, so every later ALSA open
-    // (the device listing, a stream) hung with it. So PulseAudio binds its
-    // messages before this process has a JACK client; it does so once.
-    static std::once_flag pulseMessages;
-    std::call_once(pulseMessages, [] { pa_mainloop_free(pa_mainloop_new()); });
     jack_set_error_function(&NoJackMessage);
     jack_set_info_function(&NoJackMessage);
     jack_set_thread_creator(&MakeRunningThread);
@@ -442,3 +430,22 @@ void JackStreamClient::OnShutdown(jack_status_t, const char*, void* self) {
 }
 
 }  // namespace audio
+
+// libjack ends a client's message thread by cancelling it at once, wherever
+// it is. When a server refuses a client of ours (this process answered it
+// late: a loaded machine, a stop), that thread has just read the end of its
+// socket and is looking up the text of the error, which the C library finds
+// in its message catalogues under locks of its own. Cancelled there, the
+// thread left one of those locks taken for good, and the next thread that
+// needed it waited forever: PulseAudio binding its messages as ALSA's
+// "pulse" device first opened (holding ALSA's own lock, so every later
+// device open hung with it), libjack's port search loading the locale's
+// character conversion; the device listing hung with either. The texts
+// of errors here are those of the program's own language, English, so the
+// process takes them from the C library's fixed table, which no lock
+// guards. It is the process's strerror: the sound libraries look it up
+// before the C library's.
+extern "C" __attribute__((visibility("default"))) char* strerror(int error) noexcept {
+    const char* text = strerrordesc_np(error);
+    return const_cast<char*>(text != nullptr ? text : "Unknown error");
+}

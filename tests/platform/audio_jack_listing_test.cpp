@@ -9,6 +9,7 @@
 // meant can be made again: a process lists its devices once.
 #include "SoundServer.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -171,6 +172,23 @@ TEST(AudioJackListing, AServerThatRefusedTheListingsClientBecauseThisProcessAnsw
                           << l.printed;
     EXPECT_GE(l.output, 0) << "the server runs but \"system\" is not listed; " << server.State()
                            << "\nthe listing wrote:\n" << l.printed;
+}
+
+// What the refusal above once set off: libjack cancels the message thread of
+// a refused client while it looks up an error's text, and a lock of the C
+// library's catalogues stayed taken, hanging the next listing (three held-up
+// listings in about seventy here). The libraries of the process reach a text that
+// takes no lock.
+TEST(AudioJackListing, TheSoundLibrariesLookUpErrorTextsThatTakeNoLock) {
+    Dl_info where{};
+    ASSERT_NE(::dladdr(::dlsym(RTLD_DEFAULT, "strerror"), &where), 0);
+    ASSERT_NE(where.dli_fname, nullptr);
+    EXPECT_EQ(std::string(where.dli_fname).find("libc.so"), std::string::npos)
+        << "the libraries reach the C library's strerror, in " << where.dli_fname;
+    for (const auto& [error, text] : {std::pair{ENOENT, "No such file or directory"},
+                                      std::pair{ECONNREFUSED, "Connection refused"}, std::pair{0, "Success"}})
+        EXPECT_STREQ(std::strerror(error), text);
+    EXPECT_STREQ(std::strerror(100000), "Unknown error");
 }
 
 }  // namespace
