@@ -60,8 +60,7 @@ private:
 // messages (a server that is not running, a connection that broke) kept off
 // stderr, and each thread it starts waited for until it runs, however long
 // a loaded machine takes to give it its first turn (libjack's own wait gives
-// up after about a second); and the process's message texts made safe from
-// the way libjack ends its threads.
+// up after about a second).
 void SetUpJack();
 
 // A client carrying one stream on a JACK device. Each period of the server
