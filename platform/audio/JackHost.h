@@ -51,6 +51,8 @@ public:
     JackLister& operator=(const JackLister&) = delete;
     // The server's devices; none when no server answered.
     JackListing List() const;
+    // Whether the server took the lister's client in.
+    bool Joined() const { return client_ != nullptr; }
 
 private:
     jack_client_t* client_ = nullptr;

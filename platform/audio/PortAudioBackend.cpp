@@ -1029,6 +1029,10 @@ void PortAudioBackend::StartListing(std::unique_lock<std::mutex>&) {
 }
 
 void PortAudioBackend::WatchListing() {
+    struct Judged {
+        std::atomic<bool>& judged;
+        ~Judged() { judged.store(true); }
+    } judged{listingJudged_};
     {
         // The servers are asked early enough for their answer, bounded by
         // kCloseBound, to come before the listing's bound.
@@ -1045,6 +1049,9 @@ void PortAudioBackend::WatchListing() {
     std::vector<Entry> marked;
     for (auto [server, answer] : {std::pair{SoundServer::Pulse, pulse.get()}, std::pair{SoundServer::Jack, jack.get()}}) {
         if (answer != ServerAnswer::Silent) continue;
+        // A JACK server that took the listing's own client in answers: a
+        // question that took longer than its bound met a loaded machine.
+        if (server == SoundServer::Jack && listingJoinedJack_.load()) continue;
         silent.push_back(ServerName(server));
         for (const std::string& name : ServerDevices(server)) {
             Entry e{-1, DeviceInfo{}, server};
@@ -1160,10 +1167,15 @@ void PortAudioBackend::HoldListingForTest() {
     listingHeld_ = true;
 }
 
+void PortAudioBackend::HoldListingAfterJackForTest() {
+    std::lock_guard lock(listMutex_);
+    listingHeldAfterJack_ = true;
+}
+
 void PortAudioBackend::ReleaseListingForTest() {
     {
         std::lock_guard lock(listMutex_);
-        listingHeld_ = false;
+        listingHeld_ = listingHeldAfterJack_ = false;
     }
     listCondition_.notify_all();
 }
@@ -1194,6 +1206,11 @@ PortAudioBackend::Listing PortAudioBackend::List() {
     static const std::string refusedName(static_cast<std::size_t>(jack_client_name_size()), 'K');
     PaJack_SetClientName(refusedName.c_str());
     const JackLister jackLister;
+    listingJoinedJack_.store(listingJoinedJack_.load() || jackLister.Joined());
+    {
+        std::unique_lock lock(listMutex_);
+        listCondition_.wait(lock, [this] { return !listingHeldAfterJack_; });
+    }
     if (Pa_Initialize() != paNoError) return l;
     l.available = true;
     const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);

@@ -180,6 +180,12 @@ public:
     // it up to the listing's bound.
     void HoldListingForTest();
     void ReleaseListingForTest();
+    // Test hook: the listing, once a JACK server took its client in, waits
+    // there, as a slow listing does, until ReleaseListingForTest.
+    void HoldListingAfterJackForTest();
+    // Test hook: whether the listing's watch has judged it (in time, or late
+    // with its servers asked).
+    bool ListingJudgedForTest() const { return listingJudged_.load(); }
     // Test hook: the listing finds the devices of `server` left out, as
     // PortAudio leaves them out when the server held it past its client
     // library's reply time-out.
@@ -257,7 +263,7 @@ private:
     // devices of silent servers while the listing waits for them; null when
     // neither (until the listing's bound). Waits like Listed.
     const std::vector<Entry>* Known(Direction d);
-    static Listing List();  // starts PortAudio and reads its device list
+    Listing List();  // starts PortAudio and reads its device list
     // `l`, or the list read again once PulseAudio answers where the listing
     // found it silent and PortAudio left its devices out.
     Listing ListAgainOnceAnswered(Listing l);
@@ -288,7 +294,11 @@ private:
     bool marked_ = false;  // set once, with the marked lists, which then never change
     std::vector<Entry> markedInputs_, markedOutputs_;
     std::vector<std::string> silentServers_;
-    bool listingHeld_ = false;
+    bool listingHeld_ = false, listingHeldAfterJack_ = false;
+    // The listing's client on the JACK server was taken in: that server
+    // answers, however slowly.
+    std::atomic<bool> listingJoinedJack_{false};
+    std::atomic<bool> listingJudged_{false};
     SoundServer leaveOutForTest_ = SoundServer::None;
     std::vector<Entry> inputs_, outputs_;
     std::ptrdiff_t defaultInput_ = -1, defaultOutput_ = -1;

@@ -57,6 +57,8 @@ Asked& AskedOf(SoundServer server) {
     return asked[static_cast<int>(server)];
 }
 
+std::atomic<long> heldAskMs[3] = {};
+
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -195,6 +197,8 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool
     };
     auto state = std::make_shared<State>();
     std::thread([state, server, keep, &asked] {
+        if (const long hold = heldAskMs[static_cast<int>(server)].exchange(0); hold > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
         const bool connected = Connect(server);
         asked.answeredAt.store(connected && keep ? Now() : 0);
         asked.asking.store(false);
@@ -207,6 +211,10 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool
     // A program stopped while it asks is no silence of the server.
     if (!WaitWhileRunning(state->answered, lock, bound, [&] { return state->done; })) return ServerAnswer::Silent;
     return state->connected ? ServerAnswer::Answers : ServerAnswer::Refuses;
+}
+
+void HoldNextAskForTest(SoundServer server, std::chrono::milliseconds hold) {
+    heldAskMs[static_cast<int>(server)].store(static_cast<long>(hold.count()));
 }
 
 }  // namespace audio

@@ -32,6 +32,9 @@ std::string ServerName(SoundServer server);
 // `keep` false: the answer is not kept for the next question (a question
 // asked ahead of need, whose answer may be stale when a device fails).
 ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep = true);
+// Test hook: the next question to `server` is answered only after `hold`,
+// as a server on a loaded machine answers.
+void HoldNextAskForTest(SoundServer server, std::chrono::milliseconds hold);
 
 // The names of the ALSA devices that go through the server ("pulse", and
 // "default" where PulseAudio's plug-in takes it over; "jack"), as ALSA's

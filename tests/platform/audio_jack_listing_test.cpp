@@ -9,6 +9,12 @@
 // meant can be made again: a process lists its devices once.
 #include "SoundServer.h"
 
+#include <mutex>
+#include <vector>
+
+#include "audio/PortAudioBackend.h"
+#include "audio/SoundServers.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 #include <spawn.h>
@@ -172,6 +178,40 @@ TEST(AudioJackListing, AServerThatRefusedTheListingsClientBecauseThisProcessAnsw
                           << l.printed;
     EXPECT_GE(l.output, 0) << "the server runs but \"system\" is not listed; " << server.State()
                            << "\nthe listing wrote:\n" << l.printed;
+}
+
+// A listing past its bound asks its servers whether they answer; on a loaded
+// machine a JACK server that answers may take longer than that question's
+// bound to take a new client in. When the listing's own client on it was
+// taken in, the server answers: no "not answering" notice names it, and its
+// devices are listed. The listing is held after its JACK client came, and
+// the question to JACK answered after twice its bound.
+TEST(AudioJackListing, ASlowAnswerFromAServerThatTookTheListingsClientInIsNoSilence) {
+    if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
+    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "slow-answer");
+    if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
+    audio::PortAudioBackend& backend = audio::PortAudioBackend::Instance();
+    backend.HoldListingAfterJackForTest();
+    audio::HoldNextAskForTest(audio::SoundServer::Jack, 2 * audio::PortAudioBackend::kCloseBound);
+    std::mutex mutex;
+    std::vector<std::string> silent;
+    backend.OnListingLate([&](const std::vector<std::string>& servers) {
+        std::lock_guard lock(mutex);
+        silent = servers;
+    });
+    backend.ListInBackground(std::chrono::milliseconds(0), {});
+    const auto start = std::chrono::steady_clock::now();
+    while (!backend.ListingJudgedForTest() && soundserver::MsSince(start) < 120000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(backend.ListingJudgedForTest()) << "the late listing was never judged";
+    {
+        std::lock_guard lock(mutex);
+        for (const std::string& name : silent)
+            EXPECT_EQ(name.find("JACK"), std::string::npos) << name << " was told as not answering";
+    }
+    backend.ReleaseListingForTest();
+    EXPECT_GE(soundserver::FindInput("system"), 0) << server.State();
+    EXPECT_GE(soundserver::FindOutput("system"), 0) << server.State();
 }
 
 // What the refusal above once set off: libjack cancels the message thread of
