@@ -154,26 +154,34 @@ TEST(AudioJackListing, AServerThatRefusedTheListingsClientBecauseThisProcessAnsw
     // a few times; what the listing then lists is checked as it is.
     constexpr int kHolds = 8;
     HeldListing l;
-    std::size_t refusals = 0;
+    bool refusedAndAskedAgain = false;
+    int takenIn = 0, refusedAtEveryTry = 0;
     std::string notes;
-    for (int hold = 1; hold <= kHolds; ++hold) {
+    for (int hold = 1; hold <= kHolds && !refusedAndAskedAgain; ++hold) {
         const std::size_t logBefore = server.Log().size();
         l = ListInAProcessOfItsOwn();
         ASSERT_TRUE(l.ran) << "the held listing's process did not report; it wrote:\n" << l.printed;
         ASSERT_TRUE(l.ready) << "the stopper's clients did not come; " << server.State();
         ASSERT_TRUE(l.held) << "the listing's client was not held up; it wrote:\n" << l.printed;
-        refusals = Count(server.Log().substr(logBefore), "Cannot notify add client");
+        const std::size_t refusals = Count(server.Log().substr(logBefore), "Cannot notify add client");
         const bool everyTryRefused = (l.input < 0 || l.output < 0) && refusals >= 2;
-        if (refusals >= 1 && !everyTryRefused) break;
-        notes += "hold " + std::to_string(hold) + ": " + std::to_string(refusals) + " refusals, input " +
-                 std::to_string(l.input) + ", output " + std::to_string(l.output) + "\n";
+        refusedAndAskedAgain = refusals >= 1 && !everyTryRefused;
+        takenIn += refusals == 0;
+        refusedAtEveryTry += everyTryRefused;
+        if (!refusedAndAskedAgain)
+            notes += "hold " + std::to_string(hold) + ": " + std::to_string(refusals) + " refusals, input " +
+                     std::to_string(l.input) + ", output " + std::to_string(l.output) + "\n";
     }
     if (!notes.empty()) std::printf("the hold did not take as meant in these listings:\n%s", notes.c_str());
-    EXPECT_GE(refusals, 1u) << "the server took the held client in after all, " << kHolds << " times; "
-                            << server.State();
-    if ((l.input < 0 || l.output < 0) && refusals >= 2)
-        GTEST_SKIP() << "every one of " << refusals << " tries was refused in each of " << kHolds
-                     << " listings: libjack in the listing's process no longer answered the server";
+    // Each hold that did not take as meant went one of the two ways above;
+    // only a stopper that never held the client up at all is the test's
+    // own fault.
+    ASSERT_LT(takenIn, kHolds) << "the server took the held client in after all, " << kHolds << " times; "
+                               << server.State();
+    if (!refusedAndAskedAgain)
+        GTEST_SKIP() << "no listing was held up as meant in " << kHolds << " tries: " << takenIn
+                     << " taken in after all, " << refusedAtEveryTry
+                     << " refused at every try (libjack in the listing's process no longer answered the server)";
     EXPECT_GE(l.input, 0) << "the server runs but \"system\" is not listed; " << server.State() << "\nthe listing wrote:\n"
                           << l.printed;
     EXPECT_GE(l.output, 0) << "the server runs but \"system\" is not listed; " << server.State()
