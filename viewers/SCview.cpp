@@ -143,6 +143,9 @@ TSCviewer* TakeScreenShot(TComponent* owner, const String& kind, TControl* panel
     panel->PaintTo(bitmap);
     auto* viewer = NewForm<TSCviewer>(owner);
     viewer->SetBitmap(bitmap);
+    // Fitted before it is shown: the window manager places the window at
+    // its size, and the shot is seen whole even when it cannot be saved.
+    viewer->FitWindowToImage();
     viewer->Show();
     LastShot.kind = kind;
     LastShot.panel = panel;
@@ -167,7 +170,6 @@ TSCviewer* TakeScreenShot(TComponent* owner, const String& kind, TControl* panel
     }
     LastShot.file = name;
     viewer->SetCaptionSuffix(kind + " saved in file [" + name + "] (KL directory)");
-    viewer->FitWindowToImage();
     return viewer;
 }
 

@@ -230,10 +230,10 @@ TEST_F(WindowGeometryUnderAWindowManager, TheScreenShotViewersFrameStaysOnTheScr
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(ServeUntil([viewer] { return Placed(viewer); }, 120));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // The window manager's first placement, before the window was fitted to
-    // its picture, may still stand when the window first reads as placed
-    // (under load, 5 times in 20); where the viewer then settles counts.
-    ServeUntil([&] { return Placed(viewer) && screen.contains(window_frame::OuterOf(viewer->Widget())); }, 10);
+    // Where the window manager first places it is where a person first sees
+    // it: the viewer is fitted to its picture before it is shown, so no
+    // placement of a smaller window stands for a moment with its title
+    // above the screen (it did, under load, 6 times in 14).
     const QRect outer = window_frame::OuterOf(viewer->Widget());
     EXPECT_TRUE(screen.contains(outer)) << outer.width() << "x" << outer.height() << "+" << outer.x() << "+"
                                         << outer.y();
