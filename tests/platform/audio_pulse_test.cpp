@@ -248,11 +248,14 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     std::this_thread::sleep_for(milliseconds(300));
     // What a loaded machine made the output lose as it started is counted
     // too (the first test above prints it); the hold is judged by what it
-    // adds.
+    // adds, from where the losses before it were handed over (a loss the
+    // pump had not handed over yet was counted as the hold's, more than the
+    // time since the hold's start).
+    const auto holding = steady_clock::now();
+    ASSERT_TRUE(LossesHandedOver());
     const std::uint64_t before = playback.Loss().lostFrames;
     // Held for longer than the 100 ms the hand-over holds and the device's
     // own buffer; the count reaches the queue when the pump runs again.
-    const auto holding = steady_clock::now();
     audio::PortAudioBackend::Instance().HoldPumpsForTest(true);
     std::this_thread::sleep_for(milliseconds(3000));
     audio::PortAudioBackend::Instance().HoldPumpsForTest(false);
