@@ -253,12 +253,26 @@ protected:
         // the double-click time after the first (xdotool held up on a loaded
         // machine) was two single clicks to anyone: it is made again on the
         // same point, where the pointer still is (so with no move), as a
-        // person does whose double click was too slow.
+        // person does whose double click was too slow. So is one whose
+        // second click never reached the window: on a heavily loaded machine
+        // the window manager, which holds the pointer at each press, now and
+        // then let the first click through and never the second (one press
+        // and one release in two minutes).
+        constexpr int kSecondClickMs = 15000;
         for (int attempt = 1;; ++attempt) {
             const int presses = arrivals_.presses + clicks;
             const int releases = arrivals_.releases + clicks;
             person::Xdo(args);
-            ASSERT_TRUE(WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
+            const bool taken = WaitFor([&] { return arrivals_.releases >= releases; }, twice ? kSecondClickMs : kGuardMs);
+            if (!taken && twice && attempt < 5 && arrivals_.presses == presses - 1 &&
+                arrivals_.releases == releases - 1) {
+                std::printf("the second click of a double click at %d,%d did not reach the window in %d ms: made "
+                            "again\n",
+                            at.x(), at.y(), kSecondClickMs);
+                args = QStringList{"click", "--repeat", "2", "--delay", "40", "1"};
+                continue;
+            }
+            ASSERT_TRUE(taken || WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
                 << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
                 << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x()
                 << "," << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
