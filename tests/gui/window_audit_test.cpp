@@ -239,6 +239,8 @@ public:
         // and as large as it was at the poll before (a window the program
         // fits to its contents after showing it moves once more).
         std::optional<QRect> last;
+        // What the last poll waited for, for a window that never settles.
+        std::string waiting = "no poll yet";
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -250,11 +252,17 @@ public:
             // once a modal window holds them.
             const bool held = w && (w->isModal() || QApplication::activeModalWidget());
             if (!w || (!opened && !held) || !Exposed(w) || !window_frame::Placed(w)) {
+                waiting = !w                   ? "no window"
+                          : !opened && !held   ? "the opening still running"
+                          : !Exposed(w)        ? "not exposed"
+                                               : "not placed by the window manager";
                 last.reset();
                 return;
             }
             const QRect now = window_frame::OuterOf(w);
             const bool settled = last == now;
+            if (!settled)
+                waiting = "moving: " + (last ? Text(*last) : std::string("-")) + " then " + Text(now);
             last = now;
             if (!settled)
                 return;
@@ -277,7 +285,7 @@ public:
         // opened nothing to wait for.
         const bool seen = !HasFatalFailure() && ServeUntil([&] { return done; }, 120);
         poll.stop();
-        EXPECT_TRUE(seen) << row.name << " did not open";
+        EXPECT_TRUE(seen) << row.name << " did not open; the last poll found it " << waiting;
         if (closing) {
             EXPECT_TRUE(ServeUntil([&] { return !closing || !closing->isVisible() || !guard.isActive(); }, 180) &&
                         guard.isActive())

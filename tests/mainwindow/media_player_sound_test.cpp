@@ -218,7 +218,11 @@ TEST_F(MediaPlayerSound, AStepOrBackWhilePlayingKeepsTheToneHeard)
                 return (m.found ? m.silentAfter : x.size()) >= std::size_t(kMonitorRate / 10);
             },
             kGuardMs))
-            << "the tone goes on after " << (r.pause ? "pause" : "stop");
+            // A recorder that stopped delivering looks like a tone that
+            // never ends: what it delivered tells the two apart.
+            << "the tone goes on after " << (r.pause ? "pause" : "stop") << ": " << RecordedFrames() - from
+            << " frames recorded since, " << Measure(Channel(0, from), kLeftPeak).seconds << " s of tone in them; "
+            << RecorderState() << "; player: " << player->BackendTrail();
     }
 }
 
