@@ -51,6 +51,8 @@ public:
     }
     // The header is back: all of it went to the device.
     bool Done() const { return WaveHeaderIsDone(header_); }
+    // Until the device has played what it was given.
+    void WaitPlayed() { EXPECT_EQ(waveOutWaitPlayed(handle_), MMSYSERR_NOERROR); }
     // Plays the samples once more after what was played.
     MMRESULT Again() {
         header_.dwFlags &= ~WHDR_DONE;
@@ -226,6 +228,10 @@ TEST_F(PulseServer, SilenceAfterTheLastFrameIsAGapOnlyOnceDataFollowsIt) {
     ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
     auto& backend = audio::PortAudioBackend::Instance();
     ASSERT_TRUE(soundserver::Await([&] { return playback.Done(); }, 30000)) << "the header never came back";
+    // The header comes back once its frames are in the ring: a loaded
+    // device may still drop out while it plays them, a loss of the data's
+    // own (seen: 280 frames) that is counted before the silence after it.
+    playback.WaitPlayed();
     ASSERT_TRUE(LossesHandedOver());
     const std::uint64_t before = playback.Loss().lostFrames;
     // Longer than the hand-over's 100 ms and the server's buffer.
