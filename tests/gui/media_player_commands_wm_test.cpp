@@ -259,6 +259,7 @@ protected:
         // then let the first click through and never the second (one press
         // and one release in two minutes).
         constexpr int kSecondClickMs = 15000;
+        const QStringList doubleClickAgain{"click", "--repeat", "2", "--delay", "40", "1"};
         for (int attempt = 1;; ++attempt) {
             const int presses = arrivals_.presses + clicks;
             const int releases = arrivals_.releases + clicks;
@@ -269,7 +270,7 @@ protected:
                 std::printf("the second click of a double click at %d,%d did not reach the window in %d ms: made "
                             "again\n",
                             at.x(), at.y(), kSecondClickMs);
-                args = QStringList{"click", "--repeat", "2", "--delay", "40", "1"};
+                args = doubleClickAgain;
                 continue;
             }
             ASSERT_TRUE(taken || WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
@@ -279,7 +280,7 @@ protected:
             if (!twice || arrivals_.pressGapMs <= std::uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) ||
                 attempt == 5)
                 break;
-            args = QStringList{"click", "--repeat", "2", "--delay", "40", "1"};
+            args = doubleClickAgain;
         }
         clickedAt_ += " " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " (released at " +
                       std::to_string(arrivals_.releasedAt.x()) + "," + std::to_string(arrivals_.releasedAt.y()) + ")";
