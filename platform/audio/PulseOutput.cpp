@@ -206,6 +206,9 @@ void PulseStreamClient::OnWrite(pa_stream* stream, std::size_t bytes, void* self
         // yet. On a sink that rewinds, play resumes the moment the data
         // arrives, before an answer to any later question could come, so
         // the server's count of the silence is asked for just before it.
+        // A server held up between its answer and the data can render one
+        // more block of silence first, which no answer tells: on a loaded
+        // machine the count may fall short by that block.
         const auto now = std::chrono::steady_clock::now();
         if (me->dry_ || now - me->lastWrite_ > me->askBeforeWriteAfter_) me->AskTiming();
         me->lastWrite_ = now;

@@ -6,6 +6,7 @@
 // silence and how far the tone moved across it.
 #include "SoundServer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -161,7 +162,13 @@ void PlayHeldTone(const char* sinkArgs, milliseconds hold, HoldAt at, Played* pl
 // sink the server tells play resumed as soon as the late data arrives, so
 // the count must be asked for before that data is written. A gap among the
 // last frames, played after every header has come back, is counted as well
-// once the output has played them.
+// once the output has played them. The rewinding sink's count is the one
+// its server gave just before the data arrived, and a server held up between
+// that answer and the data renders one more block of silence (kRenderBlock:
+// every silence recorded there is a whole number of them) that no answer
+// tells: there the count may fall short by that one block.
+constexpr std::uint64_t kRenderBlock = kRate / 50;
+
 TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
     for (const HoldAt at : {HoldAt::Start, HoldAt::End}) {
         for (const char* sink : {"norewinds=1", ""}) {
@@ -171,10 +178,14 @@ TEST(PulseOutputGaps, TheSilenceCountedIsTheSilenceTheServerPlayed) {
             PlayHeldTone(sink, milliseconds(600), at, &p);
             if (HasFatalFailure() || IsSkipped()) return;
             EXPECT_GT(p.silence, 0u) << "the hold made no gap";
-            EXPECT_EQ(p.counted, p.silence) << "silence recorded:" << p.runs;
             EXPECT_GE(p.reports, 1u);
             if (*sink != '\0') {
+                EXPECT_EQ(p.counted, p.silence) << "silence recorded:" << p.runs;
                 EXPECT_EQ(p.unheard, 0u) << "a sink that never rewinds lost data";
+            } else {
+                EXPECT_LE(p.counted, p.silence) << "silence recorded:" << p.runs;
+                EXPECT_LE(p.silence - std::min(p.counted, p.silence), kRenderBlock)
+                    << "counted " << p.counted << "; silence recorded:" << p.runs;
             }
         }
     }
