@@ -58,12 +58,20 @@ TEST(MediaPlayerBeforeTheDeviceList, PlayWaitsForTheListThenTakesTheDefaultDevic
         // Played on the default device before the list is there: the play
         // waits, and no device is opened (a bounded wait for the list gave
         // the loopback for the default device once it ran out).
+        // The trail notes each opening and starts anew with each play: once
+        // the opening is noted, a trail without it is this play's (the play
+        // before it also waited for the list, and its trail stays until
+        // this one starts).
         const auto playBeforeTheList = [&] {
             player.SetFileName(file.string());
             ASSERT_TRUE(player.Open()) << player.ErrorText();
+            ASSERT_TRUE(WaitFor([&] { return Has(trail(), "opened:"); })) << trail();
             player.Play();
-            ASSERT_TRUE(WaitFor([&] { return Has(trail(), "waiting for the device list") || Has(trail(), "device -1"); }))
-                << trail();
+            ASSERT_TRUE(WaitFor([&] {
+                const std::string now = trail();
+                return !Has(now, "opened:") &&
+                       (Has(now, "waiting for the device list") || Has(now, "device -1"));
+            })) << trail();
             EXPECT_FALSE(Has(trail(), "device -1")) << trail();
             EXPECT_TRUE(Has(trail(), "waiting for the device list")) << trail();
             EXPECT_EQ(loopback.OpenStreamCount(), 0u);
