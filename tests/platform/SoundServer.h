@@ -35,6 +35,7 @@
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
 #include "support/Repeats.h"
+#include "support/ThreadStacks.h"
 
 namespace soundserver {
 
@@ -70,7 +71,14 @@ inline std::string JackMissing() {
 // loaded machine may take).
 template <typename Caps>
 int FindDevice(UINT (*count)(), MMRESULT (*caps)(UINT_PTR, Caps*, UINT), const char* name) {
-    if (!waveListDevices(120000, nullptr)) return -1;
+    if (!waveListDevices(120000, nullptr)) {
+        // A listing held up that long waits on something: the stacks say on
+        // what (a JACK server stopped while the listing connects to it holds
+        // it so). On stdout: the listing sends the error output to nowhere.
+        std::printf("[ listing  ] the device listing did not finish in 120 s; the stacks of its threads:\n");
+        PrintEveryThreadsStack(stdout);
+        return -1;
+    }
     for (UINT id = 0, n = count(); id < n; ++id) {
         Caps c{};
         if (caps(id, &c, sizeof c) == MMSYSERR_NOERROR && std::strcmp(c.szPname, name) == 0) return static_cast<int>(id);
@@ -309,7 +317,9 @@ inline std::string StartWithPulseInput(PrivateServer& server, int* device) {
     if (std::string missing = SharedServerMissing(); !missing.empty()) return missing;
     if (std::string why = server.Start(); !why.empty()) return why;
     *device = FindInput("pulse");
-    return *device < 0 ? "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)" : "";
+    if (*device >= 0) return "";
+    return waveListDevices(0, nullptr) ? "PortAudio lists no \"pulse\" input (libasound2-plugins missing?)"
+                                       : "the device listing did not finish in 120 s (the stacks are above)";
 }
 
 // Serves the GUI queue until the condition holds or `ms` pass, looking at it
