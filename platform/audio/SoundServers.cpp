@@ -4,13 +4,17 @@
 #include <jack/jack.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,6 +45,33 @@ bool Connect(SoundServer server) {
     if (client == nullptr) return false;
     jack_client_close(client);
     return true;
+}
+
+// Whether a process listens at the JACK server's socket: a stopped server's
+// socket still takes a connection (the kernel queues it for the server), one
+// that is not there has no socket, or one nobody listens at (a killed
+// server's). The socket's name is libjack's: its folder, the server's name
+// (JACK_DEFAULT_SERVER, else "default") with path separators made "_", the
+// user's id unless the server is shared by every user, and channel 0. True
+// where it cannot tell.
+bool JackServerListens() {
+    const char* chosen = std::getenv("JACK_DEFAULT_SERVER");
+    std::string name = chosen != nullptr && *chosen != '\0' ? chosen : "default";
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
+    const bool everyUser = std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr;
+    const std::string path =
+        "/dev/shm/jack_" + name + (everyUser ? "" : "_" + std::to_string(::geteuid())) + "_0";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return true;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    ::close(fd);
+    // A full queue (EAGAIN) has a listener too.
+    return connected == 0 || (error != ENOENT && error != ECONNREFUSED);
 }
 
 struct Asked {
@@ -184,7 +215,9 @@ std::vector<std::string> ServerDevices(SoundServer server) {
     return names;
 }
 
-ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep) {
+namespace {
+
+ServerAnswer AskServerWithin(SoundServer server, std::chrono::milliseconds bound, bool keep) {
     if (server == SoundServer::None) return ServerAnswer::Answers;
     Asked& asked = AskedOf(server);
     const std::int64_t answeredAt = asked.answeredAt.load();
@@ -211,6 +244,19 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool
     // A program stopped while it asks is no silence of the server.
     if (!WaitWhileRunning(state->answered, lock, bound, [&] { return state->done; })) return ServerAnswer::Silent;
     return state->connected ? ServerAnswer::Answers : ServerAnswer::Refuses;
+}
+
+}  // namespace
+
+ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep) {
+    const ServerAnswer answer = AskServerWithin(server, bound, keep);
+    // A question that a loaded machine kept past its bound, on a machine
+    // where no JACK server runs (libjack's first client sets up its shared
+    // state, which takes a loaded machine that long), met no silent server:
+    // a late listing called JACK "not answering" where there was none.
+    if (answer == ServerAnswer::Silent && server == SoundServer::Jack && !JackServerListens())
+        return ServerAnswer::Refuses;
+    return answer;
 }
 
 void HoldNextAskForTest(SoundServer server, std::chrono::milliseconds hold) {

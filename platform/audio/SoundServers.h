@@ -21,7 +21,8 @@ enum class SoundServer { None, Pulse, Jack };
 
 enum class ServerAnswer {
     Answers,  // a client could connect
-    Silent,   // no answer within the bound (the server is stopped or hung)
+    Silent,   // no answer within the bound (the server is stopped or hung;
+              // for JACK, only where a server's socket takes the question)
     Refuses,  // the connection failed (the server has gone)
 };
 

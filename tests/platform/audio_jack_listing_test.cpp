@@ -222,6 +222,36 @@ TEST(AudioJackListing, ASlowAnswerFromAServerThatTookTheListingsClientInIsNoSile
     EXPECT_GE(soundserver::FindOutput("system"), 0) << server.State();
 }
 
+// On a machine without a JACK server, a loaded machine can keep the question
+// whether JACK answers past its bound (libjack's first client sets up its
+// shared state): that is no silent server. A late listing on such a machine
+// showed "The sound server JACK is not answering". The question is held past
+// its bound, as such a machine holds it, on a machine where no server of the
+// name runs; the one still out is asked again at once, as a device's
+// failure would.
+TEST(AudioJackListing, ALateAnswerWhereNoJackServerRunsIsNoSilence) {
+    const std::string nobody = "korvelle-none-" + std::to_string(::getpid());
+    ::setenv("JACK_DEFAULT_SERVER", nobody.c_str(), 1);
+    audio::HoldNextAskForTest(audio::SoundServer::Jack, 2 * audio::PortAudioBackend::kCloseBound);
+    EXPECT_EQ(audio::AskServer(audio::SoundServer::Jack, audio::PortAudioBackend::kCloseBound, false),
+              audio::ServerAnswer::Refuses);
+    EXPECT_EQ(audio::AskServer(audio::SoundServer::Jack, audio::PortAudioBackend::kCloseBound, false),
+              audio::ServerAnswer::Refuses);
+}
+
+// The other side of the above: a stopped server's socket still takes the
+// question, which it does not answer.
+TEST(AudioJackListing, AStoppedJackServerIsSilent) {
+    if (const std::string why = soundserver::JackMissing(); !why.empty()) GTEST_SKIP() << why;
+    soundserver::PrivateServer server(soundserver::PrivateServer::Kind::Jack, "stopped-ask");
+    if (const std::string why = server.Start(); !why.empty()) GTEST_SKIP() << why;
+    server.Signal(SIGSTOP);
+    EXPECT_EQ(audio::AskServer(audio::SoundServer::Jack, audio::PortAudioBackend::kCloseBound, false),
+              audio::ServerAnswer::Silent)
+        << server.State();
+    server.Signal(SIGCONT);
+}
+
 // What the refusal above once set off: libjack cancels the message thread of
 // a refused client while it looks up an error's text, and a lock of the C
 // library's catalogues stayed taken, hanging the next listing (three held-up
