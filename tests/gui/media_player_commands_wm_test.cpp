@@ -79,14 +79,19 @@ std::string Describe(const Sequence& s)
     return out.str();
 }
 
-// How long the calling thread has waited for a processor so far (the
-// kernel's run-queue wait), 0 where the kernel does not say.
-std::chrono::nanoseconds WaitedForProcessor()
+// How long the calling thread has run on a processor and waited for one so
+// far (the kernel's run-queue wait), 0 where the kernel does not say. The
+// rest of a stretch it spent blocked: in a lock, a system call, the X server.
+struct ThreadTimes {
+    std::chrono::nanoseconds running{0};
+    std::chrono::nanoseconds waiting{0};
+};
+ThreadTimes ThisThreadsTimes()
 {
     std::ifstream in("/proc/thread-self/schedstat");
     long long running = 0, waiting = 0;
     in >> running >> waiting;
-    return std::chrono::nanoseconds(in ? waiting : 0);
+    return in ? ThreadTimes{std::chrono::nanoseconds(running), std::chrono::nanoseconds(waiting)} : ThreadTimes{};
 }
 
 // What the presses ask of the player.
@@ -177,12 +182,15 @@ protected:
     {
         using std::chrono::duration_cast;
         using std::chrono::milliseconds;
-        const auto waited = WaitedForProcessor() - arrivals_.waitedBefore;
+        const ThreadTimes now = ThisThreadsTimes();
+        const auto waited = now.waiting - arrivals_.before.waiting;
         const auto ms = duration_cast<milliseconds>(std::chrono::steady_clock::now() - arrivals_.latest - waited).count();
         if (ms > slowestAnswerMs_) {
+            const auto ran = duration_cast<milliseconds>(now.running - arrivals_.before.running).count();
             slowestAnswerMs_ = ms;
-            slowestAnswer_ = what + (" (and " + std::to_string(duration_cast<milliseconds>(waited).count()) +
-                                     " ms waiting for a processor)");
+            slowestAnswer_ = what + (" (" + std::to_string(ran) + " ms of it running, the rest blocked; and " +
+                                     std::to_string(duration_cast<milliseconds>(waited).count()) +
+                                     " ms waiting for a processor besides)");
         }
     }
 
@@ -194,7 +202,7 @@ protected:
             const bool press = event->type() == QEvent::MouseButtonPress;
             if (press || event->type() == QEvent::MouseButtonRelease) {
                 latest = std::chrono::steady_clock::now();
-                waitedBefore = WaitedForProcessor();
+                before = ThisThreadsTimes();
                 ++(press ? presses : releases);
                 const auto stamp = std::uint32_t(static_cast<QMouseEvent*>(event)->timestamp());
                 if (press) {
@@ -208,7 +216,7 @@ protected:
             return false;
         }
         std::chrono::steady_clock::time_point latest;
-        std::chrono::nanoseconds waitedBefore{0};  // by the GUI thread, for a processor
+        ThreadTimes before;  // the GUI thread's, at the latest
         int presses = 0;
         int releases = 0;
         // The X server's time of the latest press, and how long after the
