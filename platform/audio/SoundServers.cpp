@@ -47,6 +47,13 @@ bool Connect(SoundServer server) {
     return true;
 }
 
+// The server the environment chooses (PULSE_SERVER, JACK_DEFAULT_SERVER), or
+// "" for the default one.
+std::string ChosenServer(SoundServer server) {
+    const char* chosen = std::getenv(server == SoundServer::Pulse ? "PULSE_SERVER" : "JACK_DEFAULT_SERVER");
+    return chosen != nullptr ? chosen : "";
+}
+
 // Whether a process listens at the JACK server's socket: a stopped server's
 // socket still takes a connection (the kernel queues it for the server), one
 // that is not there has no socket, or one nobody listens at (a killed
@@ -55,8 +62,8 @@ bool Connect(SoundServer server) {
 // user's id unless the server is shared by every user, and channel 0. True
 // where it cannot tell.
 bool JackServerListens() {
-    const char* chosen = std::getenv("JACK_DEFAULT_SERVER");
-    std::string name = chosen != nullptr && *chosen != '\0' ? chosen : "default";
+    std::string name = ChosenServer(SoundServer::Jack);
+    if (name.empty()) name = "default";
     std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
     const bool everyUser = std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr;
     const std::string path =
@@ -182,11 +189,9 @@ void ReadAlsaFile(const std::string& path, Definitions* devices, int depth = 0) 
 }  // namespace
 
 std::string ServerName(SoundServer server) {
-    const char* variable = server == SoundServer::Pulse ? "PULSE_SERVER" : "JACK_DEFAULT_SERVER";
-    const char* chosen = std::getenv(variable);
-    std::string name = server == SoundServer::Pulse ? "PulseAudio" : "JACK";
-    if (chosen != nullptr && *chosen != '\0') name += std::string(" (") + chosen + ")";
-    return name;
+    const std::string chosen = ChosenServer(server);
+    return std::string(server == SoundServer::Pulse ? "PulseAudio" : "JACK") +
+           (chosen.empty() ? "" : " (" + chosen + ")");
 }
 
 std::vector<std::string> ServerDevices(SoundServer server) {
