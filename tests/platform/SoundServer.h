@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -92,6 +93,29 @@ inline int FindOutput(const char* name) { return FindDevice(&waveOutGetNumDevs, 
 // A sound server of one test, reached by this process's later device opens:
 // a PulseAudio daemon (the ALSA plug-in connects at every open), or a JACK
 // server (call Start before the process's first device listing).
+// Sets an environment variable for a scope and gives back, at its end, the
+// value it had (or its absence), so no test leaves its choice of server to
+// the tests after it in the same process.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 class PrivateServer {
 public:
     enum class Kind { Pulse, Jack };
@@ -123,10 +147,7 @@ public:
         if (pid_ <= 0 || text.empty()) return "the test's own sound server did not start: " + text;
         Watch();
         address_ = text.substr(0, text.find('\n'));
-        const char* old = std::getenv(variable_);
-        saved_ = old != nullptr ? old : "";
-        hadSaved_ = old != nullptr;
-        ::setenv(variable_, address_.c_str(), 1);
+        chosen_.emplace(variable_, address_);
         return "";
     }
     pid_t Pid() const { return pid_; }
@@ -148,12 +169,7 @@ public:
         if (pid_ > 0) ::kill(pid_, sig);
     }
     ~PrivateServer() {
-        if (!address_.empty()) {
-            if (hadSaved_)
-                ::setenv(variable_, saved_.c_str(), 1);
-            else
-                ::unsetenv(variable_);
-        }
+        chosen_.reset();
         if (!dir_.empty()) {
             const std::string command = Script() + " stop " + dir_ + " >/dev/null 2>&1; rm -rf " + dir_;
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not stop the test's sound server\n");
@@ -203,8 +219,8 @@ private:
     const char* script_;
     const char* variable_;
     std::string tag_;
-    std::string dir_, address_, saved_;
-    bool hadSaved_ = false;
+    std::string dir_, address_;
+    std::optional<ScopedVariable> chosen_;  // the variable naming the server, while it runs
     pid_t pid_ = 0;
     int watch_ = -1;  // the write end of the watcher's pipe
 };

@@ -231,7 +231,7 @@ TEST(AudioJackListing, ASlowAnswerFromAServerThatTookTheListingsClientInIsNoSile
 // failure would.
 TEST(AudioJackListing, ALateAnswerWhereNoJackServerRunsIsNoSilence) {
     const std::string nobody = "korvelle-none-" + std::to_string(::getpid());
-    ::setenv("JACK_DEFAULT_SERVER", nobody.c_str(), 1);
+    const soundserver::ScopedVariable chosen("JACK_DEFAULT_SERVER", nobody);
     audio::HoldNextAskForTest(audio::SoundServer::Jack, 2 * audio::PortAudioBackend::kCloseBound);
     EXPECT_EQ(audio::AskServer(audio::SoundServer::Jack, audio::PortAudioBackend::kCloseBound, false),
               audio::ServerAnswer::Refuses);
