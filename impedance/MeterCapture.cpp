@@ -375,8 +375,5 @@ void TImpedance1::ViewCaptClick(TObject*)
         viewer.LoadCurve(CaptureMain);
     else
         viewer.LoadTwoCurves(CaptureMain, CaptureReactance);
-    if (ShowCaptureViewer)
-        ShowCaptureViewer(viewer);
-    else
-        viewer.ShowModal();
+    ShowCaptureViewer(viewer);
 }

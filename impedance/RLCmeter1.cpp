@@ -1,4 +1,5 @@
 #include "impedance/RLCmeter1.h"
+#include "viewers/Gshow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,7 @@ extended TImpedance1::TestFrequencyOf(int k) const
 
 TImpedance1::TImpedance1(TComponent* owner) : TRLCmeterLayout(owner)
 {
+    ShowCaptureViewer = [](TGview& viewer) { viewer.ShowModal(); };
     AutoLevelOn = false;
     CaptureOn = false;
     ZrlcData.AutoBiasRunning = false;

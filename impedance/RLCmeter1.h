@@ -148,7 +148,8 @@ public:
     void CaptureStep();
     // The end of one frequency's channel calibration during a sweep calibration.
     void SweepCalibrationStep();
-    // Shows the filled curve viewer; modal unless a test replaces it.
+    // Shows the filled curve viewer: modally (set in the constructor); a
+    // test replaces it to look at the viewer without a modal loop.
     std::function<void(TGview& viewer)> ShowCaptureViewer;
 
     CurveRecord CaptureMain, CaptureReactance;
@@ -158,7 +159,7 @@ public:
     bool AwaitingPart = false;
 
     // Sees the preparation ("PrepareBlock") and the evaluation
-    // ("ProcessBlock") of every block the pass hands over; for tests.
+    // ("ProcessBlock") of every block; an observer for tests and benchmarks.
     std::function<void(const char* operation)> OnBlock;
 
     // ---- units, ranges, texts

@@ -86,7 +86,7 @@ public:
     Fft* LastEngine = nullptr;             // the engine of the last block measured
     std::int32_t ResolutionRefreshes = 0;  // resolution list rebuilds so far
 
-    // Sees every block the counter measures; for tests.
+    // An observer for tests and benchmarks: sees every block it measures.
     std::function<void(Fft* engine, std::int32_t level)> OnProcessBlock;
 
 private:

@@ -87,8 +87,8 @@ public:
     std::int32_t KillerCount = 0;
     bool ShowABusy = false;
 
-    // Sees every reading operation by name with its values, in call order
-    // ("ShowLeft", "ShowRight", "ShowBoth"); for tests.
+    // Every reading operation by name with its values, in call order
+    // ("ShowLeft", "ShowRight", "ShowBoth"); an observer for tests.
     std::function<void(const char* operation, const std::vector<extended>& values)> OnReading;
 
     // The measure ticked: 0 TRMS, 1 PP, 2 Mean, 3 DC.

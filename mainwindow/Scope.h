@@ -685,10 +685,8 @@ public:
     extended BinWidth = 0;                   // Hz per spectrum bin
     // Windows that come and go with other subsystems answer the close
     // handler through these; an empty hook means the window does not exist.
-    std::function<bool()> UnsavedCustomFunction;   // the generator's "Save Function" is pending
     std::function<bool()> GeneratorRunning;
     std::function<void()> StopGenerator;
-    std::function<bool()> TimeSeriesConverting;    // a D/A reconstruction still runs
     // Refreshes the title and information line with the configuration file.
     void ResetInfo();
     // Ends one type-A uncertainty estimator: its thread gets 100 ms to end;

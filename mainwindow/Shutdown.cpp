@@ -8,6 +8,7 @@
 
 #include "engine/Get.h"
 #include "engine/Recorder.h"
+#include "generator/GenFun.h"
 #include "instruments/TaskAUC.h"
 #include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
@@ -112,16 +113,6 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         Action = caNone;
         return;
     }
-    // A reconstruction of the time-series viewer still runs: it is asked to
-    // stop, and the close is refused until it has.
-    if (BodeD1) {
-        BodeD1->StopConversions();
-        BodeD1->ServeConversions();
-        if (!BodeD1->IdleA || !BodeD1->IdleB) {
-            Action = caNone;
-            return;
-        }
-    }
 
     bool warned = false;
     if (Setting && Setting->Button32->Enabled()) {
@@ -134,7 +125,7 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
             return;
         }
     }
-    if (UnsavedCustomFunction && UnsavedCustomFunction()) {
+    if (GenFun && GenFun->Button22->Enabled()) {
         warned = true;
         if (!AskYes(Handle(), "The current custom function could NOT be saved; close anyway?", "Warning!",
                     MB_ICONWARNING)) {
@@ -187,11 +178,16 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
     if (VoltMeter)
         VoltMeter->Close();
 
-    // A reconstruction that is still running keeps the window open; closing
-    // again asks again.
-    if (TimeSeriesConverting && TimeSeriesConverting()) {
-        Action = caNone;
-        return;
+    // The time-series viewer's reconstructions are asked to stop; one that
+    // is still running keeps the window open, with everything above done,
+    // and closing again asks again. A finished one is plotted here.
+    if (BodeD1) {
+        BodeD1->StopConversions();
+        BodeD1->ServeConversions();
+        if (!BodeD1->IdleA || !BodeD1->IdleB) {
+            Action = caNone;
+            return;
+        }
     }
 
     // The capture thread ends before the wave input it reads is closed; a

@@ -77,6 +77,13 @@ public:
     void WaitForConversions();
     // Test hook: the reconstruction of the channel stops at this output.
     void StopAtOutput(int channel, std::int32_t output) { FStopAt[channel] = output; }
+    // Test hook: while held, a reconstruction that has ended waits before it
+    // reports so, as a long one still running does.
+    void HoldConversionEnds(bool hold)
+    {
+        FHoldEnds->store(hold);
+        FHoldEnds->notify_all();
+    }
 
     // --- spectrum ---
     static std::int32_t PaddingToPowerOfTwo(std::int32_t n);
@@ -212,6 +219,7 @@ private:
     TChartSeries* FSeriesDaB = nullptr;  // Series4
     std::unique_ptr<Conversion> FConversion[2];
     std::int32_t FStopAt[2] = {-1, -1};
+    std::shared_ptr<std::atomic<bool>> FHoldEnds = std::make_shared<std::atomic<bool>>(false);
     TTimer* FConversionPoll = nullptr;
 };
 

@@ -207,13 +207,14 @@ bool TCaptureTime::StartConversion(int channel)
     Conversion* c = conversion.get();
     const std::atomic<bool>* stop = channel == 0 ? &StopA : &StopB;
     const std::int32_t stopAt = FStopAt[channel];
-    c->worker = std::thread([c, stop, stopAt] {
+    c->worker = std::thread([c, stop, stopAt, hold = FHoldEnds] {
         try {
             c->result = ReconstructSamples(c->values.data(), std::int32_t(c->values.size()), stop, &c->progress,
                                            stopAt);
         } catch (const std::bad_alloc&) {
             c->failed = true;
         }
+        hold->wait(true);
         c->done.store(true, std::memory_order_release);
     });
     FConversion[channel] = std::move(conversion);
@@ -249,6 +250,7 @@ void TCaptureTime::WaitForConversions()
 void TCaptureTime::AbandonConversions()
 {
     StopConversions();
+    HoldConversionEnds(false);
     for (int channel = 0; channel < 2; ++channel) {
         if (FConversion[channel] && FConversion[channel]->worker.joinable())
             FConversion[channel]->worker.join();

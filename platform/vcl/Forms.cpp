@@ -700,13 +700,17 @@ void TApplication::Initialize(int& argc, char** argv)
     if (!QApplication::instance()) {
         process_setup::PrepareEnvironment();
         FOwnApp = std::make_unique<QApplication>(argc, argv);
+        // The end may be served inside any loop, a modal box's included,
+        // and joins threads there: none may be left waiting for that box.
         process_setup::InstallQuitSignals([] {
+            gui::BeginEnd();
             if (Application->OnQuitSignal)
                 Application->OnQuitSignal();
             else
                 Application->Terminate();
         });
         process_setup::InstallDisplayLoss([] {
+            gui::BeginEnd();
             if (Application->OnDisplayLost)
                 Application->OnDisplayLost();
         });
@@ -717,6 +721,7 @@ void TApplication::Initialize(int& argc, char** argv)
 void TApplication::Initialize()
 {
     FTerminated = false;
+    gui::ResetEnding();
 }
 
 void TApplication::Finalize()

@@ -308,6 +308,7 @@ public:
     // What an event handler's escaped exception leads to: OnException when
     // assigned, otherwise ShowException.
     void HandleException(const std::exception* e);
+    // The program leaves it unassigned (the box above is its behaviour); an observer for tests.
     std::function<void(TObject* sender, const std::exception& e)> OnException;
 
 private:

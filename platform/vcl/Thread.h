@@ -83,7 +83,8 @@ public:
     // The exception that ended Execute, if one did.
     std::exception_ptr FatalException() const;
 
-    // Runs on the GUI thread after Execute has ended.
+    // Runs on the GUI thread after Execute has ended. The program's threads
+    // are joined by their owners instead; an observer for tests.
     std::function<void()> OnTerminate;
 
     // Runs f on the GUI thread while this thread waits; inline on the GUI

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "win/GuiThread.h"
@@ -201,11 +203,7 @@ int RunMessageBox(const DialogRequest& r)
     auto it = idOf.find(box.clickedButton());
     if (it != idOf.end())
         return it->second;
-    // Closed without a button: the cancelling button if there is one.
-    for (int id : ids)
-        if (id == IDCANCEL || id == IDNO)
-            return id;
-    return ids.back();
+    return MessageBoxClosedButton(r.type);
 }
 
 // The system's print dialog: the destination and the number of copies. The
@@ -268,11 +266,23 @@ DWORD ColorValue(const QColor& c)
 }
 
 // Runs the request through the current responder on the GUI thread; a worker
-// thread waits there for the answer.
+// thread waits there for the answer. Once the program is ending nobody is
+// there to answer: the box is not shown (a message is still written to the
+// error output), and it answers as a box closed without a button, as does
+// a box a worker waits for when the end begins. The request and the answer
+// are shared with the call, which may outlive a caller let go at the end.
 DialogAnswer Dispatch(const DialogRequest& request)
 {
+    auto shared = std::make_shared<std::pair<DialogRequest, DialogAnswer>>(request, DialogAnswer{});
+    if (gui::InvokeUnlessEnding([shared] { shared->second = CurrentDialogResponder()->Respond(shared->first); }))
+        return shared->second;
     DialogAnswer answer;
-    gui::Invoke([&] { answer = CurrentDialogResponder()->Respond(request); });
+    if (request.kind == DialogKind::MessageBox) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+        answer.button = MessageBoxClosedButton(request.type);
+    }
+    answer.file.fileName = request.file.fileName;
+    answer.file.filterIndex = request.file.filterIndex;
     return answer;
 }
 
@@ -499,6 +509,15 @@ QWidget* OwnerWidget(HWND owner)
 int MessageBoxButtonCount(UINT type)
 {
     return static_cast<int>(ButtonsOf(type).size());
+}
+
+int MessageBoxClosedButton(UINT type)
+{
+    const std::vector<int> ids = ButtonsOf(type);
+    for (int id : ids)
+        if (id == IDCANCEL || id == IDNO)
+            return id;
+    return ids.back();
 }
 
 int MessageBoxDefaultButton(UINT type)

@@ -197,3 +197,6 @@ QWidget* OwnerWidget(HWND owner);
 // Helpers for responders: the buttons a type shows, and the button Enter picks.
 int MessageBoxButtonCount(UINT type);
 int MessageBoxDefaultButton(UINT type);
+// What a box answers when it is closed without a button (its frame's [x],
+// Escape, the program's end): the cancelling button if it has one.
+int MessageBoxClosedButton(UINT type);

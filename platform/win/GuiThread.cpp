@@ -4,9 +4,12 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace gui {
@@ -15,6 +18,7 @@ namespace {
 
 struct PendingCall {
     const std::function<void()>* f = nullptr;
+    std::function<void()> owned;  // the call itself, when the caller may leave before it has run
     std::exception_ptr error;
     bool done = false;
 };
@@ -24,7 +28,37 @@ struct PendingCall {
 // so no wake-up is lost between a test and a wait.
 std::mutex g_mutex;
 std::condition_variable g_changed;
-std::deque<PendingCall*> g_queue;
+// Shared: a caller let go at the program's end no longer holds its call,
+// which the GUI thread may be running still.
+std::deque<std::shared_ptr<PendingCall>> g_queue;
+std::atomic<bool> g_ending{false};
+
+// Queues the call, wakes whoever serves the queue, and waits until the call
+// has run or, for a call that may be abandoned, until the end begins.
+// Returns whether the call has run.
+bool QueueAndWait(const std::shared_ptr<PendingCall>& call, bool abandonAtEnd)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (abandonAtEnd && g_ending.load())
+            return false;
+        g_queue.push_back(call);
+    }
+    g_changed.notify_all();
+    // Let the event loop serve the queue when the GUI thread is idle in it.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ServePendingSynchronize(); }, Qt::QueuedConnection);
+    std::unique_lock lock(g_mutex);
+    g_changed.wait(lock, [&] { return call->done || (abandonAtEnd && g_ending.load()); });
+    if (!call->done) {
+        // Still queued: it is taken out and never runs. Running: it finishes
+        // on its own, into the state it owns.
+        g_queue.erase(std::remove(g_queue.begin(), g_queue.end(), call), g_queue.end());
+        return false;
+    }
+    if (call->error)
+        std::rethrow_exception(call->error);
+    return true;
+}
 
 }  // namespace
 
@@ -41,19 +75,23 @@ void Invoke(const std::function<void()>& f)
         f();
         return;
     }
-    PendingCall call;
-    call.f = &f;
-    {
-        std::lock_guard lock(g_mutex);
-        g_queue.push_back(&call);
+    auto call = std::make_shared<PendingCall>();
+    call->f = &f;
+    QueueAndWait(call, false);
+}
+
+bool InvokeUnlessEnding(std::function<void()> f)
+{
+    if (g_ending.load())
+        return false;
+    if (!QCoreApplication::instance() || IsGuiThread()) {
+        f();
+        return true;
     }
-    g_changed.notify_all();
-    // Let the event loop serve the queue when the GUI thread is idle in it.
-    QMetaObject::invokeMethod(app, [] { ServePendingSynchronize(); }, Qt::QueuedConnection);
-    std::unique_lock lock(g_mutex);
-    g_changed.wait(lock, [&call] { return call.done; });
-    if (call.error)
-        std::rethrow_exception(call.error);
+    auto call = std::make_shared<PendingCall>();
+    call->owned = std::move(f);
+    call->f = &call->owned;
+    return QueueAndWait(call, true);
 }
 
 void Post(std::function<void()> f)
@@ -70,7 +108,7 @@ int ServePendingSynchronize()
         return 0;
     int served = 0;
     for (;;) {
-        PendingCall* call = nullptr;
+        std::shared_ptr<PendingCall> call;
         {
             std::lock_guard lock(g_mutex);
             if (g_queue.empty())
@@ -117,6 +155,26 @@ void NotifyGuiWaiters()
 {
     { std::lock_guard lock(g_mutex); }
     g_changed.notify_all();
+}
+
+void BeginEnd()
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_ending.store(true);
+    }
+    g_changed.notify_all();
+}
+
+bool Ending()
+{
+    return g_ending.load();
+}
+
+void ResetEnding()
+{
+    std::lock_guard lock(g_mutex);
+    g_ending.store(false);
 }
 
 }  // namespace gui

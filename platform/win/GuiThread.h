@@ -36,4 +36,21 @@ bool ServeUntil(const std::function<bool()>& done, std::chrono::steady_clock::ti
 // Wakes ServeUntil to re-test its condition.
 void NotifyGuiWaiters();
 
+// The program is ending (a quit signal, a lost display): from now on no
+// worker may be left waiting for the GUI thread, since the end joins
+// workers from wherever the GUI thread stands, a modal box's loop included.
+// Every caller waiting in InvokeUnlessEnding is let go at once, and later
+// calls there return at once. Initialize undoes it for a new application.
+void BeginEnd();
+bool Ending();
+void ResetEnding();
+
+// As Invoke, for a call the caller can do without when the program ends
+// (a box that only informs or asks): it returns false, without waiting for
+// f, once the end has begun, whether f is still queued (it then never
+// runs), running (a box up on the GUI thread) or not yet handed over. f is
+// kept alive until it has run, so it must own what it writes (capture by
+// value or a shared pointer). True when f ran to its end.
+bool InvokeUnlessEnding(std::function<void()> f);
+
 }  // namespace gui

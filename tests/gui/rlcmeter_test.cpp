@@ -7,6 +7,7 @@
 // With KORVELLE_SHOT_DIR set, the meter's and the viewer's pictures are
 // saved there.
 #include <cstdlib>
+#include <utility>
 
 #include <QDir>
 #include <QTest>
@@ -129,7 +130,7 @@ TEST_F(MeterOnX11, SweepCaptureIsShownInTheCurveViewer)
     ASSERT_EQ(Impedance1->CaptureMain.Count, 10);
 
     bool shown = false;
-    Impedance1->ShowCaptureViewer = [&](TGview& v) {
+    const auto shownModally = std::exchange(Impedance1->ShowCaptureViewer, [&](TGview& v) {
         // Shown as a window of its own rather than modally, so that the
         // test goes on while it is on the screen.
         v.Show();
@@ -155,9 +156,9 @@ TEST_F(MeterOnX11, SweepCaptureIsShownInTheCurveViewer)
         if (const char* dir = std::getenv("KORVELLE_SHOT_DIR"))
             w->grab().save(QDir(dir).filePath("curve-viewer-sweep.png"));
         v.Hide();
-    };
+    });
     QTest::mouseClick(Impedance1->ViewCapt->Widget(), Qt::LeftButton);
-    Impedance1->ShowCaptureViewer = nullptr;
+    Impedance1->ShowCaptureViewer = shownModally;
     EXPECT_TRUE(shown);
     Impedance1->Close();
     Loopback().SetJig(audio::JigCircuit{});

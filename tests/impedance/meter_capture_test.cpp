@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MeterFixture.h"
@@ -67,7 +68,7 @@ protected:
     Shown ViewCapture()
     {
         Shown s;
-        Impedance1->ShowCaptureViewer = [&s](TGview& v) {
+        const auto shownModally = std::exchange(Impedance1->ShowCaptureViewer, [&s](TGview& v) {
             v.Tipo->SetItemIndex(1);
             v.TipoChange(nullptr);
             for (int i = 0; i < v.Points()->Count(); ++i) {
@@ -83,9 +84,9 @@ protected:
             s.name1 = v.Points()->Title();
             s.name2 = v.Points2()->Title();
             s.two = v.HasCurve2;
-        };
+        });
         Impedance1->ViewCaptClick(Impedance1->ViewCapt);
-        Impedance1->ShowCaptureViewer = nullptr;
+        Impedance1->ShowCaptureViewer = shownModally;
         return s;
     }
 };

@@ -7,9 +7,11 @@
 #include <filesystem>
 
 #include "engine/Recorder.h"
+#include "generator/GenFun.h"
 #include "instruments/TaskAUC.h"
 #include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
+#include "viewers/TimeCapture.h"
 #include "vcl/IniFiles.h"
 #include "win/MMSystem.h"
 
@@ -61,7 +63,8 @@ TEST_F(Shutdown, QuestionsComeInOrderAndANoKeepsTheProgramRunning)
         std::filesystem::remove(ConfigPath());
         ScriptedDialogs().Clear();
         Setting->Button32->SetEnabled(c.calibration);
-        Form1->UnsavedCustomFunction = [&c] { return c.function; };
+        ASSERT_NE(GenFun, nullptr);
+        GenFun->Button22->SetEnabled(c.function);  // "Save Function": the function is not saved
         Form1->FreqMeterShown = true;
         for (int a : c.answers)
             ScriptedDialogs().QueueButton(a);
@@ -93,26 +96,48 @@ TEST_F(Shutdown, QuestionsComeInOrderAndANoKeepsTheProgramRunning)
 
 TEST_F(Shutdown, ARunningReconstructionRefusesAfterTheSaveAndTheNextCloseGoesThrough)
 {
-    bool converting = true;
-    Form1->TimeSeriesConverting = [&converting] { return converting; };
+    // Both channels of the time-series viewer are being reconstructed; the
+    // reconstructions do not report their end until the test lets them, as
+    // long ones still running after the stop request.
+    BodeD1 = NewForm<TCaptureTime>(Form1);
+    BodeD1->SetCaptureParams(64, 44100);
+    BodeD1->ViewAB();
+    for (int h = 0; h < 64; ++h) {
+        BodeD1->AddPointA(h % 5, h * 1000.0 / 44100);
+        BodeD1->AddPointB(h % 3, h * 1000.0 / 44100);
+    }
+    BodeD1->HoldConversionEnds(true);
+    BodeD1->DaChannelACommand();
+    BodeD1->DaChannelBCommand();
+    ASSERT_FALSE(BodeD1->IdleA);
+    ASSERT_FALSE(BodeD1->IdleB);
+
     Form1->DAchA->SetChecked(true);
     Form1->FreqMeterShown = true;
     ScriptedDialogs().QueueButton(IDYES);
     EXPECT_EQ(Close(), caNone);
-    // The work before the refusal stays done.
+    ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Records()[0].text, CloseQuestion);
+    // The reconstructions were asked to stop, and the work before the
+    // refusal stays done.
+    EXPECT_TRUE(BodeD1->StopA);
+    EXPECT_TRUE(BodeD1->StopB);
     ASSERT_TRUE(std::filesystem::exists(ConfigPath()));
     EXPECT_FALSE(TIniFile(ConfigPath()).ReadBool("Feature", "DAchA", true));
     EXPECT_FALSE(Form1->DAchA->Checked());
     EXPECT_FALSE(Form1->FreqMeterShown);
     EXPECT_NE(Setting, nullptr);
+    EXPECT_NE(BodeD1, nullptr);
 
-    // Closing again asks again.
-    converting = false;
+    // Once they have ended, closing again asks again and goes through.
+    BodeD1->HoldConversionEnds(false);
+    BodeD1->WaitForConversions();
     ScriptedDialogs().Clear();
     ScriptedDialogs().QueueButton(IDYES);
     EXPECT_NE(Close(), caNone);
     ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
     EXPECT_EQ(ScriptedDialogs().Records()[0].text, CloseQuestion);
+    EXPECT_EQ(BodeD1, nullptr);
 }
 
 TEST_F(Shutdown, ClosingWhileCapturingEndsTheThreadThenClosesTheWaveInput)

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "support/ScriptedDialogs.h"
@@ -112,6 +114,67 @@ TEST(Dialogs, BoxFromAPlainThreadIsServedByTheEventLoop)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
     EXPECT_EQ(answer.load(), IDRETRY);
+}
+
+// The program's end (a quit signal, a lost display) is served inside
+// whatever loop runs, a box's own included, and joins the workers there. A
+// worker waiting for a box that stands on the GUI thread is let go with the
+// answer of a box closed without a button, so the join ends instead of
+// waiting for good; a box asked for after the end began is not shown.
+class EndingResponder : public DialogResponder {
+public:
+    std::function<void()> whileShown;
+    int shown = 0;
+    DialogAnswer Respond(const DialogRequest& request) override
+    {
+        ++shown;
+        if (whileShown)
+            whileShown();
+        DialogAnswer answer;
+        answer.button = MessageBoxDefaultButton(request.type);
+        return answer;
+    }
+};
+
+TEST(Dialogs, TheEndLetsAWorkerWaitingForAStandingBoxGoAndShowsNoNewBox)
+{
+    struct Case {
+        UINT type;
+        int closedAnswer;
+    };
+    const Case cases[] = {{MB_OK | MB_ICONERROR, IDOK}, {MB_YESNO, IDNO}, {MB_RETRYCANCEL, IDCANCEL},
+                          {MB_ABORTRETRYIGNORE, IDIGNORE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto responder = std::make_shared<EndingResponder>();
+        auto previous = SetDialogResponder(responder);
+        std::atomic<int> answer{0};
+        std::thread worker;
+        bool joined = false;
+        // While the worker's box stands, the end begins and joins the worker
+        // from inside the box, as the end served in a box's loop does.
+        responder->whileShown = [&] {
+            gui::BeginEnd();
+            worker.join();
+            joined = true;
+        };
+        worker = std::thread([&] { answer = MessageBoxW(nullptr, "Error write", "Korvelle", c.type); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!joined && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(joined) << "the worker's box was never served";
+        EXPECT_EQ(answer.load(), c.closedAnswer);
+
+        // Once the end has begun, no box is shown, from any thread.
+        responder->whileShown = nullptr;
+        EXPECT_EQ(MessageBoxW(nullptr, "late", "Korvelle", c.type), c.closedAnswer);
+        std::thread late([&] { answer = MessageBoxW(nullptr, "late", "Korvelle", c.type); });
+        late.join();
+        EXPECT_EQ(answer.load(), c.closedAnswer);
+        EXPECT_EQ(responder->shown, 1);
+        gui::ResetEnding();
+        SetDialogResponder(previous);
+    }
 }
 
 TEST(Dialogs, OpenAndSaveDialogsPassTheirSettingsAndTakeTheChoice)
