@@ -1140,7 +1140,7 @@ PortAudioBackend::Listing PortAudioBackend::ListAgainOnceAnswered(Listing l) {
         const ServerAnswer answer = AskServer(SoundServer::Pulse, kCloseBound, false);
         if (answer == ServerAnswer::Refuses) return l;
         if (answer == ServerAnswer::Answers) break;
-        // A question still out on the stopped server answers at once.
+        // Silent: the stopped server is asked again a second after.
         std::this_thread::sleep_for(kCloseBound);
     }
     {

@@ -81,18 +81,42 @@ bool JackServerListens() {
     return connected == 0 || (error != ENOENT && error != ECONNREFUSED);
 }
 
+// One question to a server, shared by all who wait for its answer.
+struct Question {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false, connected = false;
+};
+
 struct Asked {
-    std::atomic<bool> asking{false};
+    // The question still out, if any: a later one waits for its answer
+    // rather than piling a second worker up behind it on a stopped server.
+    std::mutex mutex;
+    std::shared_ptr<Question> out;
     // When it last answered (steady-clock nanoseconds): a scan of formats
     // that a device refuses one after another asks its server once.
     std::atomic<std::int64_t> answeredAt{0};
+    std::atomic<unsigned long> joined{0};  // questions that waited for one already out
 };
 
 Asked& AskedOf(SoundServer server) {
     // Never destroyed: a worker left behind on a stopped server may still
-    // clear its flag while the program exits.
+    // clear its question while the program exits.
     static auto* asked = new Asked[3];
     return asked[static_cast<int>(server)];
+}
+
+// Test hook: the next question's worker waits here until released, as a
+// loaded machine or a busy server keeps a question out.
+struct HeldAsk {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool armed = false, closed = false, waiting = false;
+};
+
+HeldAsk& HeldAskOf(SoundServer server) {
+    static auto* held = new HeldAsk[3];  // never destroyed, as above
+    return held[static_cast<int>(server)];
 }
 
 std::atomic<long> heldAskMs[3] = {};
@@ -227,28 +251,51 @@ ServerAnswer AskServerWithin(SoundServer server, std::chrono::milliseconds bound
     Asked& asked = AskedOf(server);
     const std::int64_t answeredAt = asked.answeredAt.load();
     if (answeredAt != 0 && Now() - answeredAt < kAnswerKept) return ServerAnswer::Answers;
-    if (asked.asking.exchange(true)) return ServerAnswer::Silent;  // the last question is still out
-    struct State {
-        std::mutex mutex;
-        std::condition_variable answered;
-        bool done = false, connected = false;
-    };
-    auto state = std::make_shared<State>();
-    std::thread([state, server, keep, &asked] {
-        if (const long hold = heldAskMs[static_cast<int>(server)].exchange(0); hold > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
-        const bool connected = Connect(server);
-        asked.answeredAt.store(connected && keep ? Now() : 0);
-        asked.asking.store(false);
-        std::lock_guard lock(state->mutex);
-        state->done = true;
-        state->connected = connected;
-        state->answered.notify_all();
-    }).detach();
-    std::unique_lock lock(state->mutex);
+    std::shared_ptr<Question> question;
+    bool ask = false;
+    {
+        std::lock_guard lock(asked.mutex);
+        if (!asked.out) {
+            asked.out = std::make_shared<Question>();
+            ask = true;
+        }
+        question = asked.out;
+    }
+    if (ask) {
+        std::thread([question, server, keep, &asked] {
+            if (const long hold = heldAskMs[static_cast<int>(server)].exchange(0); hold > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+            {
+                HeldAsk& held = HeldAskOf(server);
+                std::unique_lock lock(held.mutex);
+                if (std::exchange(held.armed, false)) {
+                    held.waiting = true;
+                    held.released.wait(lock, [&] { return !held.closed; });
+                    held.waiting = false;
+                }
+            }
+            const bool connected = Connect(server);
+            asked.answeredAt.store(connected && keep ? Now() : 0);
+            {
+                std::lock_guard lock(asked.mutex);
+                asked.out.reset();
+            }
+            std::lock_guard lock(question->mutex);
+            question->done = true;
+            question->connected = connected;
+            question->answered.notify_all();
+        }).detach();
+    } else {
+        // A question still out is no answer yet: a busy server answers it
+        // late, and one that answers within this question's bound answers
+        // this one too. Only no answer within the bound is silence.
+        asked.joined.fetch_add(1);
+    }
+    std::unique_lock lock(question->mutex);
     // A program stopped while it asks is no silence of the server.
-    if (!WaitWhileRunning(state->answered, lock, bound, [&] { return state->done; })) return ServerAnswer::Silent;
-    return state->connected ? ServerAnswer::Answers : ServerAnswer::Refuses;
+    if (!WaitWhileRunning(question->answered, lock, bound, [&] { return question->done; }))
+        return ServerAnswer::Silent;
+    return question->connected ? ServerAnswer::Answers : ServerAnswer::Refuses;
 }
 
 }  // namespace
@@ -267,5 +314,28 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool
 void HoldNextAskForTest(SoundServer server, std::chrono::milliseconds hold) {
     heldAskMs[static_cast<int>(server)].store(static_cast<long>(hold.count()));
 }
+
+void HoldNextAskUntilReleasedForTest(SoundServer server) {
+    HeldAsk& held = HeldAskOf(server);
+    std::lock_guard lock(held.mutex);
+    held.armed = held.closed = true;
+}
+
+void ReleaseHeldAskForTest(SoundServer server) {
+    HeldAsk& held = HeldAskOf(server);
+    {
+        std::lock_guard lock(held.mutex);
+        held.armed = held.closed = false;
+    }
+    held.released.notify_all();
+}
+
+bool AskHeldForTest(SoundServer server) {
+    HeldAsk& held = HeldAskOf(server);
+    std::lock_guard lock(held.mutex);
+    return held.waiting;
+}
+
+unsigned long QuestionsJoinedForTest(SoundServer server) { return AskedOf(server).joined.load(); }
 
 }  // namespace audio

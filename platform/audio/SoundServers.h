@@ -8,8 +8,10 @@
 // time the program ran (RunningClock.h: a program stopped meanwhile does not
 // make the server silent);
 // a worker that does not come back is left to finish when the server runs
-// again, and while it is out the server is taken for silent at once (no
-// second worker piles up behind the first). An answer is kept half a second,
+// again. While it is out, a later question waits for its answer (no second
+// worker piles up behind the first), within its own bound: a busy server
+// that answers the question out late is not silent, and a stopped one is
+// silent to each question after its bound. An answer is kept half a second,
 // so that a scan of formats a device refuses one after another asks once.
 #include <chrono>
 #include <string>
@@ -36,6 +38,13 @@ ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool
 // Test hook: the next question to `server` is answered only after `hold`,
 // as a server on a loaded machine answers.
 void HoldNextAskForTest(SoundServer server, std::chrono::milliseconds hold);
+// Test hooks: the next question to `server` is held out until released
+// (AskHeldForTest: it is held now); how many questions so far waited for the
+// answer to one already out.
+void HoldNextAskUntilReleasedForTest(SoundServer server);
+void ReleaseHeldAskForTest(SoundServer server);
+bool AskHeldForTest(SoundServer server);
+unsigned long QuestionsJoinedForTest(SoundServer server);
 
 // The names of the ALSA devices that go through the server ("pulse", and
 // "default" where PulseAudio's plug-in takes it over; "jack"), as ALSA's
