@@ -14,6 +14,7 @@
 #include "generator/GenFun.h"
 #include "instruments/Freq.h"
 #include "mainwindow/CaptureSnapshot.h"
+#include "mainwindow/DeviceQueries.h"
 #include "mainwindow/Scope.h"
 #include "mainwindow/ViewWave.h"
 #include "mainwindow/WinScope.h"
@@ -316,13 +317,36 @@ void TForm1::ReleaseCaptureRings()
 
 // --- start and stop ---------------------------------------------------------
 
+namespace {
+
+// The entry of the marked device that is the default input, or -1. Where a
+// server that does not answer defines ALSA's "default" (PulseAudio's plug-in
+// takes it over on a desktop), the default device is that server's device,
+// and it is not known either until the server answers.
+std::int32_t MarkedDefaultInput(const TForm1& form)
+{
+    if (!form.DevicesPending || !form.DevicesMarked)
+        return -1;
+    SoundDeviceQueries& devices = CurrentSoundDeviceQueries();
+    for (UINT id = WAVE_BUILTIN_DEVICES, n = devices.Devices(true); id < n; ++id)
+        if (devices.NotAnswering(true, id) && devices.DeviceName(true, id) == "default")
+            return static_cast<std::int32_t>(id) + 1;
+    return -1;
+}
+
+}  // namespace
+
 bool TForm1::TellWaitingCaptureNotAnswering()
 {
-    if (!CaptureWaitsForDevices || !DeviceMarkedNow(InputDevice))
+    if (!CaptureWaitsForDevices)
+        return false;
+    // The default entry is told as the device it stands for.
+    const std::int32_t device = InputDevice == 0 ? MarkedDefaultInput(*this) : InputDevice;
+    if (!DeviceMarkedNow(device))
         return false;
     // A person who pressed On would otherwise see a flat trace and nothing
     // else until the server answers.
-    const String text = DeviceErrorMessage(WAVERR_NOTANSWERING, static_cast<UINT>(InputDevice - 1));
+    const String text = DeviceErrorMessage(WAVERR_NOTANSWERING, static_cast<UINT>(device - 1));
     OverLoad->SetHint(text);
     MessageBoxW(Handle(), text, BoxCaption, MB_SYSTEMMODAL | MB_ICONERROR);
     return true;
@@ -347,6 +371,9 @@ bool TForm1::StartCapture(bool fromButton)
         OverLoad->SetColor(clYellow);
         OverLoad->SetShowHint(true);
         OverLoad->SetHint(WaitingForDeviceListText);
+        // The default device on a server that is not answering waits for
+        // it, and is told so at once, as a marked device chosen by name is.
+        TellWaitingCaptureNotAnswering();
         return false;
     }
     if (Setting->MonteCarlo->Visible())
