@@ -318,6 +318,66 @@ std::int32_t TWPhase::LastBin(const Fft* first) const
     return std::max(std::min(last, BinCount - 1), -1);
 }
 
+int TWPhase::BinColumns::Column(std::int32_t k) const
+{
+    const double fk = binHz * k;
+    if (!logarithmic)
+        return Trunc((fk - lower) * pixelsPerHz);
+    if (fk > 0)
+        return Trunc(std::log10(fk * invLower) * pixelsPerDecade);
+    // Bin 0 has no place on a logarithmic axis: at its left edge when the
+    // axis starts at 0 Hz, else far left of it.
+    return lower > 0 ? -400 : 0;
+}
+
+TWPhase::BinColumns TWPhase::FitScreenColumns(const Fft* engine) const
+{
+    BinColumns m;
+    const TForm1* f = Main();
+    if (!f)
+        return m;
+    const double lower = f->SpectrumLowHz;
+    const double upper = f->SpectrumHighHz;
+    const int width = Panel1->Width();
+    const LogRange range(lower, upper);
+    m.lower = lower;
+    m.pixelsPerHz = upper != lower ? width / (upper - lower) : 0.0;
+    m.invLower = 1.0 / range.fmin;
+    m.pixelsPerDecade = range.PerDecade(width);
+    m.logarithmic = f->CheckBox12->Checked() && range.defined;
+    m.binHz = engine ? double(engine->SampleRate * engine->InverseFftSize) : 0.0;
+    return m;
+}
+
+std::int32_t TWPhase::PointIndexAt(int x) const
+{
+    const int last = LastBin(FftA);
+    if (last < 0)
+        return -1;
+    const BinColumns map = FitScreenColumns(FftA);
+    // From bin 1 on the columns rise with the bins (bin 0 may stand right of
+    // bin 1 on a logarithmic axis from 0 Hz), unless the range runs
+    // backwards: then every bin is looked at.
+    if (map.logarithmic || map.pixelsPerHz >= 0) {
+        if (last >= 1 && map.Column(1) <= x) {
+            int lo = 1, hi = last;  // Column(lo) <= x throughout
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (map.Column(mid) <= x)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            return lo;
+        }
+        return map.Column(0) <= x ? 0 : -1;
+    }
+    for (int i = last; i >= 0; --i)
+        if (map.Column(i) <= x)
+            return i;
+    return -1;
+}
+
 // --- the per-block pass ----------------------------------------------------------------
 
 void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
@@ -332,7 +392,6 @@ void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
     FftB = f->EngineB;
 
     PeakHold = f->Peak->Checked();
-    const bool logX = f->CheckBox12->Checked();
     int cursorBin = 0;
     const int h = Panel1->Height();
     int cursorOrdinate = h;
@@ -406,28 +465,18 @@ void TWPhase::ProcessBlock(Fft* first, Fft* second, int sign)
 
     int last = -1;
     if (f->XAxisMode == 1) {
-        // Per-bin layout: point k is bin k.
-        const LogRange range(lower, upper);
-        InvLowerFrequency = 1.0 / range.fmin;
-        PixelsPerDecade = range.PerDecade(PlotWidth);
-        const bool logPlaced = logX && range.defined;
+        // Per-bin layout: point k is bin k, where the labels and the cursor
+        // look for it.
+        const BinColumns columns = FitScreenColumns(first);
+        InvLowerFrequency = columns.invLower;
+        PixelsPerDecade = columns.pixelsPerDecade;
         last = LastBin(first);
-        const double binHz = double(first->SampleRate * first->InverseFftSize);
         int prevX = 0;
         int prevOrd = h;
         for (int k = 0; k <= last; ++k) {
             double v = 0, v2 = 0;
             valueOf(k, v, v2);
-            const double fk = binHz * k;
-            int x = 0;
-            if (logPlaced) {
-                if (fk > 0)
-                    x = Trunc(std::log10(fk * InvLowerFrequency) * PixelsPerDecade);
-                else if (lower > 0)
-                    x = -400;
-            } else {
-                x = Trunc((fk - lower) * PixelsPerHz);
-            }
+            const int x = columns.Column(k);
             const int o = ord(v);
             store(*TraceA, k, x, o, v);
             if (pair)

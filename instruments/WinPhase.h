@@ -112,6 +112,24 @@ public:
     // The last bin of the per-bin layout for an engine (-1: none).
     std::int32_t LastBin(const Fft* first) const;
 
+    // Where the per-bin layout ("Fit screen") places bin k: the column the
+    // per-block pass draws its point in. Taken from the axis as it is now
+    // (the main window's range and "Log" box, the plot's width, the
+    // engine's bin width), so that the frequency labels and the cursor read
+    // the bins the next block will draw where they are drawn, also before
+    // that block: after capture On at 65536 points it may be seconds away.
+    struct BinColumns {
+        double lower = 0;        // Hz at column 0 of the linear axis
+        double pixelsPerHz = 0;  // linear axis
+        double invLower = 1;     // logarithmic axis: 1 / its lowest frequency
+        double pixelsPerDecade = 0;
+        double binHz = 0;
+        bool logarithmic = false;
+        int Column(std::int32_t k) const;
+    };
+    // The map for an engine's bins on the plot as it is now.
+    BinColumns FitScreenColumns(const Fft* engine) const;
+
     // --- plot --------------------------------------------------------------------
     void DrawFrequencyScale();
     String FormatFrequencyLabel(bool reset, float f);
@@ -143,6 +161,8 @@ public:
     // --- readouts and controls ---------------------------------------------------
     void TrackCursorZoomed(TShiftState Shift, int X, int Y);
     void TrackCursorFitted(TShiftState Shift, int X, int Y);
+    // The last bin of the per-bin layout whose column is at or left of x
+    // (-1: none), by the axis as it is now.
     std::int32_t PointIndexAt(int x) const;
     extended FrequencyAt(int x) const;
     void ShowCursorReadout(int yLine, int pointIndex);

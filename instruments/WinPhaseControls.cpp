@@ -127,14 +127,6 @@ void TWPhase::TrackCursorFitted(TShiftState Shift, int X, int Y)
     CursorFrequencyText = text;
 }
 
-std::int32_t TWPhase::PointIndexAt(int x) const
-{
-    for (int i = LastBin(FftA); i >= 0; --i)
-        if (TraceA->points[i].x <= x)
-            return i;
-    return -1;
-}
-
 extended TWPhase::FrequencyAt(int x) const
 {
     const TForm1* f = Main();

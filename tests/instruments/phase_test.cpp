@@ -594,6 +594,38 @@ TEST_F(Phase, SingleLineReadoutUsesThePointUnderTheCursor)
     EXPECT_EQ(w->ALL->Caption(), "200.00 Hz 45.00 Degree");
 }
 
+TEST_F(Phase, CursorBinIsTheLastOneDrawnAtOrLeftOfItsColumn)
+{
+    // The bin read at a column comes from the axis, not from the last
+    // block's points; with a block drawn on that same axis the two agree on
+    // every column, whether bins pile up on columns or spread out, on a
+    // logarithmic axis from 0 Hz (bin 0 then stands right of the bins below
+    // 1 Hz), and on a range that runs backwards.
+    struct Case {
+        double low, high;
+        bool logarithmic;
+    };
+    const Case cases[] = {{0, 20000, false}, {0, 500, false},  {100, 300, false}, {0, 20000, true},
+                          {20, 20000, true}, {0, 2.5, true},   {5000, 3000, false}};
+    for (const Case& c : cases) {
+        Form1->SpectrumLowHz = c.low;
+        Form1->SpectrumHighHz = c.high;
+        Form1->CheckBox12->SetChecked(c.logarithmic);
+        Block(0);
+        const int last = w->LastBin(a);
+        ASSERT_GE(last, 0);
+        for (int x = -2; x <= w->Panel1->Width() + 1; ++x) {
+            int drawn = -1;
+            for (int i = last; i >= 0 && drawn < 0; --i)
+                if (w->TraceA->points[i].x <= x)
+                    drawn = i;
+            ASSERT_EQ(w->PointIndexAt(x), drawn) << c.low << ".." << c.high << (c.logarithmic ? " log" : "")
+                                                 << " at column " << x;
+        }
+    }
+    Form1->CheckBox12->SetChecked(false);
+}
+
 TEST_F(Phase, UnfilledPointsReadZeroBelowThePlot)
 {
     ASSERT_EQ(w->TraceA->Value(w->BinCount - 1), 0.0);
@@ -796,6 +828,82 @@ TEST_F(PhaseCapture, SimulatedSinesReadTheirPhaseDifference)
         Press();
         ASSERT_FALSE(Form1->Capturing);
     }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Capture On at 65536 points and 44100 Hz, "Fit screen" on a linear axis of
+// 0 .. 22050 Hz over 676 pixels: from the first block on, the frequency
+// strip names at its left edge and at each tick (column 51 k - 1) the last
+// bin drawn at or left of that column, column(k) = trunc(k * 44100 / 65536
+// * 676 / 22050) = trunc(k * 169 / 8192), the last bin 32767. The texts
+// (python, exact fractions): bin 48 at 32.3 Hz reads "30", bin 2472 at
+// 1663.4 Hz "1.6k", and so on up to bin 32137 at 21625.4 Hz, "21.6k".
+TEST_F(PhaseCapture, LinearStripNamesTheBinsOfTheFirstBlockAfterOn)
+{
+    Setting->ComboBox1->SetText("44100");
+    Setting->ApplySamplingRate(Setting->ComboBox1);
+    if (Setting->ComboBox3->Items()->IndexOf("65536") < 0)
+        Setting->ComboBox3->Items()->Add("65536");
+    Setting->ComboBox3->SetText("65536");
+    Setting->ComboBox3Change(Setting->ComboBox3);
+    Form1->CheckBox12->SetChecked(false);
+    Form1->Xaxis->SetItemIndex(0);  // "Fit screen"
+    Form1->XaxisClick(Form1->Xaxis);
+    Setting->CheckBox14->SetChecked(true);
+    ASSERT_TRUE(TWPhase::Shown());
+    TWPhase* w = WPhase;
+    w->SetClientWidth(742);  // a 676-pixel plot
+    ASSERT_EQ(w->Panel1->Width(), 676);
+    ASSERT_FALSE(w->CheckBox1->Checked());
+
+    Press();
+    ASSERT_TRUE(Form1->Capturing);
+    ASSERT_EQ(Form1->SamplingRate, 44100);
+    ASSERT_EQ(Form1->FftSize, 65536);
+    ASSERT_EQ(Form1->XAxisMode, 1);
+    ASSERT_EQ(Form1->SpectrumLowHz, 0.0);
+    ASSERT_EQ(Form1->SpectrumHighHz, 22050.0);
+    CaptureBlocks(1);
+
+    const std::vector<String> expected = {"30",    "1.6k",  "3.3k",  "4.9k",  "6.6k",  "8.3k",  "9.9k",
+                                          "11.6k", "13.3k", "14.9k", "16.6k", "18.2k", "19.9k", "21.6k"};
+    const int bins[] = {48, 2472, 4944, 7416, 9888, 12360, 14832, 17304, 19777, 22249, 24721, 27193, 29665, 32137};
+    auto texts = [w] {
+        std::vector<String> t;
+        for (const auto& label : w->FrequencyLabels)
+            t.push_back(label.text);
+        return t;
+    };
+    // As the strip stands after the first block, and as it is painted again.
+    EXPECT_EQ(texts(), expected);
+    w->RedrawScales();
+    EXPECT_EQ(texts(), expected);
+    // Each label's bin is the last one the block drew at or left of its
+    // column: the strip reads what the plot shows.
+    ASSERT_EQ(w->BinCount, 32768);
+    for (int i = 0; i < 14; ++i) {
+        const int column = i == 0 ? 0 : 51 * i - 1;
+        EXPECT_LE(w->TraceA->points[bins[i]].x, column) << expected[std::size_t(i)];
+        EXPECT_GT(w->TraceA->points[bins[i] + 1].x, column) << expected[std::size_t(i)];
+        EXPECT_EQ(w->PointIndexAt(column), bins[i]) << column;
+    }
+    // On the logarithmic axis from 0 Hz bin 0 stands at the left edge and
+    // the bins below 1 Hz left of it: the bin read at each column is still
+    // the last one drawn at or left of it.
+    w->CheckBox1->SetChecked(true);
+    ASSERT_TRUE(Form1->CheckBox12->Checked());
+    CaptureBlocks(1);
+    ASSERT_LT(w->TraceA->points[1].x, w->TraceA->points[0].x);
+    for (int x = -1; x <= w->Panel1->Width(); ++x) {
+        int drawn = -1;
+        for (int i = 32767; i >= 0 && drawn < 0; --i)
+            if (w->TraceA->points[i].x <= x)
+                drawn = i;
+        ASSERT_EQ(w->PointIndexAt(x), drawn) << "column " << x;
+    }
+    w->CheckBox1->SetChecked(false);
+    Press();
+    Setting->CheckBox14->SetChecked(false);
     EXPECT_TRUE(Boxes().empty());
 }
 
