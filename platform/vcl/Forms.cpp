@@ -15,6 +15,7 @@
 
 #include "vcl/ControlSupport.h"
 #include "vcl/ProcessSetup.h"
+#include "vcl/WindowPlace.h"
 #include "win/Dialogs.h"
 #include "win/GuiThread.h"
 
@@ -24,12 +25,6 @@ using vcl_support::S;
 namespace {
 
 TApplication gApplication;
-
-// Centres a window of the given outer size on a rectangle.
-QPoint CentredOn(const QRect& area, int width, int height)
-{
-    return QPoint(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
-}
 
 // Whether windows get a frame from a window manager: the headless platforms
 // have none, though one of them tells a pretend frame of its own.
@@ -68,6 +63,19 @@ std::array<int, 4>& KnownFrame(TFormBorderStyle style) { return KnownFrames()[in
 }  // namespace
 
 void ForgetKnownFrames() { KnownFrames().clear(); }
+
+QPoint CentredWithin(const QRect& around, const QRect& screen, int width, int height)
+{
+    // Along each axis: centred, then no further than the screen's far edge,
+    // then no nearer than its near edge, which so wins for a window larger
+    // than the screen.
+    auto place = [](int start, int across, int screenStart, int screenAcross, int size) {
+        const int centred = start + (across - size) / 2;
+        return std::max(std::min(centred, screenStart + screenAcross - size), screenStart);
+    };
+    return QPoint(place(around.x(), around.width(), screen.x(), screen.width(), width),
+                  place(around.y(), around.height(), screen.y(), screen.height(), height));
+}
 
 std::array<int, 4> FrameAround(const QRect& outer, const QRect& client)
 {
@@ -237,7 +245,14 @@ std::optional<QPoint> CentredPlace(const TForm& form, int width, int height)
             area = s->availableGeometry();
     if (area.isNull())
         return std::nullopt;
-    return CentredOn(area, width, height);
+    // The window stays on the screen that holds the middle of what it is
+    // centred on (the primary one when none does).
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return area.topLeft() + QPoint((area.width() - width) / 2, (area.height() - height) / 2);
+    return CentredWithin(area, screen->availableGeometry(), width, height);
 }
 
 }  // namespace
