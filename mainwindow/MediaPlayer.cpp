@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
 #include "win/FileSystems.h"
@@ -20,6 +25,62 @@ String Lower(String s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
+}
+
+// How far a line of `fit` reaches, its trailing spaces left out (a line
+// broken at a space keeps the space, which takes no room when drawn).
+int Reach(const QFontMetrics& fit, const QString& line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1] == u' ')
+        --end;
+    return fit.horizontalAdvance(line.left(end));
+}
+
+// `text` in lines no wider than `width`: broken after a space where one
+// is, inside a word too long for a line (a path) after its last '/' that
+// fits, else after the last character that fits. Only line breaks are
+// added, so the text without them is the text.
+String Wrapped(const String& text, const QFontMetrics& fit, int width)
+{
+    const QString all = QString::fromStdString(text);
+    QStringList words;  // each with the spaces after it
+    for (qsizetype i = 0; i < all.size();) {
+        qsizetype j = i;
+        while (j < all.size() && all[j] != u' ')
+            ++j;
+        while (j < all.size() && all[j] == u' ')
+            ++j;
+        words.append(all.mid(i, j - i));
+        i = j;
+    }
+    QStringList lines;
+    QString line;
+    for (QString word : words) {
+        if (Reach(fit, line + word) <= width) {
+            line += word;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines.append(line);
+        line.clear();
+        while (Reach(fit, word) > width) {
+            qsizetype fits = 0;
+            while (fits < word.size() && Reach(fit, word.left(fits + 1)) <= width)
+                ++fits;
+            const qsizetype slash = word.left(fits).lastIndexOf(u'/');
+            qsizetype cut = slash > 0 ? slash + 1 : std::max<qsizetype>(fits, 1);
+            // Never between the halves of a character outside the basic plane.
+            if (cut < word.size() && word[cut].isLowSurrogate() && cut > 1)
+                --cut;
+            lines.append(word.left(cut));
+            word.remove(0, cut);
+        }
+        line = word;
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines.join(u'\n').toStdString();
 }
 
 }  // namespace
@@ -141,7 +202,20 @@ void TMPLwin::FileListBox1Change(TObject* /*Sender*/) {}
 
 void TMPLwin::ShowPlayerText()
 {
-    Panel1->SetCaption(Player->ErrorText().empty() ? kDisplayCaption : Player->ErrorText());
+    const String& error = Player->ErrorText();
+    if (error.empty()) {
+        Panel1->SetHint(String());
+        Panel1->SetCaption(kDisplayCaption);
+        return;
+    }
+    // A reason that names a path is wider than the display: it is wrapped
+    // to the display's width (as the display draws it: inside its frame, 2
+    // pixels in either side) so every word of it shows, and the tooltip
+    // holds it on one line.
+    const QWidget* display = Panel1->Widget();
+    const int width = display->contentsRect().width() - 4;
+    Panel1->SetHint(error);
+    Panel1->SetCaption(Wrapped(error, QFontMetrics(display->font()), width));
 }
 
 void TMPLwin::CheckBox1Click(TObject* /*Sender*/) { SetFormStyle(CheckBox1->Checked() ? fsStayOnTop : fsNormal); }

@@ -30,7 +30,8 @@ public:
     void DriveComboBox1Change(TObject* Sender);
 
 private:
-    // The display shows the player's error text, or its own caption.
+    // The display shows the player's error text (wrapped to its width, and
+    // whole on one line in its tooltip), or its own caption.
     void ShowPlayerText();
     String FMask;
     String FFolder;

@@ -3,9 +3,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <unistd.h>
+
+#include "vcl/FileRules.h"
 #include "vcl/Thread.h"
 #include "win/Events.h"
 
@@ -29,6 +34,23 @@ constexpr DWORD kPositionPollMs = 10;
 constexpr int kToStart = 0;
 // How often a play that waits for the device list looks whether it is there.
 constexpr DWORD kListPollMs = 20;
+// The reader streams the file, so a sound file of any length is read.
+constexpr std::int64_t kNoSizeCap = std::numeric_limits<std::int64_t>::max();
+
+// A sample as the reader gives it (full scale 1.0, whatever the file holds)
+// at 32 bits. The file is read as doubles, not as integers: the reader's
+// integer reads of a floating-point file take the values as they are (every
+// sample below 1.0 reads 0: silence), and its option to scale them scales
+// to the file's own peak, not to full scale. Every integer depth up to 32
+// bits is exact in a double and comes back unchanged; a floating-point
+// file's overs are held at full scale instead of wrapping round.
+std::int32_t ToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double scaled = std::nearbyint(v * 2147483648.0);
+    return std::int32_t(std::clamp(scaled, -2147483648.0, 2147483647.0));
+}
 
 // The default device, and every device after the built-in ones, is known
 // only once the system's devices are listed, which a loaded machine takes
@@ -224,7 +246,8 @@ private:
     std::uint64_t endedPlay_ = 0;    // the last one that ended or failed
     WAVEHDR headers_[kBuffers] = {};
     std::vector<BYTE> data_[kBuffers];
-    std::vector<int> decodeBuffer_;
+    std::vector<double> decodeBuffer_;
+    int fd_ = -1;  // the file the reader reads
 };
 
 void TMediaPlayer::Worker::Execute()
@@ -342,20 +365,27 @@ void TMediaPlayer::Worker::Execute()
 void TMediaPlayer::Worker::OpenFile(const std::string& name)
 {
     info_ = SF_INFO{};
-    file_ = sf_open(name.c_str(), SFM_READ, &info_);
+    const std::string shown = std::filesystem::path(name).filename().string();
+    // Opened as every file a user names is: the path may have become a
+    // pipe or a device since Open looked at it, and the reader would wait
+    // on a pipe for ever.
+    String reason;
+    fd_ = file_rules::OpenForReading(name, kNoSizeCap, reason);
+    if (fd_ < 0) {
+        Fail("Cannot play " + name + ": " + reason, true);
+        return;
+    }
+    file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
     if (file_ == nullptr) {
-        Fail(std::filesystem::path(name).filename().string() + ": not a sound file this player reads (" +
-                 sf_strerror(nullptr) + ")",
-             true);
+        CloseFile();
+        Fail(shown + ": not a sound file this player reads (" + sf_strerror(nullptr) + ")", true);
         return;
     }
     if (info_.channels < 1 || info_.samplerate < 1) {
         CloseFile();
-        Fail(std::filesystem::path(name).filename().string() + ": the file gives no channels or rate", true);
+        Fail(shown + ": the file gives no channels or rate", true);
         return;
     }
-    // Overs are held at full scale instead of wrapping round.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     base_ = decoded_ = 0;
     exhausted_ = false;
     startedPlay_ = endedPlay_ = 0;
@@ -372,6 +402,9 @@ void TMediaPlayer::Worker::CloseFile()
     if (file_ != nullptr)
         sf_close(file_);
     file_ = nullptr;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     base_ = decoded_ = 0;
     exhausted_ = false;
 }
@@ -469,7 +502,7 @@ bool TMediaPlayer::Worker::Feed()
             continue;
         if (h.dwFlags & WHDR_PREPARED)
             waveOutUnprepareHeader(out_, &h, sizeof(WAVEHDR));
-        const sf_count_t got = sf_readf_int(file_, decodeBuffer_.data(), sf_count_t(capacity));
+        const sf_count_t got = sf_readf_double(file_, decodeBuffer_.data(), sf_count_t(capacity));
         if (got < sf_count_t(capacity))
             exhausted_ = true;
         if (got <= 0)
@@ -478,9 +511,9 @@ bool TMediaPlayer::Worker::Feed()
         // Stereo: a mono file on both channels, a wider one by its first two.
         BYTE* out = data_[i].data();
         for (std::size_t f = 0; f < std::size_t(got); ++f) {
-            const int* in = decodeBuffer_.data() + f * channels;
-            const int pair[2] = {in[0], channels > 1 ? in[1] : in[0]};
-            for (const int v : pair) {
+            const double* in = decodeBuffer_.data() + f * channels;
+            const std::int32_t pair[2] = {ToInt32(in[0]), ToInt32(channels > 1 ? in[1] : in[0])};
+            for (const std::int32_t v : pair) {
                 if (sampleBits_ == 32) {
                     std::memcpy(out, &v, 4);
                     out += 4;
@@ -551,9 +584,13 @@ bool TMediaPlayer::Open()
     FErrorText.clear();
     FPlaying = false;
     FFileFailed = false;
-    std::error_code error;
-    if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, error)) {
-        FErrorText = "File not found: " + FFileName;
+    // A folder, a pipe or a device (a link to one too) is refused as what
+    // it is, as the program's other readers do.
+    const String reason = file_rules::UnreadableReason(FFileName, kNoSizeCap);
+    if (!reason.empty()) {
+        std::error_code error;
+        const bool missing = !std::filesystem::exists(FFileName, error) && !error;
+        FErrorText = missing ? "File not found: " + FFileName : "Cannot play " + FFileName + ": " + reason;
         FOpen = false;
         return false;
     }

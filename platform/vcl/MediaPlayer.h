@@ -3,7 +3,8 @@
 // system's sound-file reader (WAV, AIFF, FLAC, Ogg, MPEG audio and the other
 // formats the reader knows) and plays it on a wave-output device of the
 // program's own, in stereo (a mono file on both channels, a file of more
-// channels by its first two) at the file's own rate. Video is not played: a
+// channels by its first two) at the file's own rate and level, whether the
+// file holds integers or floating-point samples. Video is not played: a
 // file the reader cannot decode reports the reader's reason through OnError.
 //
 // Threading: every call returns at once. A thread of the player's own opens
@@ -30,8 +31,9 @@ public:
     void SetOutputDevice(UINT deviceId);
     UINT OutputDevice() const;
     // Opens FileName; playing starts with Play. False when there is no file
-    // of that name (ErrorText says why); a file the reader cannot decode
-    // reports its error through OnError once the player's thread tried.
+    // of that name, or the name is a folder, a pipe or a device (ErrorText
+    // says which); a file the reader cannot decode reports its error
+    // through OnError once the player's thread tried.
     bool Open();
     // Releases the file and the device and forgets the error (the "eject"
     // of the player).

@@ -1,12 +1,15 @@
 // The media player window heard for real: a tone file played through the
 // window's buttons comes out of the default output device (the test sound
 // server's null sink; no device is chosen in settings here) at its frequency
-// and level, recorded from that sink's monitor; the buttons that move, pause
-// and eject act on what is heard; and a file the reader refuses shows the
-// reason in the display panel.
+// and level, recorded from that sink's monitor, whether the file holds
+// integers or floating-point samples; the buttons that move, pause and eject
+// act on what is heard; and a file the reader refuses shows the reason in
+// the display panel.
 // Each test runs its own sound server, so nothing else plays into the monitor.
 #include "support/MediaPlayerSound.h"
 // (and platform/SoundServer.h, through it)
+
+#include <sndfile.h>
 
 namespace {
 
@@ -88,6 +91,95 @@ TEST_F(MediaPlayerSound, PlaysAToneFileOnTheDefaultOutputAtItsFrequencyAndLevel)
     }
 }
 
+// A 440 Hz tone of a known peak, written by the sound-file library in each
+// format: floating-point (float and double) and integer, stereo and mono.
+// Each comes out of the default output at 440 Hz and at its own level
+// (-9.03 dBFS left, -15.05 dBFS right; a mono file at -9.03 dBFS on both),
+// a second long. A floating-point file read as integers came out silent.
+TEST_F(MediaPlayerSound, PlaysFloatingPointAndIntegerFilesAtTheirLevel)
+{
+    constexpr double kHz = 440.0;
+    constexpr int kRate = 48000;  // the sink's: nothing resamples the tone
+    const struct {
+        const char* name;
+        int format;
+        int channels;
+    } files[] = {
+        {"float-stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+        {"float-mono.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+        {"double-mono.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1},
+        {"int24-stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+        {"int32-mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1},
+    };
+    for (const auto& f : files) {
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = f.channels;
+        info.format = f.format;
+        SNDFILE* out = sf_open((folder_ / f.name).string().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(out, nullptr) << f.name << ": " << sf_strerror(nullptr);
+        std::vector<double> samples;
+        for (int n = 0; n < kRate; ++n) {
+            const double s = std::sin(2 * std::numbers::pi * kHz * n / kRate);
+            samples.push_back(kLeftPeak * s);
+            if (f.channels == 2)
+                samples.push_back(kRightPeak * s);
+        }
+        ASSERT_EQ(sf_writef_double(out, samples.data(), kRate), kRate);
+        sf_close(out);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    if (IsSkipped())
+        return;
+    TMediaPlayer* player = window_->Player;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_NO_FATAL_FAILURE(OpenThroughLists(f.name, 2));  // "*.wav"
+        ASSERT_TRUE(WaitFor([&] { return player->DurationMs() > 0; }, kGuardMs));
+        const double peaks[2] = {kLeftPeak, f.channels == 2 ? kRightPeak : kLeftPeak};
+        const auto whole = [&](const ToneMeasure& m, double peak) {
+            return m.found && m.seconds > 0.999 && m.seconds < 1.001 && m.longestGapMs < 1.0 &&
+                   std::fabs(m.hz - kHz) <= 0.2 && std::fabs(20 * std::log10(m.rms / (peak / std::sqrt(2.0)))) <= 0.1 &&
+                   m.residual < 0.01;
+        };
+        // Played again after a dropout of a loaded machine, as above.
+        constexpr int kPlays = 5;
+        for (int play = 1;; ++play) {
+            const std::size_t from = RecordedFrames();
+            ASSERT_TRUE(WaitFor([&] { return RecordedFrames() >= from + kMonitorRate / 4; }, kGuardMs));
+            window_->PlayButton->Click();
+            ASSERT_TRUE(WaitFor([&] { return !player->Playing(); }, kGuardMs)) << "the file never ended";
+            const std::size_t ended = RecordedFrames();
+            ASSERT_TRUE(WaitFor([&] { return RecordedFrames() >= ended + kMonitorRate / 4; }, kGuardMs));
+            ASSERT_TRUE(player->ErrorText().empty()) << player->ErrorText();
+            ToneMeasure heard[2];
+            bool allWhole = true;
+            for (int ch = 0; ch < 2; ++ch) {
+                heard[ch] = Measure(Channel(ch, from), peaks[ch]);
+                allWhole = allWhole && whole(heard[ch], peaks[ch]);
+            }
+            if (!allWhole && play < kPlays && heard[0].found) {
+                std::printf("%s, play %d not whole: %.3f s heard, longest gap %.1f ms, %.2f Hz, residual %.4f\n",
+                            f.name, play, heard[0].seconds, heard[0].longestGapMs, heard[0].hz, heard[0].residual);
+                continue;
+            }
+            SCOPED_TRACE("play " + std::to_string(play));
+            for (int ch = 0; ch < 2; ++ch) {
+                SCOPED_TRACE(ch == 0 ? "left" : "right");
+                const ToneMeasure& m = heard[ch];
+                ASSERT_TRUE(m.found) << "nothing heard (silence); recorded " << RecordedFrames() << " frames";
+                EXPECT_GT(m.seconds, 0.999);
+                EXPECT_LT(m.seconds, 1.001);
+                EXPECT_LT(m.longestGapMs, 1.0);
+                EXPECT_NEAR(m.hz, kHz, 0.2);
+                EXPECT_NEAR(20 * std::log10(m.rms / (peaks[ch] / std::sqrt(2.0))), 0.0, 0.1) << "rms " << m.rms;
+                EXPECT_LT(m.residual, 0.01);
+            }
+            break;
+        }
+    }
+}
+
 // Eject silences the output at once and leaves nothing to play; opened
 // again, the file plays, pause holds the place, and step and back move it
 // one second either way while paused.
@@ -164,7 +256,12 @@ TEST_F(MediaPlayerSound, AFileTheReaderRefusesShowsWhyInThePanel)
     window_->PlayButton->Click();
     ASSERT_TRUE(WaitFor([this] { return !window_->Player->ErrorText().empty(); }, kGuardMs))
         << "no error from the reader; panel: " << window_->Panel1->Caption();
-    EXPECT_EQ(window_->Panel1->Caption(), window_->Player->ErrorText());
+    // The display shows the reason whole, wrapped to its width: only line
+    // breaks were added.
+    String shown = window_->Panel1->Caption();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, window_->Player->ErrorText());
+    EXPECT_EQ(window_->Panel1->Hint(), window_->Player->ErrorText());
     EXPECT_NE(window_->Panel1->Caption(), kIdleCaption);
     EXPECT_FALSE(window_->Player->Playing());
     // Eject clears the text.

@@ -1,5 +1,6 @@
 // The media player window: the folder, drive and file lists, the mask, the
-// buttons that need no playing, and the error text of a file that is gone;
+// buttons that need no playing, and the error text of a file that is gone
+// or is no file (a folder, a pipe, a device), wrapped whole in the display;
 // and what it plays, frame by frame, on the output device chosen in the
 // settings (the loopback, whose input records it bit-exact on the clock the
 // test moves).
@@ -9,6 +10,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QString>
+#include <QWidget>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,6 +61,16 @@ std::int32_t Code(std::int64_t k, int channel)
     return channel == 0 ? std::int32_t(1 + k % 16384) : std::int32_t(-(1 + k / 16384));
 }
 
+bool FloatingPoint(int format)
+{
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+}
+
+// An integer file holds the codes at `bits` of depth; a floating-point one
+// holds them as the fractions of full scale those integers are (code /
+// 2^(bits-1), exact in a float up to 24 bits and in a double up to 32), so
+// it must play exactly as the integer file of that depth does.
 void WriteCoded(const std::filesystem::path& file, const CodedFile& c)
 {
     SF_INFO info{};
@@ -63,10 +80,16 @@ void WriteCoded(const std::filesystem::path& file, const CodedFile& c)
     SNDFILE* out = sf_open(file.string().c_str(), SFM_WRITE, &info);
     ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
     std::vector<int> samples;
+    std::vector<double> fractions;
     for (int k = 0; k < c.frames; ++k)
-        for (int ch = 0; ch < c.channels; ++ch)
+        for (int ch = 0; ch < c.channels; ++ch) {
             samples.push_back(int(std::uint32_t(Code(k, ch)) << (32 - c.bits)));
-    EXPECT_EQ(sf_writef_int(out, samples.data(), c.frames), c.frames);
+            fractions.push_back(std::ldexp(double(Code(k, ch)), 1 - c.bits));
+        }
+    if (FloatingPoint(c.format))
+        EXPECT_EQ(sf_writef_double(out, fractions.data(), c.frames), c.frames);
+    else
+        EXPECT_EQ(sf_writef_int(out, samples.data(), c.frames), c.frames);
     sf_close(out);
 }
 
@@ -162,6 +185,30 @@ TEST_F(MediaPlayerWindow, ListsFollowTheFolderAndTheMask)
     EXPECT_EQ(window_->Folder(), media_.string());
 }
 
+// The display's text with the lines its wrapping made joined again: the
+// wrapping only adds line breaks.
+String Unwrapped(String caption)
+{
+    caption.erase(std::remove(caption.begin(), caption.end(), '\n'), caption.end());
+    return caption;
+}
+
+// The lines of the display that the display cuts off: wider than where it
+// draws (inside its frame, 2 pixels in either side) or below its bottom.
+std::vector<String> LinesCutOff(TPanel* display)
+{
+    const QWidget* w = display->Widget();
+    const QFontMetrics fit(w->font());
+    const QStringList lines = QString::fromStdString(display->Caption()).split(u'\n');
+    std::vector<String> cut;
+    if (lines.size() * fit.lineSpacing() > w->contentsRect().height())
+        cut.push_back("(" + std::to_string(lines.size()) + " lines)");
+    for (const QString& line : lines)
+        if (fit.horizontalAdvance(line.trimmed()) > w->contentsRect().width() - 4)
+            cut.push_back(line.toStdString());
+    return cut;
+}
+
 TEST_F(MediaPlayerWindow, OpeningTakesTheChosenFileAndEjectReleasesIt)
 {
     window_->ShowFolder(media_.string());
@@ -178,9 +225,58 @@ TEST_F(MediaPlayerWindow, OpeningTakesTheChosenFileAndEjectReleasesIt)
     std::filesystem::remove(media_ / "a.wav");
     window_->FileListBox1DblClick(nullptr);
     EXPECT_FALSE(window_->Player->IsOpen());
-    EXPECT_EQ(window_->Panel1->Caption(), "File not found: " + (media_ / "a.wav").string());
+    EXPECT_EQ(window_->Player->ErrorText(), "File not found: " + (media_ / "a.wav").string());
+    EXPECT_EQ(Unwrapped(window_->Panel1->Caption()), window_->Player->ErrorText());
     window_->PlayButton->Click();
     EXPECT_FALSE(window_->Player->Playing());
+}
+
+// A name that is no file to read is refused as what it is, before the
+// reader could wait on a pipe for ever; a file that has become one since
+// the list showed it as well; the display shows the reason whole, wrapped
+// to its width, and its tooltip holds it too.
+TEST_F(MediaPlayerWindow, AFolderAPipeOrADeviceIsRefusedAsWhatItIs)
+{
+    ASSERT_EQ(::mkfifo((media_ / "pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", media_ / "device.wav");
+    std::filesystem::create_symlink(media_ / "pipe.wav", media_ / "link-to-pipe.wav");
+    const struct {
+        std::filesystem::path name;
+        const char* reason;
+    } cases[] = {
+        {media_ / "sub", "it is a folder, not a file"},
+        {media_ / "pipe.wav", "it is a pipe, not a file"},
+        {media_ / "link-to-pipe.wav", "it is a pipe, not a file"},
+        {media_ / "device.wav", "it is a device, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.string());
+        window_->Player->SetFileName(c.name.string());
+        EXPECT_FALSE(window_->Player->Open());
+        EXPECT_FALSE(window_->Player->IsOpen());
+        EXPECT_EQ(window_->Player->ErrorText(), "Cannot play " + c.name.string() + ": " + c.reason);
+    }
+    // Listed as a file, a pipe when opened.
+    window_->ShowFolder(media_.string());
+    window_->ComboBox1->SetItemIndex(2);  // "*.wav"
+    window_->ComboBox1Change(nullptr);
+    ASSERT_EQ(Items(window_->FileListBox1), (std::vector<String>{"a.wav"}));
+    std::filesystem::remove(media_ / "a.wav");
+    ASSERT_EQ(::mkfifo((media_ / "a.wav").c_str(), 0600), 0);
+    window_->FileListBox1->SetItemIndex(0);
+    window_->FileListBox1DblClick(nullptr);
+    const String expected = "Cannot play " + (media_ / "a.wav").string() + ": it is a pipe, not a file";
+    EXPECT_FALSE(window_->Player->IsOpen());
+    EXPECT_EQ(window_->Player->ErrorText(), expected);
+    EXPECT_EQ(Unwrapped(window_->Panel1->Caption()), expected);
+    EXPECT_EQ(window_->Panel1->Hint(), expected);
+    EXPECT_EQ(LinesCutOff(window_->Panel1), std::vector<String>{});
+    window_->PlayButton->Click();
+    EXPECT_FALSE(window_->Player->Playing());
+    // Eject: the display's own caption, no tooltip.
+    window_->EjectButton->Click();
+    EXPECT_EQ(window_->Panel1->Caption(), "Test BETA media player -- Internal use");
+    EXPECT_EQ(window_->Panel1->Hint(), "");
 }
 
 // Where a recording first differs from what was expected: "" when it does
@@ -318,6 +414,12 @@ TEST_F(MediaPlayerOnTheLoopback, PlaysEveryFrameOfTheFileOnTheChosenDevice)
         {"mono24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 11025, 24, 6000},
         {"stereo24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 44100, 24, 20000},
         {"mono16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 22050, 16, 3000},
+        {"stereo32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 8000, 32, 3000},
+        // Floating-point files play as the integer files of their depth.
+        {"stereo-float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 24, 5000},
+        {"mono-float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 24, 3000},
+        {"mono-double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1, 8000, 32, 3000},
+        {"stereo-float.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, 22050, 16, 2000},
     };
     for (const CodedFile& c : files) {
         SCOPED_TRACE(c.name);
@@ -340,6 +442,40 @@ TEST_F(MediaPlayerOnTheLoopback, PlaysEveryFrameOfTheFileOnTheChosenDevice)
         waveInClose(in_);
         in_ = nullptr;
     }
+}
+
+// A floating-point file plays at full scale 1.0: what lies beyond it is
+// held at full scale, not wrapped round, and a sample that is no number is
+// silence.
+TEST_F(MediaPlayerOnTheLoopback, AFloatingPointFilesOversAreHeldAtFullScale)
+{
+    const CodedFile c{"overs.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 32, 800};
+    const double pattern[] = {1.5, -1.5, 1.0, -1.0, 0.5, -0.25, 1e-9, std::nan("")};
+    const std::int32_t heard[] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 1 << 30, -(1 << 29), 2, 0};
+    {
+        SF_INFO info{};
+        info.samplerate = c.rate;
+        info.channels = 1;
+        info.format = c.format;
+        SNDFILE* out = sf_open((media_ / c.name).string().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+        std::vector<double> samples;
+        for (int k = 0; k < c.frames; ++k)
+            samples.push_back(pattern[k % 8]);
+        ASSERT_EQ(sf_writef_double(out, samples.data(), c.frames), c.frames);
+        sf_close(out);
+    }
+    ASSERT_NO_FATAL_FAILURE(Record(c));
+    ASSERT_NO_FATAL_FAILURE(OpenListed(c.name));
+    ASSERT_NO_FATAL_FAILURE(Press(window_->PlayButton));
+    ASSERT_NO_FATAL_FAILURE(Advance(c.frames));
+    ASSERT_TRUE(WaitFor([this] { return !window_->Player->Playing(); })) << window_->Player->BackendTrail();
+    ASSERT_NO_FATAL_FAILURE(Advance(100));
+    std::vector<Frame> expected;
+    for (int k = 0; k < c.frames; ++k)
+        expected.emplace_back(heard[k % 8], heard[k % 8]);
+    expected.resize(expected.size() + 100, Frame{0, 0});
+    EXPECT_EQ(FirstDifference(Recorded(), expected), "");
 }
 
 // Step and back move what is played by exactly a second of frames, while
@@ -474,14 +610,18 @@ TEST_F(MediaPlayerOnTheLoopback, PlaysAnMp3FileAsItsTone)
     EXPECT_NEAR(20 * std::log10(std::sqrt(sum / double(b - a))), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.2);
 }
 
-// A file the reader cannot decode (a video, say) and one the device cannot
-// play: the display panel gives the reason, nothing plays, eject clears it.
+// A file the reader cannot decode (a video, or a file of a long name that
+// holds no sound) and one the device cannot play: the display panel gives
+// the reason whole, every line of it inside the display, nothing plays,
+// eject clears it.
 TEST_F(MediaPlayerOnTheLoopback, AFileThatCannotBePlayedSaysWhyInThePanel)
 {
     {
         std::ofstream video(media_ / "clip.avi", std::ios::binary);
         video << "RIFF" << std::string(4, '\0') << "AVI LIST" << std::string(4096, 'x');
     }
+    const char* const longName = "a_recording_of_the_left_channel_taken_at_night_random.wav";
+    std::ofstream(media_ / longName, std::ios::binary) << std::string(4096, 'x');
     const CodedFile slow{"slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 500, 16, 500};
     WriteCoded(media_ / slow.name, slow);
     // The moves of a file that cannot be read go nowhere; the one whose
@@ -491,6 +631,9 @@ TEST_F(MediaPlayerOnTheLoopback, AFileThatCannotBePlayedSaysWhyInThePanel)
         const char* reason;
         std::int64_t afterStepMs;
     } cases[] = {{"clip.avi", "clip.avi: not a sound file this player reads", 0},
+                 {longName, "a_recording_of_the_left_channel_taken_at_night_random.wav: not a sound file this player "
+                            "reads (",
+                  0},
                  {"slow.wav", "The output device cannot play this file (500 Hz)", 1000}};
     window_->ShowFolder(media_.string());
     window_->ComboBox1->SetItemIndex(0);
@@ -502,7 +645,10 @@ TEST_F(MediaPlayerOnTheLoopback, AFileThatCannotBePlayedSaysWhyInThePanel)
         window_->FileListBox1DblClick(nullptr);
         window_->PlayButton->Click();
         ASSERT_TRUE(WaitFor([this] { return !window_->Player->ErrorText().empty(); }));
-        EXPECT_EQ(window_->Panel1->Caption().rfind(c.reason, 0), 0u) << window_->Panel1->Caption();
+        EXPECT_EQ(window_->Player->ErrorText().rfind(c.reason, 0), 0u) << window_->Player->ErrorText();
+        EXPECT_EQ(Unwrapped(window_->Panel1->Caption()), window_->Player->ErrorText());
+        EXPECT_EQ(window_->Panel1->Hint(), window_->Player->ErrorText());
+        EXPECT_EQ(LinesCutOff(window_->Panel1), std::vector<String>{}) << window_->Panel1->Caption();
         EXPECT_FALSE(window_->Player->Playing());
         EXPECT_EQ(Loopback().OpenStreamCount(), 0u);
         for (int i = 0; i < 2; ++i)
