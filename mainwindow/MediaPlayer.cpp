@@ -38,9 +38,10 @@ int Reach(const QFontMetrics& fit, const QString& line)
 }
 
 // `text` in lines no wider than `width`: broken after a space where one
-// is, inside a word too long for a line (a path) after its last '/' that
-// fits, else after the last character that fits. Only line breaks are
-// added, so the text without them is the text.
+// is; a word too long for any line (a path) goes on where the line stands
+// and is broken after its last '/' that fits, else after the last character
+// that fits. Only line breaks are added, so the text without them is the
+// text.
 String Wrapped(const String& text, const QFontMetrics& fit, int width)
 {
     const QString all = QString::fromStdString(text);
@@ -61,22 +62,31 @@ String Wrapped(const String& text, const QFontMetrics& fit, int width)
             line += word;
             continue;
         }
-        if (!line.isEmpty())
+        if (Reach(fit, word) <= width) {
             lines.append(line);
-        line.clear();
-        while (Reach(fit, word) > width) {
+            line = word;
+            continue;
+        }
+        while (Reach(fit, line + word) > width) {
             qsizetype fits = 0;
-            while (fits < word.size() && Reach(fit, word.left(fits + 1)) <= width)
+            while (fits < word.size() && Reach(fit, line + word.left(fits + 1)) <= width)
                 ++fits;
             const qsizetype slash = word.left(fits).lastIndexOf(u'/');
-            qsizetype cut = slash > 0 ? slash + 1 : std::max<qsizetype>(fits, 1);
+            qsizetype cut = slash > 0 ? slash + 1 : fits;
             // Never between the halves of a character outside the basic plane.
-            if (cut < word.size() && word[cut].isLowSurrogate() && cut > 1)
+            if (cut > 0 && cut < word.size() && word[cut].isLowSurrogate())
                 --cut;
-            lines.append(word.left(cut));
+            if (cut == 0 && !line.isEmpty()) {
+                lines.append(line);
+                line.clear();
+                continue;
+            }
+            cut = std::max<qsizetype>(cut, 1);
+            lines.append(line + word.left(cut));
+            line.clear();
             word.remove(0, cut);
         }
-        line = word;
+        line += word;
     }
     if (!line.isEmpty())
         lines.append(line);
