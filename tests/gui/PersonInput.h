@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "gui/ServedProgram.h"
@@ -74,6 +76,37 @@ inline std::chrono::steady_clock::time_point Key(const QString& key)
     const auto pressed = std::chrono::steady_clock::now();
     Xdo({"key", key});
     return pressed;
+}
+
+// What one try of a gesture came to: whether it took, and if not, how the
+// window manager held it when a try again may mend that (empty: it failed
+// otherwise, and the caller's own checks say how).
+struct Try {
+    bool took = false;
+    std::string held;
+};
+
+// A gesture a loaded window manager held is made again, as a person makes
+// a double click or a drag again that did not take. The window manager holds
+// the pointer at every press on a window or its frame until it lets the press
+// through, and heavily loaded it now and then let part of a gesture through
+// and never the rest (a double click's second click, a drag of the title bar
+// that never moved the window). `once(n)` makes the n-th try (from 1) and
+// waits, generously, for what it does; at most `tries` are made. Each try
+// that did not take is said on stdout. Gives the try that took, 0 if none.
+inline int UntilTaken(const std::string& what, int tries, const std::function<Try(int)>& once)
+{
+    for (int n = 1; n <= tries; ++n) {
+        const Try t = once(n);
+        if (t.took)
+            return n;
+        if (t.held.empty())
+            return 0;
+        std::printf("%s, try %d of %d: %s: %s\n", what.c_str(), n, tries, t.held.c_str(),
+                    n < tries ? "made again" : "no try left");
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 // With KORVELLE_SHOT_DIR set, the screen as a person sees it.

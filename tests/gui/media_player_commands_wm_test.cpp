@@ -267,29 +267,31 @@ protected:
         // then let the first click through and never the second (one press
         // and one release in two minutes).
         constexpr int kSecondClickMs = 15000;
+        constexpr int kTries = 5;
         const QStringList doubleClickAgain{"click", "--repeat", "2", "--delay", "40", "1"};
-        for (int attempt = 1;; ++attempt) {
-            const int presses = arrivals_.presses + clicks;
-            const int releases = arrivals_.releases + clicks;
-            person::Xdo(args);
-            const bool taken = WaitFor([&] { return arrivals_.releases >= releases; }, twice ? kSecondClickMs : kGuardMs);
-            if (!taken && twice && attempt < 5 && arrivals_.presses == presses - 1 &&
-                arrivals_.releases == releases - 1) {
-                std::printf("the second click of a double click at %d,%d did not reach the window in %d ms: made "
-                            "again\n",
-                            at.x(), at.y(), kSecondClickMs);
-                args = doubleClickAgain;
-                continue;
-            }
-            ASSERT_TRUE(taken || WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs))
-                << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
-                << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x()
-                << "," << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
-            if (!twice || arrivals_.pressGapMs <= std::uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) ||
-                attempt == 5)
-                break;
-            args = doubleClickAgain;
-        }
+        const auto doubleClickMs = std::uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        int presses = 0, releases = 0;
+        person::UntilTaken(
+            (twice ? "the double click at " : "the click at ") + std::to_string(at.x()) + "," + std::to_string(at.y()), twice ? kTries : 1,
+            [&](int n) -> person::Try {
+                presses = arrivals_.presses + clicks;
+                releases = arrivals_.releases + clicks;
+                person::Xdo(n == 1 ? args : doubleClickAgain);
+                bool taken = WaitFor([&] { return arrivals_.releases >= releases; }, twice ? kSecondClickMs : kGuardMs);
+                if (!taken && twice && n < kTries && arrivals_.presses == presses - 1 &&
+                    arrivals_.releases == releases - 1)
+                    return {false, "its second click did not reach the window in " + std::to_string(kSecondClickMs) +
+                                       " ms"};
+                taken = taken || WaitFor([&] { return arrivals_.releases >= releases; }, kGuardMs);
+                if (taken && twice && arrivals_.pressGapMs > doubleClickMs)
+                    return {false, "its presses came " + std::to_string(arrivals_.pressGapMs) +
+                                       " ms apart, two clicks to anyone"};
+                return {taken, {}};
+            });
+        ASSERT_GE(arrivals_.releases, releases)
+            << "the window took " << arrivals_.presses - (presses - clicks) << " presses and "
+            << arrivals_.releases - (releases - clicks) << " releases of the " << clicks << " clicks at " << at.x()
+            << "," << at.y() << " in " << context << "; player: " << window_->Player->BackendTrail();
         clickedAt_ += " " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " (released at " +
                       std::to_string(arrivals_.releasedAt.x()) + "," + std::to_string(arrivals_.releasedAt.y()) + ")";
     }

@@ -30,6 +30,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -403,8 +404,11 @@ public:
         Settle();
     }
 
-    // Drags the window by the middle of its title bar, towards the middle
-    // of the screen; waits until the window manager has moved it.
+    // Drags the window by its title bar, towards the middle of the screen;
+    // waits until the window manager has moved it. A drag the window manager
+    // held and never took (on a loaded machine, the window unmoved a minute
+    // later) is made again from the same point, as a person drags again a
+    // window that did not follow; which try took is said on stdout.
     void DragByTitleBar(QWidget* w)
     {
         const std::optional<QRect> outer = window_frame::Outer(w->winId());
@@ -418,17 +422,27 @@ public:
         const QPoint centre = ScreenRect().center();
         const QPoint by(outer->center().x() < centre.x() ? 40 : -40, outer->center().y() < centre.y() ? 30 : -30);
         auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-        person::Xdo(QStringList{"mousemove", "--sync"} + to(from));
-        person::Xdo({"mousedown", "1"});
-        person::Xdo(QStringList{"mousemove", "--sync"} + to(from + by / 2));
-        person::Xdo(QStringList{"mousemove", "--sync"} + to(from + by));
-        person::Xdo({"mouseup", "1"});
-        person::pointerWindow = 0;
         const WId id = w->winId();
-        EXPECT_TRUE(ServeUntil([id, &outer] {
-            const auto now = window_frame::Outer(id);
-            return now && now->topLeft() != outer->topLeft();
-        }, 60)) << "the title bar did not drag the window";
+        // A window manager that takes the drag moves the window at its
+        // release, within a second or two even on a loaded machine.
+        constexpr int kTries = 3, kWaitS = 30;
+        const std::string what = "the drag of \"" + w->windowTitle().toStdString() + "\" by its title bar";
+        const int took = person::UntilTaken(what, kTries, [&](int) -> person::Try {
+            person::Xdo(QStringList{"mousemove", "--sync"} + to(from));
+            person::Xdo({"mousedown", "1"});
+            person::Xdo(QStringList{"mousemove", "--sync"} + to(from + by / 2));
+            person::Xdo(QStringList{"mousemove", "--sync"} + to(from + by));
+            person::Xdo({"mouseup", "1"});
+            person::pointerWindow = 0;
+            const bool moved = ServeUntil([id, &outer] {
+                const auto now = window_frame::Outer(id);
+                return now && now->topLeft() != outer->topLeft();
+            }, kWaitS);
+            return {moved, "the window did not move in " + std::to_string(kWaitS) + " s"};
+        });
+        EXPECT_GT(took, 0) << "the title bar did not drag the window in " << kTries << " tries";
+        if (took > 0)
+            std::printf("%s: try %d of %d took\n", what.c_str(), took, kTries);
         ServeUntil([w] { return window_frame::Placed(w); }, 60);
         Settle();
     }
