@@ -406,9 +406,11 @@ public:
 
     // Drags the window by its title bar, towards the middle of the screen;
     // waits until the window manager has moved it. A drag the window manager
-    // held and never took (on a loaded machine, the window unmoved a minute
-    // later) is made again from the same point, as a person drags again a
-    // window that did not follow; which try took is said on stdout.
+    // was held up through never takes: openbox stopped for two seconds just
+    // after the press left the window where it was every time, and a loaded
+    // machine left it unmoved a minute later. It is made again from the same
+    // point, as a person drags again a window that did not follow; which try
+    // took is said on stdout.
     void DragByTitleBar(QWidget* w)
     {
         const std::optional<QRect> outer = window_frame::Outer(w->winId());
