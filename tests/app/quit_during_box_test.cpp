@@ -11,6 +11,7 @@
 // With KORVELLE_SHOT_DIR set, the screen is saved while the box stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "ProgramCopy.h"
@@ -219,6 +221,70 @@ bool Click(const std::string& display, const std::string& raise, int x, int y)
     return std::system(command.c_str()) == 0;
 }
 
+// xev on the root window of a display: every top-level window made, shown,
+// hidden and destroyed, in order, in a file.
+class WindowEvents {
+public:
+    WindowEvents(const std::string& display, std::string file) : file_(std::move(file))
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int out = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execlp("xev", "xev", "-display", display.c_str(), "-root", "-event", "substructure",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~WindowEvents()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowEvents(const WindowEvents&) = delete;
+    WindowEvents& operator=(const WindowEvents&) = delete;
+
+    // True once a window was shown and then destroyed: the splash that the
+    // program shows while it tests the devices after their listing.
+    bool ShownAndGone() const
+    {
+        // "MapNotify event, serial 18, ...\n    event 0x50d, window 0x400014, override NO"
+        static const std::regex window(R"re(window (0x[0-9a-f]+))re");
+        std::istringstream log(ReadAll(file_));
+        std::vector<std::string> shown;
+        std::string line, kind;
+        std::smatch m;
+        while (std::getline(log, line)) {
+            if (line.rfind("MapNotify", 0) == 0 || line.rfind("DestroyNotify", 0) == 0) {
+                kind = line.substr(0, line.find(' '));
+                continue;
+            }
+            if (kind.empty())
+                continue;
+            // The second line names the window the event is about.
+            std::string::const_iterator from = line.begin();
+            std::string id;
+            while (std::regex_search(from, line.cend(), m, window)) {
+                id = m[1];
+                from = m[0].second;
+            }
+            if (kind == "MapNotify")
+                shown.push_back(id);
+            else if (std::find(shown.begin(), shown.end(), id) != shown.end())
+                return true;
+            kind.clear();
+        }
+        return false;
+    }
+
+private:
+    std::string file_;
+    pid_t pid_ = -1;
+};
+
 enum class Box { GeneratorWrite, CaptureDevice };
 
 struct QuitCase {
@@ -272,6 +338,9 @@ TEST_P(QuitDuringBox, EndsWithinBoundsAndSavesTheConfigurationWhole)
     if (generator)
         std::ofstream(config) << "[Feature]\nWaveGenerator=1\n";
 
+    // Watched from before the program starts: the device test may run
+    // before its main window shows.
+    const WindowEvents events(display, copy.Folder() + "/xev.log");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -327,30 +396,12 @@ TEST_P(QuitDuringBox, EndsWithinBoundsAndSavesTheConfigurationWhole)
     ASSERT_TRUE(Await(mainShown, seconds(90))) << "the program's windows never showed" << context();
     ASSERT_FALSE(ended) << "the program ended at its start" << context();
 
-    // The capture started and stopped while the server runs: the device
-    // listing and the test of the devices after it, which a stopped server
-    // would hold, are done once a capture has started. That test drops a
-    // click that comes while it runs, so the first click is made again
-    // while no capture started; a click the program handles starts one at
-    // once. Each click lands 18 pixels beside the one before, inside the
-    // button: two at one spot in quick succession would make a double
-    // click, which the button takes for one.
-    int side = -1;
-    const auto clickCaptureOn = [&] {
-        side = -side;
-        return Click(display, mainWindow->id, mainWindow->x + kCaptureOnX + 9 * side, mainWindow->y + kCaptureOnY);
-    };
-    const auto capturing = [&] { return exited() || pulse.HasStream("source-outputs", pid); };
-    bool started = false;
-    for (int attempt = 0; attempt < 6 && !started; ++attempt) {
-        ASSERT_TRUE(clickCaptureOn());
-        started = Await(capturing, seconds(10), milliseconds(200));
-    }
-    ASSERT_TRUE(started) << "six clicks on the capture's On started no stream on the sound server" << context();
-    ASSERT_FALSE(ended) << "the program ended as its capture started" << context();
-    ASSERT_TRUE(clickCaptureOn());
-    ASSERT_TRUE(Await([&] { return !capturing() || ended; }, seconds(60), milliseconds(200)))
-        << "the second click on the capture's On did not stop its stream" << context();
+    // The program tests the devices once their listing has ended, behind a
+    // splash, and drops a click that comes meanwhile; a stopped server would
+    // hold both. Both are done once the splash has come and gone.
+    ASSERT_TRUE(Await([&] { return exited() || events.ShownAndGone(); }, seconds(90), milliseconds(100)))
+        << "the device test's splash never came and went" << context();
+    ASSERT_FALSE(ended) << "the program ended at its start" << context();
 
     if (generator) {
         ASSERT_TRUE(Click(display, owner->id, owner->x + owner->width - kGeneratorOnFromRight, owner->y + kGeneratorOnY));
@@ -360,7 +411,7 @@ TEST_P(QuitDuringBox, EndsWithinBoundsAndSavesTheConfigurationWhole)
         pulse.Stop();
     } else {
         pulse.Stop();
-        ASSERT_TRUE(clickCaptureOn());
+        ASSERT_TRUE(Click(display, mainWindow->id, mainWindow->x + kCaptureOnX, mainWindow->y + kCaptureOnY));
     }
 
     // The box: a dialog of the program named as its error boxes are; the
