@@ -34,6 +34,7 @@
 
 #include "ProgramCopy.h"
 #include "XServer.h"
+#include "support/ServerWatcher.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ public:
         if (pid_ <= 0 || text.rfind("unix:", 0) != 0)
             return "the test's own sound server did not start: " + text;
         address_ = text.substr(0, text.find('\n'));
-        Watch();
+        watch_ = soundserver::WatchServer(dir_, pid_, Script());
         return "";
     }
     const std::string& Address() const { return address_; }
@@ -134,34 +135,6 @@ public:
 
 private:
     static std::string Script() { return std::string(KORVELLE_SOURCE_DIR) + "/scripts/pulse-test-server.sh"; }
-
-    // The watcher waits on a pipe that only this process holds open.
-    void Watch()
-    {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return;
-        const std::string command = "read _; [ -d '" + dir_ + "' ] || exit 0; kill -CONT " + std::to_string(pid_) +
-                                    "; " + Script() + " stop '" + dir_ + "'; rm -rf '" + dir_ + "'";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // Its own process group: a time-out's signal to the test's group
-            // ends the test, not the watcher that cleans up after it.
-            ::setpgid(0, 0);
-            ::dup2(ends[0], 0);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ends[0]);
-        if (child < 0) {
-            ::close(ends[1]);
-            return;
-        }
-        watch_ = ends[1];
-    }
 
     std::string dir_, address_;
     pid_t pid_ = 0;

@@ -27,6 +27,7 @@
 #include "engine/Recorder.h"
 #include "mainwindow/Scope.h"
 #include "settings/Settings.h"
+#include "viewers/TimeCapture.h"
 #include "support/LoopbackPlayer.h"
 #include "support/LoopbackStart.h"
 #include "support/ScriptedDialogs.h"
@@ -284,6 +285,24 @@ protected:
     }
 
     void Silence() { player_.Silence(); }
+
+    // A 1 kHz tone captured in "A and B" by the scope's capture into the
+    // time-series viewer (BodeD1), which shows it once the capture is over.
+    void CaptureToneIntoTimeViewer()
+    {
+        TForm1& f = *Form1;
+        PlaySine(1000, 16000, 40960);
+        Setting->ComboBox7->SetText("0");  // one input buffer
+        Setting->Capture->SetItemIndex(0);
+        f.ChannelMode = 2;
+        f.Button12Click(f.Button12);
+        ASSERT_TRUE(f.Capturing);
+        for (int i = 0; i < 4 && f.ScopeCaptureRunning; ++i)
+            Capture(1);
+        ASSERT_FALSE(f.ScopeCaptureRunning);
+        ASSERT_TRUE(ServeUntil([&f] { return !f.TimerMemoTime->Enabled(); }));
+        ASSERT_NE(BodeD1, nullptr);
+    }
 
     std::filesystem::path folder_;
     LoopbackPlayer player_;

@@ -2,6 +2,7 @@
 // A person's clicks and keys on a real X server, through xdotool (the XTEST
 // extension), with the program's windows answering the server meanwhile,
 // and the screen as a person sees it.
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,19 @@
 #include "gui/ServedProgram.h"
 
 namespace person {
+
+// Serves the windows, and lets the X server catch up with them, until the
+// condition holds; the bound is a guard against a fault that never lets it
+// hold, long enough for a loaded machine never to reach it otherwise.
+inline bool Until(const std::function<bool()>& done, int seconds = 120)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::sync();
+    }
+    return done();
+}
 
 // How long the latest xdotool run took, to print beside a step's time: a
 // step that took long while the tool did not was the window's, one the tool

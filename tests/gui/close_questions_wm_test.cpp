@@ -41,17 +41,7 @@ const std::string CalibrationQuestion =
 const std::string FunctionQuestion = "The current custom function could NOT be saved; close anyway?";
 const std::string CloseQuestion = "Close Korvelle?";
 
-// Serves the windows until the condition holds; the bound is a guard a
-// loaded machine never reaches otherwise.
-bool Until(const std::function<bool()>& done, int seconds = 120)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QApplication::sync();
-    }
-    return done();
-}
+using person::Until;
 
 // A click on a point of the screen (the pointer is moved there first).
 void ClickScreen(const QPoint& at)
@@ -486,17 +476,7 @@ TEST_F(CloseQuestionsOnX11, ARunningReconstructionRefusesTheCloseUntilItEnds)
     Start();
     TForm1& f = *Form1;
     // A tone captured in "A and B" into the time-series viewer.
-    PlaySine(1000, 16000, 40960);
-    Setting->ComboBox7->SetText("0");  // one input buffer
-    Setting->Capture->SetItemIndex(0);
-    f.ChannelMode = 2;
-    f.Button12Click(f.Button12);
-    ASSERT_TRUE(f.Capturing);
-    for (int i = 0; i < 4 && f.ScopeCaptureRunning; ++i)
-        Capture(1);
-    ASSERT_FALSE(f.ScopeCaptureRunning);
-    ASSERT_TRUE(ServeUntil([&f] { return !f.TimerMemoTime->Enabled(); }));
-    ASSERT_NE(BodeD1, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CaptureToneIntoTimeViewer());
     TCaptureTime& v = *BodeD1;
     QWidget* viewer = v.Widget()->window();
     ASSERT_TRUE(Until([viewer] { return window_frame::Framed(viewer); }));

@@ -29,6 +29,7 @@
 #include <regex>
 #include <sstream>
 
+#include "gui/PersonInput.h"
 #include "gui/ServedProgram.h"
 #include "gui/WindowFrame.h"
 #include "impedance/Schema.h"
@@ -69,18 +70,7 @@ void Settle()
     }
 }
 
-// Serves the windows until the condition holds. The bound is a guard
-// against a fault that never lets it hold, long enough for a loaded machine
-// never to reach it otherwise.
-bool Until(const std::function<bool()>& done, int seconds = 120)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QApplication::sync();
-    }
-    return done();
-}
+using person::Until;
 
 QWidget* WindowOf(TForm& form) { return form.Widget()->window(); }
 

@@ -20,17 +20,7 @@ TEST_F(TimeViewerOnX11, ACapturedToneIsShownWithItsSpectrum)
 {
     ShowMainWindow();
     TForm1& f = *Form1;
-    PlaySine(1000, 16000, 40960);
-    Setting->ComboBox7->SetText("0");  // one input buffer
-    Setting->Capture->SetItemIndex(0);
-    f.ChannelMode = 2;
-    f.Button12Click(f.Button12);
-    ASSERT_TRUE(f.Capturing);
-    for (int i = 0; i < 4 && f.ScopeCaptureRunning; ++i)
-        Capture(1);
-    ASSERT_FALSE(f.ScopeCaptureRunning);
-    ASSERT_TRUE(ServeUntil([&f] { return !f.TimerMemoTime->Enabled(); }));
-    ASSERT_NE(BodeD1, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CaptureToneIntoTimeViewer());
     TCaptureTime& v = *BodeD1;
     ASSERT_TRUE(ServeUntil([&v] { return v.Widget()->window()->windowHandle() &&
                                          v.Widget()->window()->windowHandle()->isExposed(); }));

@@ -36,6 +36,7 @@
 #include "win/GuiThread.h"
 #include "win/MMSystem.h"
 #include "support/Repeats.h"
+#include "support/ServerWatcher.h"
 #include "support/ThreadStacks.h"
 
 namespace soundserver {
@@ -145,7 +146,7 @@ public:
         std::ifstream pidFile(dir_ + "/pid");
         pidFile >> pid_;
         if (pid_ <= 0 || text.empty()) return "the test's own sound server did not start: " + text;
-        Watch();
+        watch_ = WatchServer(dir_, pid_, Script());
         address_ = text.substr(0, text.find('\n'));
         chosen_.emplace(variable_, address_);
         return "";
@@ -178,36 +179,6 @@ public:
     }
 
 private:
-    // A watcher that ends the server with this process however it ends: a
-    // test that crashed, or was killed at its time-out, would otherwise
-    // leave its server behind (stopped, where the test had stopped it). It
-    // waits on a pipe that only this process holds open.
-    void Watch() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return;
-        const std::string command = "read _; [ -d '" + dir_ + "' ] || exit 0; kill -CONT " + std::to_string(pid_) +
-                                    "; " + Script() + " stop '" + dir_ + "'; rm -rf '" + dir_ + "'";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // Its own process group: a signal to the test's group (a
-            // time-out) ends the test, not the watcher that cleans up.
-            ::setpgid(0, 0);
-            ::dup2(ends[0], 0);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ends[0]);
-        if (child < 0) {
-            ::close(ends[1]);
-            return;
-        }
-        watch_ = ends[1];
-    }
-
-
     // Appended piece by piece: GCC 12 takes the sum of a literal-made
     // string and two more, inlined into some callers, for an overflow.
     std::string Script() const {
