@@ -249,6 +249,7 @@ TEST_F(PulseServer, SilenceAfterTheLastFrameIsAGapOnlyOnceDataFollowsIt) {
 }
 
 TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
+    const auto started = steady_clock::now();
     Playback playback(output_, std::vector<std::int16_t>(kRate * 2, 0), true);
     ASSERT_EQ(playback.Result(), MMSYSERR_NOERROR);
     std::this_thread::sleep_for(milliseconds(300));
@@ -257,7 +258,6 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     // adds, from where the losses before it were handed over (a loss the
     // pump had not handed over yet was counted as the hold's, more than the
     // time since the hold's start).
-    const auto holding = steady_clock::now();
     ASSERT_TRUE(LossesHandedOver());
     const std::uint64_t before = playback.Loss().lostFrames;
     // Held for longer than the 100 ms the hand-over holds and the device's
@@ -269,11 +269,13 @@ TEST_F(PulseServer, AnOutputWhoseHandOverRunsDryCountsItsUnderrun) {
     WAVELOSS loss{};
     while ((loss = playback.Loss()).lostFrames == before && MsSince(released) < 30000)
         std::this_thread::sleep_for(milliseconds(10));
-    // No more is lost than the real time from the hold's start to the count
-    // read, however long a loaded machine made the hold or what followed.
-    const long long sinceHoldMs = MsSince(holding);
+    // No more is lost than the real time from the output's start to the
+    // count read, however long a loaded machine made the hold or what
+    // followed. Not from the hold's start: a loaded machine's dropout that
+    // began just before it is one underrun with the hold's, handed over
+    // only when data flows again (seen: 48 ms more than since the hold).
     EXPECT_GT(loss.lostFrames, before);
-    EXPECT_LE(loss.lostFrames - before, static_cast<std::uint64_t>(sinceHoldMs * kRate / 1000));
+    EXPECT_LE(loss.lostFrames, static_cast<std::uint64_t>(MsSince(started) * kRate / 1000));
     std::printf("the output lost %llu frames (%llu before the hold)\n",
                 static_cast<unsigned long long>(loss.lostFrames), static_cast<unsigned long long>(before));
 }
