@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -18,13 +20,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "win/GuiThread.h"
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -54,11 +62,89 @@ QWidget* DialogParent(HWND owner)
     return nullptr;
 }
 
+// The keys the X server holds down now, by key code; none where the program
+// does not run on an X server.
+std::set<quint32> KeysDownNow()
+{
+    std::set<quint32> down;
+#if QT_CONFIG(xcb)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return down;
+    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (keymap == nullptr)
+        return down;
+    for (quint32 code = 0; code < 256; ++code)
+        if (keymap->keys[code / 8] & (1u << (code % 8)))
+            down.insert(code);
+    std::free(keymap);
+#endif
+    return down;
+}
+
+// A key held down since before a dialog opened repeats into it: the Return
+// that answered the box before it, still down when this one opens (or whose
+// release never reached the X server), would answer this one with its
+// default button a moment later, unseen. Such a key counts for the dialog
+// once the X server has it up again. Its repeats come as a release and a
+// press at one time; a press of it that comes alone is a new one, sent by
+// another program (the server cannot repeat a key that is up, nor press one
+// that is down).
+class HeldKeysGuard : public QObject {
+public:
+    explicit HeldKeysGuard(QDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    {
+        for (quint32 code : KeysDownNow())
+            held_[code] = kNoRelease;
+        if (!held_.empty())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (held_.empty() ||
+            (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease))
+            return false;
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (widget == nullptr || widget->window() != &dialog_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = held_.find(key->nativeScanCode());
+        if (held == held_.end())
+            return false;
+        if (type == QEvent::KeyRelease) {
+            // A repeat's release too: only the server knows whether it is
+            // up now.
+            if (KeysDownNow().count(held->first) == 0)
+                held_.erase(held);
+            else
+                held->second = key->timestamp();
+            return true;
+        }
+        if (!key->isAutoRepeat() && key->timestamp() != held->second)
+            return false;
+        // Taken here, so that no shortcut acts on it either.
+        event->accept();
+        return true;
+    }
+
+private:
+    static constexpr quint64 kNoRelease = ~quint64{0};
+    QDialog& dialog_;
+    std::map<quint32, quint64> held_;  // key code -> time of its last release seen
+};
+
 // A box is in front of the window that raised it and modal: it stays on top
 // as well when that window or any other shown window of the program does,
-// or it would open behind them.
+// or it would open behind them. It answers only to keys pressed while it
+// stands.
 void KeepInFront(QDialog& dialog)
 {
+    new HeldKeysGuard(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     bool onTop = false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -295,6 +381,7 @@ ColorDialogResult DialogResponder::RespondColor(const ColorDialogRequest& reques
     if (!HaveWidgets())
         return result;
     QColorDialog dialog(QtColor(request.color), OwnerWidget(request.owner));
+    KeepInFront(dialog);
     if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) {
         result.accepted = true;
         result.color = ColorValue(dialog.selectedColor());
@@ -316,6 +403,7 @@ FontDialogResult DialogResponder::RespondFont(const FontDialogRequest& request)
     initial.setUnderline(request.font.underline);
     initial.setStrikeOut(request.font.strikeOut);
     QFontDialog dialog(initial, OwnerWidget(request.owner));
+    KeepInFront(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return result;
     const QFont chosen = dialog.selectedFont();

@@ -8,7 +8,10 @@
 // nobody answered the box. Once a quit served inside the box's loop joined
 // the generator's thread, which waited for that very box: the window took
 // no click any more, nothing was saved, and only SIGKILL ended the process.
-// With KORVELLE_SHOT_DIR set, the screen is saved while the box stands.
+// After such boxes, answered with Return, the main window's close question
+// stands until it is answered (under a window manager, by its close
+// button). With KORVELLE_SHOT_DIR set, the screen is saved while the box
+// stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -258,6 +261,211 @@ private:
     pid_t pid_ = -1;
 };
 
+// Where the generator window's On button lies: the side panel of 96 pixels
+// on the window's right holds it at 4, 30, 60 by 30 pixels.
+constexpr int kGeneratorOnFromRight = 96 - 4 - 30, kGeneratorOnY = 30 + 15;
+// The main window's On button is the first of its tool bar, 36 by 29.
+constexpr int kCaptureOnX = 18, kCaptureOnY = 14;
+
+// A window manager on the test's X server (Openbox): frames with a close
+// button, focus as on a person's desktop. Ended with the object.
+class WindowManager {
+public:
+    // "" when it manages windows, else why the test must skip.
+    std::string Start(const std::string& display)
+    {
+        if (xserver::Output("command -v openbox").empty())
+            return "no window manager (openbox) here";
+        started_ = std::filesystem::temp_directory_path() / ("korvelle-wm-" + std::to_string(::getpid()));
+        std::filesystem::remove(started_);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::setenv("DISPLAY", display.c_str(), 1);
+            const std::string startup = "touch " + started_.string();
+            ::execlp("openbox", "openbox", "--startup", startup.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // A guard only: a window mapped before the manager has started is
+        // left unmanaged.
+        if (!Await([this] { return std::filesystem::exists(started_); }, seconds(60)))
+            return "the window manager did not start";
+        return "";
+    }
+    ~WindowManager()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove(started_, ignored);
+    }
+
+private:
+    std::filesystem::path started_;
+    pid_t pid_ = -1;
+};
+
+// The real program on an X server and a PulseAudio server of the test's
+// own, started from a configuration that holds `seed` alone, so that every
+// other key a saved file holds was written by the program. The program is
+// killed with the object if it is still running.
+class ProgramOnOwnServers {
+public:
+    ProgramOnOwnServers(std::string name, std::string prefix) : name_(std::move(name)), copy_(prefix) {}
+    ~ProgramOnOwnServers()
+    {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ProgramOnOwnServers(const ProgramOnOwnServers&) = delete;
+    ProgramOnOwnServers& operator=(const ProgramOnOwnServers&) = delete;
+
+    // Why the test must skip; "" when both servers run.
+    std::string StartServers(bool windowManager)
+    {
+        if (std::string why = pulse_.Start(); !why.empty())
+            return why;
+        if (std::string why = x_.Start(); !why.empty())
+            return why;
+        if (windowManager)
+            return wm_.Start(x_.Display());
+        return "";
+    }
+
+    // Starts the program and waits until its main window (and, with
+    // `generator`, the generator window) shows and the device test after
+    // the listing has come and gone. Call through ASSERT_NO_FATAL_FAILURE.
+    void Start(const std::string& seed, bool generator)
+    {
+        ASSERT_EQ(copy_.Error(), "");
+        std::ofstream(Configuration()) << seed;
+        // Watched from before the program starts: the device test may run
+        // before its main window shows.
+        events_.emplace(Display(), copy_.Folder() + "/xev.log");
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            const std::string program = copy_.Program();
+            if (!std::freopen(ErrorOutput().c_str(), "w", stderr) || ::chdir(copy_.Folder().c_str()) != 0)
+                ::_exit(126);
+            ::setenv("DISPLAY", Display().c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("PULSE_SERVER", pulse_.Address().c_str(), 1);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The deadlines below only bound a broken start.
+        const auto shown = [&] {
+            main_ = FindWindow(Display(), [&](const Window& w) {
+                return w.title.find("[Ini = " + Configuration() + "]") != std::string::npos;
+            });
+            generator_ = generator ? FindWindow(Display(), [](const Window& w) { return w.title == "Waveform Generator"; })
+                                   : main_;
+            return Exited() || (main_ && generator_);
+        };
+        ASSERT_TRUE(Await(shown, seconds(90))) << "the program's windows never showed" << Context();
+        ASSERT_FALSE(ended_) << "the program ended at its start" << Context();
+        // The program tests the devices once their listing has ended, behind
+        // a splash, and drops a click that comes meanwhile; a stopped server
+        // would hold both. Both are done once the splash has come and gone.
+        ASSERT_TRUE(Await([&] { return Exited() || events_->ShownAndGone(); }, seconds(90), milliseconds(100)))
+            << "the device test's splash never came and went" << Context();
+        ASSERT_FALSE(ended_) << "the program ended at its start" << Context();
+    }
+
+    // A click on the generator's On, and its stream on the sound server. A
+    // window manager may move the window after it was first seen there: a
+    // click that started nothing is made again where the window is now.
+    void GeneratorOn()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (const auto g = FindWindow(Display(), [&](const Window& w) { return w.id == generator_->id; }))
+                generator_ = g;
+            const Window& g = *generator_;
+            ASSERT_TRUE(Click(Display(), g.id, g.x + g.width - kGeneratorOnFromRight, g.y + kGeneratorOnY));
+            if (Await([&] { return Exited() || pulse_.HasStream("sink-inputs", pid_); }, seconds(20),
+                      milliseconds(200)))
+                break;
+        }
+        ASSERT_TRUE(!Exited() && pulse_.HasStream("sink-inputs", pid_))
+            << "the clicks on the generator's On started no stream on the sound server" << Context();
+    }
+
+    void CaptureOn()
+    {
+        ASSERT_TRUE(Click(Display(), main_->id, main_->x + kCaptureOnX, main_->y + kCaptureOnY));
+    }
+
+    // A dialog of the program named `title`, standing for `owner` when one
+    // is named.
+    std::optional<Window> Dialog(const std::string& title, const std::optional<Window>& owner = std::nullopt) const
+    {
+        return FindWindow(Display(), [&](const Window& w) {
+            return w.title == title && IsDialog(Display(), w.id) && (!owner || TransientFor(Display(), w.id) == owner->id);
+        });
+    }
+
+    // True once the program has ended (its status then in Status()).
+    bool Exited() { return ended_ || (ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_); }
+    int Status() const { return status_; }
+
+    // The screen saved with `what` in the name, where KORVELLE_SHOT_DIR names
+    // a folder.
+    void Shot(const std::string& what)
+    {
+        const char* shots = std::getenv("KORVELLE_SHOT_DIR");
+        if (shots == nullptr || !x_.Running())
+            return;
+        const std::string command = "import -display " + Display() + " -window root '" + shots + "/" + name_ + "-" +
+                                    what + ".png' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            std::printf("the screen could not be saved\n");
+    }
+    // What a failed step shows: the windows and the program's error output.
+    std::string Context()
+    {
+        Shot("failed");
+        return "\nthe windows on the screen:\n" + xserver::WindowTree(Display()) + "the program's error output:\n" +
+               ReadAll(ErrorOutput());
+    }
+
+    std::string Display() const { return x_.Display(); }
+    std::string Configuration() const { return copy_.Configuration(); }
+    std::string ErrorOutput() const { return copy_.Folder() + "/stderr"; }
+    pid_t Pid() const { return pid_; }
+    const Window& MainWindow() const { return *main_; }
+    const Window& GeneratorWindow() const { return *generator_; }
+    PulseServer& Pulse() { return pulse_; }
+    xserver::XServer& X() { return x_; }
+
+private:
+    std::string name_;
+    PulseServer pulse_;
+    xserver::XServer x_;
+    WindowManager wm_;
+    ProgramCopy copy_;
+    std::optional<WindowEvents> events_;
+    std::optional<Window> main_, generator_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+// The configuration a whole save writes: the section written last, and a
+// key of the generator's.
+void ExpectSavedWhole(const std::string& path)
+{
+    const std::string values = ReadAll(path);
+    EXPECT_NE(values.find("PulseWidth=500"), std::string::npos) << "configuration not saved: " << values;
+    EXPECT_NE(values.find("[Viewer]\nManual="), std::string::npos) << "configuration not whole: " << values;
+}
+
 enum class Box { GeneratorWrite, CaptureDevice };
 
 struct QuitCase {
@@ -278,12 +486,6 @@ const QuitCase QuitCases[] = {
     {"CaptureBoxDisplayGone", Box::CaptureDevice, 0, 1},
 };
 
-// Where the generator window's On button lies: the side panel of 96 pixels
-// on the window's right holds it at 4, 30, 60 by 30 pixels.
-constexpr int kGeneratorOnFromRight = 96 - 4 - 30, kGeneratorOnY = 30 + 15;
-// The main window's On button is the first of its tool bar, 36 by 29.
-constexpr int kCaptureOnX = 18, kCaptureOnY = 14;
-
 class QuitDuringBox : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitDuringBox, EndsWithinBoundsAndSavesTheConfigurationWhole)
@@ -292,151 +494,166 @@ TEST_P(QuitDuringBox, EndsWithinBoundsAndSavesTheConfigurationWhole)
     const bool generator = c.box == Box::GeneratorWrite;
     const char* boxName = generator ? "the generator's \"Error write\" box" : "the capture's device box";
 
-    PulseServer pulse;
-    if (std::string why = pulse.Start(); !why.empty())
+    ProgramOnOwnServers program(std::string("quit-during-") + c.name, "korvelle-quitbox");
+    if (std::string why = program.StartServers(false); !why.empty())
         GTEST_SKIP() << why;
-    xserver::XServer x;
-    if (std::string why = x.Start(); !why.empty())
-        GTEST_SKIP() << why;
-    const std::string display = x.Display();
-
-    const ProgramCopy copy("korvelle-quitbox");
-    ASSERT_EQ(copy.Error(), "");
-    const std::string program = copy.Program();
-    const std::string config = copy.Configuration();
-    const std::string errName = copy.Folder() + "/stderr";
-    // The generator window opens with the main window; the file holds
-    // nothing else, so every other key a saved file holds was written by
-    // the program's end.
-    if (generator)
-        std::ofstream(config) << "[Feature]\nWaveGenerator=1\n";
-
-    // Watched from before the program starts: the device test may run
-    // before its main window shows.
-    const WindowEvents events(display, copy.Folder() + "/xev.log");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (!std::freopen(errName.c_str(), "w", stderr) || ::chdir(copy.Folder().c_str()) != 0)
-            ::_exit(126);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("PULSE_SERVER", pulse.Address().c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    bool ended = false;
-    // A program left running by a failed step is ended with the test.
-    struct Reaper {
-        pid_t pid;
-        bool* ended;
-        ~Reaper()
-        {
-            if (!*ended) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-    } reaper{pid, &ended};
-    const auto exited = [&] { return ended || (ended = ::waitpid(pid, &status, WNOHANG) == pid); };
-    // With KORVELLE_SHOT_DIR set, the screen is saved at a failed step and
-    // while the box stands.
-    const auto shot = [&](const std::string& what) {
-        const char* shots = std::getenv("KORVELLE_SHOT_DIR");
-        if (shots == nullptr || !x.Running())
-            return;
-        const std::string command = "import -display " + display + " -window root '" + shots + "/quit-during-" +
-                                    c.name + "-" + what + ".png' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            std::printf("the screen could not be saved\n");
-    };
-    const auto context = [&] {
-        shot("failed");
-        return "\nthe windows on the screen:\n" + xserver::WindowTree(display) + "the program's error output:\n" +
-               ReadAll(errName);
-    };
-
-    // The deadlines below only bound a broken start.
-    std::optional<Window> mainWindow, owner;
-    const auto mainShown = [&] {
-        mainWindow = FindWindow(display, [&](const Window& w) {
-            return w.title.find("[Ini = " + config + "]") != std::string::npos;
-        });
-        owner = generator ? FindWindow(display, [](const Window& w) { return w.title == "Waveform Generator"; }) : mainWindow;
-        return exited() || (mainWindow && owner);
-    };
-    ASSERT_TRUE(Await(mainShown, seconds(90))) << "the program's windows never showed" << context();
-    ASSERT_FALSE(ended) << "the program ended at its start" << context();
-
-    // The program tests the devices once their listing has ended, behind a
-    // splash, and drops a click that comes meanwhile; a stopped server would
-    // hold both. Both are done once the splash has come and gone.
-    ASSERT_TRUE(Await([&] { return exited() || events.ShownAndGone(); }, seconds(90), milliseconds(100)))
-        << "the device test's splash never came and went" << context();
-    ASSERT_FALSE(ended) << "the program ended at its start" << context();
-
+    // The generator window opens with the main window.
+    ASSERT_NO_FATAL_FAILURE(program.Start(generator ? "[Feature]\nWaveGenerator=1\n" : "", generator));
     if (generator) {
-        ASSERT_TRUE(Click(display, owner->id, owner->x + owner->width - kGeneratorOnFromRight, owner->y + kGeneratorOnY));
-        ASSERT_TRUE(Await([&] { return exited() || pulse.HasStream("sink-inputs", pid); }, seconds(60),
-                          milliseconds(200)))
-            << "the click on the generator's On started no stream on the sound server" << context();
-        pulse.Stop();
+        ASSERT_NO_FATAL_FAILURE(program.GeneratorOn());
+        program.Pulse().Stop();
     } else {
-        pulse.Stop();
-        ASSERT_TRUE(Click(display, mainWindow->id, mainWindow->x + kCaptureOnX, mainWindow->y + kCaptureOnY));
+        program.Pulse().Stop();
+        ASSERT_NO_FATAL_FAILURE(program.CaptureOn());
     }
 
     // The box: a dialog of the program named as its error boxes are; the
     // generator's stands for the generator window, under the pointer that
     // clicked its On.
     std::optional<Window> box;
+    const std::optional<Window> owner =
+        generator ? std::optional<Window>(program.GeneratorWindow()) : std::optional<Window>();
     const auto boxShown = [&] {
-        box = FindWindow(display, [&](const Window& w) {
-            return w.title == "Korvelle" && IsDialog(display, w.id) &&
-                   (!generator || TransientFor(display, w.id) == owner->id);
-        });
-        return exited() || box.has_value();
+        box = program.Dialog("Korvelle", owner);
+        return program.Exited() || box.has_value();
     };
-    ASSERT_TRUE(Await(boxShown, seconds(90), milliseconds(100))) << boxName << " never showed" << context();
-    ASSERT_FALSE(ended) << "the program ended with the sound server stopped" << context();
-    shot("box");
+    ASSERT_TRUE(Await(boxShown, seconds(90), milliseconds(100))) << boxName << " never showed" << program.Context();
+    ASSERT_FALSE(program.Exited()) << "the program ended with the sound server stopped" << program.Context();
+    program.Shot("box");
 
     const std::string how = c.signal == 0 ? std::string("the X server was killed") : "signal " + std::to_string(c.signal);
     const auto quitAt = steady_clock::now();
     if (c.signal == 0)
-        x.Kill();
+        program.X().Kill();
     else
-        ::kill(pid, c.signal);
-    const bool endedInTime = Await(exited, kEndBound, milliseconds(20));
+        ::kill(program.Pid(), c.signal);
+    const bool endedInTime = Await([&] { return program.Exited(); }, kEndBound, milliseconds(20));
     const auto took = duration_cast<milliseconds>(steady_clock::now() - quitAt).count();
     if (!endedInTime) {
         // The fault: the end joined a thread that waited for the box.
         ADD_FAILURE() << "the program hung: it had not ended " << took << " ms after " << how << " while "
-                      << boxName << " stood (killed with SIGKILL now)" << context();
+                      << boxName << " stood (killed with SIGKILL now)" << program.Context();
         return;
     }
     std::printf("ended %lld ms after %s\n", static_cast<long long>(took), how.c_str());
-    pulse.Resume();
+    program.Pulse().Resume();
 
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << context();
+    const int status = program.Status();
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << program.Context();
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus) << context();
+    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus) << program.Context();
     // The generator's thread, let go from the box it waited for, says which
     // box that was.
     if (generator) {
-        EXPECT_NE(ReadAll(errName).find("Korvelle: Error write\n"), std::string::npos) << context();
+        EXPECT_NE(ReadAll(program.ErrorOutput()).find("Korvelle: Error write\n"), std::string::npos)
+            << program.Context();
     }
-    const std::string values = ReadAll(config);
-    EXPECT_NE(values.find("PulseWidth=500"), std::string::npos) << "configuration not saved: " << values;
-    // The section written last.
-    EXPECT_NE(values.find("[Viewer]\nManual="), std::string::npos) << "configuration not whole: " << values;
+    ExpectSavedWhole(program.Configuration());
     if (generator) {
-        EXPECT_NE(values.find("WaveGenerator=1"), std::string::npos) << values;
+        EXPECT_NE(ReadAll(program.Configuration()).find("WaveGenerator=1"), std::string::npos);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, QuitDuringBox, ::testing::ValuesIn(QuitCases),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// xdotool on the test's display, with the given arguments.
+bool XdoTool(const std::string& display, const std::string& arguments)
+{
+    const std::string command = "DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A click on the close button of a window's frame (Openbox puts it at the
+// right end of the title bar).
+bool ClickCloseButton(const std::string& display, const Window& window)
+{
+    const std::string extents =
+        xserver::Output("xprop -display " + display + " -id " + window.id + " _NET_FRAME_EXTENTS 2>/dev/null");
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 1": left, right, top, bottom.
+    static const std::regex numbers(R"re(= (\d+), (\d+), (\d+), (\d+))re");
+    std::smatch m;
+    const int top = std::regex_search(extents, m, numbers) ? std::stoi(m[3]) : 20;
+    return Click(display, "", window.x + window.width - 12, window.y - top / 2);
+}
+
+// The generator's "Error write" boxes, raised while the sound server stood
+// still, are answered with Return, each as it comes, as a person does; the
+// server goes on, and the main window's close button is clicked. The
+// question "Close Korvelle?" stands until it is answered: it once answered
+// itself with Yes a second later, and the program ended. The Return that
+// answered a box stayed down at the X server (xdotool lets go of it towards
+// the window the key had closed), and its repeats answered the question as
+// it opened. So a Return a person still holds down when the question opens
+// is no answer either; one pressed on it is.
+TEST(CloseAfterGeneratorBoxes, TheQuestionWaitsForItsAnswerAndTakesIt)
+{
+    ProgramOnOwnServers program("close-after-boxes", "korvelle-closebox");
+    if (std::string why = program.StartServers(true); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NO_FATAL_FAILURE(program.Start("[Feature]\nWaveGenerator=1\n", true));
+    const std::string display = program.Display();
+    ASSERT_NO_FATAL_FAILURE(program.GeneratorOn());
+    program.Pulse().Stop();
+    const std::optional<Window> generator = program.GeneratorWindow();
+    ASSERT_TRUE(Await([&] { return program.Exited() || program.Dialog("Korvelle", generator); }, seconds(90),
+                      milliseconds(100)))
+        << "the generator's \"Error write\" box never showed" << program.Context();
+    program.Shot("first-box");
+
+    // Each box answered with Return as it comes, until none has come for
+    // three seconds; the server goes on after the first. A box that is
+    // still there is answered again (a bound on a broken answer only).
+    int answered = 0;
+    for (int i = 0; i < 40 && !program.Exited(); ++i) {
+        std::optional<Window> box;
+        if (!Await([&] { return (box = program.Dialog("Korvelle")).has_value(); }, seconds(3), milliseconds(100)))
+            break;
+        XdoTool(display, "windowactivate --sync " + box->id + " key --window " + box->id + " Return");
+        ++answered;
+        program.Pulse().Resume();
+        std::this_thread::sleep_for(milliseconds(300));
+    }
+    ASSERT_FALSE(program.Exited()) << "the program ended while its boxes were answered" << program.Context();
+    ASSERT_FALSE(program.Dialog("Korvelle").has_value()) << "a box could not be answered" << program.Context();
+    std::printf("%d error boxes answered\n", answered);
+
+    // A person's finger still on Return as the question opens: its repeats
+    // reach the question.
+    ASSERT_TRUE(XdoTool(display, "keydown Return"));
+    ASSERT_TRUE(ClickCloseButton(display, program.MainWindow()));
+    std::optional<Window> question;
+    ASSERT_TRUE(Await([&] { return program.Exited() || (question = program.Dialog("Korvelle")).has_value(); },
+                      seconds(60), milliseconds(100)))
+        << "no question after the close button" << program.Context();
+    ASSERT_FALSE(program.Exited()) << "the program ended without waiting for the question's answer"
+                                   << program.Context();
+    // Ten seconds: hundreds of the held key's repeats, and ten times the
+    // moment it used to take.
+    std::this_thread::sleep_for(seconds(10));
+    program.Shot("question");
+    ASSERT_TRUE(XdoTool(display, "keyup Return"));
+    ASSERT_FALSE(program.Exited()) << "the question answered itself: the program ended" << program.Context();
+    ASSERT_TRUE(program.Dialog("Korvelle").has_value()) << "the question is gone unanswered" << program.Context();
+
+    // No (Escape) keeps the program and its windows.
+    question = program.Dialog("Korvelle");
+    ASSERT_TRUE(XdoTool(display, "windowactivate --sync " + question->id + " key Escape"));
+    ASSERT_TRUE(Await([&] { return program.Exited() || !program.Dialog("Korvelle"); }, seconds(30)))
+        << "the question took no No" << program.Context();
+    ASSERT_FALSE(program.Exited()) << "No ended the program" << program.Context();
+
+    // Asked again, Return pressed on it is a Yes: the program ends and its
+    // configuration is saved whole.
+    ASSERT_TRUE(ClickCloseButton(display, program.MainWindow()));
+    ASSERT_TRUE(Await([&] { return program.Exited() || (question = program.Dialog("Korvelle")).has_value(); },
+                      seconds(60), milliseconds(100)))
+        << "no question after the second close" << program.Context();
+    ASSERT_TRUE(XdoTool(display, "windowactivate --sync " + question->id + " key Return"));
+    ASSERT_TRUE(Await([&] { return program.Exited(); }, kEndBound)) << "Yes did not end the program" << program.Context();
+    ASSERT_TRUE(WIFEXITED(program.Status())) << program.Context();
+    EXPECT_EQ(WEXITSTATUS(program.Status()), 0);
+    ExpectSavedWhole(program.Configuration());
+}
 
 }  // namespace

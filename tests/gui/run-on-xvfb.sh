@@ -5,23 +5,49 @@
 # KORVELLE_XVFB_SCREEN gives the screen's size and depth (WxHxD) where a test
 # is run at a person's screen size.
 set -u
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${KORVELLE_XVFB_SCREEN:-1600x1200x24}" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
-xpid=$!
-# Wait until the server has written its display number, a minute at most:
-# a guard only (a heavily loaded machine held a starting server past ten
-# seconds).
-display=""
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  display=$(tr -dc '0-9' <"$fdfile")
-  [ -n "$display" ] && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.05
+# Listing a program's cases (ctest asks for them before its first case runs)
+# shows no window: it needs no X server, and no server that fails to start
+# under load may take every case of the program with it.
+for arg in "$@"; do
+  if [ "$arg" = "--gtest_list_tests" ]; then
+    QT_QPA_PLATFORM=offscreen exec "$@"
+  fi
 done
-rm -f "$fdfile"
-if [ -z "$display" ]; then
-  kill "$xpid" 2>/dev/null
+# start_server: starts Xvfb and sets xpid and display; false when it has not
+# written its display number within a minute (a guard only: a heavily
+# loaded machine held a starting server past ten seconds).
+start_server() {
+  local fdfile deadline
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${KORVELLE_XVFB_SCREEN:-1600x1200x24}" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+  xpid=$!
+  display=""
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    display=$(tr -dc '0-9' <"$fdfile")
+    [ -n "$display" ] && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$fdfile"
+  if [ -z "$display" ]; then
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    return 1
+  fi
+}
+# A server that did not start (a display number taken between its choice
+# and its claim, a machine too loaded to start it in time) is started again:
+# no single start decides the test.
+started_server=false
+for try in 1 2 3; do
+  if start_server; then
+    started_server=true
+    break
+  fi
+  echo "run-on-xvfb: the X server did not start (try $try of 3)" >&2
+done
+if ! $started_server; then
   echo "run-on-xvfb: the X server did not start" >&2
   exit 1
 fi
