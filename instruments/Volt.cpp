@@ -7,6 +7,7 @@
 #include "instruments/AUC.h"
 #include "instruments/TaskAUC.h"
 #include "mainwindow/Scope.h"
+#include "settings/ConfigFile.h"
 #include "settings/ConfigRecords.h"
 #include "settings/HelpRequest.h"
 #include "settings/Settings.h"
@@ -315,7 +316,17 @@ void TVoltMeter::RestoreLayout()
     (this->*measures[type])->SetChecked(true);
     Sot->SetChecked(DATIVOLT.Sot);
     SotClick(Sot);
-    SetBounds(DATIVOLT.Left, DATIVOLT.Top, DATIVOLT.Width, DATIVOLT.Height);
+    PlaceSaved();
+}
+
+void TVoltMeter::PlaceSaved()
+{
+    const TPosition rule = Position();
+    const bool centred = rule == poScreenCenter || rule == poDesktopCenter || rule == poMainFormCenter ||
+                         rule == poOwnerFormCenter;
+    if (centred && Visible())
+        return;
+    PlaceOnScreen(this, {DATIVOLT.Left, DATIVOLT.Top, DATIVOLT.Width, DATIVOLT.Height});
 }
 
 void TVoltMeter::StoreGeometry()

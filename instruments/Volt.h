@@ -35,8 +35,14 @@ public:
     // colour of 0 leaves that readout unused). Resets the overall uncertainty.
     void SetSourceAndColours(const String& source, TColor first, TColor second, TColor background,
                              bool voltsCalibrated);
-    // Applies DATIVOLT: measure, stay-on-top and geometry (not the placement).
+    // Applies DATIVOLT: measure, stay-on-top and geometry (not the placement
+    // rule), the saved place and size brought onto the screen.
     void RestoreLayout();
+    // Puts the meter at its saved place and size, brought wholly onto the
+    // screen's available area (a place saved on a larger screen, or edited
+    // in the file, would leave it out of reach). A shown meter centred by its
+    // placement rule keeps the centre it was shown at.
+    void PlaceSaved();
 
     // Overall uncertainty ("UC"): the running statistics of each readout's
     // values in volts since the last reset.

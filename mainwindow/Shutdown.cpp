@@ -134,13 +134,17 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         }
     }
 
-    // The frequency meter is no longer fed from here on.
+    // The frequency meter is no longer fed from here on; a close refused
+    // after this point feeds it again, whatever else it has done.
     const bool freqMeterWasShown = FreqMeterShown;
     FreqMeterShown = false;
-    // A "yes" to a warning already stands for the confirmation.
-    if (!warned && !AskYes(Handle(), "Close Korvelle?", "Korvelle", MB_ICONQUESTION)) {
+    auto refuse = [&] {
         FreqMeterShown = freqMeterWasShown;
         Action = caNone;
+    };
+    // A "yes" to a warning already stands for the confirmation.
+    if (!warned && !AskYes(Handle(), "Close Korvelle?", "Korvelle", MB_ICONQUESTION)) {
+        refuse();
         return;
     }
 
@@ -185,7 +189,7 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         BodeD1->StopConversions();
         BodeD1->ServeConversions();
         if (!BodeD1->IdleA || !BodeD1->IdleB) {
-            Action = caNone;
+            refuse();
             return;
         }
     }

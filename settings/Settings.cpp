@@ -384,7 +384,7 @@ void TSetting::CheckBox16Click(TObject*)
         ShowOnDemand<TVoltMeter>(
             VoltMeter, this,
             [&](TVoltMeter& meter) {
-                meter.SetBounds(DATIVOLT.Left, DATIVOLT.Top, DATIVOLT.Width, DATIVOLT.Height);
+                meter.PlaceSaved();
                 meter.SetChannelLayout(mode, calibrated);
                 const VoltMeterSource source = VoltMeterSourceOf(mode);
                 meter.SetSourceAndColours(source.caption, DisplayColourOrNone(source.first),

@@ -11,6 +11,7 @@
 #include <QStyleOptionComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QWindow>
 
 #include <array>
@@ -19,6 +20,7 @@
 
 #include "generator/GenFun.h"
 #include "gui/GuiFixture.h"
+#include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
 #include "instruments/Freq.h"
 #include "instruments/Volt.h"
@@ -359,5 +361,57 @@ TEST_F(InstrumentWindowsUnderAWindowManager, WindowsCentredOnTheMainWindowStayTh
         const QPoint centre = window_frame::OuterOf(w).center();
         EXPECT_NEAR(centre.x(), main.center().x(), 30) << form->Name();
         EXPECT_NEAR(centre.y(), main.center().y(), 30) << form->Name();
+    }
+}
+
+// A voltmeter saved off the screen (on a larger screen, or by a hand-edited
+// file) opens wholly on it when a person ticks "Volt meter" on the main
+// window's Tools page, in the screen's bottom right corner where it was
+// saved beyond, and so again when the box is clicked off and on. It showed
+// as a sliver in the corner, out of reach, and opened there again.
+TEST_F(InstrumentWindowsUnderAWindowManager, AVoltmeterSavedOffTheScreenOpensWhollyOnItByAPersonsClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        WriteConfiguration("[VoltMeter]\nVoltMeter=0\nLeft=5000\nTop=5000\nWidth=431\nHeight=132\n"));
+    ShowMainWindow();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Form1->Widget()); }, 120));
+    auto* tabs = static_cast<QTabWidget*>(Form1->PageControl1->Widget());
+    const int tools = tabs->indexOf(Form1->TabSheet2->Widget());
+    ASSERT_GE(tools, 0);
+    person::ClickAt(tabs->tabBar(), tabs->tabBar()->tabRect(tools).center());
+    ASSERT_TRUE(ServeUntil([tabs, tools] { return tabs->currentIndex() == tools; }, 120));
+    Settle();
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The box itself, at the left end of the control.
+    QWidget* box = Form1->CheckBox15->Widget();
+    const QPoint onTheBox(box->height() / 2, box->height() / 2);
+    for (const char* when : {"first opened", "clicked off and on"}) {
+        SCOPED_TRACE(when);
+        if (VoltMeter != nullptr) {
+            person::ClickAt(box, onTheBox);
+            ASSERT_TRUE(ServeUntil([] { return VoltMeter == nullptr; }, 120)) << "the box did not close the meter";
+        }
+        person::ClickAt(box, onTheBox);
+        ASSERT_TRUE(ServeUntil([] { return VoltMeter != nullptr && Framed(VoltMeter); }, 120))
+            << "the meter did not come up";
+        // Read once the window manager has done with it: no longer moving.
+        QRect outer;
+        ServeUntil(
+            [&outer] {
+                Settle();
+                const QRect now = window_frame::OuterOf(VoltMeter->Widget());
+                const bool still = now == outer;
+                outer = now;
+                return still;
+            },
+            60);
+        EXPECT_TRUE(area.contains(outer)) << outer.width() << "x" << outer.height() << "+" << outer.x() << "+"
+                                          << outer.y();
+        EXPECT_EQ(outer.right(), area.right());
+        EXPECT_EQ(outer.bottom(), area.bottom());
+        // Its size as saved, frame included.
+        EXPECT_EQ(outer.size(), QSize(431, 132));
+        person::Shot(when[0] == 'f' ? "voltmeter-off-screen-first" : "voltmeter-off-screen-again");
     }
 }

@@ -4,6 +4,11 @@
 // the sample variance) rather than by the code under test.
 #include <gtest/gtest.h>
 
+#include <QRect>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "instruments/Volt.h"
 #include "mainwindow/CaptureFixture.h"
 #include "settings/ConfigRecords.h"
+#include "vcl/IniFiles.h"
 
 namespace {
 
@@ -302,6 +308,138 @@ TEST_F(Voltmeter, SavedStateRoundTrips)
     EXPECT_EQ(VoltMeter->FormStyle(), fsStayOnTop);
     EXPECT_EQ(VoltMeter->Left(), 31);
     EXPECT_EQ(VoltMeter->Width(), 600);
+}
+
+// The voltmeter's saved place, read from the configuration file at the start
+// and again when the meter is closed and opened from the Tools page's "Volt
+// meter": the meter lies wholly in the screen's available area, moved in as
+// little as it takes; a place that fits stays to the pixel, and a meter
+// centred on the screen by its placement rule is centred there whatever
+// place was saved.
+class VoltmeterPlace : public CaptureFixture {
+protected:
+    void TearDown() override
+    {
+        CaptureFixture::TearDown();
+        DATIVOLT = saved_;
+    }
+
+    // The program started again from a file that opens the meter at a place.
+    void StartWithTheMeterAt(int rule, int left, int top)
+    {
+        delete Form1;
+        const std::string path = (folder_ / "korvelle.INI").string();
+        std::filesystem::remove(path);
+        {
+            TIniFile ini(path);
+            ini.WriteBool("VoltMeter", "VoltMeter", true);
+            ini.WriteInteger("VoltMeter", "VoltMeterPosition", rule);
+            ini.WriteInteger("VoltMeter", "Left", left);
+            ini.WriteInteger("VoltMeter", "Top", top);
+            ini.WriteInteger("VoltMeter", "Width", Width);
+            ini.WriteInteger("VoltMeter", "Height", Height);
+        }
+        StartOnTheLoopback(path);
+        ASSERT_TRUE(waveListDevices(120000, nullptr));
+        Application->CreateForm(Form1);
+        ASSERT_NE(Form1, nullptr);
+    }
+
+    // The meter shown at exactly `expected` (outer bounds), inside the
+    // screen's available area; the window system has its window there too.
+    // (The offscreen platform draws a frame of its own round the window,
+    // which the program does not count: only the corner is compared.)
+    static void ExpectShownAt(const QRect& expected, const QRect& area)
+    {
+        ASSERT_NE(VoltMeter, nullptr);
+        EXPECT_TRUE(VoltMeter->Widget()->isVisible());
+        const QRect placed(VoltMeter->Left(), VoltMeter->Top(), VoltMeter->Width(), VoltMeter->Height());
+        EXPECT_EQ(Text(placed), Text(expected));
+        EXPECT_EQ(Text(QRect(VoltMeter->Widget()->frameGeometry().topLeft(), expected.size())), Text(expected));
+        EXPECT_TRUE(area.contains(placed)) << Text(placed) << " on " << Text(area);
+    }
+    static std::string Text(const QRect& r)
+    {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+               std::to_string(r.y());
+    }
+
+    // Closes the meter by the Tools page's "Volt meter" and opens it again
+    // there; `meanwhile` runs while it is closed.
+    static void Reopen(const std::function<void()>& meanwhile = {})
+    {
+        Form1->CheckBox15->SetChecked(false);
+        ASSERT_EQ(VoltMeter, nullptr);
+        if (meanwhile)
+            meanwhile();
+        Form1->CheckBox15->SetChecked(true);
+    }
+
+    static constexpr int Width = 431, Height = 132;
+    TVoltData saved_ = DATIVOLT;
+};
+
+TEST_F(VoltmeterPlace, ASavedPlaceComesBackWhollyOnTheScreenAtTheStartAndWhenReopened)
+{
+    const TWorkArea a = ScreenWorkArea();
+    const QRect area(a.Left, a.Top, a.Width, a.Height);
+    // A screen smaller than the one the meter was saved on at 1480,940, large
+    // enough for the meter itself.
+    ASSERT_LT(area.right(), 1480 + Width);
+    ASSERT_LT(area.bottom(), 940 + Height);
+    ASSERT_GT(area.width(), Width + 40);
+    ASSERT_GT(area.height(), Height + 30);
+
+    enum Where { AsSaved, TopLeft, BottomRight, Centre };
+    struct Case {
+        const char* name;
+        int rule;  // VoltMeterPosition
+        int left, top;
+        Where where;
+    };
+    const std::vector<Case> cases = {
+        {"fits", poDesigned, a.Left + 40, a.Top + 30, AsSaved},
+        {"off to the left and top", poDesigned, -2000, -2000, TopLeft},
+        {"off to the right and bottom", poDesigned, 5000, 5000, BottomRight},
+        {"saved at 1480,940 on a larger screen", poDesigned, 1480, 940, BottomRight},
+        {"centred on the screen, saved far off", poScreenCenter, 5000, 5000, Centre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect expected;
+        switch (c.where) {
+        case AsSaved: expected = QRect(c.left, c.top, Width, Height); break;
+        case TopLeft: expected = QRect(area.left(), area.top(), Width, Height); break;
+        case BottomRight:
+            expected = QRect(area.left() + area.width() - Width, area.top() + area.height() - Height, Width, Height);
+            break;
+        case Centre:
+            // The spare pixel goes to the right and below.
+            expected = QRect(area.left() + (area.width() - Width) / 2, area.top() + (area.height() - Height) / 2,
+                             Width, Height);
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(StartWithTheMeterAt(c.rule, c.left, c.top));
+        {
+            SCOPED_TRACE("at the start");
+            ExpectShownAt(expected, area);
+        }
+        {
+            SCOPED_TRACE("closed and opened again");
+            ASSERT_NO_FATAL_FAILURE(Reopen());
+            ExpectShownAt(expected, area);
+        }
+        {
+            // The place saved while it was closed, as a configuration opened
+            // meanwhile sets it.
+            SCOPED_TRACE("opened again after the saved place changed");
+            ASSERT_NO_FATAL_FAILURE(Reopen([&c] {
+                DATIVOLT.Left = c.left;
+                DATIVOLT.Top = c.top;
+            }));
+            ExpectShownAt(expected, area);
+        }
+    }
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // stops and in which order, and the configuration written at exit.
 #include "CaptureFixture.h"
 #include "StubbornTask.h"
+#include "generator/GeneratorTestSupport.h"
 
 #include <atomic>
 #include <filesystem>
 
 #include "engine/Recorder.h"
 #include "generator/GenFun.h"
+#include "generator/TaskGF.h"
+#include "instruments/Freq.h"
 #include "instruments/TaskAUC.h"
 #include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
@@ -32,6 +35,67 @@ protected:
         TCloseAction action = caHide;
         Form1->FormClose(Form1, action);
         return action;
+    }
+
+    // Both channels of the time-series viewer are being reconstructed; the
+    // reconstructions do not report their end until the test lets them, as
+    // long ones still running after the stop request.
+    static void StartHeldReconstructions()
+    {
+        BodeD1 = NewForm<TCaptureTime>(Form1);
+        BodeD1->SetCaptureParams(64, 44100);
+        BodeD1->ViewAB();
+        for (int h = 0; h < 64; ++h) {
+            BodeD1->AddPointA(h % 5, h * 1000.0 / 44100);
+            BodeD1->AddPointB(h % 3, h * 1000.0 / 44100);
+        }
+        BodeD1->HoldConversionEnds(true);
+        BodeD1->DaChannelACommand();
+        BodeD1->DaChannelBCommand();
+        ASSERT_FALSE(BodeD1->IdleA);
+        ASSERT_FALSE(BodeD1->IdleB);
+    }
+    static void EndHeldReconstructions()
+    {
+        BodeD1->HoldConversionEnds(false);
+        BodeD1->WaitForConversions();
+    }
+
+    // The generator playing a sine of `hz` on the loopback at the capture's
+    // 40960 Hz, set as a person types it and clicks "Set", then "On".
+    static void StartTone(const char* hz)
+    {
+        TGenFun& g = *GenFun;
+        g.FreqCamp->SetText("40960");
+        g.FreqCampChange(nullptr);
+        g.Edit1->SetText(hz);
+        g.Button7Click(g.Button7);
+        g.OnOffClick(nullptr);
+        ASSERT_NE(g.GenThread, nullptr);
+        ASSERT_FALSE(g.GenThread->OpenFailed);
+    }
+
+    // Captures `blocks` blocks of the tone the generator queued before the
+    // capture started, one buffer at a time: every buffer the device played
+    // is back in the generator's ring, refilled, before the next, so every
+    // block holds the tone. The capture is stopped again after them.
+    void CaptureTone(int blocks)
+    {
+        Press();
+        ASSERT_TRUE(Form1->Capturing);
+        FuncGen& thread = *GenFun->GenThread;
+        std::uint64_t played = 0;
+        for (int block = 0; block < blocks; ++block) {
+            const std::uint64_t target = Blocks() + 1;
+            Loopback().AdvanceFrames(std::uint64_t(Form1->BufferPoints));
+            played += std::uint64_t(Form1->BufferPoints);
+            const auto refilled = static_cast<std::int64_t>((played + 2) / std::uint64_t(thread.BufferSamples));
+            ASSERT_TRUE(ServeUntil(
+                [&] { return Blocks() >= target && thread.BuffersQueued.load() >= thread.NumBuffers + refilled; }, 20))
+                << block;
+        }
+        Press();
+        ASSERT_FALSE(Form1->Capturing);
     }
 };
 
@@ -96,21 +160,7 @@ TEST_F(Shutdown, QuestionsComeInOrderAndANoKeepsTheProgramRunning)
 
 TEST_F(Shutdown, ARunningReconstructionRefusesAfterTheSaveAndTheNextCloseGoesThrough)
 {
-    // Both channels of the time-series viewer are being reconstructed; the
-    // reconstructions do not report their end until the test lets them, as
-    // long ones still running after the stop request.
-    BodeD1 = NewForm<TCaptureTime>(Form1);
-    BodeD1->SetCaptureParams(64, 44100);
-    BodeD1->ViewAB();
-    for (int h = 0; h < 64; ++h) {
-        BodeD1->AddPointA(h % 5, h * 1000.0 / 44100);
-        BodeD1->AddPointB(h % 3, h * 1000.0 / 44100);
-    }
-    BodeD1->HoldConversionEnds(true);
-    BodeD1->DaChannelACommand();
-    BodeD1->DaChannelBCommand();
-    ASSERT_FALSE(BodeD1->IdleA);
-    ASSERT_FALSE(BodeD1->IdleB);
+    ASSERT_NO_FATAL_FAILURE(StartHeldReconstructions());
 
     Form1->DAchA->SetChecked(true);
     Form1->FreqMeterShown = true;
@@ -125,19 +175,59 @@ TEST_F(Shutdown, ARunningReconstructionRefusesAfterTheSaveAndTheNextCloseGoesThr
     ASSERT_TRUE(std::filesystem::exists(ConfigPath()));
     EXPECT_FALSE(TIniFile(ConfigPath()).ReadBool("Feature", "DAchA", true));
     EXPECT_FALSE(Form1->DAchA->Checked());
-    EXPECT_FALSE(Form1->FreqMeterShown);
+    // The program stays, and so does the frequency meter's feed.
+    EXPECT_TRUE(Form1->FreqMeterShown);
     EXPECT_NE(Setting, nullptr);
     EXPECT_NE(BodeD1, nullptr);
 
     // Once they have ended, closing again asks again and goes through.
-    BodeD1->HoldConversionEnds(false);
-    BodeD1->WaitForConversions();
+    EndHeldReconstructions();
     ScriptedDialogs().Clear();
     ScriptedDialogs().QueueButton(IDYES);
     EXPECT_NE(Close(), caNone);
     ASSERT_EQ(ScriptedDialogs().Records().size(), 1u);
     EXPECT_EQ(ScriptedDialogs().Records()[0].text, CloseQuestion);
     EXPECT_EQ(BodeD1, nullptr);
+}
+
+// As a person met it: the counter open on the generator's 1000 Hz, a
+// reconstruction running, the close answered Yes and refused for it (the
+// generator stopped on the way), then the generator on again at 2000 Hz: the
+// counter follows the new tone. Bins of 10 Hz (4096 points at 40960 Hz) hold
+// both tones exactly.
+TEST_F(Shutdown, ACloseRefusedForARunningReconstructionKeepsTheCounterReading)
+{
+    ASSERT_NE(GenFun, nullptr);
+    ASSERT_NE(PeakFreq, nullptr);
+    ASSERT_EQ(Form1->SamplingRate, 40960);
+    ASSERT_EQ(Form1->FftSize, 4096);
+    Form1->CheckBox4->SetChecked(true);  // "Freq. meter" on the Tools page
+    ASSERT_TRUE(PeakFreq->Visible());
+    ASSERT_NO_FATAL_FAILURE(StartTone("1000"));
+    ASSERT_NO_FATAL_FAILURE(CaptureTone(3));
+    ASSERT_EQ(PeakFreq->Label1->Caption(), "1000");
+
+    ASSERT_NO_FATAL_FAILURE(StartHeldReconstructions());
+    ScriptedDialogs().QueueButton(IDYES);
+    {
+        // The close stops the generator, which plays out what it queued.
+        generator_test::ClockRunner clock(40960);
+        EXPECT_EQ(Close(), caNone);
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{CloseQuestion});
+    EXPECT_FALSE(GenFun->IsGenerating());
+    EXPECT_NE(BodeD1, nullptr);
+    EXPECT_TRUE(PeakFreq->Visible());
+
+    ASSERT_NO_FATAL_FAILURE(StartTone("2000"));
+    ASSERT_NO_FATAL_FAILURE(CaptureTone(3));
+    EXPECT_EQ(PeakFreq->Label1->Caption(), "2000");
+
+    {
+        generator_test::ClockRunner clock(40960);
+        GenFun->SwitchOff();
+    }
+    EndHeldReconstructions();
 }
 
 TEST_F(Shutdown, ClosingWhileCapturingEndsTheThreadThenClosesTheWaveInput)
