@@ -1,7 +1,8 @@
 // The program's real message boxes under a window manager: a box with a
 // short text is still wide enough for its caption to show whole in the
 // frame's title bar, next to the frame's buttons, and a long text shows
-// every word, wrapped inside the box, which fits a 1366x768 screen.
+// every word, wrapped inside the box, which fits a 1366x768 screen. A key
+// held down since before a box opened is no answer to it.
 // With KORVELLE_SHOT_DIR set, each box is pictured on the screen.
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,8 +11,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -164,6 +167,84 @@ TEST(MessageBoxUnderAWindowManager, LongTextShowsEveryWordInsideTheBox)
         EXPECT_LE(shown.frame.height(), 768) << c.text;
         EXPECT_TRUE(screen.contains(shown.frame)) << c.text;
     }
+}
+
+// Runs xdotool on the test's X server (XTEST: as a person's keyboard).
+bool XdoTool(const char* arguments)
+{
+    return std::system((std::string("xdotool ") + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Counts the presses of a key that reach a window, before the program's own
+// handling sees them.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(int key) : key_(key) {}
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_)
+            ++presses;
+        return false;
+    }
+
+private:
+    int key_;
+};
+
+// Return held down (a finger still on it after the box before, or a release
+// that never reached the X server) as a question opens: its repeats reach
+// the question, which stands; once Return is let go, a press on the
+// question answers it with its default button. The repeats once answered
+// "Close Korvelle?" with Yes a second after it opened.
+TEST(MessageBoxUnderAWindowManager, AKeyHeldWhenTheBoxOpensIsNoAnswerUntilPressedOnIt)
+{
+    auto scripted = SetDialogResponder(InteractiveDialogResponder());
+    ASSERT_TRUE(XdoTool("keydown Return"));
+    PressCounter counter(Qt::Key_Return);
+    QPointer<QMessageBox> question;
+    int repeatsWhileStanding = 0;
+    bool released = false;
+    QTimer poll;
+    poll.setInterval(20);
+    int rounds = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // A guard only: three minutes of rounds, then the box is closed and
+        // the check below fails.
+        if (++rounds > 9000) {
+            poll.stop();
+            XdoTool("keyup Return");
+            if (box)
+                box->reject();
+            return;
+        }
+        if (!box || !box->windowHandle() || !box->isActiveWindow())
+            return;
+        if (!question) {
+            question = box;
+            box->windowHandle()->installEventFilter(&counter);
+            return;
+        }
+        // Twenty of the held key's repeats have reached the standing box.
+        if (!released && counter.presses >= 20) {
+            repeatsWhileStanding = counter.presses;
+            released = true;
+            XdoTool("keyup Return");
+            XdoTool("key Return");
+        }
+    });
+    poll.start();
+    const int answer = MessageBoxW(nullptr, "Close Korvelle?", "Korvelle", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    poll.stop();
+    if (!released)
+        XdoTool("keyup Return");
+    SetDialogResponder(scripted);
+    EXPECT_TRUE(released) << "the box was answered after " << counter.presses << " repeats of the held key";
+    EXPECT_GE(repeatsWhileStanding, 20);
+    EXPECT_EQ(answer, IDYES);
 }
 
 }  // namespace
