@@ -595,7 +595,10 @@ void CaptureOn(WindowAudit&)
 {
     if (!Form1->Capturing)
         WindowAudit::Click(Form1->OnButton);
-    ASSERT_TRUE(Form1->Capturing);
+    // The click comes through the X server, and a capture asked for before
+    // the devices are listed starts when they are: on a loaded machine
+    // either may come after the click's own handling has settled.
+    ASSERT_TRUE(WindowAudit::ServeUntil([] { return Form1->Capturing; }, 120)) << "the click on On started no capture";
 }
 
 // "Capture scope" for its second (the list's default), then the blocks of
