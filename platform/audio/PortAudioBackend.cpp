@@ -142,10 +142,15 @@ bool RunBounded(std::function<void()> work, std::function<void()> late = {}, std
 
 // For RunBounded: a call on a device of `server` that is past its first
 // bound while the server answers is slow (a loaded machine), not hung. A
-// device of its own has no one to ask.
-std::function<bool()> SlowWhileAnswering(SoundServer server) {
+// device of its own has no one to ask. `answer`, when given, keeps what the
+// server answered, for the failure that follows (see Failure).
+std::function<bool()> SlowWhileAnswering(SoundServer server, std::optional<ServerAnswer>* answer = nullptr) {
     if (server == SoundServer::None) return {};
-    return [server] { return AskServer(server, PortAudioBackend::kCloseBound) == ServerAnswer::Answers; };
+    return [server, answer] {
+        const ServerAnswer asked = AskServer(server, PortAudioBackend::kCloseBound);
+        if (answer != nullptr) *answer = asked;
+        return asked == ServerAnswer::Answers;
+    };
 }
 
 // Test hook: input callbacks still to be taken for overflowed, and the frames
@@ -1301,9 +1306,14 @@ std::ptrdiff_t PortAudioBackend::DefaultDevice(Direction d) {
     return d == Direction::Input ? defaultInput_ : defaultOutput_;
 }
 
-MMRESULT PortAudioBackend::Failure(const Entry& e, MMRESULT result) {
+MMRESULT PortAudioBackend::Failure(const Entry& e, MMRESULT result, std::optional<ServerAnswer> asked) {
     if (result == MMSYSERR_NOERROR || e.server == SoundServer::None) return result;
     if (e.info.notAnswering) return WAVERR_NOTANSWERING;  // its server was silent the listing through
+    // A server that did not answer the call's own question, a moment ago, is
+    // not asked again: that question is still out on a stopped server, and a
+    // second one would wait its whole bound behind it, a second more before
+    // the person hears why the device failed.
+    if (asked && *asked != ServerAnswer::Answers) return WAVERR_NOTANSWERING;
     return AskServer(e.server, kCloseBound) == ServerAnswer::Answers ? result : WAVERR_NOTANSWERING;
 }
 
@@ -1320,6 +1330,7 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
     // Probing opens the device, which may hang like an open.
     auto answer = std::make_shared<PaAnswer>();
     const bool onServer = e->server != SoundServer::None;
+    std::optional<ServerAnswer> serverAnswer;
     const bool inTime = RunBounded([p, input, rate = format.sampleRate, answer, onServer] {
         if (const long held = heldOpenUs.exchange(0, std::memory_order_relaxed); held > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(held));
@@ -1340,8 +1351,8 @@ MMRESULT PortAudioBackend::Supports(Direction d, std::size_t index, const PcmFor
         [paIndex = e->paIndex] { PortAudioBackend::Instance().MarkAnsweredLate(paIndex); },
         [this, paIndex = e->paIndex] { MarkUnusable(paIndex); }, kCloseBound,
         // Nor is a probe hung while its device's sound server answers.
-        SlowWhileAnswering(e->server), kOpenBound);
-    if (!inTime) return Failure(*e, MMSYSERR_NODRIVER);
+        SlowWhileAnswering(e->server, &serverAnswer), kOpenBound);
+    if (!inTime) return Failure(*e, MMSYSERR_NODRIVER, serverAnswer);
     if (!answer->locked) return Failure(*e, MMSYSERR_NODRIVER);
     const PaError r = answer->error;
     if (r == paFormatIsSupported) return MMSYSERR_NOERROR;

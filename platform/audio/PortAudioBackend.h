@@ -54,7 +54,9 @@
 // is unusable until that worker comes back (a close that never does leaves it
 // unusable until the program restarts). A format query and a close are given
 // kCloseBound, and as long as an open where the device's sound server still
-// answers then (slow, on a loaded machine, not hung). The program's later PortAudio calls
+// answers then (slow, on a loaded machine, not hung); a query whose server
+// does not answer that question fails as not answering then, kCloseBound
+// later, without asking again. The program's later PortAudio calls
 // wait at most kCloseBound for the lock a worker left behind may still hold.
 #include <atomic>
 #include <cstdint>
@@ -63,6 +65,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,8 +272,9 @@ private:
     Listing ListAgainOnceAnswered(Listing l);
     void WatchListing();    // names the servers of a listing that is late
     // A failure on a device behind a sound server that does not answer is
-    // told as that.
-    MMRESULT Failure(const Entry& e, MMRESULT result);
+    // told as that. `asked`: what the server answered the failed call's own
+    // question, when it asked one.
+    MMRESULT Failure(const Entry& e, MMRESULT result, std::optional<ServerAnswer> asked = std::nullopt);
     void Terminate();  // ends PortAudio at exit when nothing uses it
     const Entry* Find(Direction d, std::size_t index);
     // Closes the stream of a device on `server` (None for a device of its own).

@@ -275,17 +275,23 @@ private:
     mutable std::size_t firstSounding_ = 0;  // nothing sounded before it
 };
 
-// A PulseAudio server of one test, stopped (SIGSTOP) from its start until
-// Resume or the end of the test, when it runs again before it is ended.
+// A PulseAudio server of one test, stopped (SIGSTOP) from its start, or
+// from Stop, until Resume or the end of the test, when it runs again before
+// it is ended.
 class StoppedServer {
 public:
     // "" when it runs, stopped, else why the test must skip.
-    std::string StartStopped() {
+    std::string StartStopped() { return Start(true); }
+    // "" when it runs (stopped when `stopped`), else why the test must skip.
+    std::string Start(bool stopped) {
         if (std::string missing = SharedServerMissing(); !missing.empty()) return missing;
         if (std::string why = server_.Start(); !why.empty()) return why;
-        server_.Signal(SIGSTOP);
-        stopped_ = true;
+        if (stopped) Stop();
         return "";
+    }
+    void Stop() {
+        if (!stopped_) server_.Signal(SIGSTOP);
+        stopped_ = true;
     }
     void Resume() {
         if (stopped_) server_.Signal(SIGCONT);

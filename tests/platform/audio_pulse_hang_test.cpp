@@ -5,6 +5,7 @@
 
 #include "audio/PcmFormat.h"
 #include "audio/PortAudioBackend.h"
+#include "audio/SoundServers.h"
 
 namespace {
 
@@ -68,7 +69,16 @@ TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
     int device = -1;
     if (const std::string why = soundserver::StartWithPulseInput(server, &device); !why.empty()) GTEST_SKIP() << why;
 
+    // No question to the server is out when it stops (one of an earlier
+    // case's server would be): one that it answers has come back.
+    ASSERT_TRUE(soundserver::Await(
+        [] {
+            return audio::AskServer(audio::SoundServer::Pulse, audio::PortAudioBackend::kCloseBound, false) ==
+                   audio::ServerAnswer::Answers;
+        },
+        60000));
     server.Signal(SIGSTOP);
+    const unsigned long joined = audio::QuestionsJoinedForTest(audio::SoundServer::Pulse);
     const WAVEFORMATEX w = audio::MakeWaveFormat(audio::PcmFormat{2, 48000, 16, 16});
     const auto opening = steady_clock::now();
     HWAVEIN in = nullptr;
@@ -84,6 +94,11 @@ TEST(PulseServerHang, AnOpenOnAStoppedServerComesBackWithinTheBound) {
         EXPECT_LE(MsSince(closing), 1500 + soundserver::kLoadRoomMs);
     } else {
         EXPECT_EQ(r, WAVERR_NOTANSWERING);
+        // The server is asked once, when the query passes its bound: a
+        // second question, to say why it failed, waited behind the first
+        // (out on the stopped server) for a whole bound more.
+        EXPECT_EQ(audio::QuestionsJoinedForTest(audio::SoundServer::Pulse), joined)
+            << "the failed query asked the silent server again";
     }
     server.Signal(SIGCONT);
 }
