@@ -17,6 +17,7 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,19 +50,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // --- interactive responder -------------------------------------------------
 
-// The window a box belongs to: its owner when the caller named one, else the
-// window the user is working in (the one whose command raised the box).
-QWidget* DialogParent(HWND owner)
-{
-    if (QWidget* w = OwnerWidget(owner))
-        return w->window();
-    if (QWidget* w = QApplication::activeModalWidget())
-        return w;
-    if (QWidget* w = QApplication::activeWindow())
-        return w->window();
-    return nullptr;
-}
-
 // The keys the X server holds down now, by key code; none where the program
 // does not run on an X server.
 std::set<quint32> KeysDownNow()
@@ -91,14 +79,23 @@ std::set<quint32> KeysDownNow()
 // once the X server has it up again. Its repeats come as a release and a
 // press at one time; a press of it that comes alone is a new one, sent by
 // another program (the server cannot repeat a key that is up, nor press one
-// that is down).
+// that is down). The same holds for the window the focus goes back to once
+// a dialog is answered: the Return that answered a refusal, still held,
+// would enter the refused value again and raise the box anew. There every
+// press of such a key waits for the server to have it up: the window was not
+// what the key was pressed for. The guard lives with the window, and for a
+// window that stays only as long as one of its keys is held.
 class HeldKeysGuard : public QObject {
 public:
-    explicit HeldKeysGuard(QDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    enum LonePress { Taken, Held };
+    HeldKeysGuard(QWidget& window, LonePress lonePress)
+        : QObject(&window), window_(window), lonePress_(lonePress)
     {
         for (quint32 code : KeysDownNow())
             held_[code] = kNoRelease;
-        if (!held_.empty())
+        if (held_.empty())
+            deleteLater();
+        else
             QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -110,7 +107,7 @@ protected:
             (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease))
             return false;
         auto* widget = qobject_cast<QWidget*>(target);
-        if (widget == nullptr || widget->window() != &dialog_)
+        if (widget == nullptr || widget->window() != &window_)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto held = held_.find(key->nativeScanCode());
@@ -123,9 +120,11 @@ protected:
                 held_.erase(held);
             else
                 held->second = key->timestamp();
+            if (held_.empty())
+                deleteLater();
             return true;
         }
-        if (!key->isAutoRepeat() && key->timestamp() != held->second)
+        if (lonePress_ == Taken && !key->isAutoRepeat() && key->timestamp() != held->second)
             return false;
         // Taken here, so that no shortcut acts on it either.
         event->accept();
@@ -134,8 +133,98 @@ protected:
 
 private:
     static constexpr quint64 kNoRelease = ~quint64{0};
-    QDialog& dialog_;
+    QWidget& window_;
+    LonePress lonePress_;
     std::map<quint32, quint64> held_;  // key code -> time of its last release seen
+};
+
+// The window the focus was last given back to after a dialog, until the
+// window system says which window has it.
+QPointer<QWidget>& FocusReturnsTo()
+{
+    static QPointer<QWidget> window;
+    static QPointer<QCoreApplication> watching;
+    if (watching != QCoreApplication::instance()) {
+        watching = QCoreApplication::instance();
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
+            if (now != nullptr)
+                window.clear();
+        });
+    }
+    return window;
+}
+
+// The window a box stands over: the one the person works in, so that the
+// box opens in front of it with the focus and the focus comes back to it
+// once the box is answered. A caller often names another window as the
+// box's owner (a value typed in the counter is checked by code that names
+// the main window); a window manager keeps a box just above the window it
+// belongs to, which left such a box under the window the person typed in.
+// The named owner counts when the person works in no window of the program
+// (a box raised by a timer or a worker while they are elsewhere).
+QWidget* DialogParent(HWND owner)
+{
+    const auto shown = [](QWidget* w) { return w != nullptr && w->isVisible() ? w->window() : nullptr; };
+    if (QWidget* w = shown(QApplication::activeModalWidget()))
+        return w;
+    if (QWidget* w = shown(QApplication::activeWindow()))
+        return w;
+    // Just after a box is answered the window system has not yet said which
+    // window has the focus now: a second box raised at once belongs where
+    // the focus goes back to.
+    if (QWidget* w = shown(FocusReturnsTo()))
+        return w;
+    if (QWidget* w = OwnerWidget(owner))
+        return w->window();
+    return nullptr;
+}
+
+// Gives the focus back to the window a dialog stood over once it is
+// answered, while the program is the one the person works in. Window
+// managers give it elsewhere: to the window the program named first, or the
+// one focused before the window the dialog stood over, when that is a tool
+// window (Openbox passes such windows over).
+void GiveFocusBack(QWidget* over)
+{
+    if (over == nullptr || !over->isVisible() || over->isMinimized() ||
+        QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    FocusReturnsTo() = over;
+    new HeldKeysGuard(*over, HeldKeysGuard::Held);
+    over->activateWindow();
+}
+
+// A dialog on the heap, watched: the window it stands over may be freed
+// while it waits for its answer (by a timer or a worker's end), and takes
+// the dialog with it.
+template <class Dialog>
+class Watched {
+public:
+    template <class... Args>
+    explicit Watched(Args&&... args) : dialog_(new Dialog(std::forward<Args>(args)...))
+    {
+    }
+    ~Watched() { delete dialog_.data(); }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    Dialog* operator->() const { return dialog_.data(); }
+    Dialog& operator*() const { return *dialog_; }
+    // Whether it still lives.
+    explicit operator bool() const { return !dialog_.isNull(); }
+    // Runs it; rejected when it was freed meanwhile. The focus then goes
+    // back to the window it stood over.
+    int Exec() const
+    {
+        if (!dialog_)
+            return QDialog::Rejected;
+        const QPointer<QWidget> over = dialog_->parentWidget();
+        const int result = dialog_->exec();
+        GiveFocusBack(over);
+        return result;
+    }
+
+private:
+    QPointer<Dialog> dialog_;
 };
 
 // A box is in front of the window that raised it and modal: it stays on top
@@ -144,7 +233,7 @@ private:
 // stands.
 void KeepInFront(QDialog& dialog)
 {
-    new HeldKeysGuard(dialog);
+    new HeldKeysGuard(dialog, HeldKeysGuard::Taken);
     dialog.setWindowModality(Qt::ApplicationModal);
     bool onTop = false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -212,38 +301,38 @@ QStringList QtNameFilters(const std::string& filter)
 
 FileDialogResult RunFileDialog(const FileDialogRequest& r, bool save)
 {
-    QFileDialog dialog(DialogParent(r.owner), Q(r.title));
-    KeepInFront(dialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save || !(r.options & OFN_FILEMUSTEXIST) ? QFileDialog::AnyFile
-                                                                : QFileDialog::ExistingFile);
+    const Watched<QFileDialog> dialog(DialogParent(r.owner), Q(r.title));
+    KeepInFront(*dialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save || !(r.options & OFN_FILEMUSTEXIST) ? QFileDialog::AnyFile
+                                                                 : QFileDialog::ExistingFile);
     if (save && !(r.options & OFN_OVERWRITEPROMPT))
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = QtNameFilters(r.filter);
     if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
+        dialog->setNameFilters(filters);
         const int index = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex : 1;
-        dialog.selectNameFilter(filters[index - 1]);
+        dialog->selectNameFilter(filters[index - 1]);
     }
     if (!r.defaultExt.empty())
-        dialog.setDefaultSuffix(Q(r.defaultExt));
+        dialog->setDefaultSuffix(Q(r.defaultExt));
     QString dir = Q(r.initialDir);
     dir.replace('\\', '/');
     if (!dir.isEmpty())
-        dialog.setDirectory(dir);
+        dialog->setDirectory(dir);
     // A proposed name such as "*.tee" is a pattern, not a file to select.
     const QString proposed = Q(r.fileName).replace('\\', '/');
     if (!proposed.isEmpty() && !proposed.contains('*') && !proposed.contains('?'))
-        dialog.selectFile(proposed);
+        dialog->selectFile(proposed);
 
     FileDialogResult result;
     result.fileName = r.fileName;
     result.filterIndex = r.filterIndex;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.Exec() != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
         return result;
     result.accepted = true;
-    result.fileName = dialog.selectedFiles().front().toStdString();
-    const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    result.fileName = dialog->selectedFiles().front().toStdString();
+    const int chosen = static_cast<int>(filters.indexOf(dialog->selectedNameFilter()));
     if (chosen >= 0)
         result.filterIndex = chosen + 1;
     return result;
@@ -261,14 +350,15 @@ int CaptionWidth(const QString& caption)
 
 int RunMessageBox(const DialogRequest& r)
 {
-    QMessageBox box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton, DialogParent(r.owner));
-    KeepInFront(box);
+    const Watched<QMessageBox> box(QtIcon(r.type), Q(r.caption), Q(r.text), QMessageBox::NoButton,
+                                   DialogParent(r.owner));
+    KeepInFront(*box);
     // The box sizes itself to its text: a short text ("Error in value") would
     // leave no room for the caption. A strut below the text and buttons
     // widens the box instead, which its sizing counts as it decides where to
     // wrap the text. (A minimum width on the text's label would be taken for
     // the text's own width: a long text would then be cut, not wrapped.)
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
         const QMargins margins = grid->contentsMargins();
         const int strut = CaptionWidth(Q(r.caption)) - margins.left() - margins.right();
         grid->addItem(new QSpacerItem(strut, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
@@ -277,16 +367,18 @@ int RunMessageBox(const DialogRequest& r)
     const std::vector<int> ids = ButtonsOf(r.type);
     std::map<QAbstractButton*, int> idOf;
     for (int id : ids)
-        idOf[box.addButton(QtButton(id))] = id;
-    box.setDefaultButton(QtButton(MessageBoxDefaultButton(r.type)));
+        idOf[box->addButton(QtButton(id))] = id;
+    box->setDefaultButton(QtButton(MessageBoxDefaultButton(r.type)));
     // A system-modal box blocks the whole application and stays above the
     // other windows, so an alert raised while the user is elsewhere is seen.
     if (r.type & (MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND)) {
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
-    box.exec();
-    auto it = idOf.find(box.clickedButton());
+    box.Exec();
+    if (!box)
+        return MessageBoxClosedButton(r.type);
+    auto it = idOf.find(box->clickedButton());
     if (it != idOf.end())
         return it->second;
     return MessageBoxClosedButton(r.type);
@@ -300,10 +392,10 @@ DialogAnswer RunPrintDialog(const DialogRequest& r)
     DialogAnswer answer;
     QPrinter printer;
     ApplyPrintTarget(printer, r.print);
-    QPrintDialog dialog(&printer, DialogParent(r.owner));
-    KeepInFront(dialog);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    answer.accepted = dialog.exec() == QDialog::Accepted;
+    const Watched<QPrintDialog> dialog(&printer, DialogParent(r.owner));
+    KeepInFront(*dialog);
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    answer.accepted = dialog.Exec() == QDialog::Accepted && dialog;
     if (answer.accepted) {
         answer.copies = std::max(1, printer.copyCount());
         answer.print = PrintTargetOf(printer);
@@ -380,11 +472,11 @@ ColorDialogResult DialogResponder::RespondColor(const ColorDialogRequest& reques
     result.color = request.color;
     if (!HaveWidgets())
         return result;
-    QColorDialog dialog(QtColor(request.color), OwnerWidget(request.owner));
-    KeepInFront(dialog);
-    if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) {
+    const Watched<QColorDialog> dialog(QtColor(request.color), DialogParent(request.owner));
+    KeepInFront(*dialog);
+    if (dialog.Exec() == QDialog::Accepted && dialog && dialog->selectedColor().isValid()) {
         result.accepted = true;
-        result.color = ColorValue(dialog.selectedColor());
+        result.color = ColorValue(dialog->selectedColor());
     }
     return result;
 }
@@ -402,11 +494,11 @@ FontDialogResult DialogResponder::RespondFont(const FontDialogRequest& request)
     initial.setItalic(request.font.italic);
     initial.setUnderline(request.font.underline);
     initial.setStrikeOut(request.font.strikeOut);
-    QFontDialog dialog(initial, OwnerWidget(request.owner));
-    KeepInFront(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    const Watched<QFontDialog> dialog(initial, DialogParent(request.owner));
+    KeepInFront(*dialog);
+    if (dialog.Exec() != QDialog::Accepted || !dialog)
         return result;
-    const QFont chosen = dialog.selectedFont();
+    const QFont chosen = dialog->selectedFont();
     result.accepted = true;
     result.font.name = chosen.family().toStdString();
     if (chosen.pointSize() > 0)
