@@ -194,23 +194,65 @@ void TForm::SetVisible(bool visible)
         SetFocus();
 }
 
+namespace {
+
+bool StaysOnTop(const QWidget* w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; }
+
+}  // namespace
+
+bool TForm::AnyOtherOnTop(const QWidget* w)
+{
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != w && other->isVisible() && StaysOnTop(other))
+            return true;
+    return false;
+}
+
 void TForm::ApplyVisible()
 {
     QWidget* w = Widget();
     if (!FVisible) {
+        const bool hadFocus = w->isActiveWindow();
         w->hide();
+        if (FOnTopLent) {
+            FOnTopLent = false;
+            ApplyFlags();
+        }
+        // The focus goes back to the window this one was opened from, which
+        // the person worked in: a window manager may give it to another
+        // (Openbox passes tool windows over).
+        if (hadFocus && FOpenedFrom && FOpenedFrom->isVisible() && !FOpenedFrom->isMinimized())
+            FOpenedFrom->activateWindow();
         return;
     }
     if (w->isVisible())
         return;
+    QWidget* from = QApplication::activeWindow();
+    FOpenedFrom = from != w ? from : nullptr;
+    // A window opens in front of the one it is opened from. When that one
+    // stays on top, a plain window would open wholly under it, out of
+    // sight: it stays on top too while it is shown. A modal window opens in
+    // front of every window that stays on top, since nothing else can be
+    // used while it stands.
+    const bool lend =
+        FFormStyle != fsStayOnTop && (FModalLoop ? AnyOtherOnTop(w) : FOpenedFrom && StaysOnTop(FOpenedFrom));
+    if (lend != FOnTopLent) {
+        FOnTopLent = lend;
+        ApplyFlags();
+    }
     ApplyPlacement();
     switch (FWindowState) {
     case wsMinimized: w->showMinimized(); break;
     case wsMaximized: w->showMaximized(); break;
     default:
         w->show();
-        // A window that opens comes up in front, as a shown form does.
+        // A window that opens comes up in front, as a shown form does, with
+        // the focus when the person works in the program (a window manager
+        // leaves it where it was for a tool window). A window without a
+        // frame only shows something.
         vcl_support::RaiseWidget(w);
+        if (FOpenedFrom && FBorderStyle != bsNone)
+            w->activateWindow();
         break;
     }
 }
@@ -481,7 +523,7 @@ void TForm::ApplyFlags()
         if (FBorderIcons & biHelp)
             flags |= Qt::WindowContextHelpButtonHint;
     }
-    if (FFormStyle == fsStayOnTop)
+    if (FFormStyle == fsStayOnTop || FOnTopLent)
         flags |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == flags)
         return;
@@ -496,6 +538,8 @@ void TForm::ApplyFlags()
 void TForm::SetFormStyle(TFormStyle style)
 {
     FFormStyle = style;
+    // The person's own choice replaces what the window was lent.
+    FOnTopLent = false;
     ApplyFlags();
 }
 
@@ -596,15 +640,6 @@ TModalResult TForm::ShowModal()
     QPointer<QObject> alive = Context();
     QWidget* w = Widget();
     w->setWindowModality(Qt::ApplicationModal);
-    // A modal window opens in front of the window that raised it, also when
-    // that one (or another shown window) stays on top.
-    bool onTop = false;
-    if (!(w->windowFlags() & Qt::WindowStaysOnTopHint))
-        for (QWidget* other : QApplication::topLevelWidgets())
-            if (other != w && other->isVisible() && (other->windowFlags() & Qt::WindowStaysOnTopHint))
-                onTop = true;
-    if (onTop)
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     FModalResult = mrNone;
     QEventLoop loop;
     FModalLoop = &loop;
@@ -637,8 +672,6 @@ TModalResult TForm::ShowModal()
     const TModalResult result = FModalResult;
     Hide();
     w->setWindowModality(Qt::NonModal);
-    if (onTop && alive)
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (action == caFree)
         Release();
     return result;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
+
 #include "vcl/Controls.h"
 
 class QApplication;
@@ -150,6 +152,8 @@ private:
     void ApplyConstraints();
     void ApplyPlacement();
     bool FixedBorder() const;
+    // Whether a shown window other than w stays on top.
+    static bool AnyOtherOnTop(const QWidget* w);
     void FinishClose(TCloseAction action);
     void SettlePendingBounds();
     // The size limits (outer sizes) on the client, with the frame known.
@@ -166,6 +170,10 @@ private:
     TModalResult FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;
     TFormStyle FFormStyle = fsNormal;
+    // Staying on top lent by the window it was opened from, while it shows.
+    bool FOnTopLent = false;
+    // The window the person worked in when this one opened.
+    QPointer<QWidget> FOpenedFrom;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons = DefaultBorderIcons;
     TPosition FPosition = poDesigned;
