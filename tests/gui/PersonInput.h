@@ -3,8 +3,16 @@
 // extension), with the program's windows answering the server meanwhile,
 // and the screen as a person sees it.
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+#include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -14,6 +22,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/ServedProgram.h"
 
@@ -85,6 +95,59 @@ inline std::chrono::steady_clock::time_point ClickCentre(QWidget* widget)
     return ClickAt(widget, widget->rect().center());
 }
 
+// A click on a tab, and the wait until its page is in front.
+inline void ClickTab(QTabWidget* tabs, int index)
+{
+    if (tabs->currentIndex() == index)
+        return;
+    ClickAt(tabs->tabBar(), tabs->tabBar()->tabRect(index).center());
+    Until([tabs, index] { return tabs->currentIndex() == index; });
+}
+
+// The pages that hold the widget brought forward by clicks on their tabs,
+// the outermost first.
+inline void ShowPagesOf(QWidget* w)
+{
+    std::vector<std::pair<QTabWidget*, int>> pages;
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        QWidget* stack = p->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(p) >= 0)
+            pages.emplace_back(tabs, tabs->indexOf(p));
+    }
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        ClickTab(it->first, it->second);
+}
+
+// A click on a shown control as a person aims it: a check box or a radio
+// button on its box, anything else in its middle.
+inline std::chrono::steady_clock::time_point ClickControl(QWidget* w)
+{
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+        return ClickAt(w, QPoint(w->height() / 2, w->height() / 2));
+    return ClickCentre(w);
+}
+
+// A command of a window's menu bar as a person gives it: a click on the
+// menu's title on whichever shown menu bar holds it, then on the item in
+// the menu that opens.
+inline void ChooseFromMenu(QMenu* list, QAction* item)
+{
+    ASSERT_NE(list, nullptr);
+    QMenuBar* bar = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QMenuBar* b : w->findChildren<QMenuBar*>())
+            if (b->isVisible() && b->actions().contains(list->menuAction()))
+                bar = b;
+    ASSERT_NE(bar, nullptr) << list->title().toStdString() << " is on no shown menu bar";
+    ClickAt(bar, bar->actionGeometry(list->menuAction()).center());
+    ASSERT_TRUE(Until([list] {
+        return list->isVisible() && list->windowHandle() && list->windowHandle()->isExposed();
+    })) << list->title().toStdString();
+    Until([] { return true; });  // the menu's first paint
+    ClickAt(list, list->actionGeometry(item).center());
+}
+
 inline std::chrono::steady_clock::time_point Key(const QString& key)
 {
     const auto pressed = std::chrono::steady_clock::now();
@@ -122,6 +185,26 @@ inline int UntilTaken(const std::string& what, int tries, const std::function<Tr
     }
     return 0;
 }
+
+// Counts the presses of a key that reach a window: installed on the
+// window's handle, it sees them before the program's own handling, and
+// before the program's filters of held keys.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(int key) : key_(key) {}
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_)
+            ++presses;
+        return false;
+    }
+
+private:
+    int key_;
+};
 
 // With KORVELLE_SHOT_DIR set, the screen as a person sees it.
 inline void Shot(const char* name)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace window_frame {
 
@@ -54,6 +55,32 @@ inline const Server& Connect()
 
 template <typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The root window's property `name`, as a list of windows.
+inline std::vector<WId> RootWindows(const char* name)
+{
+    const Server& s = Connect();
+    std::vector<WId> windows;
+    if (!s.root)
+        return windows;
+    Owned<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(s.connection, xcb_intern_atom(s.connection, 1, std::strlen(name), name), nullptr),
+        &std::free);
+    if (!atom || !atom->atom)
+        return windows;
+    Owned<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(s.connection,
+                               xcb_get_property(s.connection, 0, s.root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return windows;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < n; ++i)
+        windows.push_back(WId(v[i]));
+    return windows;
+}
 
 }  // namespace detail
 
@@ -141,6 +168,18 @@ inline QRect OuterOf(const QWidget* w)
     if (window->internalWinId() == 0)
         return QRect();
     return Outer(window->internalWinId()).value_or(QRect());
+}
+
+// The windows the window manager manages, in its stacking order, bottom
+// first (_NET_CLIENT_LIST_STACKING).
+inline std::vector<WId> Stacking() { return detail::RootWindows("_NET_CLIENT_LIST_STACKING"); }
+
+// The window that has the focus as the window manager says (_NET_ACTIVE_WINDOW);
+// 0 for none.
+inline WId Active()
+{
+    const std::vector<WId> active = detail::RootWindows("_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
 }
 
 }  // namespace window_frame

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/Get.h"
+#include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
 #include "settings/ConfigLimits.h"
 #include "win/Dialogs.h"
@@ -175,25 +176,6 @@ bool XdoTool(const char* arguments)
     return std::system((std::string("xdotool ") + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Counts the presses of a key that reach a window, before the program's own
-// handling sees them.
-class PressCounter : public QObject {
-public:
-    explicit PressCounter(int key) : key_(key) {}
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_)
-            ++presses;
-        return false;
-    }
-
-private:
-    int key_;
-};
-
 // Return held down (a finger still on it after the box before, or a release
 // that never reached the X server) as a question opens: its repeats reach
 // the question, which stands; once Return is let go, a press on the
@@ -203,7 +185,7 @@ TEST(MessageBoxUnderAWindowManager, AKeyHeldWhenTheBoxOpensIsNoAnswerUntilPresse
 {
     auto scripted = SetDialogResponder(InteractiveDialogResponder());
     ASSERT_TRUE(XdoTool("keydown Return"));
-    PressCounter counter(Qt::Key_Return);
+    person::PressCounter counter(Qt::Key_Return);
     QPointer<QMessageBox> question;
     int repeatsWhileStanding = 0;
     bool released = false;

@@ -150,25 +150,15 @@ public:
     static void Click(TControl* control)
     {
         QWidget* w = control->Widget();
-        std::vector<std::pair<QTabWidget*, int>> pages;
-        for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
-            QWidget* stack = p->parentWidget();
-            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-            if (tabs && tabs->indexOf(p) >= 0)
-                pages.emplace_back(tabs, tabs->indexOf(p));
-        }
-        for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-            ClickTab(it->first, it->second);
+        person::ShowPagesOf(w);
+        Settle();
         ASSERT_TRUE(ServeUntil([w] { return w->isVisible() && Exposed(w) && window_frame::Placed(w); }, 120))
             << control->Name() << " is not on the screen";
         const QRect in(w->mapTo(w->window(), QPoint(0, 0)), w->size());
         ASSERT_TRUE(w->window()->rect().contains(in))
             << control->Name() << " at " << Text(in) << " is cut off by its window's client "
             << Text(w->window()->size()) << ": a person cannot click it";
-        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
-            person::ClickAt(w, QPoint(w->height() / 2, w->height() / 2));
-        else
-            person::ClickCentre(w);
+        person::ClickControl(w);
         Settle();
     }
 
@@ -182,27 +172,13 @@ public:
     // menu's title, then on the item in the menu that opens.
     static void ChooseFromMenu(TMenuItem* menu, TMenuItem* item)
     {
-        QMenu* list = menu->SubMenu();
-        ASSERT_NE(list, nullptr) << menu->Name();
-        QMenuBar* bar = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            for (QMenuBar* b : w->findChildren<QMenuBar*>())
-                if (b->isVisible() && b->actions().contains(list->menuAction()))
-                    bar = b;
-        ASSERT_NE(bar, nullptr) << menu->Name() << " is on no shown menu bar";
-        person::ClickAt(bar, bar->actionGeometry(list->menuAction()).center());
-        ASSERT_TRUE(ServeUntil([list] { return list->isVisible() && Exposed(list); }, 120)) << menu->Name();
-        Settle();
-        person::ClickAt(list, list->actionGeometry(item->Action()).center());
+        person::ChooseFromMenu(menu->SubMenu(), item->Action());
         Settle();
     }
 
     static void ClickTab(QTabWidget* tabs, int index)
     {
-        if (tabs->currentIndex() == index)
-            return;
-        person::ClickAt(tabs->tabBar(), tabs->tabBar()->tabRect(index).center());
-        ServeUntil([tabs, index] { return tabs->currentIndex() == index; }, 120);
+        person::ClickTab(tabs, index);
         Settle();
     }
 
@@ -526,9 +502,9 @@ void OpenMediaPlayer(WindowAudit& audit)
 {
     OpenSettings(audit);
     WindowAudit::Click(Setting->Multimedia);
-    // The settings window stays on top, over the main window as the player
-    // is, and would cover the player's title bar: a person sees the player
-    // come up under it and closes the settings window.
+    // The player comes up in front of the settings window it was opened
+    // from; what is audited is the player alone, so the settings window is
+    // closed as a person closes it.
     ASSERT_TRUE(WindowAudit::ServeUntil([] { return Shown(MPLwin) && window_frame::Placed(Shown(MPLwin)); }, 120))
         << "the player did not come up";
     WindowAudit::ClickFrameClose(Setting->Widget()->window());
