@@ -247,11 +247,11 @@ void TForm::ApplyVisible()
     default:
         w->show();
         // A window that opens comes up in front, as a shown form does, with
-        // the focus when the person works in the program (a window manager
-        // leaves it where it was for a tool window). A window without a
-        // frame only shows something.
+        // the focus when the person works in the program: a window manager
+        // focuses a plain window it maps, but leaves the focus where it was
+        // for a tool window (Openbox does).
         vcl_support::RaiseWidget(w);
-        if (FOpenedFrom && FBorderStyle != bsNone)
+        if (FOpenedFrom && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin))
             w->activateWindow();
         break;
     }
