@@ -200,14 +200,6 @@ bool StaysOnTop(const QWidget* w) { return w->windowFlags() & Qt::WindowStaysOnT
 
 }  // namespace
 
-bool TForm::AnyOtherOnTop(const QWidget* w)
-{
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != w && other->isVisible() && StaysOnTop(other))
-            return true;
-    return false;
-}
-
 void TForm::ApplyVisible()
 {
     QWidget* w = Widget();
@@ -234,8 +226,8 @@ void TForm::ApplyVisible()
     // sight: it stays on top too while it is shown. A modal window opens in
     // front of every window that stays on top, since nothing else can be
     // used while it stands.
-    const bool lend =
-        FFormStyle != fsStayOnTop && (FModalLoop ? AnyOtherOnTop(w) : FOpenedFrom && StaysOnTop(FOpenedFrom));
+    const bool lend = FFormStyle != fsStayOnTop &&
+                      (FModalLoop ? AnyOtherWindowOnTop(w) : FOpenedFrom && StaysOnTop(FOpenedFrom));
     if (lend != FOnTopLent) {
         FOnTopLent = lend;
         ApplyFlags();

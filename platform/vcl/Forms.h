@@ -152,8 +152,6 @@ private:
     void ApplyConstraints();
     void ApplyPlacement();
     bool FixedBorder() const;
-    // Whether a shown window other than w stays on top.
-    static bool AnyOtherOnTop(const QWidget* w);
     void FinishClose(TCloseAction action);
     void SettlePendingBounds();
     // The size limits (outer sizes) on the client, with the frame known.

@@ -235,11 +235,7 @@ void KeepInFront(QDialog& dialog)
 {
     new HeldKeysGuard(dialog, HeldKeysGuard::Taken);
     dialog.setWindowModality(Qt::ApplicationModal);
-    bool onTop = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &dialog && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
-            onTop = true;
-    if (onTop)
+    if (AnyOtherWindowOnTop(&dialog))
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -684,6 +680,14 @@ QWidget* OwnerWidget(HWND owner)
     std::lock_guard lock(g_mutex);
     auto it = g_owners.find(owner);
     return it == g_owners.end() ? nullptr : it->second.data();
+}
+
+bool AnyOtherWindowOnTop(const QWidget* except)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
 }
 
 int MessageBoxButtonCount(UINT type)

@@ -194,6 +194,10 @@ void RegisterOwnerWidget(HWND owner, QWidget* widget);
 void UnregisterOwnerWidget(HWND owner);
 QWidget* OwnerWidget(HWND owner);
 
+// Whether a shown top-level window other than `except` stays on top: a
+// dialog or modal window then stays on top too, or it would open behind it.
+bool AnyOtherWindowOnTop(const QWidget* except);
+
 // Helpers for responders: the buttons a type shows, and the button Enter picks.
 int MessageBoxButtonCount(UINT type);
 int MessageBoxDefaultButton(UINT type);
