@@ -76,21 +76,31 @@ std::set<quint32> KeysDownNow()
 // that answered the box before it, still down when this one opens (or whose
 // release never reached the X server), would answer this one with its
 // default button a moment later, unseen. Such a key counts for the dialog
-// once the X server has it up again. Its repeats come as a release and a
-// press at one time; a press of it that comes alone is a new one, sent by
-// another program (the server cannot repeat a key that is up, nor press one
-// that is down). The same holds for the window the focus goes back to once
-// a dialog is answered: the Return that answered a refusal, still held,
-// would enter the refused value again and raise the box anew. There every
-// press of such a key waits for the server to have it up: the window was not
-// what the key was pressed for. The guard lives with the window, and for a
-// window that stays only as long as one of its keys is held.
+// once it has been let go. The same holds for the window the focus goes
+// back to once a dialog is answered: the Return that answered a refusal,
+// still held, would enter the refused value again and raise the box anew.
+//
+// A repeat comes as a release and a press with one time stamp; a press with
+// a time of its own follows a key really let go, and is a new one. The
+// events alone tell it, not the server's state when the program reads them:
+// on a loaded machine a repeat is read after the key went up at the server,
+// and its press, taken for a new one, answered "Close Korvelle?" with Yes.
+// A press that comes before any release is another program's (the server
+// cannot repeat a key that is up, nor press one that is down): a dialog
+// takes it, a window the focus went back to does not, since the key was not
+// pressed for it. A key let go anywhere in the program counts, and keys let
+// go in another program count once the window is active again. The guard
+// lives with the window, until each of its keys was pressed anew.
 class HeldKeysGuard : public QObject {
 public:
     enum LonePress { Taken, Held };
     HeldKeysGuard(QWidget& window, LonePress lonePress)
         : QObject(&window), window_(window), lonePress_(lonePress)
     {
+        // One guard a window: a newer one knows which keys are down now.
+        for (QObject* child : window.children())
+            if (auto* older = dynamic_cast<HeldKeysGuard*>(child); older != nullptr && older != this)
+                older->deleteLater();
         for (quint32 code : KeysDownNow())
             held_[code] = kNoRelease;
         if (held_.empty())
@@ -103,35 +113,55 @@ protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (held_.empty() ||
-            (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease))
+        if (held_.empty())
+            return false;
+        if (type == QEvent::WindowActivate && target == &window_) {
+            Prune();
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(target);
-        if (widget == nullptr || widget->window() != &window_)
+        if (widget == nullptr)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto held = held_.find(key->nativeScanCode());
         if (held == held_.end())
             return false;
+        const bool ours = widget->window() == &window_;
         if (type == QEvent::KeyRelease) {
-            // A repeat's release too: only the server knows whether it is
-            // up now.
-            if (KeysDownNow().count(held->first) == 0)
-                held_.erase(held);
-            else
-                held->second = key->timestamp();
-            if (held_.empty())
-                deleteLater();
-            return true;
+            // Wherever in the program it is let go: the Return that
+            // answers a box goes up in the box being taken away, or in a
+            // second box.
+            held->second = key->timestamp();
+            return ours;
         }
-        if (lonePress_ == Taken && !key->isAutoRepeat() && key->timestamp() != held->second)
+        if (!ours)
             return false;
+        const bool repeat = key->isAutoRepeat() || key->timestamp() == held->second;
+        if (!repeat && (held->second != kNoRelease || lonePress_ == Taken)) {
+            if (held->second != kNoRelease && type == QEvent::KeyPress) {
+                held_.erase(held);
+                if (held_.empty())
+                    deleteLater();
+            }
+            return false;
+        }
         // Taken here, so that no shortcut acts on it either.
         event->accept();
         return true;
     }
 
 private:
+    // Keys let go while the program had no key events.
+    void Prune()
+    {
+        const std::set<quint32> down = KeysDownNow();
+        std::erase_if(held_, [&down](const auto& key) { return down.count(key.first) == 0; });
+        if (held_.empty())
+            deleteLater();
+    }
+
     static constexpr quint64 kNoRelease = ~quint64{0};
     QWidget& window_;
     LonePress lonePress_;

@@ -18,10 +18,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <optional>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,26 +178,22 @@ bool XdoTool(const char* arguments)
     return std::system((std::string("xdotool ") + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Return held down (a finger still on it after the box before, or a release
-// that never reached the X server) as a question opens: its repeats reach
-// the question, which stands; once Return is let go, a press on the
-// question answers it with its default button. The repeats once answered
-// "Close Korvelle?" with Yes a second after it opened.
-TEST(MessageBoxUnderAWindowManager, AKeyHeldWhenTheBoxOpensIsNoAnswerUntilPressedOnIt)
+// Raises "Close Korvelle?" through the interactive responder with Return
+// held down since before it opened (a finger still on it after the box
+// before, or a release that never reached the X server), and runs `step` on
+// the question while it stands with the focus, every 20 ms, until it is
+// answered. The key is up again at the end. Its answer.
+int AskWithReturnHeld(UINT type, const std::function<void(QMessageBox&)>& step)
 {
     auto scripted = SetDialogResponder(InteractiveDialogResponder());
-    ASSERT_TRUE(XdoTool("keydown Return"));
-    person::PressCounter counter(Qt::Key_Return);
-    QPointer<QMessageBox> question;
-    int repeatsWhileStanding = 0;
-    bool released = false;
+    EXPECT_TRUE(XdoTool("keydown Return"));
     QTimer poll;
     poll.setInterval(20);
     int rounds = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         // A guard only: three minutes of rounds, then the box is closed and
-        // the check below fails.
+        // the caller's checks fail.
         if (++rounds > 9000) {
             poll.stop();
             XdoTool("keyup Return");
@@ -203,11 +201,31 @@ TEST(MessageBoxUnderAWindowManager, AKeyHeldWhenTheBoxOpensIsNoAnswerUntilPresse
                 box->reject();
             return;
         }
-        if (!box || !box->windowHandle() || !box->isActiveWindow())
-            return;
-        if (!question) {
-            question = box;
-            box->windowHandle()->installEventFilter(&counter);
+        if (box && box->windowHandle() && box->isActiveWindow())
+            step(*box);
+    });
+    poll.start();
+    const int answer = MessageBoxW(nullptr, "Close Korvelle?", "Korvelle", type);
+    poll.stop();
+    XdoTool("keyup Return");
+    SetDialogResponder(scripted);
+    return answer;
+}
+
+// Return held down as a question opens: its repeats reach the question,
+// which stands; once Return is let go, a press on the question answers it
+// with its default button. The repeats once answered "Close Korvelle?" with
+// Yes a second after it opened.
+TEST(MessageBoxUnderAWindowManager, AKeyHeldWhenTheBoxOpensIsNoAnswerUntilPressedOnIt)
+{
+    person::PressCounter counter(Qt::Key_Return);
+    bool watching = false;
+    int repeatsWhileStanding = 0;
+    bool released = false;
+    const int answer = AskWithReturnHeld(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL, [&](QMessageBox& box) {
+        if (!watching) {
+            watching = true;
+            box.windowHandle()->installEventFilter(&counter);
             return;
         }
         // Twenty of the held key's repeats have reached the standing box.
@@ -218,15 +236,78 @@ TEST(MessageBoxUnderAWindowManager, AKeyHeldWhenTheBoxOpensIsNoAnswerUntilPresse
             XdoTool("key Return");
         }
     });
-    poll.start();
-    const int answer = MessageBoxW(nullptr, "Close Korvelle?", "Korvelle", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
-    poll.stop();
-    if (!released)
-        XdoTool("keyup Return");
-    SetDialogResponder(scripted);
     EXPECT_TRUE(released) << "the box was answered after " << counter.presses << " repeats of the held key";
     EXPECT_GE(repeatsWhileStanding, 20);
     EXPECT_EQ(answer, IDYES);
+}
+
+// Sends the window a press of the key, stamped with the time given, as the
+// X server sends a key's repeat: its release and its press at one time.
+void SendRepeatPress(WId window, quint32 code, quint64 time)
+{
+    const window_frame::detail::Server& server = window_frame::detail::Connect();
+    xcb_key_press_event_t press{};
+    press.response_type = XCB_KEY_PRESS;
+    press.detail = static_cast<xcb_keycode_t>(code);
+    press.time = static_cast<xcb_timestamp_t>(time);
+    press.root = server.root;
+    press.event = static_cast<xcb_window_t>(window);
+    press.same_screen = 1;
+    xcb_send_event(server.connection, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_KEY_PRESS,
+                   reinterpret_cast<const char*>(&press));
+    xcb_flush(server.connection);
+}
+
+// The time and key of the last release of Return that reached a window.
+class ReleaseWatch : public QObject {
+public:
+    quint64 time = 0;
+    quint32 code = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return) {
+            time = key->timestamp();
+            code = key->nativeScanCode();
+        }
+        return false;
+    }
+};
+
+// Return held down as a question opens and let go. On a loaded machine the
+// program reads the held key's last repeat after the key went up at the
+// server, and its press apart from its release (the server sends them at
+// one time, with one time stamp): the toolkit cannot tell that press for a
+// repeat. It is still the held key, no answer: one read that way answered
+// "Close Korvelle?" with Yes once the finger left Return. Escape, pressed
+// after, answers the question.
+TEST(MessageBoxUnderAWindowManager, AHeldKeysRepeatReadAfterItWentUpIsNoAnswer)
+{
+    person::PressCounter presses(Qt::Key_Return);
+    ReleaseWatch released;
+    enum { Opening, LetGo, Repeated, Answered } stage = Opening;
+    int repeatSeenAt = 0;
+    const int answer = AskWithReturnHeld(MB_OKCANCEL | MB_ICONQUESTION, [&](QMessageBox& box) {
+        if (stage == Opening) {
+            box.windowHandle()->installEventFilter(&presses);
+            box.windowHandle()->installEventFilter(&released);
+            stage = LetGo;
+            XdoTool("keyup Return");
+        } else if (stage == LetGo && released.time != 0) {
+            stage = Repeated;
+            repeatSeenAt = presses.presses + 1;
+            SendRepeatPress(box.winId(), released.code, released.time);
+        } else if (stage == Repeated && presses.presses >= repeatSeenAt) {
+            stage = Answered;
+            XdoTool("key Escape");
+        }
+    });
+    EXPECT_EQ(stage, Answered) << "the question was answered before the repeat was read";
+    EXPECT_EQ(answer, IDCANCEL) << "the repeat read after the key went up answered the question";
 }
 
 }  // namespace
