@@ -19,10 +19,12 @@
 #include <QColorDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -125,19 +127,27 @@ struct SeenBox {
 // cannot hold the test.
 class BoxWatch {
 public:
-    // holdReturn: a message box is answered by Return pressed and held on
-    // (until the test lets it go).
-    explicit BoxWatch(std::string shot, bool holdReturn = false) : shot_(std::move(shot)), holdReturn_(holdReturn)
+    enum Answer {
+        Key,         // Return on a message box, Escape on another dialog
+        HoldReturn,  // a message box: Return pressed and held on, until the test lets it go
+    };
+
+    explicit BoxWatch(std::string shot, Answer answer = Key) : shot_(std::move(shot)), answer_(answer)
     {
-        previous_ = SetDialogResponder(InteractiveDialogResponder());
-        poll_.setInterval(20);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Serve(); });
-        poll_.start();
+        Start();
+    }
+    // Answers each box with the keys the person gives: the watch sends
+    // them from inside the box's loop.
+    BoxWatch(std::string shot, std::function<void()> answer)
+        : shot_(std::move(shot)), answer_(Key), personAnswers_(std::move(answer))
+    {
+        Start();
     }
     ~BoxWatch()
     {
         poll_.stop();
         SetDialogResponder(previous_);
+        WaitForKey();
     }
     BoxWatch(const BoxWatch&) = delete;
     BoxWatch& operator=(const BoxWatch&) = delete;
@@ -145,10 +155,20 @@ public:
     std::vector<SeenBox> seen;
 
 private:
+    void Start()
+    {
+        previous_ = SetDialogResponder(InteractiveDialogResponder());
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Serve(); });
+        poll_.start();
+    }
+
     void Serve()
     {
+        if (busy_ || !Answered())
+            return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (busy_ || !dialog || dialog == last_ || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        if (!dialog || dialog == last_ || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         busy_ = true;
         last_ = dialog;
@@ -163,22 +183,60 @@ private:
         s.stack = out.str();
         seen.push_back(s);
         person::Shot((shot_ + "-" + std::to_string(seen.size())).c_str());
-        if (alive && box && holdReturn_)
-            person::Xdo({"keydown", "Return"});
-        else if (alive)
-            person::Key(box ? "Return" : "Escape");
-        if (!Until([alive] { return !alive || !alive->isVisible(); }, 60) && alive) {
-            ADD_FAILURE() << "the key pressed did not answer \"" << s.text << "\"";
-            alive->reject();
+        if (alive) {
+            if (personAnswers_) {
+                personAnswers_();
+            } else {
+                // The key goes out while this watch returns to the box's
+                // loop, so that the loop ends at the key as it does for a
+                // person, with no wait of the test's between the answer and
+                // what the program does next: the keys that reach the
+                // windows meanwhile are the person's, not the test's.
+                WaitForKey();
+                key_ = std::make_unique<QProcess>();
+                key_->start("xdotool", box && answer_ == HoldReturn ? QStringList{"keydown", "Return"}
+                                                                   : QStringList{"key", box ? "Return" : "Escape"});
+            }
+            answering_ = alive;
+            answeringText_ = s.text;
+            answerBy_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         }
         busy_ = false;
     }
 
+    // Whether the box last answered is gone; one that the key does not
+    // close is closed after a guard, so that a fault cannot hold the test.
+    bool Answered()
+    {
+        if (!answering_ || !answering_->isVisible())
+            return true;
+        if (std::chrono::steady_clock::now() < answerBy_)
+            return false;
+        ADD_FAILURE() << "the key pressed did not answer \"" << answeringText_ << "\"";
+        answering_->reject();
+        return true;
+    }
+
+    void WaitForKey()
+    {
+        if (!key_)
+            return;
+        if (key_->state() != QProcess::NotRunning)
+            key_->waitForFinished(60000);
+        EXPECT_EQ(key_->exitStatus() == QProcess::NormalExit ? key_->exitCode() : -1, 0) << "xdotool's key";
+        key_.reset();
+    }
+
     std::string shot_;
-    bool holdReturn_;
+    Answer answer_;
+    std::function<void()> personAnswers_;
     std::shared_ptr<DialogResponder> previous_;
     QTimer poll_;
     QPointer<QDialog> last_;
+    QPointer<QDialog> answering_;
+    std::string answeringText_;
+    std::chrono::steady_clock::time_point answerBy_;
+    std::unique_ptr<QProcess> key_;
     bool busy_ = false;
 };
 
@@ -427,8 +485,15 @@ TEST_P(InFrontUnderAWindowManager, ComesInFrontOfTheWindowItIsRaisedFrom)
         person::Xdo({"type", "--delay", "20", row.accepted});
         EXPECT_TRUE(Until([field, &row] { return field->Text() == row.accepted; }, 60))
             << field->Name() << " shows \"" << field->Text() << "\"";
+        // The Return that answered the box went up while the box was
+        // being taken away; this one is the person's next and reaches the
+        // field.
+        person::PressCounter presses(Qt::Key_Return);
+        source->windowHandle()->installEventFilter(&presses);
         person::Key("Return");
+        EXPECT_TRUE(Until([&presses] { return presses.presses > 0; }, 60)) << "the Return that enters the value taken";
         Settle();
+        source->windowHandle()->removeEventFilter(&presses);
         EXPECT_EQ(watch.seen.size(), 1u) << "the value taken raised \"" << watch.seen.back().text << "\"";
     } else {
         QWidget* opened = nullptr;
@@ -444,6 +509,34 @@ TEST_P(InFrontUnderAWindowManager, ComesInFrontOfTheWindowItIsRaisedFrom)
 INSTANTIATE_TEST_SUITE_P(Rows, InFrontUnderAWindowManager, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// Whatever a test ends with, Return is up at its end.
+struct LetGoOfReturn {
+    ~LetGoOfReturn() { person::Xdo({"keyup", "Return"}); }
+};
+
+// The counter opened from the shown main window, once a refused value typed
+// in it was answered with Return pressed and held on: the focus back on the
+// counter, Return still down (the watch that answered is the caller's).
+// Null, with the failure said, when it does not come to that.
+QWidget* CounterAfterARefusalAnsweredWithReturnHeld(BoxWatch& watch)
+{
+    QWidget* counter = Shown(Counter());
+    if (counter == nullptr) {
+        ADD_FAILURE() << "the counter did not open";
+        return nullptr;
+    }
+    T::Enter(PeakFreq->Edit1, "200");
+    if (!Until([&watch] { return !watch.seen.empty() && !QApplication::activeModalWidget(); }, 120)) {
+        ADD_FAILURE() << "no box came";
+        return nullptr;
+    }
+    if (!Until([counter] { return counter->isActiveWindow(); }, 60)) {
+        ADD_FAILURE() << "the focus did not come back to the counter: " << Look();
+        return nullptr;
+    }
+    return counter;
+}
+
 // Return answers a refused value's box and stays held: its repeats reach the
 // window the focus went back to, the counter, whose field would take each
 // of them as the refused value entered again, raising the box anew. A key
@@ -453,18 +546,13 @@ TEST_F(InFront, AReturnHeldOnAfterItAnsweredARefusalEntersNothing)
     ShowMainWindow();
     ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
     Settle();
-    QWidget* counter = Shown(Counter());
-    ASSERT_NE(counter, nullptr);
-    struct LetGo {
-        ~LetGo() { person::Xdo({"keyup", "Return"}); }
-    } letGo;
+    const LetGoOfReturn letGo;
     person::PressCounter presses(Qt::Key_Return);
+    QWidget* counter = nullptr;
     {
-        BoxWatch watch("in-front-held-return", true);
-        Enter(PeakFreq->Edit1, "200");
-        ASSERT_TRUE(Until([&watch] { return !watch.seen.empty() && !QApplication::activeModalWidget(); }, 120))
-            << "no box came";
-        ASSERT_TRUE(Until([counter] { return counter->isActiveWindow(); }, 60)) << Look();
+        BoxWatch watch("in-front-held-return", BoxWatch::HoldReturn);
+        counter = CounterAfterARefusalAnsweredWithReturnHeld(watch);
+        ASSERT_NE(counter, nullptr);
         counter->windowHandle()->installEventFilter(&presses);
         // Twenty of the held key's repeats reach the counter (a guard
         // against a key that never repeats: three minutes).
@@ -480,4 +568,39 @@ TEST_F(InFront, AReturnHeldOnAfterItAnsweredARefusalEntersNothing)
     person::Key("Return");
     EXPECT_TRUE(Until([&again] { return !again.seen.empty() && !QApplication::activeModalWidget(); }, 120))
         << "Return pressed anew entered nothing";
+}
+
+// The Return that answered a refusal, still held, is let go while a box the
+// program raised of itself stands (a device that stopped answering, say):
+// it went up in that box, not in the counter. Once that box is answered,
+// the person's next Return in the counter enters the value again.
+TEST_F(InFront, AReturnLetGoInAnotherBoxCountsAgainWhereTheFocusComesBack)
+{
+    ShowMainWindow();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+    Settle();
+    const LetGoOfReturn letGo;
+    QWidget* counter = nullptr;
+    {
+        BoxWatch watch("in-front-let-go-refusal", BoxWatch::HoldReturn);
+        counter = CounterAfterARefusalAnsweredWithReturnHeld(watch);
+        ASSERT_NE(counter, nullptr);
+    }
+    {
+        // Return goes up while the program's own box stands; Escape
+        // answers that box.
+        BoxWatch other("in-front-let-go-other", [] {
+            person::Xdo({"keyup", "Return"});
+            person::Key("Escape");
+        });
+        QTimer::singleShot(0, [] { MessageBoxW(nullptr, "The device stopped answering.", "Korvelle", MB_OK); });
+        ASSERT_TRUE(Until([&other] { return !other.seen.empty() && !QApplication::activeModalWidget(); }, 120))
+            << "the program's own box did not come";
+        EXPECT_TRUE(other.seen.front().inFront) << other.seen.front().stack;
+        ASSERT_TRUE(Until([counter] { return counter->isActiveWindow(); }, 60)) << Look();
+    }
+    BoxWatch again("in-front-let-go-again");
+    person::Key("Return");
+    EXPECT_TRUE(Until([&again] { return !again.seen.empty() && !QApplication::activeModalWidget(); }, 60))
+        << "Return pressed in the counter entered nothing";
 }
