@@ -385,9 +385,7 @@ public:
     void GeneratorOn()
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (const auto g = FindWindow(Display(), [&](const Window& w) { return w.id == generator_->id; }))
-                generator_ = g;
-            const Window& g = *generator_;
+            const Window g = GeneratorWindow();
             ASSERT_TRUE(Click(Display(), g.id, g.x + g.width - kGeneratorOnFromRight, g.y + kGeneratorOnY));
             if (Await([&] { return Exited() || pulse_.HasStream("sink-inputs", pid_); }, seconds(20),
                       milliseconds(200)))
@@ -399,7 +397,8 @@ public:
 
     void CaptureOn()
     {
-        ASSERT_TRUE(Click(Display(), main_->id, main_->x + kCaptureOnX, main_->y + kCaptureOnY));
+        const Window main = MainWindow();
+        ASSERT_TRUE(Click(Display(), main.id, main.x + kCaptureOnX, main.y + kCaptureOnY));
     }
 
     // A dialog of the program named `title`, standing for `owner` when one
@@ -439,12 +438,22 @@ public:
     std::string Configuration() const { return copy_.Configuration(); }
     std::string ErrorOutput() const { return copy_.Folder() + "/stderr"; }
     pid_t Pid() const { return pid_; }
-    const Window& MainWindow() const { return *main_; }
-    const Window& GeneratorWindow() const { return *generator_; }
+    // The windows where they are now: the window manager places and frames
+    // a window after it was first seen, on a loaded machine long after (a
+    // click on the close button where the main window was first seen fell
+    // on the desktop above its frame).
+    Window MainWindow() const { return Now(*main_); }
+    Window GeneratorWindow() const { return Now(*generator_); }
     PulseServer& Pulse() { return pulse_; }
     xserver::XServer& X() { return x_; }
 
 private:
+    Window Now(const Window& seen) const
+    {
+        const auto now = FindWindow(Display(), [&](const Window& w) { return w.id == seen.id; });
+        return now ? *now : seen;
+    }
+
     std::string name_;
     PulseServer pulse_;
     xserver::XServer x_;
