@@ -85,11 +85,19 @@ bool Exposed(TForm& form)
 // the place too (clicks are aimed through it).
 bool Framed(TForm& form) { return Exposed(form) && window_frame::Placed(WindowOf(form)); }
 
+// A click at a point of the screen the X server gave (a frame's button).
 void ClickAt(const QPoint& global)
 {
     Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    person::pointerWindow = 0;
     Xdo({"click", "1"});
 }
+
+// A click on the middle of a widget or a point of it, aimed through its own
+// window: where the toolkit last heard the window lies may be stale on a
+// loaded machine, and a click aimed by it missed the menu bar's title.
+void ClickOn(QWidget* w, const QPoint& at) { person::ClickAt(w, at); }
+void ClickOn(QWidget* w) { ClickOn(w, w->rect().center()); }
 
 QString Plain(QString text) { return text.remove('&'); }
 
@@ -116,6 +124,13 @@ QPoint TitlePoint(TForm& form, QAction* title)
     return bar->mapToGlobal(bar->actionGeometry(title).center());
 }
 
+// A click where a person sees the bar's title: its middle.
+void ClickTitle(TForm& form, QAction* title)
+{
+    QMenuBar* bar = BarOf(form);
+    ClickOn(bar, bar->actionGeometry(title).center());
+}
+
 // Opens a title of the menu bar by a click on it and gives its menu.
 QMenu* OpenByMouse(TForm& form, const QString& title)
 {
@@ -125,7 +140,7 @@ QMenu* OpenByMouse(TForm& form, const QString& title)
     QAction* t = Find(bar->actions(), title);
     if (!t || !t->menu())
         return nullptr;
-    ClickAt(TitlePoint(form, t));
+    ClickTitle(form, t);
     QMenu* menu = t->menu();
     Until([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); });
     Settle();
@@ -178,7 +193,7 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
     // that runs it lets the events through: watched from before it runs.
     QPointer<QMenu> alive(menu);
     if (by == By::Mouse) {
-        ClickAt(menu->mapToGlobal(menu->actionGeometry(a).center()));
+        ClickOn(menu, menu->actionGeometry(a).center());
     } else {
         EXPECT_FALSE(AccessKey(a->text()).isNull()) << item.toStdString();
         Xdo({"key", QString(AccessKey(a->text()))});
@@ -192,7 +207,7 @@ bool Command(TForm& form, const QString& title, const QString& item, By by)
 void TitleCommand(TForm& form, QAction* title, By by)
 {
     if (by == By::Mouse) {
-        ClickAt(TitlePoint(form, title));
+        ClickTitle(form, title);
     } else {
         Activate(form);
         Xdo({"key", "alt+" + QString(AccessKey(title->text()))});
@@ -372,7 +387,7 @@ std::string ThroughRealBox(const std::function<void()>& command, bool* topmost)
         QAbstractButton* ok = box->defaultButton();
         if (!ok)
             ok = box->buttons().value(0);
-        ClickAt(ok->mapToGlobal(ok->rect().center()));
+        ClickOn(ok);
     });
     // The box may be raised from inside another modal window's loop: done
     // is when that one is the modal window again.
@@ -512,7 +527,7 @@ TEST_F(MenusOnX11, MeterCaptureInTheCurveViewer)
     ASSERT_TRUE(Until([&meter] { return Framed(meter); }));
     Settle();
     meter.CA->SetItemIndex(0);  // against time
-    auto click = [](TControl* c) { ClickAt(c->Widget()->mapToGlobal(c->Widget()->rect().center())); };
+    auto click = [](TControl* c) { ClickOn(c->Widget()); };
 
     click(meter.Button1);  // "Measure"
     ASSERT_TRUE(Until([&meter] { return meter.Button1->Caption() == "Stop"; }));
@@ -752,7 +767,7 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
             file->setText(QString::fromStdString(pdf.string()));
             QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok);
             if (ok)
-                ClickAt(ok->mapToGlobal(ok->rect().center()));
+                ClickOn(ok);
         }
         answered = true;
         if (QApplication::activeModalWidget() == dialog && dialog->inherits("QPrintDialog"))
@@ -773,7 +788,7 @@ TEST_F(MenusOnX11, UncertaintyWindowSavesAndPrintsToAPdfFile)
     bool topmost = false;
     EXPECT_EQ(ThroughRealBox(
                   [&] {
-                      ClickAt(w->Button5->Widget()->mapToGlobal(w->Button5->Widget()->rect().center()));
+                      ClickOn(w->Button5->Widget());
                   },
                   &topmost),
               "Visible istogram saved in Windows Clipboard.");
@@ -791,7 +806,7 @@ TEST_F(MenusOnX11, SchematicWindowFromTheSettingsWindow)
 {
     ShowMainWindow();
     ASSERT_NE(Setting, nullptr);
-    auto click = [](QWidget* w, const QPoint& at) { ClickAt(w->mapToGlobal(at)); };
+    auto click = [](QWidget* w, const QPoint& at) { ClickOn(w, at); };
     auto clickControl = [&](TControl* c) { click(c->Widget(), c->Widget()->rect().center()); };
 
     clickControl(Form1->Button21);  // "Settings"
