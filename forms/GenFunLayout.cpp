@@ -158,6 +158,7 @@ void TGenFunLayout::BuildSetup(TTabSheet* page)
     GroupBox10 = Group(this, page, "GroupBox10", "Output", 6, 6, 250, 190);
     Label29 = Label(this, GroupBox10, "Label29", "Sampling rate (Hz)", 8, 24, 120);
     FreqCamp = List(this, GroupBox10, "FreqCamp", {}, -1, 140, 20, 100, 21, csDropDown);
+    FreqCamp->SetMaxLength(5);
     Label36 = Label(this, GroupBox10, "Label36", "Buffer length", 8, 54, 120);
     Buff = List(this, GroupBox10, "Buff",
                 {"64", "128", "256", "512", "1024", "2048", "4096", "8192", "16384", "32767", "65536"}, 5, 140,

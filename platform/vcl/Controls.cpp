@@ -1,14 +1,20 @@
 #include "vcl/Controls.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <map>
 
 #include "vcl/ControlSupport.h"
 #include "vcl/Fonts.h"
@@ -141,6 +147,58 @@ bool AlreadyHandled(const QEvent* event, const QWidget* widget)
     if (event != gLastKeyEvent || !gLastKeyWidget)
         return false;
     return widget != gLastKeyWidget && widget->isAncestorOf(gLastKeyWidget);
+}
+
+// A field in which a typed key changes a value.
+bool TakesTyping(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return !s->isReadOnly();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    if (const auto* p = qobject_cast<const QPlainTextEdit*>(w))
+        return !p->isReadOnly();
+    if (const auto* t = qobject_cast<const QTextEdit*>(w))
+        return !t->isReadOnly();
+    return false;
+}
+
+// The field of each window the person last pressed a key in.
+std::map<const QWidget*, QPointer<QWidget>>& TypedFields()
+{
+    static std::map<const QWidget*, QPointer<QWidget>> fields;
+    return fields;
+}
+
+void NoteTyping(QWidget* field)
+{
+    auto& fields = TypedFields();
+    std::erase_if(fields, [](const auto& entry) { return entry.second.isNull(); });
+    fields[field->window()] = field;
+}
+
+// Qt hands the focus of a widget being disabled (or holding the focus
+// widget) to the next one of the window's tab chain. A person who clicked
+// "Apply" and had the value refused then typed the corrected value into the
+// next field, a value of another row, unseen. The focus goes instead to the
+// field the person last typed in, in that window, when it can still take
+// it; else the window itself keeps it, where keys change nothing (Tab then
+// goes into the chain as usual). Called before the widget is disabled.
+void KeepFocusOffOtherFields(QWidget* leaving)
+{
+    if (leaving->isWindow())
+        return;
+    QWidget* window = leaving->window();
+    QWidget* focus = window->focusWidget();
+    if (focus == nullptr || (focus != leaving && !leaving->isAncestorOf(focus)))
+        return;
+    const auto typed = TypedFields().find(window);
+    QWidget* back = typed != TypedFields().end() ? typed->second.data() : nullptr;
+    const bool canTake = back != nullptr && back->window() == window && back != leaving &&
+                         !leaving->isAncestorOf(back) && back->isEnabled() && back->isVisible();
+    (canTake ? back : window)->setFocus(Qt::OtherFocusReason);
 }
 
 Qt::CursorShape ShapeOf(TCursor c)
@@ -313,6 +371,8 @@ bool TControl::Showing() const
 void TControl::SetEnabled(bool enabled)
 {
     FEnabled = enabled;
+    if (!enabled)
+        KeepFocusOffOtherFields(FWidget);
     FWidget->setEnabled(enabled);
 }
 
@@ -522,6 +582,8 @@ bool TControl::HandleMouse(QEvent* event)
 
 bool TControl::HandleKey(QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && FWidget->window()->focusWidget() == FWidget && TakesTyping(FWidget))
+        NoteTyping(FWidget);
     if (FKeyReentry || AlreadyHandled(event, FWidget))
         return false;
     gLastKeyEvent = event;

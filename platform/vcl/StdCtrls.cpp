@@ -1,5 +1,7 @@
 #include "vcl/StdCtrls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include "vcl/ControlSupport.h"
 #include "vcl/GroupFrame.h"
@@ -29,6 +32,22 @@ Qt::Alignment HorizontalOf(TAlignment a)
     default: return Qt::AlignLeft;
     }
 }
+
+// Refuses an edit that leaves more characters than the limit, as a limit on
+// typing does. Unlike the line edit's own maximum length it leaves alone a
+// text set by code (a list entry chosen), which the line edit would cut: a
+// rate list holds "192000" under a limit of 5 typed characters.
+class TypedLength : public QValidator {
+public:
+    TypedLength(int limit, QObject* parent) : QValidator(parent), FLimit(limit) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= FLimit ? Acceptable : Invalid;
+    }
+
+private:
+    int FLimit;
+};
 
 }  // namespace
 
@@ -463,6 +482,23 @@ void TComboBox::SetStyle(TComboBoxStyle style)
     c->setEditable(style != csDropDownList);
     c->setInsertPolicy(QComboBox::NoInsert);
     HookEdit();
+    ApplyMaxLength();
+}
+
+void TComboBox::SetMaxLength(int length)
+{
+    FMaxLength = std::max(0, length);
+    ApplyMaxLength();
+}
+
+void TComboBox::ApplyMaxLength()
+{
+    // A new edit part comes with every switch to an editable style.
+    QLineEdit* edit = static_cast<QComboBox*>(Widget())->lineEdit();
+    if (!edit)
+        return;
+    delete edit->validator();
+    edit->setValidator(FMaxLength > 0 ? new TypedLength(FMaxLength, edit) : nullptr);
 }
 
 int TComboBox::ItemIndex() const

@@ -178,6 +178,10 @@ public:
     TComboBoxStyle Style() const { return FStyle; }
     void SetStyle(TComboBoxStyle style);
     void SetDropDownCount(int count);
+    int MaxLength() const { return FMaxLength; }
+    // The most characters typing leaves in the edit part; 0: no limit. A
+    // text set by code or chosen from the list is shown whole.
+    void SetMaxLength(int length);
     void Clear();
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
@@ -189,8 +193,10 @@ protected:
 
 private:
     void HookEdit();
+    void ApplyMaxLength();
     TControlStrings FItems;
     TComboBoxStyle FStyle = csDropDown;
+    int FMaxLength = 0;
 };
 
 // Setting ItemIndex from code runs no handler; a selection by the user runs
