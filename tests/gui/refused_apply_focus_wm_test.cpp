@@ -213,6 +213,7 @@ TEST_P(RefusedApplyRows, TheCorrectedValueLandsInItsOwnRow)
     EXPECT_TRUE(Until([&presses] { return presses.presses > 0; }, 60)) << "the Return that enters the value taken";
     Settle();
     source->windowHandle()->removeEventFilter(&presses);
+    person::Shot((std::string("refused-apply-") + row.name).c_str());
 
     EXPECT_EQ(field->Text(), row.accepted);
     std::vector<double> after = row.values();
@@ -233,6 +234,7 @@ TEST_F(RefusedApply, TheSamplingRateBoxTakesFiveCharacters)
     TypeOver(GenFun->FreqCamp, "480000");
     EXPECT_TRUE(Until([] { return GenFun->FreqCamp->Text().size() >= 5; }, 60));
     Settle();
+    person::Shot("refused-apply-rate");
     EXPECT_EQ(GenFun->FreqCamp->Text(), "48000");
     EXPECT_EQ(DatiGeneratore.FreqCampGen, 48000);
 }
