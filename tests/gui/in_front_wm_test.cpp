@@ -685,7 +685,7 @@ TEST_F(InFront, KeysTypedWhileTheProgramLagsBehindTheAnswerReachTheWindowBehind)
     Settle();
     ASSERT_NE(Shown(Counter()), nullptr) << "the counter did not open";
     BoxWatch watch("in-front-lagging", [] {
-        person::XdoStalled({"key", "Return", "key", "ctrl+a", "type", "--delay", "20", "7", "key", "Return"});
+        person::XdoStalled({"key", "--delay", "20", "Return", "ctrl+a", "7", "Return"});
     });
     Enter(PeakFreq->Edit1, "200");
     ASSERT_TRUE(Until([&watch] { return !watch.seen.empty() && !QApplication::activeModalWidget(); }, 120))
