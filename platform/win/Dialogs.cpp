@@ -1,5 +1,6 @@
 #include "win/Dialogs.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -20,12 +21,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,6 +37,7 @@
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #endif
 
 namespace {
@@ -50,15 +55,126 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // --- interactive responder -------------------------------------------------
 
+#if QT_CONFIG(xcb)
+// The program's connection to the X server; null where it runs on none.
+xcb_connection_t* XConnection()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+#endif
+
+// The real presses of keys, as the X server reports them to every client
+// whatever window has the focus (the X Input extension's raw events): the
+// server sends none for a held key's repeats, and stamps each with the
+// time of the key event it goes with, ahead of it in the program's stream.
+// A key event whose press the server reported is the person's; one it did
+// not is a repeat, however late the program reads it, and wherever the
+// key went up meanwhile (in another program, or in no window at all while
+// a box was being taken away). Null where the server reports none.
+class RawKeyPresses : public QObject, public QAbstractNativeEventFilter {
+public:
+    static RawKeyPresses* Instance()
+    {
+        static QPointer<RawKeyPresses> instance;
+        static QPointer<QCoreApplication> askedFor;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr || askedFor == app)
+            return instance;
+        delete instance.data();
+#if QT_CONFIG(xcb)
+        // Asked again while the toolkit has not yet connected to the server.
+        xcb_connection_t* connection = XConnection();
+        if (connection == nullptr)
+            return nullptr;
+        askedFor = app;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
+        if (extension == nullptr || !extension->present)
+            return nullptr;
+        // The master devices' raw presses: one a press, whichever device
+        // made it. The toolkit selects for all devices on the root, a
+        // selection of its own that this one leaves as it is.
+        struct {
+            xcb_input_event_mask_t head;
+            uint32_t mask;
+        } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
+        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0; xcb_screen_next(&it)) {
+            xcb_generic_error_t* error = xcb_request_check(
+                connection, xcb_input_xi_select_events_checked(connection, it.data->root, 1, &select.head));
+            if (error != nullptr) {
+                std::free(error);
+                return nullptr;
+            }
+        }
+        instance = new RawKeyPresses(*app, extension->major_opcode);
+#endif
+        return instance;
+    }
+
+    // Whether the server reported a press of the key at that time.
+    bool PressedAt(quint32 code, quint64 time) const
+    {
+        const auto it = presses_.find(code);
+        return it != presses_.end() &&
+               std::find(it->second.begin(), it->second.end(), static_cast<quint32>(time)) != it->second.end();
+    }
+
+    ~RawKeyPresses() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+protected:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+#if QT_CONFIG(xcb)
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+            return false;
+        const auto* raw = static_cast<const xcb_input_raw_key_press_event_t*>(message);
+        if (raw->extension != opcode_ || raw->event_type != XCB_INPUT_RAW_KEY_PRESS)
+            return false;
+        std::deque<quint32>& times = presses_[raw->detail];
+        times.push_back(raw->time);
+        if (times.size() > kKept)
+            times.pop_front();
+        return true;
+#else
+        (void)type;
+        (void)message;
+        return false;
+#endif
+    }
+
+private:
+    RawKeyPresses(QCoreApplication& app, quint8 opcode) : QObject(&app), opcode_(opcode)
+    {
+        app.installNativeEventFilter(this);
+    }
+
+    // Enough of each key's last presses for the events the program has
+    // still to read: far more than a person types while it lags.
+    static constexpr std::size_t kKept = 64;
+    quint8 opcode_;
+    std::map<quint32, std::deque<quint32>> presses_;  // key code -> times of its last presses
+};
+
+// From the start, so that the presses read ahead of their key events are
+// known by the time a box or a window judges those.
+void WatchRawKeyPresses() { RawKeyPresses::Instance(); }
+Q_COREAPP_STARTUP_FUNCTION(WatchRawKeyPresses)
+
 // The keys the X server holds down now, by key code; none where the program
 // does not run on an X server.
 std::set<quint32> KeysDownNow()
 {
     std::set<quint32> down;
 #if QT_CONFIG(xcb)
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XConnection();
     if (connection == nullptr)
         return down;
     xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
@@ -80,22 +196,34 @@ std::set<quint32> KeysDownNow()
 // back to once a dialog is answered: the Return that answered a refusal,
 // still held, would enter the refused value again and raise the box anew.
 //
-// A repeat comes as a release and a press with one time stamp; a press with
-// a time of its own follows a key really let go, and is a new one. The
-// events alone tell it, not the server's state when the program reads them:
-// on a loaded machine a repeat is read after the key went up at the server,
-// and its press, taken for a new one, answered "Close Korvelle?" with Yes.
-// A press that comes before any release is another program's (the server
-// cannot repeat a key that is up, nor press one that is down): a dialog
-// takes it, a window the focus went back to does not, since the key was not
-// pressed for it. A key let go anywhere in the program counts, and keys let
-// go in another program count once the window is active again. The guard
-// lives with the window, until each of its keys was pressed anew.
+// Where the server reports the real presses (RawKeyPresses), a press it
+// reported is new, and any other a held key's repeat, wherever the key went
+// up meanwhile: the Return that answered a box, let go in another program
+// or in no window of the program while the box was being taken away, left
+// the person's next Return in the window behind it taken for a repeat.
+// Elsewhere the events alone tell it, not the server's state when the
+// program reads them: a repeat comes as a release and a press with one time
+// stamp; a press with a time of its own follows a key really let go, and is
+// a new one (on a loaded machine a repeat is read after the key went up at
+// the server, and its press, taken for a new one, answered "Close
+// Korvelle?" with Yes). A press that comes before any release is another
+// program's (the server cannot repeat a key that is up, nor press one that
+// is down): a dialog takes it, a window the focus went back to does not,
+// since the key was not pressed for it. A key let go anywhere in the
+// program counts, and keys let go in another program count once the window
+// is active again. The guard lives with the window, until each of its keys
+// was pressed anew.
 class HeldKeysGuard : public QObject {
 public:
     enum LonePress { Taken, Held };
-    HeldKeysGuard(QWidget& window, LonePress lonePress)
-        : QObject(&window), window_(window), lonePress_(lonePress)
+    // The keys down now, and `alsoHeld`: keys the program has seen go down
+    // and not yet seen go up. A press from `pressedAfter` on (server time)
+    // can be new; one before it cannot: the tail of the Return that raised
+    // a box, handed on to the field's parents once the box is answered, was
+    // taken for the person's next and raised the box again.
+    HeldKeysGuard(QWidget& window, LonePress lonePress, const std::set<quint32>& alsoHeld = {},
+                  quint64 pressedAfter = 0)
+        : QObject(&window), window_(window), lonePress_(lonePress), pressedAfter_(pressedAfter)
     {
         // One guard a window: a newer one knows which keys are down now.
         for (QObject* child : window.children())
@@ -103,6 +231,8 @@ public:
                 older->deleteLater();
         for (quint32 code : KeysDownNow())
             held_[code] = kNoRelease;
+        for (quint32 code : alsoHeld)
+            held_.emplace(code, kNoRelease);
         if (held_.empty())
             deleteLater();
         else
@@ -116,7 +246,10 @@ protected:
         if (held_.empty())
             return false;
         if (type == QEvent::WindowActivate && target == &window_) {
-            Prune();
+            // The server's state now is stale either way on a loaded
+            // machine; the raw presses tell it whenever the events come.
+            if (RawKeyPresses::Instance() == nullptr)
+                Prune();
             return false;
         }
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
@@ -138,9 +271,13 @@ protected:
         }
         if (!ours)
             return false;
-        const bool repeat = key->isAutoRepeat() || key->timestamp() == held->second;
-        if (!repeat && (held->second != kNoRelease || lonePress_ == Taken)) {
-            if (held->second != kNoRelease && type == QEvent::KeyPress) {
+        const RawKeyPresses* raw = RawKeyPresses::Instance();
+        const bool pressed = raw != nullptr ? key->timestamp() > pressedAfter_ &&
+                                                  raw->PressedAt(held->first, key->timestamp())
+                                            : !key->isAutoRepeat() && key->timestamp() != held->second &&
+                                                  (held->second != kNoRelease || lonePress_ == Taken);
+        if (pressed) {
+            if ((raw != nullptr || held->second != kNoRelease) && type == QEvent::KeyPress) {
                 held_.erase(held);
                 if (held_.empty())
                     deleteLater();
@@ -165,6 +302,7 @@ private:
     static constexpr quint64 kNoRelease = ~quint64{0};
     QWidget& window_;
     LonePress lonePress_;
+    quint64 pressedAfter_;
     std::map<quint32, quint64> held_;  // key code -> time of its last release seen
 };
 
@@ -220,9 +358,141 @@ void GiveFocusBack(QWidget* over)
         QGuiApplication::applicationState() != Qt::ApplicationActive)
         return;
     FocusReturnsTo() = over;
-    new HeldKeysGuard(*over, HeldKeysGuard::Held);
     over->activateWindow();
 }
+
+// Keys that reach a dialog after its answer belong to the window the focus
+// goes back to: the person types on as soon as the dialog is answered, and
+// a program that lags behind reads those keys while the X server still has
+// the focus on the dialog (Ctrl+A went to the box, which was gone when the
+// program read it, and the digits after it were appended to the refused
+// value). So the dialog's window is kept, hidden, until no key can reach it
+// any more: until another window of the program has the focus (the server
+// sends that after every key it sent the dialog) or the window it stood
+// over goes; the keys it gets meanwhile are handed on to that window,
+// where its guard judges the keys still held from the answer.
+//
+// Keys read in one go with the answer are delivered before the dialog's
+// caller has gone on from the answer: handed on at once, they would be
+// handled inside the caller's call (the corrected value entered while the
+// check of the refused one is still under way). They, and every key that
+// reaches any window of the program meanwhile, are held back in their
+// order until the caller has gone back to the event loop.
+class KeysAfterAnswer : public QObject {
+public:
+    KeysAfterAnswer(QDialog& dialog, QWidget* over) : QObject(&dialog), dialog_(dialog), over_(over)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(&dialog, &QDialog::finished, this, &KeysAfterAnswer::Answered);
+    }
+
+    // The dialog's run returned: what was held back goes out once the
+    // caller is back in the event loop.
+    void Returned()
+    {
+        returned_ = true;
+        Answered();
+        QMetaObject::invokeMethod(this, &KeysAfterAnswer::HandOnHeldBack, Qt::QueuedConnection);
+    }
+
+    // Whether it lets the dialog go itself, once no key can reach it: not
+    // when it never ran, nor when no window of the program takes its keys.
+    bool KeepsDialog()
+    {
+        keeps_ = returned_ && over_ != nullptr;
+        LetGoOnceUnreachable();
+        return keeps_;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        auto* window = qobject_cast<QWindow*>(target);
+        if (window == nullptr || !event->spontaneous())
+            return false;
+        const bool dialogs = window == dialog_.windowHandle();
+        if (!answered_ && dialogs && event->isInputEvent())
+            lastInputAt_ = static_cast<const QInputEvent*>(event)->timestamp();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!answered_) {
+            if (dialogs && type == QEvent::KeyPress)
+                down_.insert(key->nativeScanCode());
+            else if (dialogs)
+                down_.erase(key->nativeScanCode());
+            return false;
+        }
+        if (!dialogs && !holding_)
+            return false;
+        QWindow* to = window;
+        if (dialogs)
+            to = over_ != nullptr ? over_->window()->windowHandle() : nullptr;
+        if (to == nullptr)
+            return true;
+        std::unique_ptr<QEvent> copy(key->clone());
+        if (holding_)
+            heldBack_.emplace_back(to, std::move(copy));
+        else
+            QCoreApplication::sendEvent(to, copy.get());
+        return true;
+    }
+
+private:
+    void Answered()
+    {
+        if (answered_)
+            return;
+        answered_ = true;
+        holding_ = true;
+        // The keys down at the answer, the one that gave it among them,
+        // are judged where the focus goes back to.
+        if (over_ != nullptr && over_->isVisible())
+            new HeldKeysGuard(*over_, HeldKeysGuard::Held, down_, lastInputAt_);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now != nullptr && now != dialog_.windowHandle()) {
+                focusMoved_ = true;
+                LetGoOnceUnreachable();
+            }
+        });
+    }
+
+    void HandOnHeldBack()
+    {
+        // Sent in their order; a key that raises a box of its own leaves
+        // the rest to follow once that box is answered.
+        holding_ = false;
+        std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> keys;
+        keys.swap(heldBack_);
+        const QPointer<KeysAfterAnswer> alive = this;
+        for (auto& [to, key] : keys)
+            if (to != nullptr)
+                QCoreApplication::sendEvent(to, key.get());
+        if (!alive)
+            return;
+        handedOn_ = true;
+        LetGoOnceUnreachable();
+    }
+
+    void LetGoOnceUnreachable()
+    {
+        if (keeps_ && handedOn_ && (focusMoved_ || over_ == nullptr))
+            dialog_.deleteLater();
+    }
+
+    QDialog& dialog_;
+    QPointer<QWidget> over_;
+    std::set<quint32> down_;  // keys whose last event in the dialog was a press
+    quint64 lastInputAt_ = 0;  // server time of the dialog's last key or click before the answer
+    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> heldBack_;
+    bool answered_ = false;
+    bool returned_ = false;
+    bool holding_ = false;
+    bool handedOn_ = false;
+    bool focusMoved_ = false;
+    bool keeps_ = false;
+};
 
 // A dialog on the heap, watched: the window it stands over may be freed
 // while it waits for its answer (by a timer or a worker's end), and takes
@@ -233,8 +503,18 @@ public:
     template <class... Args>
     explicit Watched(Args&&... args) : dialog_(new Dialog(std::forward<Args>(args)...))
     {
+        keys_ = new KeysAfterAnswer(*dialog_, dialog_->parentWidget());
     }
-    ~Watched() { delete dialog_.data(); }
+    // The keys that reach it after its answer are handed on (see
+    // KeysAfterAnswer), which then lets it go. Not the print dialog's,
+    // which refers to a printer that goes with the caller.
+    ~Watched()
+    {
+        if constexpr (!std::is_base_of_v<QPrintDialog, Dialog>)
+            if (keys_ != nullptr && keys_->KeepsDialog())
+                return;
+        delete dialog_.data();
+    }
     Watched(const Watched&) = delete;
     Watched& operator=(const Watched&) = delete;
     Dialog* operator->() const { return dialog_.data(); }
@@ -250,11 +530,14 @@ public:
         const QPointer<QWidget> over = dialog_->parentWidget();
         const int result = dialog_->exec();
         GiveFocusBack(over);
+        if (keys_ != nullptr)
+            keys_->Returned();
         return result;
     }
 
 private:
     QPointer<Dialog> dialog_;
+    QPointer<KeysAfterAnswer> keys_;
 };
 
 // A box is in front of the window that raised it and modal: it stays on top

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QWindow>
 #include <QRadioButton>
 #include <QString>
@@ -53,6 +54,14 @@ inline void Xdo(const QStringList& args)
     const ServedRun run = RunServed("xdotool", args);
     toolMs = run.ms;
     EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
+}
+
+// Runs xdotool to its end while the program reads nothing from the X
+// server, as when it lags behind (a stand-in for a machine that stalls it):
+// what the keys do is read once the windows are served again.
+inline void XdoStalled(const QStringList& args)
+{
+    EXPECT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
 }
 
 // What xdotool answers to a question (a window's id), on one line.

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -44,6 +46,7 @@
 #include "instruments/TaskAUC.h"
 #include "instruments/WinPhase.h"
 #include "mainwindow/MediaPlayer.h"
+#include "settings/ConfigRecords.h"
 #include "settings/Settings.h"
 #include "viewers/TimeCapture.h"
 #include "vcl/Menus.h"
@@ -603,4 +606,91 @@ TEST_F(InFront, AReturnLetGoInAnotherBoxCountsAgainWhereTheFocusComesBack)
     person::Key("Return");
     EXPECT_TRUE(Until([&again] { return !again.seen.empty() && !QApplication::activeModalWidget(); }, 60))
         << "Return pressed in the counter entered nothing";
+}
+
+// Whether the counter took the value typed in its field: the field shows it
+// and the peak's power percentage is now that value (a guard against a
+// value that is never taken: a minute).
+void ExpectTheCounterTook(const char* value)
+{
+    EXPECT_TRUE(Until([value] { return PeakFreq->Edit1->Text() == value && DATIFREQ.PercPow == std::atof(value); }, 60))
+        << "the counter shows \"" << PeakFreq->Edit1->Text() << "\" and holds " << double(DATIFREQ.PercPow);
+}
+
+// Return, held, goes up in another program: the X focus goes to a window of
+// a second client of the X server, the key goes up there, and the focus
+// comes back to `back`, all before the program reads a thing of it (as when
+// it lags behind): it neither sees the key go up nor the focus go.
+void LetGoOfReturnInAnotherProgram(QWidget* back)
+{
+    const window_frame::detail::Server& server = window_frame::detail::Connect();
+    xcb_connection_t* other = server.connection;
+    const auto focusOn = [other](xcb_window_t window) {
+        xcb_set_input_focus(other, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        window_frame::detail::Owned<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr), &std::free);
+        return focus != nullptr && focus->focus == window;
+    };
+    const xcb_window_t window = xcb_generate_id(other);
+    const uint32_t overrideRedirect = 1;  // the window manager leaves it be
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, server.root, 0, 0, 40, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
+    xcb_map_window(other, window);
+    EXPECT_TRUE(focusOn(window)) << "the other program's window took no focus";
+    person::XdoStalled({"keyup", "Return"});
+    EXPECT_TRUE(focusOn(static_cast<xcb_window_t>(back->winId()))) << "the focus did not come back";
+    xcb_destroy_window(other, window);
+    xcb_flush(other);
+}
+
+// The Return that answered a refusal, still held, goes up in another
+// program, which the counter never hears of. The person's next Return in
+// the counter, after a corrected value, is a press of its own: it enters
+// the value. It was taken for the held key's repeat.
+TEST_F(InFront, AReturnLetGoInAnotherProgramCountsAgainWhenPressedInTheCounter)
+{
+    ShowMainWindow();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+    Settle();
+    const LetGoOfReturn letGo;
+    QWidget* counter = nullptr;
+    {
+        BoxWatch watch("in-front-let-go-elsewhere", BoxWatch::HoldReturn);
+        counter = CounterAfterARefusalAnsweredWithReturnHeld(watch);
+        ASSERT_NE(counter, nullptr);
+    }
+    LetGoOfReturnInAnotherProgram(counter);
+    ASSERT_TRUE(Until([counter] { return counter->isActiveWindow() && PeakFreq->Edit1->Widget()->hasFocus(); }, 60))
+        << Look();
+    person::Key("ctrl+a");
+    person::Xdo({"type", "--delay", "20", "3"});
+    ASSERT_TRUE(Until([] { return PeakFreq->Edit1->Text() == "3"; }, 60)) << PeakFreq->Edit1->Text();
+    BoxWatch again("in-front-let-go-elsewhere-again");
+    person::Key("Return");
+    ExpectTheCounterTook("3");
+    EXPECT_TRUE(again.seen.empty()) << "the value raised \"" << again.seen.front().text << "\"";
+}
+
+// The program lags behind as the person answers a refusal with Return and
+// corrects the value at once: Ctrl+A, the value and Return all reach the
+// X server while the box still has the focus there. They belong to the
+// counter, where the focus goes back: it takes the corrected value, with no
+// second refusal. They were lost with the box, and the digits typed after
+// were appended to the refused value.
+TEST_F(InFront, KeysTypedWhileTheProgramLagsBehindTheAnswerReachTheWindowBehind)
+{
+    ShowMainWindow();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+    Settle();
+    ASSERT_NE(Shown(Counter()), nullptr) << "the counter did not open";
+    BoxWatch watch("in-front-lagging", [] {
+        person::XdoStalled({"key", "--delay", "20", "Return", "ctrl+a", "7", "Return"});
+    });
+    Enter(PeakFreq->Edit1, "200");
+    ASSERT_TRUE(Until([&watch] { return !watch.seen.empty() && !QApplication::activeModalWidget(); }, 120))
+        << "no box came";
+    ExpectTheCounterTook("7");
+    Settle();
+    EXPECT_EQ(watch.seen.size(), 1u) << "the value raised \"" << watch.seen.back().text << "\"";
 }
