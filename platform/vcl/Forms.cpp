@@ -245,11 +245,11 @@ void TForm::ApplyVisible()
         vcl_support::RaiseWidget(w);
         if (FOpenedFrom && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)) {
             // Asked for before the window manager has mapped the window, the
-            // focus is taken whenever the window comes on the screen: on a
-            // loaded machine after the person had gone on to another window,
-            // which the late request then took it from. It is asked for once
-            // the window is on the screen, while the person is still in the
-            // window it was opened from.
+            // request is carried out whenever the map comes: on a loaded
+            // machine after the person had gone on to another window, which
+            // it then took the focus from. It is asked for once the window is
+            // on the screen, while the person is still in the window it was
+            // opened from.
             class FocusOnceOnScreen : public QObject {
             public:
                 FocusOnceOnScreen(QWidget* window, QWidget* from)
