@@ -243,8 +243,45 @@ void TForm::ApplyVisible()
         // focuses a plain window it maps, but leaves the focus where it was
         // for a tool window (Openbox does).
         vcl_support::RaiseWidget(w);
-        if (FOpenedFrom && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin))
-            w->activateWindow();
+        if (FOpenedFrom && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)) {
+            // Asked for before the window manager has mapped the window, the
+            // request is carried out whenever the map comes: on a loaded
+            // machine after the person had gone on to another window, which
+            // it then took the focus from. It is asked for once the window is
+            // on the screen, while the person is still in the window it was
+            // opened from.
+            class FocusOnceOnScreen : public QObject {
+            public:
+                FocusOnceOnScreen(QWidget* window, QWidget* from)
+                    : QObject(window->windowHandle()), window_(window), from_(from)
+                {
+                    setObjectName(QStringLiteral("FocusOnceOnScreen"));
+                    window->windowHandle()->installEventFilter(this);
+                }
+
+            protected:
+                bool eventFilter(QObject* watched, QEvent* event) override
+                {
+                    if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
+                        return false;
+                    if (window_ && from_ && QApplication::activeWindow() == from_)
+                        window_->activateWindow();
+                    deleteLater();
+                    watched->removeEventFilter(this);
+                    return false;
+                }
+
+            private:
+                QPointer<QWidget> window_;
+                QPointer<QWidget> from_;
+            };
+            QWindow* handle = w->windowHandle();
+            delete handle->findChild<QObject*>(QStringLiteral("FocusOnceOnScreen"), Qt::FindDirectChildrenOnly);
+            if (handle->isExposed())
+                w->activateWindow();
+            else
+                new FocusOnceOnScreen(w, FOpenedFrom);
+        }
         break;
     }
 }

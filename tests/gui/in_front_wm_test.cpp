@@ -362,16 +362,21 @@ TForm* CounterEstimator()
 }
 
 // The time-series viewer with a capture in it: "On", then "Capture scope"
-// for one input buffer's time, and the blocks it takes.
+// for one input buffer's time, and the blocks it takes. The viewer shows a
+// moment after the capture ends (a timer of the main window's): a second
+// click on "Capture scope" meanwhile would start a new capture into a new,
+// hidden viewer.
 TForm* TimeViewer()
 {
     T::Click(Form1->OnButton);
     EXPECT_TRUE(T::ServeUntil([] { return Form1->Capturing; }, 120)) << "the click on On started no capture";
+    const auto requests = Form1->ScopeCaptureRequests;
     T::Click(Form1->Button12);
-    for (int i = 0; i < Form1->SamplingRate / Form1->BufferPoints + 4 && !Shown(BodeD1); ++i)
+    EXPECT_TRUE(T::ServeUntil([requests] { return Form1->ScopeCaptureRequests != requests; }, 120))
+        << "the click on Capture scope did not reach it";
+    for (int i = 0; i < Form1->SamplingRate / Form1->BufferPoints + 4 && Form1->ScopeCaptureRunning; ++i)
         T::Capture(1);
-    if (!Shown(BodeD1))
-        T::Click(Form1->Button12);  // the second click ends it and shows what it has
+    EXPECT_FALSE(Form1->ScopeCaptureRunning) << "the capture did not end";
     EXPECT_TRUE(T::ServeUntil([] { return Shown(BodeD1) && window_frame::Placed(Shown(BodeD1)); }, 120))
         << "the time-series viewer did not come up";
     T::Settle();

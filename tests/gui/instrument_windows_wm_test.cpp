@@ -353,6 +353,9 @@ TEST_F(InstrumentWindowsUnderAWindowManager, WindowsCentredOnTheMainWindowStayTh
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(ServeUntil([form] { return Framed(form); }, 120)) << form->Name();
         QWidget* w = form->Widget();
+        // The program's own request stands in for a person's click: the
+        // counter lies wholly under the generator, centred on the same
+        // window, where no click reaches it.
         w->activateWindow();
         ASSERT_TRUE(ServeUntil([w] { return w->isActiveWindow(); }, 120)) << form->Name();
         Settle();
