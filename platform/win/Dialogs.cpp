@@ -272,7 +272,7 @@ protected:
         if (!ours)
             return false;
         const RawKeyPresses* raw = RawKeyPresses::Instance();
-        const bool pressed = raw != nullptr ? key->timestamp() > pressedAfter_ &&
+        const bool pressed = raw != nullptr ? ComesAfter(key->timestamp(), pressedAfter_) &&
                                                   raw->PressedAt(held->first, key->timestamp())
                                             : !key->isAutoRepeat() && key->timestamp() != held->second &&
                                                   (held->second != kNoRelease || lonePress_ == Taken);
@@ -290,6 +290,13 @@ protected:
     }
 
 private:
+    // Whether a server time comes after another (none: 0). The server's
+    // clock counts milliseconds in 32 bits and wraps after 49 days.
+    static bool ComesAfter(quint64 time, quint64 since)
+    {
+        return since == 0 || static_cast<qint32>(static_cast<quint32>(time) - static_cast<quint32>(since)) > 0;
+    }
+
     // Keys let go while the program had no key events.
     void Prune()
     {
