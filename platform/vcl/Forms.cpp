@@ -566,18 +566,20 @@ void TForm::ApplyFlags()
     }
     if (FFormStyle == fsStayOnTop || FOnTopLent)
         flags |= Qt::WindowStaysOnTopHint;
-    const Qt::WindowFlags before = w->windowFlags();
-    if (before == flags)
+    if (flags == FAskedFlags)
         return;
     const bool wasShown = w->isVisible();
-    if (wasShown && (before ^ flags) == Qt::WindowStaysOnTopHint && w->windowHandle()) {
+    const bool layerOnly = (FAskedFlags ^ flags) == Qt::WindowStaysOnTopHint;
+    FAskedFlags = flags;
+    if (wasShown && layerOnly && w->windowHandle()) {
         // Only the layer changes: the window system is told so on the
         // window as it stands, which keeps its place, its size and the
-        // focus where they are. The widget's own setting would unmap and
-        // map it again, and the window manager would place and focus it
+        // focus where they are. The widget's own setting would make the
+        // window again, and the window manager would place and focus it
         // as a new one.
-        w->overrideWindowFlags(flags);
-        w->windowHandle()->setFlags(flags);
+        const Qt::WindowFlags now = w->windowFlags() ^ Qt::WindowStaysOnTopHint;
+        w->overrideWindowFlags(now);
+        w->windowHandle()->setFlags(now);
     } else {
         const QRect g = w->geometry();
         w->setWindowFlags(flags);  // hides the window

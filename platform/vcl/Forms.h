@@ -174,6 +174,9 @@ private:
     // Staying on top lent by the window it was opened from, while it shows
     // and that one shows (a modal window's: while it is modal).
     bool FOnTopLent = false;
+    // The window flags last asked of the toolkit, before it adds its own
+    // hints to them (what the widget reports).
+    Qt::WindowFlags FAskedFlags = Qt::Window;
     // The window the person worked in when this one opened.
     QPointer<QWidget> FOpenedFrom;
     TFormBorderStyle FBorderStyle = bsSizeable;
