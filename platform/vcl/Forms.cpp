@@ -60,6 +60,28 @@ std::map<int, std::array<int, 4>>& KnownFrames()
 
 std::array<int, 4>& KnownFrame(TFormBorderStyle style) { return KnownFrames()[int(style)]; }
 
+// Every form that exists, to find the windows one lent its staying on top.
+std::vector<TForm*>& LiveForms()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+// The focus on its way between two windows of one command: a window that
+// hides with the focus, to give way to one it opens (the generator to its
+// function editor) or to show again the one it was opened from. The toolkit
+// then knows no active window, and a window that opens or shows again
+// before the command ends is what the person works in next: it takes the
+// focus, and the hidden window's own way back (to the window it was opened
+// from) is dropped. Without a window shown, the focus goes that way once
+// the command is over.
+struct FocusOnItsWay {
+    QPointer<QWidget> backTo;   // where it goes when no window shows
+    unsigned generation = 0;    // which hide set it out; 0: none on its way
+};
+FocusOnItsWay gFocusOnItsWay;
+unsigned gFocusHides = 0;
+
 }  // namespace
 
 void ForgetKnownFrames() { KnownFrames().clear(); }
@@ -140,6 +162,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Wi
     FVisible = false;
     FConstraints.FForm = this;
     RegisterOwnerWidget(Handle(), Widget());
+    LiveForms().push_back(this);
     // A new window's frame lies at 0, 0 until it is put elsewhere.
     PlaceBounds(0, 0, {Widget()->width(), Widget()->height()}, {true, true});
 }
@@ -147,6 +170,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Wi
 TForm::~TForm()
 {
     BeforeDestruction();
+    std::erase(LiveForms(), this);
+    EndLentOnTop(Widget());
     DetachEvents();
     if (FModalLoop)
         FModalLoop->exit();
@@ -198,6 +223,47 @@ namespace {
 
 bool StaysOnTop(const QWidget* w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; }
 
+// Asked for before the window manager has mapped the window, the focus is
+// given whenever the map comes: on a loaded machine after the person had
+// gone on to another window, which it then took the focus from. So it is
+// asked for once the window is on the screen, and only if the person has
+// not gone elsewhere meanwhile.
+class FocusOnceOnScreen : public QObject {
+public:
+    FocusOnceOnScreen(QWidget* window, QWidget* from)
+        : QObject(window->windowHandle()), window_(window), from_(from)
+    {
+        setObjectName(QStringLiteral("FocusOnceOnScreen"));
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
+            return false;
+        if (window_ && from_ && QApplication::activeWindow() == from_)
+            window_->activateWindow();
+        deleteLater();
+        watched->removeEventFilter(this);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> from_;
+};
+
+void AskFocusOnceOnScreen(QWidget* w, QWidget* from)
+{
+    QWindow* handle = w->windowHandle();
+    delete handle->findChild<QObject*>(QStringLiteral("FocusOnceOnScreen"), Qt::FindDirectChildrenOnly);
+    if (handle->isExposed())
+        w->activateWindow();
+    else
+        new FocusOnceOnScreen(w, from);
+}
+
 }  // namespace
 
 void TForm::ApplyVisible()
@@ -210,16 +276,39 @@ void TForm::ApplyVisible()
             FOnTopLent = false;
             ApplyFlags();
         }
+        // What it lent ends with it: a window opened from it stays on top
+        // no longer over every other program's windows.
+        EndLentOnTop(w);
+        if (!hadFocus)
+            return;
         // The focus goes back to the window this one was opened from, which
         // the person worked in: a window manager may give it to another
-        // (Openbox passes tool windows over).
-        if (hadFocus && FOpenedFrom && FOpenedFrom->isVisible() && !FOpenedFrom->isMinimized())
-            FOpenedFrom->activateWindow();
+        // (Openbox passes tool windows over). Not before the command is
+        // over: a window it shows meanwhile takes the focus instead.
+        const unsigned generation = ++gFocusHides;
+        gFocusOnItsWay = {FOpenedFrom, generation};
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [generation] {
+                if (gFocusOnItsWay.generation != generation)
+                    return;  // a window shown since took it, or a later hide
+                QWidget* back = gFocusOnItsWay.backTo;
+                gFocusOnItsWay = {};
+                if (back && back->isVisible() && !back->isMinimized())
+                    back->activateWindow();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (w->isVisible())
         return;
+    // The person works in the program when one of its windows is active,
+    // or when the command that shows this one hid the window that was.
+    const bool focusOnItsWay = gFocusOnItsWay.generation != 0;
     QWidget* from = QApplication::activeWindow();
+    if (!from && focusOnItsWay)
+        from = gFocusOnItsWay.backTo;
+    gFocusOnItsWay = {};
     FOpenedFrom = from != w ? from : nullptr;
     // A window opens in front of the one it is opened from. When that one
     // stays on top, a plain window would open wholly under it, out of
@@ -241,47 +330,13 @@ void TForm::ApplyVisible()
         // A window that opens comes up in front, as a shown form does, with
         // the focus when the person works in the program: a window manager
         // focuses a plain window it maps, but leaves the focus where it was
-        // for a tool window (Openbox does).
+        // for a tool window (Openbox does), and gives it back to the window
+        // it focused last when the focused one hid in the same command.
         vcl_support::RaiseWidget(w);
-        if (FOpenedFrom && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)) {
-            // Asked for before the window manager has mapped the window, the
-            // request is carried out whenever the map comes: on a loaded
-            // machine after the person had gone on to another window, which
-            // it then took the focus from. It is asked for once the window is
-            // on the screen, while the person is still in the window it was
-            // opened from.
-            class FocusOnceOnScreen : public QObject {
-            public:
-                FocusOnceOnScreen(QWidget* window, QWidget* from)
-                    : QObject(window->windowHandle()), window_(window), from_(from)
-                {
-                    setObjectName(QStringLiteral("FocusOnceOnScreen"));
-                    window->windowHandle()->installEventFilter(this);
-                }
-
-            protected:
-                bool eventFilter(QObject* watched, QEvent* event) override
-                {
-                    if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
-                        return false;
-                    if (window_ && from_ && QApplication::activeWindow() == from_)
-                        window_->activateWindow();
-                    deleteLater();
-                    watched->removeEventFilter(this);
-                    return false;
-                }
-
-            private:
-                QPointer<QWidget> window_;
-                QPointer<QWidget> from_;
-            };
-            QWindow* handle = w->windowHandle();
-            delete handle->findChild<QObject*>(QStringLiteral("FocusOnceOnScreen"), Qt::FindDirectChildrenOnly);
-            if (handle->isExposed())
-                w->activateWindow();
-            else
-                new FocusOnceOnScreen(w, FOpenedFrom);
-        }
+        if (focusOnItsWay)
+            w->activateWindow();
+        else if (FOpenedFrom && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin))
+            AskFocusOnceOnScreen(w, FOpenedFrom);
         break;
     }
 }
@@ -554,14 +609,42 @@ void TForm::ApplyFlags()
     }
     if (FFormStyle == fsStayOnTop || FOnTopLent)
         flags |= Qt::WindowStaysOnTopHint;
-    if (w->windowFlags() == flags)
+    if (flags == FAskedFlags)
         return;
     const bool wasShown = w->isVisible();
-    const QRect g = w->geometry();
-    w->setWindowFlags(flags);  // hides the window
-    w->setGeometry(g);
-    if (wasShown)
-        w->show();
+    const bool layerOnly = (FAskedFlags ^ flags) == Qt::WindowStaysOnTopHint;
+    FAskedFlags = flags;
+    if (wasShown && layerOnly && w->windowHandle()) {
+        // Only the layer changes: the window system is told so on the
+        // window as it stands, which keeps its place, its size and the
+        // focus where they are. The widget's own setting would make the
+        // window again, and the window manager would place and focus it
+        // as a new one.
+        const Qt::WindowFlags now = w->windowFlags() ^ Qt::WindowStaysOnTopHint;
+        w->overrideWindowFlags(now);
+        w->windowHandle()->setFlags(now);
+    } else {
+        const QRect g = w->geometry();
+        w->setWindowFlags(flags);  // hides the window
+        w->setGeometry(g);
+        if (wasShown)
+            w->show();
+    }
+    if (!(flags & Qt::WindowStaysOnTopHint))
+        EndLentOnTop(w);
+}
+
+void TForm::EndLentOnTop(const QWidget* lender)
+{
+    // A copy: ending one lent state may end those it passed on in turn.
+    const std::vector<TForm*> forms = LiveForms();
+    for (TForm* f : forms) {
+        // A modal window's is lent by every window on top, while it is modal.
+        if (!f->FOnTopLent || f->FModalLoop || f->FOpenedFrom != lender)
+            continue;
+        f->FOnTopLent = false;
+        f->ApplyFlags();
+    }
 }
 
 void TForm::SetFormStyle(TFormStyle style)

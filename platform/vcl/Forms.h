@@ -149,6 +149,9 @@ protected:
 private:
     friend class TSizeConstraints;
     void ApplyFlags();
+    // Ends the staying on top that `lender` lent to the windows opened from
+    // it: they are then on top only by their own style.
+    static void EndLentOnTop(const QWidget* lender);
     void ApplyConstraints();
     void ApplyPlacement();
     bool FixedBorder() const;
@@ -168,8 +171,12 @@ private:
     TModalResult FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;
     TFormStyle FFormStyle = fsNormal;
-    // Staying on top lent by the window it was opened from, while it shows.
+    // Staying on top lent by the window it was opened from, while it shows
+    // and that one shows (a modal window's: while it is modal).
     bool FOnTopLent = false;
+    // The window flags last asked of the toolkit, before it adds its own
+    // hints to them (what the widget reports).
+    Qt::WindowFlags FAskedFlags = Qt::Window;
     // The window the person worked in when this one opened.
     QPointer<QWidget> FOpenedFrom;
     TFormBorderStyle FBorderStyle = bsSizeable;

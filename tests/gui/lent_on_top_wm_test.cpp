@@ -1,0 +1,282 @@
+// Under a window manager, what one window does for another while it shows
+// ends with it, and a window a command hid comes back as it was:
+// - The media player opened from the settings window (which stays on top)
+//   stays on top while the settings window shows, or it opened wholly under
+//   it; once the settings window closes, the player stays on top only by its
+//   own "Stay on top" box. It kept _NET_WM_STATE_ABOVE, over the main window
+//   and every other program's windows.
+// - The generator hides while its function editor ("Visual tool") stands,
+//   and shows again once the editor is closed: it comes back in front, with
+//   the focus, where it was. The focus went to the main window, the
+//   generator's title grey and the person's keys elsewhere.
+// Everything is reached as a person reaches it: clicks on buttons, tabs and
+// the window manager's close buttons, keys through the X server. What is
+// above, active and where is read from the X server and the window manager.
+#include <xcb/xcb.h>
+
+#include <QPointer>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "generator/CustomDef.h"
+#include "generator/GenFun.h"
+#include "gui/GuiFixture.h"
+#include "gui/PersonInput.h"
+#include "gui/WindowFrame.h"
+#include "mainwindow/MediaPlayer.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using person::Until;
+
+QWidget* Shown(TForm* form) { return form && form->Widget()->isVisible() ? form->Widget()->window() : nullptr; }
+
+// Whether the window manager keeps the window above the others: its
+// _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
+bool MarkedAbove(WId id)
+{
+    static xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
+    auto atom = [](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(0);
+    };
+    static const xcb_atom_t state = atom("_NET_WM_STATE");
+    static const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(id), state, XCB_ATOM_ATOM, 0, 64), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + n, above) != atoms + n;
+}
+
+// A click on a point of the screen (a window manager's frame).
+void ClickScreen(const QPoint& at)
+{
+    person::Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    person::pointerWindow = 0;
+    person::Xdo({"click", "1"});
+}
+
+// Where a window's frame lies and where its title bar ends in openbox's
+// close button; none until it is framed.
+std::optional<QRect> FrameOf(const QWidget* w) { return window_frame::Outer(w->winId()); }
+
+QPoint CloseButtonOf(const QWidget* w)
+{
+    const QRect frame = FrameOf(w).value_or(QRect());
+    const int titleBar = window_frame::Extents(w->winId()).value_or(QMargins()).top();
+    return QPoint(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2);
+}
+
+}  // namespace
+
+class LentOnTop : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        // The program makes its media player beside the main window at the
+        // start.
+        Application->CreateForm(MPLwin);
+        ShowMainWindow();
+        ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+        Settle();
+    }
+
+    void TearDown() override
+    {
+        delete MPLwin;
+        MPLwin = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // A click on a control of a shown window, its pages brought forward
+    // first.
+    static void Click(TControl* control)
+    {
+        QWidget* w = control->Widget();
+        person::ShowPagesOf(w);
+        EXPECT_TRUE(ServeUntil([w] { return w->isVisible() && window_frame::Placed(w); }, 120))
+            << control->Name() << " is not on the screen";
+        Settle();
+        person::ClickControl(w);
+        Settle();
+    }
+
+    // The window a click on the control opens, once framed.
+    template <class Form>
+    static QWidget* Open(TControl* control, Form** window)
+    {
+        Click(control);
+        EXPECT_TRUE(ServeUntil([window] { return Shown(*window) && window_frame::Placed(Shown(*window)); }, 120))
+            << control->Name() << " opened no window";
+        Settle();
+        return Shown(*window);
+    }
+
+    // Waits, as a guard against a fault, until the window has the focus as
+    // the window manager says.
+    static bool WaitActive(const QWidget* w)
+    {
+        const WId id = w->winId();
+        return Until([id] { return window_frame::Active() == id; }, 120);
+    }
+};
+
+namespace {
+
+// How the person closes the settings window, and whether they ticked the
+// player's own "Stay on top" before.
+struct SettingsClose {
+    const char* name;
+    bool playerOwnOnTop;
+    std::function<void(QWidget* settings)> close;
+};
+
+void PrintTo(const SettingsClose& row, std::ostream* out) { *out << row.name; }
+
+// The person brings the settings window forward by a click on the tab of
+// the page in front (which changes nothing), on the part of it the player
+// leaves uncovered, and closes it with Escape.
+void EscapeOn(QWidget* settings)
+{
+    QTabWidget* tabs = nullptr;
+    for (QWidget* w = Setting->Multimedia->Widget(); w && !tabs; w = w->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(w);
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    const QRect tab = bar->tabRect(tabs->currentIndex());
+    const QRect cover = FrameOf(Shown(MPLwin)).value_or(QRect());
+    QPoint at = tab.center();
+    for (int x = tab.left() + 3; x < tab.right() - 3 && cover.contains(bar->mapToGlobal(at)); ++x)
+        at.setX(x);
+    ASSERT_FALSE(cover.contains(bar->mapToGlobal(at))) << "the player covers the tab";
+    person::ClickAt(bar, at);
+    EXPECT_TRUE(Until([settings] { return window_frame::Active() == settings->winId(); }, 120))
+        << "a click on its tab did not focus the settings window";
+    person::Key("Escape");
+}
+
+const SettingsClose kSettingsCloses[] = {
+    {"escape", false, EscapeOn},
+    {"frame_close_button", false, [](QWidget* settings) { ClickScreen(CloseButtonOf(settings)); }},
+    {"escape_player_on_top_of_its_own", true, EscapeOn},
+};
+
+}  // namespace
+
+class LentOnTopEnds : public LentOnTop, public ::testing::WithParamInterface<SettingsClose> {};
+
+TEST_P(LentOnTopEnds, WhenTheSettingsWindowThePlayerWasOpenedFromCloses)
+{
+    const SettingsClose& row = GetParam();
+    QWidget* settings = Open(Form1->Button21, &Setting);
+    ASSERT_NE(settings, nullptr);
+    QWidget* player = Open(Setting->Multimedia, &MPLwin);
+    ASSERT_NE(player, nullptr);
+    const WId id = player->winId();
+    ASSERT_TRUE(Until([id] { return MarkedAbove(id); }, 120))
+        << "the player opened from the settings window is not kept above it";
+    if (row.playerOwnOnTop) {
+        Click(MPLwin->CheckBox1);
+        ASSERT_TRUE(MPLwin->CheckBox1->Checked());
+    }
+    const std::optional<QRect> before = FrameOf(player);
+    ASSERT_TRUE(before);
+
+    row.close(settings);
+    // The settings window hides with the focus, which goes back to the main
+    // window it was opened from.
+    ASSERT_TRUE(Until([] { return !Shown(Setting); }, 120)) << "the settings window did not close";
+    EXPECT_TRUE(WaitActive(Window())) << "focus on " << window_frame::Active() << ", the player is " << id;
+    Settle();
+    EXPECT_EQ(MarkedAbove(id), row.playerOwnOnTop)
+        << (row.playerOwnOnTop ? "the player's own \"Stay on top\" was lost"
+                               : "the player stays on top with its own \"Stay on top\" unticked");
+    EXPECT_EQ(FrameOf(player), before) << "the player moved";
+    EXPECT_EQ(window_frame::Active(), Window()->winId()) << "the player took the focus";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, LentOnTopEnds, ::testing::ValuesIn(kSettingsCloses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// How the person closes the function editor: its buttons, the window
+// manager's close button.
+struct EditorClose {
+    const char* name;
+    std::function<void()> close;
+};
+
+void PrintTo(const EditorClose& row, std::ostream* out) { *out << row.name; }
+
+void ClickButton(TControl* b) { person::ClickControl(b->Widget()); }
+
+const EditorClose kEditorCloses[] = {
+    {"cancel", [] { ClickButton(CustomDef->Button2); }},
+    {"ok", [] { ClickButton(CustomDef->Button1); }},
+    {"frame_close_button", [] { ClickScreen(CloseButtonOf(CustomDef->Widget())); }},
+};
+
+}  // namespace
+
+class GeneratorBack : public LentOnTop, public ::testing::WithParamInterface<EditorClose> {};
+
+TEST_P(GeneratorBack, InFrontWithTheFocusWhereItWasOnceTheFunctionEditorCloses)
+{
+    const EditorClose& row = GetParam();
+    QWidget* generator = Open(Form1->CheckBox9, &GenFun);
+    ASSERT_NE(generator, nullptr);
+    person::ShowPagesOf(GenFun->Button1->Widget());
+    Settle();
+    const WId id = generator->winId();
+    ASSERT_TRUE(WaitActive(generator)) << "the generator did not take the focus as it opened";
+    const std::optional<QRect> before = FrameOf(generator);
+    ASSERT_TRUE(before);
+
+    // The editor stands in a loop of its own, inside the click on "Visual
+    // tool": the person closes it from there, once it is framed and has the
+    // focus, as a person sees it.
+    bool closed = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &closed, &row] {
+        QWidget* editor = CustomDef ? Shown(CustomDef) : nullptr;
+        if (!editor || !window_frame::Placed(editor) || window_frame::Active() != editor->winId())
+            return;
+        watch.stop();
+        row.close();
+        closed = true;
+    });
+    watch.start();
+    Click(GenFun->Button1);
+    ASSERT_TRUE(Until([&closed] { return closed && !CustomDef && Shown(GenFun); }, 120))
+        << "the editor did not come, or did not close";
+    watch.stop();
+
+    EXPECT_TRUE(WaitActive(generator)) << "the focus is on " << window_frame::Active() << ", the main window is "
+                                       << Window()->winId() << ", the generator " << id;
+    ASSERT_TRUE(Until([generator] { return window_frame::Placed(generator); }, 120));
+    Settle();
+    EXPECT_EQ(FrameOf(generator), before) << "the generator came back elsewhere";
+    EXPECT_EQ(window_frame::Stacking().back(), id) << "the generator is not in front";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, GeneratorBack, ::testing::ValuesIn(kEditorCloses),
+                         [](const auto& info) { return std::string(info.param.name); });
