@@ -278,7 +278,7 @@ void TForm::ApplyVisible()
         }
         // What it lent ends with it: a window opened from it stays on top
         // no longer over every other program's windows.
-        EndLentOnTop(w);
+        std::vector<QPointer<QWidget>> lentTo = EndLentOnTop(w);
         if (!hadFocus)
             return;
         // The focus goes back to the window this one was opened from, which
@@ -289,13 +289,21 @@ void TForm::ApplyVisible()
         gFocusOnItsWay = {FOpenedFrom, generation};
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [generation] {
+            [generation, lentTo = std::move(lentTo)] {
                 if (gFocusOnItsWay.generation != generation)
                     return;  // a window shown since took it, or a later hide
                 QWidget* back = gFocusOnItsWay.backTo;
                 gFocusOnItsWay = {};
-                if (back && back->isVisible() && !back->isMinimized())
-                    back->activateWindow();
+                if (!back || !back->isVisible() || back->isMinimized())
+                    return;
+                back->activateWindow();
+                // The windows this one opened stood in front of it, and so
+                // in front of the window the focus goes back to: they stay
+                // there, only no longer over other programs' windows. The
+                // window manager raises the window it focuses.
+                for (const QPointer<QWidget>& lent : lentTo)
+                    if (lent && lent->isVisible())
+                        vcl_support::RaiseWidget(lent);
             },
             Qt::QueuedConnection);
         return;
@@ -634,8 +642,9 @@ void TForm::ApplyFlags()
         EndLentOnTop(w);
 }
 
-void TForm::EndLentOnTop(const QWidget* lender)
+std::vector<QPointer<QWidget>> TForm::EndLentOnTop(const QWidget* lender)
 {
+    std::vector<QPointer<QWidget>> ended;
     // A copy: ending one lent state may end those it passed on in turn.
     const std::vector<TForm*> forms = LiveForms();
     for (TForm* f : forms) {
@@ -644,7 +653,9 @@ void TForm::EndLentOnTop(const QWidget* lender)
             continue;
         f->FOnTopLent = false;
         f->ApplyFlags();
+        ended.emplace_back(f->Widget());
     }
+    return ended;
 }
 
 void TForm::SetFormStyle(TFormStyle style)

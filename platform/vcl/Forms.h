@@ -150,8 +150,8 @@ private:
     friend class TSizeConstraints;
     void ApplyFlags();
     // Ends the staying on top that `lender` lent to the windows opened from
-    // it: they are then on top only by their own style.
-    static void EndLentOnTop(const QWidget* lender);
+    // it: they are then on top only by their own style. Gives those windows.
+    static std::vector<QPointer<QWidget>> EndLentOnTop(const QWidget* lender);
     void ApplyConstraints();
     void ApplyPlacement();
     bool FixedBorder() const;

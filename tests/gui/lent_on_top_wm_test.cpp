@@ -150,6 +150,14 @@ struct SettingsClose {
 
 void PrintTo(const SettingsClose& row, std::ostream* out) { *out << row.name; }
 
+// Whether the window manager stacks one window above another.
+bool InFrontOf(WId upper, WId lower)
+{
+    const std::vector<WId> order = window_frame::Stacking();  // bottom first
+    const auto at = [&order](WId w) { return std::find(order.begin(), order.end(), w); };
+    return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
+}
+
 // The person brings the settings window forward by a click on the tab of
 // the page in front (which changes nothing), on the part of it the player
 // leaves uncovered, and closes it with Escape.
@@ -210,6 +218,10 @@ TEST_P(LentOnTopEnds, WhenTheSettingsWindowThePlayerWasOpenedFromCloses)
                                : "the player stays on top with its own \"Stay on top\" unticked");
     EXPECT_EQ(FrameOf(player), before) << "the player moved";
     EXPECT_EQ(window_frame::Active(), Window()->winId()) << "the player took the focus";
+    // It stood in front of the settings window, and so of the main window:
+    // it stays there, though no longer over every other program's windows.
+    EXPECT_TRUE(Until([id] { return InFrontOf(id, Window()->winId()); }, 120))
+        << "the player went behind the main window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, LentOnTopEnds, ::testing::ValuesIn(kSettingsCloses),
