@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
+#include "gui/WmFixture.h"
 #include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
 #include "impedance/RLCmeter1.h"
@@ -55,8 +55,6 @@
 namespace {
 
 using person::Until;
-
-QWidget* Shown(TForm* form) { return form && form->Widget()->isVisible() ? form->Widget()->window() : nullptr; }
 
 // The title of one of the program's windows, by its X window.
 std::string TitleOf(WId id)
@@ -263,35 +261,11 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 }  // namespace
 
-class InFront : public GuiFixture {
+class InFront : public WmFixture {
 public:
     using GuiFixture::Capture;
     using GuiFixture::ServeUntil;
     using GuiFixture::Settle;
-
-    // A click on a control of a shown window, its pages brought forward by
-    // their tabs first.
-    static void Click(TControl* control)
-    {
-        QWidget* w = control->Widget();
-        person::ShowPagesOf(w);
-        ASSERT_TRUE(ServeUntil([w] { return w->isVisible() && window_frame::Placed(w); }, 120))
-            << control->Name() << " is not on the screen";
-        Settle();
-        person::ClickControl(w);
-        Settle();
-    }
-
-    // A window opened by a click on the control; given once it is framed.
-    template <class Form>
-    static TForm* OpenBy(TControl* control, Form** window)
-    {
-        Click(control);
-        EXPECT_TRUE(ServeUntil([window] { return Shown(*window) && window_frame::Placed(Shown(*window)); }, 120))
-            << control->Name() << " opened no window";
-        Settle();
-        return *window;
-    }
 
     // The text typed into the field over what it held (nothing typed for an
     // empty text: the field is emptied).

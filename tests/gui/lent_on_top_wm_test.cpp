@@ -30,7 +30,7 @@
 
 #include "generator/CustomDef.h"
 #include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
+#include "gui/WmFixture.h"
 #include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
 #include "mainwindow/MediaPlayer.h"
@@ -39,8 +39,6 @@
 namespace {
 
 using person::Until;
-
-QWidget* Shown(TForm* form) { return form && form->Widget()->isVisible() ? form->Widget()->window() : nullptr; }
 
 // Whether the window manager keeps the window above the others: its
 // _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
@@ -85,7 +83,7 @@ QPoint CloseButtonOf(const QWidget* w)
 
 }  // namespace
 
-class LentOnTop : public GuiFixture {
+class LentOnTop : public WmFixture {
 protected:
     void SetUp() override
     {
@@ -103,30 +101,6 @@ protected:
         delete MPLwin;
         MPLwin = nullptr;
         GuiFixture::TearDown();
-    }
-
-    // A click on a control of a shown window, its pages brought forward
-    // first.
-    static void Click(TControl* control)
-    {
-        QWidget* w = control->Widget();
-        person::ShowPagesOf(w);
-        EXPECT_TRUE(ServeUntil([w] { return w->isVisible() && window_frame::Placed(w); }, 120))
-            << control->Name() << " is not on the screen";
-        Settle();
-        person::ClickControl(w);
-        Settle();
-    }
-
-    // The window a click on the control opens, once framed.
-    template <class Form>
-    static QWidget* Open(TControl* control, Form** window)
-    {
-        Click(control);
-        EXPECT_TRUE(ServeUntil([window] { return Shown(*window) && window_frame::Placed(Shown(*window)); }, 120))
-            << control->Name() << " opened no window";
-        Settle();
-        return Shown(*window);
     }
 
     // Waits, as a guard against a fault, until the window has the focus as
@@ -193,9 +167,9 @@ class LentOnTopEnds : public LentOnTop, public ::testing::WithParamInterface<Set
 TEST_P(LentOnTopEnds, WhenTheSettingsWindowThePlayerWasOpenedFromCloses)
 {
     const SettingsClose& row = GetParam();
-    QWidget* settings = Open(Form1->Button21, &Setting);
+    QWidget* settings = Shown(OpenBy(Form1->Button21, &Setting));
     ASSERT_NE(settings, nullptr);
-    QWidget* player = Open(Setting->Multimedia, &MPLwin);
+    QWidget* player = Shown(OpenBy(Setting->Multimedia, &MPLwin));
     ASSERT_NE(player, nullptr);
     const WId id = player->winId();
     ASSERT_TRUE(Until([id] { return MarkedAbove(id); }, 120))
@@ -253,7 +227,7 @@ class GeneratorBack : public LentOnTop, public ::testing::WithParamInterface<Edi
 TEST_P(GeneratorBack, InFrontWithTheFocusWhereItWasOnceTheFunctionEditorCloses)
 {
     const EditorClose& row = GetParam();
-    QWidget* generator = Open(Form1->CheckBox9, &GenFun);
+    QWidget* generator = Shown(OpenBy(Form1->CheckBox9, &GenFun));
     ASSERT_NE(generator, nullptr);
     person::ShowPagesOf(GenFun->Button1->Widget());
     Settle();

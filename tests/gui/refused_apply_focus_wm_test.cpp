@@ -22,7 +22,7 @@
 
 #include "generator/GenData.h"
 #include "generator/GenFun.h"
-#include "gui/GuiFixture.h"
+#include "gui/WmFixture.h"
 #include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
 #include "settings/ConfigRecords.h"
@@ -32,8 +32,6 @@
 namespace {
 
 using person::Until;
-
-QWidget* Shown(TForm* form) { return form && form->Widget()->isVisible() ? form->Widget()->window() : nullptr; }
 
 // Answers every message box with Return, pressed once the box has the focus
 // as the window manager says, so that the key reaches it and not the window
@@ -96,33 +94,10 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 }  // namespace
 
-class RefusedApply : public GuiFixture {
+class RefusedApply : public WmFixture {
 public:
     using GuiFixture::ServeUntil;
     using GuiFixture::Settle;
-
-    // A click on a control of a shown window, its pages brought forward by
-    // their tabs first.
-    static void Click(TControl* control)
-    {
-        QWidget* w = control->Widget();
-        person::ShowPagesOf(w);
-        ASSERT_TRUE(ServeUntil([w] { return w->isVisible() && window_frame::Placed(w); }, 120))
-            << control->Name() << " is not on the screen";
-        Settle();
-        person::ClickControl(w);
-        Settle();
-    }
-
-    template <class Form>
-    static TForm* OpenBy(TControl* control, Form** window)
-    {
-        Click(control);
-        EXPECT_TRUE(ServeUntil([window] { return Shown(*window) && window_frame::Placed(Shown(*window)); }, 120))
-            << control->Name() << " opened no window";
-        Settle();
-        return *window;
-    }
 
     // Keys typed over what the field holds, once it has the focus.
     static void TypeOver(TControl* field, const char* text)
