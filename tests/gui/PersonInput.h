@@ -215,6 +215,18 @@ private:
     int key_;
 };
 
+// Presses Return as a person does and waits, as a guard against a fault,
+// until the press has reached the window; whether it did.
+inline bool ReturnReaches(QWidget* window)
+{
+    PressCounter presses(Qt::Key_Return);
+    window->windowHandle()->installEventFilter(&presses);
+    Key("Return");
+    const bool reached = Until([&presses] { return presses.presses > 0; }, 60);
+    window->windowHandle()->removeEventFilter(&presses);
+    return reached;
+}
+
 // With KORVELLE_SHOT_DIR set, the screen as a person sees it.
 inline void Shot(const char* name)
 {

@@ -470,12 +470,8 @@ TEST_P(InFrontUnderAWindowManager, ComesInFrontOfTheWindowItIsRaisedFrom)
         // The Return that answered the box went up while the box was
         // being taken away; this one is the person's next and reaches the
         // field.
-        person::PressCounter presses(Qt::Key_Return);
-        source->windowHandle()->installEventFilter(&presses);
-        person::Key("Return");
-        EXPECT_TRUE(Until([&presses] { return presses.presses > 0; }, 60)) << "the Return that enters the value taken";
+        EXPECT_TRUE(person::ReturnReaches(source)) << "the Return that enters the value taken";
         Settle();
-        source->windowHandle()->removeEventFilter(&presses);
         EXPECT_EQ(watch.seen.size(), 1u) << "the value taken raised \"" << watch.seen.back().text << "\"";
     } else {
         QWidget* opened = nullptr;

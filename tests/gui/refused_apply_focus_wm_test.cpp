@@ -182,12 +182,8 @@ TEST_P(RefusedApplyRows, TheCorrectedValueLandsInItsOwnRow)
     EXPECT_EQ(focus, field->Widget()) << "the keys go to " << (focused ? focused->Name() : std::string("no control"));
     person::Key("ctrl+a");
     person::Xdo({"type", "--delay", "20", row.accepted});
-    person::PressCounter presses(Qt::Key_Return);
-    source->windowHandle()->installEventFilter(&presses);
-    person::Key("Return");
-    EXPECT_TRUE(Until([&presses] { return presses.presses > 0; }, 60)) << "the Return that enters the value taken";
+    EXPECT_TRUE(person::ReturnReaches(source)) << "the Return that enters the value taken";
     Settle();
-    source->windowHandle()->removeEventFilter(&presses);
     person::Shot((std::string("refused-apply-") + row.name).c_str());
 
     EXPECT_EQ(field->Text(), row.accepted);
