@@ -7,9 +7,10 @@
 # and the server by their pids. Bounded: about a minute at most.
 #
 # With --first-measurement it first makes the README's first measurement as
-# a person would, with the mouse: the generator on to "Korvelle Loopback",
-# the capture on, the THD page measuring the tone; the main window's picture
-# then shows the tone on the scope and the spectrum and its THD.
+# a person would, with the mouse: the generator on to "Korvelle Loopback" at
+# full volume, the capture on from "Korvelle Loopback", the THD page
+# measuring the tone; the main window's picture then shows the tone on the
+# scope and the spectrum and its THD.
 #   scripts/screenshot.sh [--first-measurement] [OUTDIR]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,7 +59,7 @@ app=$!
 # file) shows.
 main=""
 for _ in $(seq 1 150); do
-  main=$(xdotool search --onlyvisible --pid "$app" --name "Korvelle" 2>/dev/null | head -n 1)
+  main=$(xdotool search --all --onlyvisible --pid "$app" --name "Korvelle" 2>/dev/null | head -n 1)
   [ -n "$main" ] && break
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
@@ -75,7 +76,7 @@ window_named() {
   local w=""
   for _ in $(seq 1 100); do
     # (xdotool may list the main window for any name: it is left out.)
-    w=$(xdotool search --onlyvisible --pid "$app" --name "$1" 2>/dev/null | grep -vx "${main:-none}" | head -n 1)
+    w=$(xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null | grep -vx "${main:-none}" | head -n 1)
     [ -n "$w" ] && break
     sleep 0.1
   done
@@ -84,6 +85,14 @@ window_named() {
 # Clicks at a point of a window (coordinates inside the window, from the
 # fixed layouts of forms/).
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+
+# The middle of the generator's "Output Vol." slider handle, in the
+# window's coordinates: the rows of its light body in the slider's column.
+volume_handle() {
+  import -window "$1" "$work/generator.png" 2>/dev/null || return
+  convert "$work/generator.png" -crop 1x240+721+128 +repage txt:- 2>/dev/null |
+    awk -F'[,:]' 'NR > 1 && /#FAFAFA|#FBFBFB/ { s += $2; n++ } END { if (n) print 128 + int(s / n) }'
+}
 
 if [ "$measure" -eq 1 ]; then
   xdotool windowmove "$main" 0 0
@@ -98,17 +107,38 @@ if [ "$measure" -eq 1 ]; then
   sleep 0.5
   xdotool windowmove "$gen" 800 730          # below it, with its "On" on the screen
   sleep 0.5
+  # "Output Vol." dragged to the top (100 %), as a person drags it: from
+  # its handle, wherever the handle stands.
+  y=$(volume_handle "$gen")
+  if [ -n "$y" ] && [ "$y" -gt 145 ]; then
+    xdotool mousemove --window "$gen" 721 "$y" mousedown 1
+    sleep 0.2
+    xdotool mousemove --window "$gen" 721 $((y - 20)); sleep 0.1
+    xdotool mousemove --window "$gen" 721 100; sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+  fi
   click "$gen" 717 45                       # "On"
+  click "$main" 62 13                       # "Settings"
+  settings=$(window_named "^Settings$")
+  [ -n "$settings" ] || { echo "screenshot: Settings did not open" >&2; exit 1; }
+  sleep 1                                   # let it take its place
+  click "$settings" 242 11                  # page "Device"
+  click "$settings" 155 47                  # the "Input device" list
+  xdotool type --delay 50 "Korvelle"; xdotool key Return
+  sleep 0.5
+  click "$settings" 51 280                  # "OK"
+  sleep 0.5
   click "$main" 18 13                       # the capture's "On"
   sleep 2
-  click "$main" 824 357                     # the "THD" page
-  click "$main" 771 397                     # source "Ext": the generator's tone
-  click "$main" 743 427                     # "Measure"
+  click "$main" 823 344                     # the "THD" page
+  click "$main" 770 384                     # source "Ext": the generator's tone
+  click "$main" 743 414                     # "Measure"
   sleep 6
 fi
 
 n=0
-for w in $(xdotool search --onlyvisible --pid "$app" --name "." 2>/dev/null); do
+for w in $(xdotool search --all --onlyvisible --pid "$app" --name "." 2>/dev/null); do
   name=$(xdotool getwindowname "$w" 2>/dev/null | tr -c 'A-Za-z0-9._-' '_' | cut -c1-40)
   file="$out/window-$n-${name:-untitled}.png"
   import -window "$w" "$file" 2>/dev/null && echo "$file"
