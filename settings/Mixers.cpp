@@ -59,8 +59,12 @@ std::vector<TComboBox*> TSetting::InputLists() const
 
 void TSetting::EnableInputControls(bool enabled)
 {
-    for (TComboBox* list : InputLists())
-        list->SetEnabled(enabled);
+    // On the modern family the lists choose the input device itself: a
+    // device without a mixer must not keep the person from choosing another
+    // (the loopback, a card), so only the level follows the mixer there.
+    if (!ModernFamily())
+        for (TComboBox* list : InputLists())
+            list->SetEnabled(enabled);
     EnableInputLevel(enabled);
 }
 

@@ -240,6 +240,22 @@ TEST_F(FormatFilters, DeviceWithoutMixerIsReportedAndCaptureStillRuns)
     EXPECT_EQ(Boxes(), std::vector<std::string>{
                            "-1(P2) Recording Mixer of selected INPUT device not found. The program can work anyway."});
     EXPECT_FALSE(Setting->TrackBar16->Enabled());
+    EXPECT_FALSE(Form1->Volume->Enabled());
+    // Where the lists hold the devices they stay open, so that the person
+    // can leave a device without a mixer; where they hold the mixer's
+    // sources they have nothing to offer.
+    for (const int family : {2, 0}) {
+        SCOPED_TRACE(family);
+        const int was = Form1->OsFamily;
+        Form1->OsFamily = family;
+        for (TComboBox* list : {Setting->Input, Form1->Input})
+            list->SetEnabled(true);
+        Setting->SetupInputMixer(true);
+        for (TComboBox* list : {Setting->Input, Form1->Input})
+            EXPECT_EQ(list->Enabled(), family == 2);
+        EXPECT_FALSE(Form1->Volume->Enabled());
+        Form1->OsFamily = was;
+    }
     ScriptedDialogs().Clear();
     Setting->SetupInputMixer(true);
     EXPECT_TRUE(Boxes().empty());
