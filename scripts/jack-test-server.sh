@@ -46,7 +46,7 @@ prefix="korvelle-test-$(id -u)"
 
 # A client of the server of the name, bounded: jack_lsp's status (124 when
 # it did not come back).
-lsp() { timeout 20 env JACK_DEFAULT_SERVER="$1" jack_lsp >/dev/null 2>&1; }
+lsp() { timeout 10 env JACK_DEFAULT_SERVER="$1" jack_lsp >/dev/null 2>&1; }
 
 # Whether libjack answers at all: a client of a server that does not exist
 # fails at once, unless the lock of libjack's database is held.
@@ -80,7 +80,8 @@ reclaim() {
   for _ in $(seq 1 600); do
     # Its own process holds the name at once; it has the entry once it
     # takes a client.
-    lsp "$name" && break
+    lsp "$name"
+    case $? in 0|124) break ;; esac
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
@@ -124,10 +125,11 @@ start)
     echo "$name" > "$dir/name"
     # A generous bound: a loaded machine takes seconds to start it.
     for _ in $(seq 1 600); do
-      if lsp "$name"; then
-        echo "$name"
-        exit 0
-      fi
+      lsp "$name"
+      case $? in
+        0) echo "$name"; exit 0 ;;
+        124) break ;;  # a client of it did not come back: it is given up on
+      esac
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
