@@ -17,7 +17,7 @@ CMAKE_FLAGS = -G Ninja -DKORVELLE_WERROR=ON
 # compile everything twice.
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps configure build program run test sanitize sanitize-build bench fuzz fuzz-build fuzz-richtext fuzz-config-program package clean
+.PHONY: deps configure build program run test run-tests sanitize run-sanitize-tests sanitize-build bench fuzz fuzz-build fuzz-richtext fuzz-config-program package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -66,7 +66,15 @@ JACK_DIR ?= /tmp/korvelle-test-jack-$(RUN_TAG)
 WITH_JACK = KORVELLE_TEST_JACK_SERVER=$$(./scripts/jack-test-server.sh start $(JACK_DIR)); export KORVELLE_TEST_JACK_SERVER; \
 	echo "test JACK server: $${KORVELLE_TEST_JACK_SERVER:-none}"
 
+# The test runs have a /dev/shm of their own where the system allows it
+# (scripts/own-shm.sh): a process of the run killed inside libjack would
+# otherwise leave the lock of the user's JACK database held on the machine.
+OWN_SHM = ./scripts/own-shm.sh $(MAKE) --no-print-directory
+
 test: build
+	$(OWN_SHM) run-tests
+
+run-tests:
 	$(WITH_PULSE); $(WITH_JACK); \
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) || rc=$$?; \
 	./scripts/jack-test-server.sh stop $(JACK_DIR); ./scripts/pulse-test-server.sh stop $(PULSE_DIR); exit $$rc
@@ -97,6 +105,9 @@ sanitize-build: deps
 	$(PCH_BUILD_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS) --target korvelle_test_programs
 
 sanitize: sanitize-build
+	$(OWN_SHM) run-sanitize-tests
+
+run-sanitize-tests:
 	# The test sound server and an ALSA configuration without the plug-ins
 	# whose probe leaves memory behind in modules that ALSA unloads again
 	# (tests/lsan.supp). The fast unwinder stays: full stacks at every

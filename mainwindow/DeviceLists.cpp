@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "mainwindow/BoardSelect.h"
 #include "mainwindow/DeviceQueries.h"
 #include "mainwindow/WinScope.h"
@@ -121,6 +123,20 @@ void ServersNotAnswering(const char* text)
     MessageBoxW(nullptr, text, "Korvelle", MB_ICONWARNING);
 }
 
+// The JACK library not answering left the JACK devices out of the lists:
+// the user hears why, once. The notice comes as the listing ends, before the
+// lists are filled and the devices tested: it is shown once that is done
+// (a box in the middle of the test held the test up behind it).
+String jackNotice;
+
+void JackNotAnswering(const char* text)
+{
+    jackNotice = text;
+    if (Form1 && (Form1->DevicesPending || Form1->RateScanRunning))
+        return;
+    MessageBoxW(nullptr, std::exchange(jackNotice, String()), "Korvelle", MB_ICONWARNING);
+}
+
 }  // namespace
 
 void TForm1::DevicesListed()
@@ -153,6 +169,8 @@ void TForm1::DevicesListed()
         OverLoad->SetColor(clLime);
         StartCapture(false);
     }
+    if (!jackNotice.empty())
+        MessageBoxW(nullptr, std::exchange(jackNotice, String()), "Korvelle", MB_ICONWARNING);
 }
 
 void TForm1::ListDevicesNotAnswering()
@@ -220,6 +238,7 @@ void TForm1::FillDeviceLists()
     // No wait: the window shows with the devices known at once (the built-in
     // ones) and the rest fill in when the listing ends.
     waveSetListingNotice(&ServersNotAnswering);
+    waveSetJackNotice(&JackNotAnswering);
     DevicesPending = waveListDevices(0, &DevicesListedLater) == FALSE;
     SoundDeviceQueries& devices = CurrentSoundDeviceQueries();
     // While the listing waits for silent servers the wave functions know

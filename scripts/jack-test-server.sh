@@ -21,6 +21,13 @@
 # user's test servers, by starting a server under each such name (which
 # takes the entry over) and ending it properly (which frees it).
 #
+# libjack opens a database of the user's in /dev/shm with every client and
+# server, behind a lock shared between processes; a JACK process that died
+# holding it leaves every later JACK client and server of the user waiting
+# for good. Each call to a JACK program here is therefore bounded, and where
+# the lock is held "start" starts nothing and says so in one line on stderr
+# (the tests that need a server then skip), "stop" frees what it can.
+#
 # The tests that need it read the name from KORVELLE_TEST_JACK_SERVER and
 # hand it to the JACK clients of the processes they start (JACK_DEFAULT_SERVER),
 # so the rest of the run does not meet the server. When the server cannot
@@ -37,6 +44,20 @@ dir=${2:-}
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 prefix="korvelle-test-$(id -u)"
 
+# A client of the server of the name, bounded: jack_lsp's status (124 when
+# it did not come back).
+lsp() { timeout 10 env JACK_DEFAULT_SERVER="$1" jack_lsp >/dev/null 2>&1; }
+
+# Whether libjack answers at all: a client of a server that does not exist
+# fails at once, unless the lock of libjack's database is held.
+library_answers() {
+  lsp "korvelle-no-server-$$"
+  [ $? -ne 124 ] && return 0
+  echo "jack-test-server: the JACK library does not answer (a JACK process that died holds the lock of" \
+    "/dev/shm/jack_db-$(id -u); end every JACK program and remove that folder): the JACK tests skip" >&2
+  return 1
+}
+
 # Whether a server holds the name: its process runs (stopped, or too busy
 # on a loaded machine to take a client at once, it still holds the name:
 # a client refused by a busy server made a running server look dead, and
@@ -45,7 +66,7 @@ prefix="korvelle-test-$(id -u)"
 # all counts too).
 answers() {
   pgrep -f "^jackd --name $1 " >/dev/null && return 0
-  timeout 20 env JACK_DEFAULT_SERVER="$1" jack_lsp >/dev/null 2>&1
+  lsp "$1"
   [ $? -ne 1 ]
 }
 
@@ -59,7 +80,8 @@ reclaim() {
   for _ in $(seq 1 600); do
     # Its own process holds the name at once; it has the entry once it
     # takes a client.
-    JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && break
+    lsp "$name"
+    case $? in 0|124) break ;; esac
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
@@ -90,6 +112,7 @@ start)
     exit 0
   fi
   base="$prefix${3:+-$3}"
+  library_answers || exit 0
   lock
   for dead in $(registered); do reclaim "$dead"; done
   for n in 0 1 2 3 4 5; do
@@ -102,10 +125,11 @@ start)
     echo "$name" > "$dir/name"
     # A generous bound: a loaded machine takes seconds to start it.
     for _ in $(seq 1 600); do
-      if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
-        echo "$name"
-        exit 0
-      fi
+      lsp "$name"
+      case $? in
+        0) echo "$name"; exit 0 ;;
+        124) break ;;  # a client of it did not come back: it is given up on
+      esac
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
@@ -124,6 +148,7 @@ stop)
   name=$(cat "$dir/name" 2>/dev/null)
   "$(dirname "$0")/test-server-stop.sh" "$dir"
   [ -n "$name" ] || exit 0
+  library_answers 2>/dev/null || exit 0
   # Under the lock: a server the test killed is not answering, and another
   # run's start may since have taken its name over (see above); that server
   # is left alone, its registry entry and its semaphores too. Removing the

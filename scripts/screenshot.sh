@@ -95,6 +95,13 @@ volume_handle() {
 }
 
 if [ "$measure" -eq 1 ]; then
+  # A box the program shows as it starts (a sound library that does not
+  # answer) is read and answered first, as a person would.
+  for _ in $(seq 1 40); do
+    box=$(xdotool search --onlyvisible --pid "$app" --name "^Korvelle$" 2>/dev/null | head -n 1)
+    [ -n "$box" ] && { xdotool key Return; sleep 0.5; break; }
+    sleep 0.1
+  done
   xdotool windowmove "$main" 0 0
   click "$main" 160 13                      # "Wave"
   gen=$(window_named "^Waveform Generator")

@@ -33,7 +33,9 @@ struct JackListing {
 
 // The client of a listing, connected from its creation to its end to the
 // server that JACK_DEFAULT_SERVER names (or the default one), never starting
-// one; a stopped server holds the creation until it runs again. libjack sets
+// one; a stopped server, or a JACK library that does not answer, holds the
+// creation up to kJackOpenBound (JackLibrary.h), and the lister then has no
+// client. libjack sets
 // up its shared state with a process's first client and tears it down with
 // its last (100-200 ms together here), and ALSA's JACK plug-in opens a
 // client of its own for every format probed on its device: while the

@@ -27,6 +27,7 @@
 
 #include "audio/AlsaMixerBackend.h"
 #include "audio/JackHost.h"
+#include "audio/JackLibrary.h"
 #include "audio/PulseOutput.h"
 #include "audio/QuietSoundLibraries.h"
 #include "audio/RunningClock.h"
@@ -1025,6 +1026,11 @@ void PortAudioBackend::StartListing(std::unique_lock<std::mutex>&) {
             for (std::size_t i = 0; i < outputs_.size(); ++i)
                 volumes_.push_back(std::make_unique<std::atomic<DWORD>>(0xFFFFFFFFu));
             listed_ = true;
+            // JACK's notice goes out first: the list's end finds it there.
+            jackSilent_ = listing.jackSilent;
+            if (jackSilent_)
+                for (auto& f : whenJackSilent_) f();
+            whenJackSilent_.clear();
             for (auto& f : whenListed_) f();
             whenListed_.clear();
         }
@@ -1049,7 +1055,11 @@ void PortAudioBackend::WatchListing() {
     // Their answers are not kept: a device that fails after the listing
     // asks its server afresh.
     auto pulse = std::async(std::launch::async, [] { return AskServer(SoundServer::Pulse, kCloseBound, false); });
-    auto jack = std::async(std::launch::async, [] { return AskServer(SoundServer::Jack, kCloseBound, false); });
+    // A listing still waiting for its JACK client is told of by that
+    // client's own bound.
+    auto jack = std::async(std::launch::async, [this] {
+        return listingPastJack_.load() ? AskServer(SoundServer::Jack, kCloseBound, false) : ServerAnswer::Answers;
+    });
     std::vector<std::string> silent;
     std::vector<Entry> marked;
     for (auto [server, answer] : {std::pair{SoundServer::Pulse, pulse.get()}, std::pair{SoundServer::Jack, jack.get()}}) {
@@ -1092,6 +1102,18 @@ void PortAudioBackend::OnListingLate(std::function<void(const std::vector<std::s
         silent = silentServers_;
     }
     late(silent);
+}
+
+void PortAudioBackend::OnJackSilent(std::function<void()> silent) {
+    {
+        std::lock_guard lock(listMutex_);
+        if (!listed_) {
+            whenJackSilent_.push_back(std::move(silent));
+            return;
+        }
+        if (!jackSilent_) return;
+    }
+    silent();
 }
 
 bool PortAudioBackend::Listed() { return Known(Direction::Input) == &inputs_; }
@@ -1210,13 +1232,22 @@ PortAudioBackend::Listing PortAudioBackend::List() {
     // list; our own JACK host lists those devices instead (below).
     static const std::string refusedName(static_cast<std::size_t>(jack_client_name_size()), 'K');
     PaJack_SetClientName(refusedName.c_str());
+    // Its client open is bounded (JackLibrary.h): a JACK library that does
+    // not answer leaves the JACK devices out, and the rest is listed.
     const JackLister jackLister;
     listingJoinedJack_.store(listingJoinedJack_.load() || jackLister.Joined());
+    listingPastJack_.store(true);
+    const bool jackLeftBehind = !jackLister.Joined() && !JackLibraryAnswers();
     {
         std::unique_lock lock(listMutex_);
         listCondition_.wait(lock, [this] { return !listingHeldAfterJack_; });
     }
-    if (Pa_Initialize() != paNoError) return l;
+    // PortAudio's JACK host and ALSA's JACK plug-in open clients of their
+    // own here, each as bounded, and at once refused while one was left
+    // behind.
+    const bool initialised = Pa_Initialize() == paNoError;
+    l.jackSilent = jackLeftBehind || !JackLibraryAnswers();
+    if (!initialised) return l;
     l.available = true;
     const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
     l.jackHost = jack >= 0;
@@ -1281,6 +1312,8 @@ PortAudioBackend::Listing PortAudioBackend::List() {
             }
         }
     }
+    // The format probes of ALSA's "jack" device open clients too.
+    l.jackSilent = l.jackSilent || !JackLibraryAnswers();
     return l;
 }
 

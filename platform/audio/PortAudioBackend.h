@@ -25,6 +25,10 @@
 // its devices reads PortAudio's list again once the server answers, so the
 // list comes complete only then (never, should the server have gone).
 //
+// Every JACK client open is bounded (JackLibrary.h): a JACK library that does
+// not answer leaves JACK's devices out of a listing that ends with the rest,
+// and its end tells so once (OnJackSilent).
+//
 // A device on a sound server (PulseAudio, JACK) that fails to open while its
 // server does not answer or has gone fails with WAVERR_NOTANSWERING, never as
 // a format it refuses.
@@ -178,6 +182,10 @@ public:
     // and sound servers do not answer, with their names (ServerName); at once
     // when that happened already.
     void OnListingLate(std::function<void(const std::vector<std::string>&)> late);
+    // `silent` is called once, on a worker, when the listing ended without
+    // the JACK devices because a JACK client open did not come back within
+    // its bound (JackLibrary.h); at once when that happened already.
+    void OnJackSilent(std::function<void()> silent);
     // Test hook: the listing (the first in the process) waits, as a slow
     // sound server makes it, until released; what needs the list waits with
     // it up to the listing's bound.
@@ -254,6 +262,7 @@ private:
     struct Listing {
         bool available = false, jackHost = false;
         unsigned jackRate = 0;  // the JACK server's rate at the listing
+        bool jackSilent = false;  // a JACK client open was left behind at its bound
         std::vector<Entry> inputs, outputs;
         std::ptrdiff_t defaultInput = -1, defaultOutput = -1;
     };
@@ -295,6 +304,12 @@ private:
     std::vector<std::function<void()>> whenListed_;
     std::vector<std::function<void(const std::vector<std::string>&)>> whenLate_;
     bool lateTold_ = false;
+    std::vector<std::function<void()>> whenJackSilent_;
+    bool jackSilent_ = false;  // the listing ended without JACK's answer
+    // The listing has its JACK client, or gave up on it: JACK's own bound
+    // tells of a JACK that does not answer (the late listing's question does
+    // not).
+    std::atomic<bool> listingPastJack_{false};
     bool marked_ = false;  // set once, with the marked lists, which then never change
     std::vector<Entry> markedInputs_, markedOutputs_;
     std::vector<std::string> silentServers_;

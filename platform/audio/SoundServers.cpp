@@ -23,6 +23,7 @@
 
 #include "audio/AlsaMixerBackend.h"
 #include "audio/JackHost.h"
+#include "audio/JackLibrary.h"
 #include "audio/RunningClock.h"
 
 namespace audio {
@@ -301,7 +302,11 @@ ServerAnswer AskServerWithin(SoundServer server, std::chrono::milliseconds bound
 }  // namespace
 
 ServerAnswer AskServer(SoundServer server, std::chrono::milliseconds bound, bool keep) {
-    const ServerAnswer answer = AskServerWithin(server, bound, keep);
+    ServerAnswer answer = AskServerWithin(server, bound, keep);
+    // A client open refused because an earlier one has not come back from
+    // libjack (JackLibrary.h) is no answer of the server.
+    if (answer == ServerAnswer::Refuses && server == SoundServer::Jack && !JackLibraryAnswers())
+        answer = ServerAnswer::Silent;
     // A question that a loaded machine kept past its bound, on a machine
     // where no JACK server runs (libjack's first client sets up its shared
     // state, which takes a loaded machine that long), met no silent server:

@@ -13,6 +13,8 @@
 // succeed, so the caller's clean-up runs as usual.
 #include "win/MMSystem.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -311,6 +313,24 @@ void waveSetListingNotice(void (*notice)(const char* text)) {
                                  ".";
         gui::Post([text] {
             if (auto* notice = listingNotice.load()) notice(text.c_str());
+        });
+    });
+}
+
+namespace {
+std::atomic<void (*)(const char*)> jackNotice{nullptr};
+}  // namespace
+
+void waveSetJackNotice(void (*notice)(const char* text)) {
+    if (notice == nullptr || jackNotice.exchange(notice) != nullptr) return;
+    audio::PortAudioBackend::Instance().OnJackSilent([] {
+        const std::string text =
+            "The JACK library is not answering, so the JACK devices are missing from the lists until it answers "
+            "and Korvelle starts again. A JACK server may be stopped, or a JACK program that ended abnormally may "
+            "hold the library's lock: ending every JACK program and removing /dev/shm/jack_db-" +
+            std::to_string(::getuid()) + " frees it.";
+        gui::Post([text] {
+            if (auto* notice = jackNotice.load()) notice(text.c_str());
         });
     });
 }

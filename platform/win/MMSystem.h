@@ -345,6 +345,11 @@ BOOL waveListDevices(DWORD waitMs, void (*whenListed)());
 // as not answering (waveDeviceNotAnswering); the complete list replaces them
 // once the servers answer.
 void waveSetListingNotice(void (*notice)(const char* text));
+// Our own extension: when the listing ended without the JACK devices because
+// the JACK library did not answer a client open within its bound, `notice`
+// is called once on the GUI thread with a text saying so (at once when that
+// happened already; a later call only changes the function).
+void waveSetJackNotice(void (*notice)(const char* text));
 // Our own extension: TRUE for a device marked as not answering: only its
 // name is known, and opening it (or asking whether it takes a format) fails
 // with WAVERR_NOTANSWERING at once.

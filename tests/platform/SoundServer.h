@@ -62,6 +62,22 @@ inline std::string JoinTestJackServer() {
 }
 
 // Why no JACK server can run here (the run could not start one), or "".
+// Runs the current test once more, in a process of its own (this test
+// program), with `environment` ("NAME=value ...") before it; all it wrote.
+// A test whose case is a device listing needs it: a process lists once.
+inline std::string RunThisTestAgain(const std::string& environment) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = environment + " /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=" + info->test_suite_name() + "." + info->name() + " 2>&1";
+    std::string printed;
+    std::FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) return printed;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;) printed.append(buffer, n);
+    ::pclose(child);
+    return printed;
+}
+
 inline std::string JackMissing() {
     const char* name = std::getenv("KORVELLE_TEST_JACK_SERVER");
     return name == nullptr || *name == '\0' ? "no JACK server in this test run (KORVELLE_TEST_JACK_SERVER is not set)"

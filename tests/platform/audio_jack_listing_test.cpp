@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 extern char** environ;
@@ -112,16 +111,8 @@ void ListHeldUp() {
 // Runs this test once more in a process of its own, whose listing is the
 // first and only one of that process (a listing happens once per process).
 HeldListing ListInAProcessOfItsOwn() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::ostringstream command;
-    command << kChildVariable << "=1 /proc/" << ::getpid() << "/exe --gtest_filter=" << info->test_suite_name() << "."
-            << info->name() << " 2>&1";
     HeldListing l;
-    std::FILE* child = ::popen(command.str().c_str(), "r");
-    if (child == nullptr) return l;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;) l.printed.append(buffer, n);
-    ::pclose(child);
+    l.printed = soundserver::RunThisTestAgain(std::string(kChildVariable) + "=1");
     const std::size_t at = l.printed.find(kReport);
     if (at == std::string::npos) return l;
     int ready = 0, held = 0;

@@ -11,13 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "audio/JackLibrary.h"
 #include "audio/PcmFormat.h"
 #include "audio/PortAudioBackend.h"
 #include "audio/SoundServers.h"
@@ -170,6 +173,109 @@ TEST(ListingOnAStoppedServer, CallsGoOnWithinTheBoundWithItsDevicesMarkedOneNoti
     EXPECT_EQ(volume, 0x80008000u);
     EXPECT_EQ(notices.size(), 1u);
     EXPECT_TRUE(EnvironmentNow() == environment) << "the listing changed the environment";
+}
+
+// A JACK library whose client open never returns (a JACK client that died
+// holding the lock of libjack's shared database leaves every open of the
+// user so): the listing ends with every other device, JACK's own left out,
+// and one notice says that JACK is not answering. Each listing is that of a
+// process of its own (this test program run again): once plainly, once with
+// every JACK client open of the process (the program's own, PortAudio's,
+// ALSA's plug-in's) blocking for good. Both look for a JACK server under a
+// name no server has.
+constexpr const char* kHungJackChild = "KORVELLE_HUNG_JACK_CHILD";
+constexpr const char* kHungJackReport = "[hung jack]";
+
+jack_client_t* NeverReturns(const char*, jack_options_t, jack_status_t*, const char* const*) {
+    for (;;) ::pause();
+}
+
+// The child's part: lists, and reports the devices and the notices.
+void ListWithJackAsAsked(bool hung) {
+    if (hung) audio::ReplaceJackOpenForTest(&NeverReturns);
+    static std::vector<std::string> jackNotices;
+    waveSetJackNotice([](const char* text) { jackNotices.emplace_back(text); });
+    waveSetListingNotice([](const char* text) { notices.emplace_back(text); });
+    // Bounded only against a listing that never ends: its JACK bound counts
+    // time the program ran.
+    const bool listed = waveListDevices(300000, nullptr) != FALSE;
+    // A notice posted at the listing's end, and any second one after it.
+    PumpUntil([] { return !jackNotices.empty(); }, hung ? 30000 : 0);
+    PumpUntil([] { return false; }, 200);
+    std::ostringstream report;
+    report << kHungJackReport << " listed=" << listed << " jack-notices=" << jackNotices.size()
+           << " late-notices=" << notices.size() << "\n";
+    for (const std::string& text : jackNotices) report << kHungJackReport << " jack-notice " << text << "\n";
+    for (const bool input : {true, false}) {
+        const UINT count = input ? waveInGetNumDevs() : waveOutGetNumDevs();
+        for (UINT id = 0; id < count; ++id) {
+            WAVEINCAPSW in{};
+            WAVEOUTCAPSW out{};
+            const MMRESULT r = input ? waveInGetDevCapsW(id, &in, sizeof in) : waveOutGetDevCapsW(id, &out, sizeof out);
+            report << kHungJackReport << (input ? " in " : " out ") << (r == MMSYSERR_NOERROR ? (input ? in.szPname : out.szPname) : "?")
+                   << "\n";
+        }
+    }
+    std::fputs(report.str().c_str(), stdout);
+    std::fflush(stdout);
+}
+
+struct JackListing {
+    bool ran = false, listed = false;
+    int jackNotices = -1, lateNotices = -1;
+    std::vector<std::string> inputs, outputs, jackTexts;
+    std::string printed;
+};
+
+JackListing ListInAProcessOfItsOwn(const char* how) {
+    JackListing l;
+    l.printed = soundserver::RunThisTestAgain(std::string(kHungJackChild) + "=" + how +
+                                              " JACK_DEFAULT_SERVER=korvelle-no-such-server-" +
+                                              std::to_string(::getpid()));
+    std::istringstream lines(l.printed);
+    const std::string prefix = std::string(kHungJackReport) + " ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        line.erase(0, prefix.size());
+        int listed = 0;
+        if (std::sscanf(line.c_str(), "listed=%d jack-notices=%d late-notices=%d", &listed, &l.jackNotices,
+                        &l.lateNotices) == 3) {
+            l.ran = true;
+            l.listed = listed != 0;
+        } else if (line.rfind("in ", 0) == 0) {
+            l.inputs.push_back(line.substr(3));
+        } else if (line.rfind("out ", 0) == 0) {
+            l.outputs.push_back(line.substr(4));
+        } else if (line.rfind("jack-notice ", 0) == 0) {
+            l.jackTexts.push_back(line.substr(12));
+        }
+    }
+    return l;
+}
+
+TEST(ListingWithAHungJackLibrary, EndsWithEveryOtherDeviceAndOneNoticeSaysJackIsNotAnswering) {
+    if (const char* how = std::getenv(kHungJackChild)) return ListWithJackAsAsked(std::strcmp(how, "hung") == 0);
+    const JackListing plain = ListInAProcessOfItsOwn("plain");
+    ASSERT_TRUE(plain.ran && plain.listed) << "the plain listing did not end; it wrote:\n" << plain.printed;
+    const JackListing hung = ListInAProcessOfItsOwn("hung");
+    ASSERT_TRUE(hung.ran) << "the listing with JACK hung did not report; it wrote:\n" << hung.printed;
+    ASSERT_TRUE(hung.listed) << "the listing with JACK hung never ended; it wrote:\n" << hung.printed;
+    // Without a server, ALSA's JACK devices do not open either way: the
+    // lists are the same.
+    const std::vector<std::string> jack = audio::ServerDevices(audio::SoundServer::Jack);
+    const auto withoutJack = [&jack](std::vector<std::string> names) {
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [&jack](const std::string& n) { return std::count(jack.begin(), jack.end(), n) > 0; }),
+                    names.end());
+        return names;
+    };
+    EXPECT_EQ(hung.inputs, withoutJack(plain.inputs)) << hung.printed;
+    EXPECT_EQ(hung.outputs, withoutJack(plain.outputs)) << hung.printed;
+    EXPECT_EQ(plain.jackNotices, 0) << plain.printed;
+    ASSERT_EQ(hung.jackNotices, 1) << hung.printed;
+    EXPECT_NE(hung.jackTexts[0].find("The JACK library is not answering"), std::string::npos) << hung.jackTexts[0];
+    // No server notice names JACK as well.
+    EXPECT_EQ(hung.lateNotices, 0) << hung.printed;
 }
 
 // On a server that answers: the listing, and a device opened, played and
