@@ -210,18 +210,31 @@ void ClickButton(TControl* b) { person::ClickControl(b->Widget()); }
 
 const char* const kNotApplied = " Waveform NOT applied, changes will be lost; Close anyway? ";
 
+// A key that closes the editor: it answers inside the editor's own loop,
+// which ends once this step is over. A key that does not close it fails
+// the case, and "Cancel" closes it so that the case ends.
+void CloseByKey(const char* key)
+{
+    person::Key(key);
+    if (Until([] { return CustomDef->ModalResult() != mrNone; }, 60))
+        return;
+    ADD_FAILURE() << key << " left the function editor open";
+    ScriptedDialogs().QueueButton(IDOK);
+    CustomDef->Button2->Click();
+}
+
 const EditorClose kEditorCloses[] = {
     {"cancel", [] { ClickButton(CustomDef->Button2); }},
     {"ok", [] { ClickButton(CustomDef->Button1); }},
     {"frame_close_button", [] { ClickScreen(CloseButtonOf(CustomDef->Widget())); }},
-    {"return", [] { person::Key("Return"); }},
-    {"escape", [] { person::Key("Escape"); }},
+    {"return", [] { CloseByKey("Return"); }},
+    {"escape", [] { CloseByKey("Escape"); }},
     {"escape_after_a_change",
      [] {
          // "Enable 1" ticked: a change not applied yet, "Apply" enabled.
          ClickButton(CustomDef->Enable[0]);
          ASSERT_TRUE(Until([] { return CustomDef->Button3->Enabled(); }, 120)) << "the click on \"Enable 1\"";
-         person::Key("Escape");
+         CloseByKey("Escape");
      },
      kNotApplied},
 };
