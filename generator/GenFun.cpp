@@ -236,6 +236,11 @@ void TGenFun::LoadSettings()
     Edit2->SetText(Fixed(ShownFreqB, 15, 2));
     // 12.
     Loading = false;
+    // The box's handler did nothing while loading: the window's layer
+    // follows the box as loaded (the layout made the window stay on top).
+    const TFormStyle style = CheckBox1->Checked() ? fsStayOnTop : fsNormal;
+    if (FormStyle() != style)
+        SetFormStyle(style);
     if (d.TypeOfPos == PlaceAtStoredPosition) {
         SetTop(d.PositionY);
         SetLeft(d.PositionX);

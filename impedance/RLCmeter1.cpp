@@ -1378,6 +1378,12 @@ void TImpedance1::HCClick(TObject*)
     if (!Vect && HC->Checked()) {
         Vect = NewForm<TVect>(this);
         Vect->SetZrlcColor(DisplayColors[8]);
+        // Closed from outside (the window manager's close key or button),
+        // the window leaves the box as the box's own click would.
+        Vect->OnClose = [this](TObject*, TCloseAction&) {
+            if (HC->Checked())
+                HC->SetChecked(false);
+        };
     }
     if (!Vect)
         return;

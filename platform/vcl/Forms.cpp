@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "vcl/ControlSupport.h"
+#include "vcl/DialogKeys.h"
 #include "vcl/ProcessSetup.h"
 #include "vcl/WindowPlace.h"
 #include "win/Dialogs.h"
@@ -852,6 +854,10 @@ bool TForm::WidgetEvent(QEvent* event)
     case QEvent::WindowDeactivate:
         DispatchEvent(OnDeactivate, this);
         return false;
+    case QEvent::KeyPress:
+        // A key no control took: Return and Escape press the default and
+        // the cancel button.
+        return TWinControl::WidgetEvent(event) || dialog_keys::PressFormButton(*this, *static_cast<QKeyEvent*>(event));
     default:
         return TWinControl::WidgetEvent(event);
     }

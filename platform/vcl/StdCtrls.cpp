@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,8 +17,10 @@
 #include <QValidator>
 
 #include "vcl/ControlSupport.h"
+#include "vcl/DialogKeys.h"
 #include "vcl/GroupFrame.h"
 #include "vcl/Forms.h"
+#include "vcl/VirtualKeys.h"
 
 using vcl_support::Q;
 using vcl_support::S;
@@ -72,6 +75,19 @@ void TButton::SetDefault(bool value)
 {
     FDefault = value;
     static_cast<QPushButton*>(Widget())->setDefault(value);
+}
+
+bool TButton::WidgetEvent(QEvent* event)
+{
+    if (TWinControl::WidgetEvent(event))
+        return true;
+    // The toolkit's button answers Return only in its own dialogs, or when
+    // marked default, and then to a held key's repeats as well.
+    if (event->type() != QEvent::KeyPress || dialog_keys::DialogKeyOf(*static_cast<QKeyEvent*>(event)) != VK_RETURN)
+        return false;
+    if (dialog_keys::NewPress(*static_cast<QKeyEvent*>(event)))
+        Click();
+    return true;
 }
 
 String TButton::GetText() const

@@ -33,6 +33,8 @@ public:
     void SetDefault(bool value);
     bool Cancel() const { return FCancel; }
     void SetCancel(bool value) { FCancel = value; }
+    // With the focus, the button takes Return itself: a new press clicks it.
+    bool WidgetEvent(QEvent* event) override;
 
 protected:
     String GetText() const override;

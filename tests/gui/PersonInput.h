@@ -104,6 +104,15 @@ inline std::chrono::steady_clock::time_point ClickCentre(QWidget* widget)
     return ClickAt(widget, widget->rect().center());
 }
 
+// A click on a point of the screen (a window manager's frame); the next
+// click on a widget moves the pointer again.
+inline void ClickScreen(const QPoint& at)
+{
+    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    pointerWindow = 0;
+    Xdo({"click", "1"});
+}
+
 // A click on a tab, and the wait until its page is in front.
 inline void ClickTab(QTabWidget* tabs, int index)
 {

@@ -170,6 +170,16 @@ inline QRect OuterOf(const QWidget* w)
     return Outer(window->internalWinId()).value_or(QRect());
 }
 
+// Where openbox draws the close button of the top-level window holding
+// `w`: at the right end of its title bar. A point outside the screen while
+// the window is not framed (a click there misses it).
+inline QPoint CloseButtonOf(const QWidget* w)
+{
+    const QRect frame = OuterOf(w);
+    const int titleBar = Extents(w->window()->internalWinId()).value_or(QMargins()).top();
+    return frame.isEmpty() ? QPoint(-1, -1) : QPoint(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2);
+}
+
 // The windows the window manager manages, in its stacking order, bottom
 // first (_NET_CLIENT_LIST_STACKING).
 inline std::vector<WId> Stacking() { return detail::RootWindows("_NET_CLIENT_LIST_STACKING"); }

@@ -2,7 +2,9 @@
 // saved place and size come back to the pixel at every restart, though the
 // configuration is applied before the window manager has framed them.
 // The phase window's tool strip shows whole at the default size. Windows
-// centred on the main window stay there once framed and activated.
+// centred on the main window stay there once framed and activated. The
+// impedance meter's vector scope closed by the window manager leaves the
+// meter's "Vect" box unticked, as the box's own click would.
 // With KORVELLE_SHOT_DIR set, the screen after each restart is saved there.
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QWindow>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,9 @@
 #include "gui/GuiFixture.h"
 #include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
+#include "gui/WmFixture.h"
+#include "impedance/RLCmeter1.h"
+#include "impedance/Vscope.h"
 #include "instruments/Freq.h"
 #include "instruments/Volt.h"
 #include "instruments/WinPhase.h"
@@ -418,3 +424,54 @@ TEST_F(InstrumentWindowsUnderAWindowManager, AVoltmeterSavedOffTheScreenOpensWho
         person::Shot(when[0] == 'f' ? "voltmeter-off-screen-first" : "voltmeter-off-screen-again");
     }
 }
+
+namespace {
+
+// How a window is closed from outside it: the window manager's close key,
+// or the close button openbox draws on its frame (though the window asks
+// for none).
+struct OutsideClose {
+    const char* name;
+    std::function<void(QWidget* window)> close;
+};
+
+void PrintTo(const OutsideClose& row, std::ostream* out) { *out << row.name; }
+
+const OutsideClose kOutsideCloses[] = {
+    {"close_key",
+     [](QWidget* window) {
+         // The key goes to the window with the focus: the person clicks
+         // into the scope first.
+         person::ClickCentre(Vect->PHI->Widget());
+         ASSERT_TRUE(person::Until([window] { return window_frame::Active() == window->winId(); }, 120))
+             << "a click into the scope did not focus it";
+         person::Key("alt+F4");
+     }},
+    {"frame_close_button", [](QWidget* window) { person::ClickScreen(window_frame::CloseButtonOf(window)); }},
+};
+
+}  // namespace
+
+class VectorScopeClosedFromOutside : public WmFixture, public ::testing::WithParamInterface<OutsideClose> {};
+
+// The box read ticked with the scope gone: the next click only unticked it,
+// and a second one showed the scope.
+TEST_P(VectorScopeClosedFromOutside, LeavesTheMetersBoxUnticked)
+{
+    ShowMainWindow();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+    ASSERT_NE(OpenBy(Form1->IMD, &Impedance1), nullptr);
+    QWidget* scope = Shown(OpenBy(Impedance1->HC, &Vect));
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(Impedance1->HC->Checked());
+
+    GetParam().close(scope);
+    ASSERT_TRUE(ServeUntil([] { return !Shown(Vect); }, 120)) << "the scope did not close";
+    EXPECT_FALSE(Impedance1->HC->Checked()) << "the box stays ticked with the scope closed";
+    Click(Impedance1->HC);
+    EXPECT_TRUE(ServeUntil([] { return Shown(Vect) != nullptr; }, 120)) << "one click did not show the scope again";
+    EXPECT_TRUE(Impedance1->HC->Checked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, VectorScopeClosedFromOutside, ::testing::ValuesIn(kOutsideCloses),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -8,7 +8,11 @@
 // - The generator hides while its function editor ("Visual tool") stands,
 //   and shows again once the editor is closed: it comes back in front, with
 //   the focus, where it was. The focus went to the main window, the
-//   generator's title grey and the person's keys elsewhere.
+//   generator's title grey and the person's keys elsewhere. Return and
+//   Escape close the editor as its "OK" and "Cancel" do.
+// - The generator's own "Stay on top", left unticked, reads so after a
+//   restart and the window is a plain one (it stayed on top of every
+//   window).
 // Everything is reached as a person reaches it: clicks on buttons, tabs and
 // the window manager's close buttons, keys through the X server. What is
 // above, active and where is read from the X server and the window manager.
@@ -62,24 +66,11 @@ bool MarkedAbove(WId id)
     return std::find(atoms, atoms + n, above) != atoms + n;
 }
 
-// A click on a point of the screen (a window manager's frame).
-void ClickScreen(const QPoint& at)
-{
-    person::Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    person::pointerWindow = 0;
-    person::Xdo({"click", "1"});
-}
-
-// Where a window's frame lies and where its title bar ends in openbox's
-// close button; none until it is framed.
+// Where a window's frame lies; none until it is framed.
 std::optional<QRect> FrameOf(const QWidget* w) { return window_frame::Outer(w->winId()); }
 
-QPoint CloseButtonOf(const QWidget* w)
-{
-    const QRect frame = FrameOf(w).value_or(QRect());
-    const int titleBar = window_frame::Extents(w->winId()).value_or(QMargins()).top();
-    return QPoint(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2);
-}
+using person::ClickScreen;
+using window_frame::CloseButtonOf;
 
 }  // namespace
 
@@ -204,20 +195,48 @@ INSTANTIATE_TEST_SUITE_P(Closes, LentOnTopEnds, ::testing::ValuesIn(kSettingsClo
 namespace {
 
 // How the person closes the function editor: its buttons, the window
-// manager's close button.
+// manager's close button, Return (its "OK" is the default button) and
+// Escape (its "Cancel" is the cancel button), which after a change asks
+// whether to close without applying it.
 struct EditorClose {
     const char* name;
     std::function<void()> close;
+    const char* asked = nullptr;  // the question the close asks, answered OK
 };
 
 void PrintTo(const EditorClose& row, std::ostream* out) { *out << row.name; }
 
 void ClickButton(TControl* b) { person::ClickControl(b->Widget()); }
 
+const char* const kNotApplied = " Waveform NOT applied, changes will be lost; Close anyway? ";
+
+// A key that closes the editor: it answers inside the editor's own loop,
+// which ends once this step is over. A key that does not close it fails
+// the case, and "Cancel" closes it so that the case ends.
+void CloseByKey(const char* key)
+{
+    person::Key(key);
+    if (Until([] { return CustomDef->ModalResult() != mrNone; }, 60))
+        return;
+    ADD_FAILURE() << key << " left the function editor open";
+    ScriptedDialogs().QueueButton(IDOK);
+    CustomDef->Button2->Click();
+}
+
 const EditorClose kEditorCloses[] = {
     {"cancel", [] { ClickButton(CustomDef->Button2); }},
     {"ok", [] { ClickButton(CustomDef->Button1); }},
     {"frame_close_button", [] { ClickScreen(CloseButtonOf(CustomDef->Widget())); }},
+    {"return", [] { CloseByKey("Return"); }},
+    {"escape", [] { CloseByKey("Escape"); }},
+    {"escape_after_a_change",
+     [] {
+         // "Enable 1" ticked: a change not applied yet, "Apply" enabled.
+         ClickButton(CustomDef->Enable[0]);
+         ASSERT_TRUE(Until([] { return CustomDef->Button3->Enabled(); }, 120)) << "the click on \"Enable 1\"";
+         CloseByKey("Escape");
+     },
+     kNotApplied},
 };
 
 }  // namespace
@@ -227,6 +246,8 @@ class GeneratorBack : public LentOnTop, public ::testing::WithParamInterface<Edi
 TEST_P(GeneratorBack, InFrontWithTheFocusWhereItWasOnceTheFunctionEditorCloses)
 {
     const EditorClose& row = GetParam();
+    if (row.asked)
+        ScriptedDialogs().QueueButton(IDOK);
     QWidget* generator = Shown(OpenBy(Form1->CheckBox9, &GenFun));
     ASSERT_NE(generator, nullptr);
     person::ShowPagesOf(GenFun->Button1->Widget());
@@ -255,6 +276,10 @@ TEST_P(GeneratorBack, InFrontWithTheFocusWhereItWasOnceTheFunctionEditorCloses)
     ASSERT_TRUE(Until([&closed] { return closed && !CustomDef && Shown(GenFun); }, 120))
         << "the editor did not come, or did not close";
     watch.stop();
+    const std::vector<RecordedDialog> boxes = ScriptedDialogs().Records();
+    const auto asked = std::count_if(boxes.begin(), boxes.end(),
+                                     [](const RecordedDialog& box) { return box.text == kNotApplied; });
+    EXPECT_EQ(asked, row.asked ? 1 : 0) << "the question whether to close without applying the change";
 
     EXPECT_TRUE(WaitActive(generator)) << "the focus is on " << window_frame::Active() << ", the main window is "
                                        << Window()->winId() << ", the generator " << id;
@@ -265,4 +290,48 @@ TEST_P(GeneratorBack, InFrontWithTheFocusWhereItWasOnceTheFunctionEditorCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, GeneratorBack, ::testing::ValuesIn(kEditorCloses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// How the person left the generator's own "Stay on top" before the
+// program ended.
+struct OnTopLeft {
+    const char* name;
+    bool ticked;
+};
+
+void PrintTo(const OnTopLeft& row, std::ostream* out) { *out << row.name; }
+
+const OnTopLeft kOnTopLeft[] = {{"ticked", true}, {"unticked", false}};
+
+}  // namespace
+
+class GeneratorOnTopAfterARestart : public LentOnTop, public ::testing::WithParamInterface<OnTopLeft> {};
+
+// The box reads as it was left, and the window does what the box says: on
+// top of every window, or a plain one.
+TEST_P(GeneratorOnTopAfterARestart, TheWindowStaysOnTopAsItsBoxReads)
+{
+    const OnTopLeft& row = GetParam();
+    ASSERT_NE(Shown(OpenBy(Form1->CheckBox9, &GenFun)), nullptr);
+    if (GenFun->CheckBox1->Checked() != row.ticked)
+        Click(GenFun->CheckBox1);
+    ASSERT_EQ(GenFun->CheckBox1->Checked(), row.ticked);
+
+    CloseAndStartAgain();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+    Settle();
+    // The generator comes back with the program when it was open.
+    ASSERT_TRUE(Form1->CheckBox9->Checked());
+    ASSERT_TRUE(ServeUntil([] { return Shown(GenFun) && window_frame::Placed(Shown(GenFun)); }, 120))
+        << "the generator did not come back";
+    Settle();
+    EXPECT_EQ(GenFun->CheckBox1->Checked(), row.ticked) << "the box does not read as it was left";
+    const WId id = Shown(GenFun)->winId();
+    EXPECT_TRUE(Until([id, &row] { return MarkedAbove(id) == row.ticked; }, 60))
+        << (row.ticked ? "the generator is not kept on top" : "the generator stays on top of every window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Left, GeneratorOnTopAfterARestart, ::testing::ValuesIn(kOnTopLeft),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 // Forms: closing, modality, ownership, window pointers, the application.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -325,5 +326,136 @@ TEST(Forms, ATimerThatDisablesItselfFiresOnce)
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(timer.Enabled());
 }
+
+// A dialog's foot as the function editor lays it out: a field, a memo, a
+// check box, "OK" (the default button), "Cancel" (the cancel button) and
+// another button; each button's click is noted by its name.
+struct DialogFoot {
+    TForm form{nullptr};
+    TEdit* field = new TEdit(&form);
+    TMemo* memo = new TMemo(&form);
+    TCheckBox* box = new TCheckBox(&form);
+    TButton* ok = new TButton(&form);
+    TButton* cancel = new TButton(&form);
+    TButton* other = new TButton(&form);
+    std::string pressed;
+
+    DialogFoot()
+    {
+        int top = 0;
+        for (TControl* c : std::initializer_list<TControl*>{field, memo, box, ok, cancel, other}) {
+            c->SetParent(&form);
+            c->SetBounds(4, top, 80, 24);
+            top += 28;
+        }
+        ok->SetDefault(true);
+        cancel->SetCancel(true);
+        for (auto [button, name] : {std::pair{ok, "ok"}, std::pair{cancel, "cancel"}, std::pair{other, "other"}})
+            button->OnClick = [this, name](TObject*) { pressed += pressed.empty() ? name : std::string(" ") + name; };
+        form.Show();
+    }
+};
+
+// How the key comes: pressed anew; a held key's repeat flagged as one; a
+// repeat whose press was read apart from its release (same time stamp, not
+// flagged); a new press after the key was let go.
+enum class KeyComes { New, FlaggedRepeat, RepeatReadApart, AfterRelease };
+
+struct DialogKeyRow {
+    const char* rule;
+    std::function<TWinControl*(DialogFoot&)> focus;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    KeyComes comes;
+    const char* pressed;  // the buttons clicked, by name
+    std::function<void(DialogFoot&)> prepare = {};
+};
+
+void PrintTo(const DialogKeyRow& row, std::ostream* out) { *out << row.rule; }
+
+const DialogKeyRow kDialogKeyRows[] = {
+    {"Return in a field presses the default button", [](DialogFoot& d) { return d.field; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::New, "ok"},
+    {"the keypad's Enter is Return", [](DialogFoot& d) { return d.field; }, Qt::Key_Enter, Qt::KeypadModifier,
+     KeyComes::New, "ok"},
+    {"Escape in a field presses the cancel button", [](DialogFoot& d) { return d.field; }, Qt::Key_Escape,
+     Qt::NoModifier, KeyComes::New, "cancel"},
+    {"Return on a check box presses the default button", [](DialogFoot& d) { return d.box; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::New, "ok"},
+    {"Return on the focused default button presses it once", [](DialogFoot& d) { return d.ok; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::New, "ok"},
+    {"Return on another focused button presses that button", [](DialogFoot& d) { return d.other; },
+     Qt::Key_Return, Qt::NoModifier, KeyComes::New, "other"},
+    {"Escape on a focused button presses the cancel button", [](DialogFoot& d) { return d.other; },
+     Qt::Key_Escape, Qt::NoModifier, KeyComes::New, "cancel"},
+    {"Return in a memo is the memo's", [](DialogFoot& d) { return d.memo; }, Qt::Key_Return, Qt::NoModifier,
+     KeyComes::New, ""},
+    {"Escape in a memo presses the cancel button", [](DialogFoot& d) { return d.memo; }, Qt::Key_Escape,
+     Qt::NoModifier, KeyComes::New, "cancel"},
+    {"a field whose key handler uses Return up keeps it", [](DialogFoot& d) { return d.field; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::New, "",
+     [](DialogFoot& d) {
+         d.field->OnKeyPress = [](TObject*, char& key) {
+             if (key == 13)
+                 key = 0;
+         };
+     }},
+    {"Ctrl+Return presses nothing", [](DialogFoot& d) { return d.field; }, Qt::Key_Return, Qt::ControlModifier,
+     KeyComes::New, ""},
+    {"Shift+Escape presses nothing", [](DialogFoot& d) { return d.field; }, Qt::Key_Escape, Qt::ShiftModifier,
+     KeyComes::New, ""},
+    {"a held Return's flagged repeat presses nothing", [](DialogFoot& d) { return d.field; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::FlaggedRepeat, ""},
+    {"a held Return's repeat read apart from its release presses nothing", [](DialogFoot& d) { return d.field; },
+     Qt::Key_Return, Qt::NoModifier, KeyComes::RepeatReadApart, ""},
+    {"a held Return's repeat on a focused button presses nothing", [](DialogFoot& d) { return d.other; },
+     Qt::Key_Return, Qt::NoModifier, KeyComes::RepeatReadApart, ""},
+    {"a held Escape's repeat presses nothing", [](DialogFoot& d) { return d.field; }, Qt::Key_Escape,
+     Qt::NoModifier, KeyComes::RepeatReadApart, ""},
+    {"Return pressed again once let go presses the default button", [](DialogFoot& d) { return d.field; },
+     Qt::Key_Return, Qt::NoModifier, KeyComes::AfterRelease, "ok"},
+    {"a disabled default button is not pressed", [](DialogFoot& d) { return d.field; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::New, "", [](DialogFoot& d) { d.ok->SetEnabled(false); }},
+    {"a hidden cancel button is not pressed", [](DialogFoot& d) { return d.field; }, Qt::Key_Escape,
+     Qt::NoModifier, KeyComes::New, "", [](DialogFoot& d) { d.cancel->SetVisible(false); }},
+    {"a button not marked is no default button", [](DialogFoot& d) { return d.field; }, Qt::Key_Return,
+     Qt::NoModifier, KeyComes::New, "", [](DialogFoot& d) { d.ok->SetDefault(false); }},
+};
+
+class DialogKeys : public ::testing::TestWithParam<DialogKeyRow> {};
+
+TEST_P(DialogKeys, ReturnAndEscapePressTheFormsMarkedButtons)
+{
+    const DialogKeyRow& row = GetParam();
+    DialogFoot d;
+    if (row.prepare)
+        row.prepare(d);
+    TWinControl* focus = row.focus(d);
+    focus->SetFocus();
+    ASSERT_EQ(d.form.Widget()->focusWidget(), focus->Widget());
+    // Server times, in milliseconds.
+    constexpr quint64 heldAt = 500000;
+    auto send = [focus, &row](QEvent::Type type, quint64 time, bool repeat) {
+        QKeyEvent e(type, row.key, row.modifiers, QString(), repeat);
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(focus->Widget(), &e);
+    };
+    switch (row.comes) {
+    case KeyComes::New: send(QEvent::KeyPress, heldAt, false); break;
+    case KeyComes::FlaggedRepeat: send(QEvent::KeyPress, heldAt, true); break;
+    case KeyComes::RepeatReadApart:
+        send(QEvent::KeyRelease, heldAt, false);
+        send(QEvent::KeyPress, heldAt, false);
+        break;
+    case KeyComes::AfterRelease:
+        send(QEvent::KeyRelease, heldAt, false);
+        send(QEvent::KeyPress, heldAt + 40, false);
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.pressed, row.pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DialogKeys, ::testing::ValuesIn(kDialogKeyRows));
 
 }  // namespace
