@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "vcl/ControlSupport.h"
 #include "vcl/DialogKeys.h"
@@ -225,6 +226,11 @@ namespace {
 
 bool StaysOnTop(const QWidget* w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; }
 
+// Whether a window lends its staying on top to a window opened from it: it
+// stays on top and lies on the screen. A hidden one (closed) lends nothing
+// any more, nor does a minimised one.
+bool Lends(const QWidget* w) { return w && w->isVisible() && !w->isMinimized() && StaysOnTop(w); }
+
 // Asked for before the window manager has mapped the window, the focus is
 // given whenever the map comes: on a loaded machine after the person had
 // gone on to another window, which it then took the focus from. So it is
@@ -274,6 +280,7 @@ void TForm::ApplyVisible()
     if (!FVisible) {
         const bool hadFocus = w->isActiveWindow();
         w->hide();
+        FOnTopHeld = false;
         if (FOnTopLent) {
             FOnTopLent = false;
             ApplyFlags();
@@ -281,8 +288,22 @@ void TForm::ApplyVisible()
         // What it lent ends with it: a window opened from it stays on top
         // no longer over every other program's windows.
         std::vector<QPointer<QWidget>> lentTo = EndLentOnTop(w);
-        if (!hadFocus)
+        if (!hadFocus) {
+            // The command may show it again at once (the main window, laid
+            // out anew for a configuration opened in the settings window):
+            // that is no opening, which would take the focus from the
+            // window the person works in.
+            FHiddenByCommand = true;
+            const QPointer<QObject> alive = Context();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [alive, this] {
+                    if (alive)
+                        FHiddenByCommand = false;
+                },
+                Qt::QueuedConnection);
             return;
+        }
         // The focus goes back to the window this one was opened from, which
         // the person worked in: a window manager may give it to another
         // (Openbox passes tool windows over). Not before the command is
@@ -312,31 +333,41 @@ void TForm::ApplyVisible()
     }
     if (w->isVisible())
         return;
+    // Shown again by the command that hid it without the focus, the window
+    // comes back as it was: opened from the same window, and the focus and
+    // the stacking left as they are.
+    const bool again = std::exchange(FHiddenByCommand, false);
     // The person works in the program when one of its windows is active,
     // or when the command that shows this one hid the window that was.
-    const bool focusOnItsWay = gFocusOnItsWay.generation != 0;
-    QWidget* from = QApplication::activeWindow();
-    if (!from && focusOnItsWay)
-        from = gFocusOnItsWay.backTo;
-    gFocusOnItsWay = {};
-    FOpenedFrom = from != w ? from : nullptr;
+    const bool focusOnItsWay = !again && gFocusOnItsWay.generation != 0;
+    if (!again) {
+        QWidget* from = QApplication::activeWindow();
+        if (!from && focusOnItsWay)
+            from = gFocusOnItsWay.backTo;
+        gFocusOnItsWay = {};
+        FOpenedFrom = from != w ? from : nullptr;
+    }
     // A window opens in front of the one it is opened from. When that one
     // stays on top, a plain window would open wholly under it, out of
     // sight: it stays on top too while it is shown. A modal window opens in
     // front of every window that stays on top, since nothing else can be
     // used while it stands.
-    const bool lend = FFormStyle != fsStayOnTop &&
-                      (FModalLoop ? AnyOtherWindowOnTop(w) : FOpenedFrom && StaysOnTop(FOpenedFrom));
+    const bool lend = FFormStyle != fsStayOnTop && (FModalLoop ? AnyOtherWindowOnTop(w) : Lends(FOpenedFrom));
     if (lend != FOnTopLent) {
         FOnTopLent = lend;
         ApplyFlags();
     }
     ApplyPlacement();
+    // A window manager focuses a window it maps unless told it comes without
+    // the person's doing.
+    w->setAttribute(Qt::WA_ShowWithoutActivating, again);
     switch (FWindowState) {
     case wsMinimized: w->showMinimized(); break;
     case wsMaximized: w->showMaximized(); break;
     default:
         w->show();
+        if (again)
+            break;
         // A window that opens comes up in front, as a shown form does, with
         // the focus when the person works in the program: a window manager
         // focuses a plain window it maps, but leaves the focus where it was
@@ -640,7 +671,8 @@ void TForm::ApplyFlags()
         if (wasShown)
             w->show();
     }
-    if (!(flags & Qt::WindowStaysOnTopHint))
+    // Held back, what it passed on is held with it.
+    if (!(flags & Qt::WindowStaysOnTopHint) && !FOnTopHeld)
         EndLentOnTop(w);
 }
 
@@ -651,7 +683,15 @@ std::vector<QPointer<QWidget>> TForm::EndLentOnTop(const QWidget* lender)
     const std::vector<TForm*> forms = LiveForms();
     for (TForm* f : forms) {
         // A modal window's is lent by every window on top, while it is modal.
-        if (!f->FOnTopLent || f->FModalLoop || f->FOpenedFrom != lender)
+        if (f->FModalLoop || f->FOpenedFrom != lender)
+            continue;
+        if (f->FOnTopHeld) {
+            // Held back: it does not come back, nor what it passed on.
+            f->FOnTopHeld = false;
+            EndLentOnTop(f->Widget());
+            continue;
+        }
+        if (!f->FOnTopLent)
             continue;
         f->FOnTopLent = false;
         f->ApplyFlags();
@@ -660,11 +700,52 @@ std::vector<QPointer<QWidget>> TForm::EndLentOnTop(const QWidget* lender)
     return ended;
 }
 
+void TForm::HoldLentOnTop(const QWidget* lender)
+{
+    const std::vector<TForm*> forms = LiveForms();
+    for (TForm* f : forms) {
+        if (!f->FOnTopLent || f->FModalLoop || f->FOpenedFrom != lender)
+            continue;
+        f->FOnTopLent = false;
+        f->FOnTopHeld = true;
+        // What it passed on is held with it, before its own layer changes
+        // (which would end it).
+        HoldLentOnTop(f->Widget());
+        f->ApplyFlags();
+    }
+}
+
+void TForm::ResumeLentOnTop(const QWidget* lender)
+{
+    if (lender->isMinimized())
+        return;
+    // Restored no longer on top, it lends nothing: what it held ends.
+    const bool lends = Lends(lender);
+    const std::vector<TForm*> forms = LiveForms();
+    for (TForm* f : forms) {
+        if (!f->FOnTopHeld || f->FOpenedFrom != lender)
+            continue;
+        f->FOnTopHeld = false;
+        if (!lends) {
+            EndLentOnTop(f->Widget());
+            continue;
+        }
+        f->FOnTopLent = true;
+        f->ApplyFlags();
+        // It opened in front of the lender, which the window manager raised
+        // as it restored it: it comes back there, the focus left with the
+        // lender.
+        vcl_support::RaiseWidget(f->Widget());
+        ResumeLentOnTop(f->Widget());
+    }
+}
+
 void TForm::SetFormStyle(TFormStyle style)
 {
     FFormStyle = style;
     // The person's own choice replaces what the window was lent.
     FOnTopLent = false;
+    FOnTopHeld = false;
     ApplyFlags();
 }
 
@@ -858,6 +939,13 @@ bool TForm::WidgetEvent(QEvent* event)
         // A key no control took: Return and Escape press the default and
         // the cancel button.
         return TWinControl::WidgetEvent(event) || dialog_keys::PressFormButton(*this, *static_cast<QKeyEvent*>(event));
+    case QEvent::WindowStateChange:
+        // A minimised window lends nothing; restored, it lends again.
+        if (Widget()->isMinimized())
+            HoldLentOnTop(Widget());
+        else
+            ResumeLentOnTop(Widget());
+        return TWinControl::WidgetEvent(event);
     default:
         return TWinControl::WidgetEvent(event);
     }

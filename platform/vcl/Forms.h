@@ -152,6 +152,10 @@ private:
     // Ends the staying on top that `lender` lent to the windows opened from
     // it: they are then on top only by their own style. Gives those windows.
     static std::vector<QPointer<QWidget>> EndLentOnTop(const QWidget* lender);
+    // Holds back what a minimised `lender` lent, and what those windows
+    // passed on; lends it again once the lender is restored and stays on top.
+    static void HoldLentOnTop(const QWidget* lender);
+    static void ResumeLentOnTop(const QWidget* lender);
     void ApplyConstraints();
     void ApplyPlacement();
     bool FixedBorder() const;
@@ -174,6 +178,11 @@ private:
     // Staying on top lent by the window it was opened from, while it shows
     // and that one shows (a modal window's: while it is modal).
     bool FOnTopLent = false;
+    // Lent, and held back while the lender is minimised.
+    bool FOnTopHeld = false;
+    // Hidden, without the focus, by the command still running: shown again
+    // by it, the window is laid out again, not opened.
+    bool FHiddenByCommand = false;
     // The window flags last asked of the toolkit, before it adds its own
     // hints to them (what the widget reports).
     Qt::WindowFlags FAskedFlags = Qt::Window;

@@ -5,6 +5,9 @@
 //   it; once the settings window closes, the player stays on top only by its
 //   own "Stay on top" box. It kept _NET_WM_STATE_ABOVE, over the main window
 //   and every other program's windows.
+// - While the settings window is minimised it lends nothing: the player and
+//   the voltmeter opened from it lay over every other program's windows.
+//   Restored, it lends again, and they come back in front of it.
 // - The generator hides while its function editor ("Visual tool") stands,
 //   and shows again once the editor is closed: it comes back in front, with
 //   the focus, where it was. The focus went to the main window, the
@@ -13,6 +16,9 @@
 // - The generator's own "Stay on top", left unticked, reads so after a
 //   restart and the window is a plain one (it stayed on top of every
 //   window).
+// - "Open Config" in the settings window lays the main window out again for
+//   the file: the focus stays in the settings window. It went to the main
+//   window, which stayed on top of other programs while the settings showed.
 // Everything is reached as a person reaches it: clicks on buttons, tabs and
 // the window manager's close buttons, keys through the X server. What is
 // above, active and where is read from the X server and the window manager.
@@ -37,8 +43,11 @@
 #include "gui/WmFixture.h"
 #include "gui/PersonInput.h"
 #include "gui/WindowFrame.h"
+#include "instruments/Volt.h"
 #include "mainwindow/MediaPlayer.h"
+#include "settings/ConfigFile.h"
 #include "settings/Settings.h"
+#include "vcl/IniFiles.h"
 
 namespace {
 
@@ -194,6 +203,76 @@ INSTANTIATE_TEST_SUITE_P(Closes, LentOnTopEnds, ::testing::ValuesIn(kSettingsClo
 
 namespace {
 
+// A window the person opens from the settings window by a box of its
+// "Functions", its own "Stay on top" unticked (the voltmeter's is unticked
+// first).
+struct OpenedFromSettings {
+    const char* name;
+    TForm* (*open)();
+};
+
+void PrintTo(const OpenedFromSettings& row, std::ostream* out) { *out << row.name; }
+
+const OpenedFromSettings kOpenedFromSettings[] = {
+    {"media_player", [] { return static_cast<TForm*>(WmFixture::OpenBy(Setting->Multimedia, &MPLwin)); }},
+    {"voltmeter", [] { return static_cast<TForm*>(WmFixture::OpenBy(Setting->CheckBox16, &VoltMeter)); }},
+};
+
+// The voltmeter stays on top by its own box at first: unticked, the next
+// one opened keeps it so.
+void UntickTheVoltmetersOwnStayOnTop()
+{
+    TVoltMeter* meter = WmFixture::OpenBy(Setting->CheckBox16, &VoltMeter);
+    ASSERT_NE(meter, nullptr);
+    if (meter->Sot->Checked())
+        WmFixture::Click(meter->Sot);
+    ASSERT_FALSE(meter->Sot->Checked());
+    ClickScreen(CloseButtonOf(meter->Widget()));
+    ASSERT_TRUE(Until([] { return VoltMeter == nullptr; }, 120)) << "the voltmeter did not close";
+    WmFixture::Settle();
+}
+
+}  // namespace
+
+class LentOnTopWhileMinimised : public LentOnTop, public ::testing::WithParamInterface<OpenedFromSettings> {};
+
+TEST_P(LentOnTopWhileMinimised, HeldBackWhileTheSettingsWindowIsMinimisedAndLentAgainOnceRestored)
+{
+    const OpenedFromSettings& row = GetParam();
+    QWidget* settings = Shown(OpenBy(Form1->Button21, &Setting));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NO_FATAL_FAILURE(UntickTheVoltmetersOwnStayOnTop());
+    TForm* form = row.open();
+    QWidget* opened = Shown(form);
+    ASSERT_NE(opened, nullptr);
+    const WId id = opened->winId();
+    const WId settingsId = settings->winId();
+    ASSERT_TRUE(Until([id] { return MarkedAbove(id); }, 120))
+        << "the window opened from the settings window is not kept above it";
+
+    // Minimised as a task bar asks (WM_CHANGE_STATE to the root).
+    person::Xdo({"windowminimize", QString::number(settingsId)});
+    ASSERT_TRUE(Until([settings] { return settings->isMinimized(); }, 120)) << "the settings window stays";
+    Settle();
+    EXPECT_TRUE(Until([id] { return !MarkedAbove(id); }, 120))
+        << "it stays on top of every other program's windows while the settings window is minimised";
+    EXPECT_TRUE(Shown(form)) << "it went with the settings window";
+
+    // Restored as a task bar does (_NET_ACTIVE_WINDOW): the settings window
+    // has the focus, and the window opened from it is in front of it again.
+    person::Xdo({"windowactivate", QString::number(settingsId)});
+    ASSERT_TRUE(Until([settings] { return !settings->isMinimized(); }, 120)) << "the settings window was not restored";
+    EXPECT_TRUE(Until([id] { return MarkedAbove(id); }, 120)) << "the settings window, restored, lends nothing";
+    EXPECT_TRUE(WaitActive(settings)) << "focus on " << window_frame::Active();
+    EXPECT_TRUE(Until([id, settingsId] { return InFrontOf(id, settingsId); }, 120))
+        << "it came back behind the settings window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LentOnTopWhileMinimised, ::testing::ValuesIn(kOpenedFromSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
 // How the person closes the function editor: its buttons, the window
 // manager's close button, Return (its "OK" is the default button) and
 // Escape (its "Cancel" is the cancel button), which after a change asks
@@ -334,4 +413,48 @@ TEST_P(GeneratorOnTopAfterARestart, TheWindowStaysOnTopAsItsBoxReads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Left, GeneratorOnTopAfterARestart, ::testing::ValuesIn(kOnTopLeft),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A configuration file the person opens from the settings window: the one
+// in force, and one that asks for the floating windows' layout.
+struct OpenedConfig {
+    const char* name;
+    std::function<void(const std::string& file)> edit;
+};
+
+void PrintTo(const OpenedConfig& row, std::ostream* out) { *out << row.name; }
+
+const OpenedConfig kOpenedConfigs[] = {
+    {"as_in_force", [](const std::string&) {}},
+    {"floating_layout", [](const std::string& file) { TIniFile(file).WriteBool("Main", "Float", true); }},
+};
+
+}  // namespace
+
+class OpenConfig : public LentOnTop, public ::testing::WithParamInterface<OpenedConfig> {};
+
+TEST_P(OpenConfig, LeavesTheFocusInTheSettingsWindow)
+{
+    const OpenedConfig& row = GetParam();
+    const std::string file = (folder_ / "opened.ini").string();
+    SaveConfiguration(file, false);
+    row.edit(file);
+    QWidget* settings = Shown(OpenBy(Form1->Button21, &Setting));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(WaitActive(settings));
+
+    ScriptedDialogs().QueueFile(file);
+    Click(Setting->Button4);  // "Open Config"
+    ASSERT_EQ(Form1->ConfigFileNameText(), file) << "the file was not opened";
+    Settle();
+    EXPECT_TRUE(WaitActive(settings)) << "focus on " << window_frame::Active() << ", the main window is "
+                                      << Window()->winId() << ", the settings window " << settings->winId();
+    EXPECT_TRUE(Shown(Setting)) << "the settings window closed";
+    EXPECT_EQ(window_frame::Stacking().back(), settings->winId()) << "the settings window is not in front";
+    EXPECT_FALSE(MarkedAbove(Window()->winId())) << "the main window stays on top of other programs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenConfig, ::testing::ValuesIn(kOpenedConfigs),
                          [](const auto& info) { return std::string(info.param.name); });
