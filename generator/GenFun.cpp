@@ -971,21 +971,34 @@ void TGenFun::Edit4Change(TObject*)
 void TGenFun::Button14Click(TObject*)
 {
     const extended v = TextToFloatChecked(Edit3->Text(), -999, -50, 50, true, Handle());
-    if (v > -999) {
-        // Percent of the generator's full scale.
-        DatiGeneratore.Mean = v * (FullScaleSteps + 1.0L) * 0.01L;
-        Button14->SetEnabled(false);
+    if (v <= -999) {
+        CorrectIn(Edit3);
+        return;
     }
+    // Percent of the generator's full scale.
+    DatiGeneratore.Mean = v * (FullScaleSteps + 1.0L) * 0.01L;
+    Button14->SetEnabled(false);
 }
 
 void TGenFun::Button15Click(TObject*)
 {
     const extended v = TextToFloatChecked(Edit4->Text(), -999, 0, 50, true, Handle());
-    if (v > -999) {
-        DatiGeneratore.StdDev = v * (FullScaleSteps + 1.0L) * 0.01L;
-        DatiGeneratore.NoiseHalfWidth = std::sqrt(12.0L) * DatiGeneratore.StdDev * 0.5L;
-        Button15->SetEnabled(false);
+    if (v <= -999) {
+        CorrectIn(Edit4);
+        return;
     }
+    DatiGeneratore.StdDev = v * (FullScaleSteps + 1.0L) * 0.01L;
+    DatiGeneratore.NoiseHalfWidth = std::sqrt(12.0L) * DatiGeneratore.StdDev * 0.5L;
+    Button15->SetEnabled(false);
+}
+
+// A refused value is corrected where it was typed: the "Apply" clicked keeps
+// the focus otherwise (it stays enabled, the value being still to apply), and
+// the corrected value typed at once went nowhere.
+void TGenFun::CorrectIn(TEdit* field)
+{
+    if (field->CanFocus() && !field->Focused())
+        field->SetFocus();
 }
 
 // ---------------------------------------------------------------- pulses
@@ -1020,6 +1033,7 @@ void TGenFun::ApplyPulseClick(TObject*)
         if (!TryStrToInt(Trim(f.box->Text()), v) || v < f.minimum) {
             MessageBoxW(Handle(), f.message, "Korvelle", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
             f.box->SetText(IntToStr(*f.value));
+            CorrectIn(f.box);
             return;
         }
         *f.value = v;

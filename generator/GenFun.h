@@ -287,6 +287,7 @@ private:
     void LevelPercentKey(bool rightChannel, char& key);
     void RangeChanged(bool rightChannel);
     void SweepKey(TEdit* box, char& key);
+    void CorrectIn(TEdit* field);
     void ShowRunState(bool running);
     void FrequencyStep(bool rightChannel, TUDBtnType button);
     void DrawShape(TPaintBox* box, TTrackBar* bar, float frequency, TLabel* b1, TLabel* b2, TLabel* perc,

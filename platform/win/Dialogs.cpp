@@ -40,6 +40,13 @@
 #include <xcb/xinput.h>
 #endif
 
+// The toolkit's own key delivery for its test library, which sends keys as
+// the window system does: the focus object is asked first whether it takes
+// the key itself (ShortcutOverride), then the application's shortcuts. True
+// when a shortcut took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int key, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace {
 
 std::mutex& g_mutex = *new std::mutex;  // lives as long as g_owners
@@ -272,12 +279,25 @@ protected:
         if (!ours)
             return false;
         const RawKeyPresses* raw = RawKeyPresses::Instance();
-        const bool pressed = raw != nullptr ? ComesAfter(key->timestamp(), pressedAfter_) &&
-                                                  raw->PressedAt(held->first, key->timestamp())
-                                            : !key->isAutoRepeat() && key->timestamp() != held->second &&
-                                                  (held->second != kNoRelease || lonePress_ == Taken);
+        bool pressed = false;
+        bool anew = false;  // pressed since the key was held: it is let go
+        if (raw != nullptr) {
+            pressed = anew = ComesAfter(key->timestamp(), pressedAfter_) &&
+                             raw->PressedAt(held->first, key->timestamp());
+        } else {
+            // A lone press stamped after the dialog's last input before its
+            // answer is a key pressed since: the server's state, read late on
+            // a loaded machine, had it down already (Ctrl+A typed at once
+            // after the answer was lost).
+            const bool lone = held->second == kNoRelease;
+            const bool sinceAnswer = lonePress_ == Held && pressedAfter_ != 0 &&
+                                     ComesAfter(key->timestamp(), pressedAfter_);
+            pressed = !key->isAutoRepeat() && key->timestamp() != held->second &&
+                      (!lone || lonePress_ == Taken || sinceAnswer);
+            anew = pressed && (!lone || sinceAnswer);
+        }
         if (pressed) {
-            if ((raw != nullptr || held->second != kNoRelease) && type == QEvent::KeyPress) {
+            if (anew && type == QEvent::KeyPress) {
                 held_.erase(held);
                 if (held_.empty())
                     deleteLater();
@@ -379,12 +399,23 @@ void GiveFocusBack(QWidget* over)
 // over goes; the keys it gets meanwhile are handed on to that window,
 // where its guard judges the keys still held from the answer.
 //
+// The X focus goes to that window before the dialog leaves the screen. A
+// window manager gives the focus of a window taken away elsewhere (Openbox
+// to the window focused before, passing tool windows over: the counter, or
+// the main window) until the program's own request for it comes, and keys
+// typed in that gap went to the counter's field, or were lost in the main
+// window.
+//
 // Keys read in one go with the answer are delivered before the dialog's
 // caller has gone on from the answer: handed on at once, they would be
 // handled inside the caller's call (the corrected value entered while the
 // check of the refused one is still under way). They, and every key that
 // reaches any window of the program meanwhile, are held back in their
-// order until the caller has gone back to the event loop.
+// order until the caller has gone back to the event loop and the focus has
+// left the dialog. A key handed on to the window with the focus takes the
+// way a typed key takes (its shortcuts, a Tab that selects the next field's
+// text); handed on before the window had the focus, a Tab moved into the
+// next field without selecting it, and the next value was added to the old.
 class KeysAfterAnswer : public QObject {
 public:
     KeysAfterAnswer(QDialog& dialog, QWidget* over) : QObject(&dialog), dialog_(dialog), over_(over)
@@ -399,7 +430,7 @@ public:
     {
         returned_ = true;
         Answered();
-        QMetaObject::invokeMethod(this, &KeysAfterAnswer::HandOnHeldBack, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &KeysAfterAnswer::BackInTheLoop, Qt::QueuedConnection);
     }
 
     // Whether it lets the dialog go itself, once no key can reach it: not
@@ -409,6 +440,34 @@ public:
         keeps_ = returned_ && over_ != nullptr;
         LetGoOnceUnreachable();
         return keeps_;
+    }
+
+    // The dialog, with the focus, is about to leave the screen: the focus
+    // goes to the window it stood over first, at the time of the person's
+    // last input to the dialog (so that a later choice of theirs, a click
+    // in another program, stands).
+    void Leaving()
+    {
+#if QT_CONFIG(xcb)
+        QWidget* over = over_ != nullptr ? over_->window() : nullptr;
+        if (over == nullptr || !over->isVisible() || over->isMinimized() || lastInputAt_ == 0 ||
+            dialog_.windowHandle() == nullptr || QGuiApplication::focusWindow() != dialog_.windowHandle())
+            return;
+        xcb_connection_t* connection = XConnection();
+        if (connection == nullptr)
+            return;
+        const auto window = static_cast<xcb_window_t>(over->winId());
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, static_cast<xcb_timestamp_t>(lastInputAt_));
+        // Whether it took (a later choice of the person's stands): the
+        // toolkit then hears of the focus there, and the keys held back
+        // wait for it, so that they act there as typed keys do. The toolkit
+        // drops the focus of the dialog as it hides it, before it hears
+        // where the focus went.
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        focusComing_ = focus != nullptr && focus->focus == window;
+        std::free(focus);
+#endif
     }
 
 protected:
@@ -438,11 +497,11 @@ protected:
             to = over_ != nullptr ? over_->window()->windowHandle() : nullptr;
         if (to == nullptr)
             return true;
-        std::unique_ptr<QEvent> copy(key->clone());
+        std::unique_ptr<QKeyEvent> copy(key->clone());
         if (holding_)
             heldBack_.emplace_back(to, std::move(copy));
         else
-            QCoreApplication::sendEvent(to, copy.get());
+            HandOn(*to, *copy);
         return true;
     }
 
@@ -462,20 +521,59 @@ private:
                 focusMoved_ = true;
                 LetGoOnceUnreachable();
             }
+            HandOnHeldBack();
         });
+        if (over_ != nullptr)
+            connect(over_, &QObject::destroyed, this, &KeysAfterAnswer::HandOnHeldBack);
+    }
+
+    void BackInTheLoop()
+    {
+        backInTheLoop_ = true;
+        HandOnHeldBack();
+    }
+
+    // A key as the window system delivers one: to the window with the focus
+    // the focus object decides first whether it takes it (ShortcutOverride),
+    // then the application's shortcuts.
+    static void HandOn(QWindow& to, QKeyEvent& key)
+    {
+        if (key.type() == QEvent::KeyPress && &to == QGuiApplication::focusWindow()) {
+            QObject* focus = to.focusObject() != nullptr ? to.focusObject() : &to;
+            QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
+                               key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                               key.count());
+            override.setTimestamp(key.timestamp());
+            override.setAccepted(false);
+            QCoreApplication::sendEvent(focus, &override);
+            if (!override.isAccepted() && qt_sendShortcutOverrideEvent(focus, key.timestamp(), key.key(),
+                                                                       key.modifiers(), key.text(),
+                                                                       key.isAutoRepeat(), key.count()))
+                return;
+        }
+        QCoreApplication::sendEvent(&to, &key);
     }
 
     void HandOnHeldBack()
     {
+        // Once the caller is back in the event loop and the focus has left
+        // the dialog (to the window it stood over, as a rule).
+        if (!holding_ || !backInTheLoop_)
+            return;
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (focus != nullptr && focus == dialog_.windowHandle())
+            return;
+        if (focus == nullptr && focusComing_ && over_ != nullptr && over_->isVisible())
+            return;
         // Sent in their order; a key that raises a box of its own leaves
         // the rest to follow once that box is answered.
         holding_ = false;
-        std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> keys;
+        std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QKeyEvent>>> keys;
         keys.swap(heldBack_);
         const QPointer<KeysAfterAnswer> alive = this;
         for (auto& [to, key] : keys)
             if (to != nullptr)
-                QCoreApplication::sendEvent(to, key.get());
+                HandOn(*to, *key);
         if (!alive)
             return;
         handedOn_ = true;
@@ -492,13 +590,30 @@ private:
     QPointer<QWidget> over_;
     std::set<quint32> down_;  // keys whose last event in the dialog was a press
     quint64 lastInputAt_ = 0;  // server time of the dialog's last key or click before the answer
-    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> heldBack_;
+    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QKeyEvent>>> heldBack_;
     bool answered_ = false;
     bool returned_ = false;
+    bool backInTheLoop_ = false;
     bool holding_ = false;
     bool handedOn_ = false;
     bool focusMoved_ = false;
+    bool focusComing_ = false;  // the X focus was put on the window it stood over
     bool keeps_ = false;
+};
+
+// A dialog that tells its keys' watch as it leaves the screen.
+template <class Dialog>
+class HandsFocusBack final : public Dialog {
+public:
+    using Dialog::Dialog;
+    QPointer<KeysAfterAnswer> keys;
+
+    void setVisible(bool visible) override
+    {
+        if (!visible && this->isVisible() && keys != nullptr)
+            keys->Leaving();
+        Dialog::setVisible(visible);
+    }
 };
 
 // A dialog on the heap, watched: the window it stands over may be freed
@@ -508,9 +623,11 @@ template <class Dialog>
 class Watched {
 public:
     template <class... Args>
-    explicit Watched(Args&&... args) : dialog_(new Dialog(std::forward<Args>(args)...))
+    explicit Watched(Args&&... args)
     {
-        keys_ = new KeysAfterAnswer(*dialog_, dialog_->parentWidget());
+        auto* dialog = new HandsFocusBack<Dialog>(std::forward<Args>(args)...);
+        dialog_ = dialog;
+        keys_ = dialog->keys = new KeysAfterAnswer(*dialog_, dialog_->parentWidget());
     }
     // The keys that reach it after its answer are handed on (see
     // KeysAfterAnswer), which then lets it go. Not the print dialog's,

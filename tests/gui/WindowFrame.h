@@ -192,4 +192,15 @@ inline WId Active()
     return active.empty() ? 0 : active.front();
 }
 
+// The window that has the X server's input focus, as the server has it now
+// (the window manager's _NET_ACTIVE_WINDOW follows it only once it has
+// heard of the change): 0 for none, 1 for the window under the pointer.
+inline WId InputFocus()
+{
+    const detail::Server& server = detail::Connect();
+    const detail::Owned<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(server.connection, xcb_get_input_focus(server.connection), nullptr), &std::free);
+    return focus != nullptr ? focus->focus : 0;
+}
+
 }  // namespace window_frame

@@ -4,7 +4,10 @@
 // and a window opened by such a click.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
+
+#include <string>
 
 #include "gui/GuiFixture.h"
 #include "gui/PersonInput.h"
@@ -15,6 +18,17 @@
 inline QWidget* Shown(TForm* form)
 {
     return form && form->Widget()->isVisible() ? form->Widget()->window() : nullptr;
+}
+
+// The title of one of the program's windows, by its X window.
+inline std::string TitleOf(WId id)
+{
+    if (id == 0)
+        return "(none)";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() == id)
+            return "'" + w->windowTitle().toStdString() + "'";
+    return "(not the program's)";
 }
 
 class WmFixture : public GuiFixture {

@@ -17,6 +17,7 @@
 // With KORVELLE_SHOT_DIR set, the screen is pictured with each box or
 // window on it.
 #include <QColorDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -55,17 +56,6 @@
 namespace {
 
 using person::Until;
-
-// The title of one of the program's windows, by its X window.
-std::string TitleOf(WId id)
-{
-    if (id == 0)
-        return "(none)";
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->internalWinId() == id)
-            return "'" + w->windowTitle().toStdString() + "'";
-    return "(not the program's)";
-}
 
 // The program's windows in the window manager's stacking order, bottom
 // first, and which window has the focus.
@@ -667,5 +657,47 @@ TEST_F(InFront, KeysTypedWhileTheProgramLagsBehindTheAnswerReachTheWindowBehind)
         << "no box came";
     ExpectTheCounterTook("7");
     Settle();
+    EXPECT_EQ(watch.seen.size(), 1u) << "the value raised \"" << watch.seen.back().text << "\"";
+}
+
+// The control a Tab moves the focus to from `w`: the next one of its
+// window's focus chain that takes the focus by Tab, enabled and shown.
+QWidget* NextByTab(QWidget* w)
+{
+    for (QWidget* n = w->nextInFocusChain(); n != nullptr && n != w; n = n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && n->isEnabled() && n->isVisible() &&
+            n->window() == w->window())
+            return n;
+    return nullptr;
+}
+
+// The person answers a value the settings refuse with Return and, while the
+// program lags behind, corrects it, goes on to the next field with Tab and
+// types its value. The Tab handed on after the box acts as a typed Tab: it
+// selects the next field's text, which the value replaces. It moved into
+// the field without selecting it, and the value was added to the old one
+// ("0" became "560").
+TEST_F(InFront, ATabTypedWhileTheProgramLagsBehindTheAnswerSelectsTheNextField)
+{
+    ShowMainWindow();
+    ASSERT_TRUE(ServeUntil([] { return window_frame::Placed(Window()); }, 120));
+    Settle();
+    ASSERT_NE(Shown(Settings()), nullptr) << "the settings did not open";
+    TControl* field = Setting->Edit26;
+    person::ShowPagesOf(field->Widget());
+    auto* next = qobject_cast<QLineEdit*>(NextByTab(field->Widget()));
+    ASSERT_NE(next, nullptr) << "no field follows " << field->Name();
+    const std::string old = next->text().toStdString();
+    BoxWatch watch("in-front-lagging-tab", [] {
+        person::XdoStalled({"key", "--delay", "20", "Return", "ctrl+a", "1", "0", "Tab", "5", "6"});
+    });
+    Enter(field, "99999");
+    ASSERT_TRUE(Until([&watch] { return !watch.seen.empty() && !QApplication::activeModalWidget(); }, 120))
+        << "no box came";
+    // Until the last key has reached the next field, whatever it made of it.
+    EXPECT_TRUE(Until([next] { return next->text().contains("56"); }, 60)) << next->text().toStdString();
+    Settle();
+    EXPECT_EQ(next->text().toStdString(), "56") << "the next field held \"" << old << "\"";
+    EXPECT_EQ(field->Text(), "10");
     EXPECT_EQ(watch.seen.size(), 1u) << "the value raised \"" << watch.seen.back().text << "\"";
 }

@@ -13,7 +13,10 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -56,19 +59,44 @@ public:
     ReturnOnBoxes& operator=(const ReturnOnBoxes&) = delete;
 
     std::vector<std::string> texts;  // the boxes answered, in order
+    // What the person does as the first box leaves the screen, from inside
+    // the program's handling of the answer (which waits meanwhile).
+    std::function<void(WId box)> asTheBoxGoes;
 
 private:
+    // Runs a step once, as the box it watches is hidden.
+    class OnHide : public QObject {
+    public:
+        std::function<void()> step;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && step) {
+                const std::function<void()> once = std::move(step);
+                step = nullptr;
+                once();
+            }
+            return false;
+        }
+    };
+
     void Serve()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || box == answered_ || !box->isVisible() || window_frame::Active() != box->winId())
             return;
+        if (answered_ == nullptr && asTheBoxGoes) {
+            onHide_.step = [this, id = box->winId()] { asTheBoxGoes(id); };
+            box->installEventFilter(&onHide_);
+        }
         answered_ = box;
         texts.push_back(box->text().toStdString());
         key_ = std::make_unique<QProcess>();
         key_->start("xdotool", {"key", "Return"});
     }
 
+    OnHide onHide_;
     std::shared_ptr<DialogResponder> previous_;
     QTimer poll_;
     QPointer<QMessageBox> answered_;
@@ -154,9 +182,51 @@ const Row kRows[] = {
          },
      .own = 0,
      .expected = 500},
+    // Pages whose "Apply" stays enabled after a refusal (the value is still
+    // to apply), so it kept the focus the click gave it.
+    {.name = "generator_pulse_width",
+     .open = [] { return T::OpenBy(Form1->CheckBox9, &GenFun); },
+     .field = [] { return GenFun->PulseWidth; },
+     .apply = [] { return GenFun->ApplyPulse; },
+     .refused = "0",
+     .accepted = "250",
+     .values =
+         [] {
+             const TGENDATA& d = DatiGeneratore;
+             return std::vector<double>{double(d.PulseWidth), double(d.PulseRepetition), double(d.PulseNumber)};
+         },
+     .own = 0,
+     .expected = 250},
+    {.name = "generator_noise_mean",
+     .open = [] { return T::OpenBy(Form1->CheckBox9, &GenFun); },
+     .field = [] { return GenFun->Edit3; },  // "Mean", percent of the full scale
+     .apply = [] { return GenFun->Button14; },
+     .refused = "80",
+     .accepted = "5",
+     .values =
+         [] {
+             // In percent of the full scale, as typed (to a millionth).
+             const double scale = (GenFun->GetFullScale() + 1.0) / 100;
+             const TGENDATA& d = DatiGeneratore;
+             return std::vector<double>{std::round(double(d.Mean) / scale * 1e6) / 1e6,
+                                        std::round(double(d.StdDev) / scale * 1e6) / 1e6};
+         },
+     .own = 0,
+     .expected = 5},
 };
 
 }  // namespace
+
+// The row's field shows the value typed last, which its page took, and no
+// other value of the page changed from `before`; only the refusal raised a box.
+void ExpectTakenInItsRowAlone(const Row& row, std::vector<double> before, const ReturnOnBoxes& boxes)
+{
+    EXPECT_EQ(row.field()->Text(), row.accepted);
+    before[size_t(row.own)] = row.expected;
+    EXPECT_EQ(row.values(), before) << "every value of the page but the field's as it was, the field's "
+                                    << row.expected;
+    EXPECT_EQ(boxes.texts.size(), 1u) << "the value taken raised \"" << boxes.texts.back() << "\"";
+}
 
 TEST_P(RefusedApplyRows, TheCorrectedValueLandsInItsOwnRow)
 {
@@ -165,7 +235,7 @@ TEST_P(RefusedApplyRows, TheCorrectedValueLandsInItsOwnRow)
     ASSERT_NE(Shown(window), nullptr) << "the window did not open";
     QWidget* source = Shown(window);
     TEdit* field = row.field();
-    std::vector<double> before = row.values();
+    const std::vector<double> before = row.values();
 
     ReturnOnBoxes boxes;
     Click(field);
@@ -186,16 +256,55 @@ TEST_P(RefusedApplyRows, TheCorrectedValueLandsInItsOwnRow)
     Settle();
     person::Shot((std::string("refused-apply-") + row.name).c_str());
 
-    EXPECT_EQ(field->Text(), row.accepted);
-    std::vector<double> after = row.values();
-    before[size_t(row.own)] = row.expected;
-    EXPECT_EQ(after, before) << "every value of the page but the field's as it was, the field's "
-                             << row.expected;
-    EXPECT_EQ(boxes.texts.size(), 1u) << "the value taken raised \"" << boxes.texts.back() << "\"";
+    ExpectTakenInItsRowAlone(row, before, boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedApplyRows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// The person types on at once after the Return that answers the refusal:
+// the box has left the screen, and the program lags behind (it reads
+// nothing), before it has asked for the focus back. A window manager gives
+// the focus of a window taken away to the window focused before it
+// (Openbox passes tool windows over): there the keys were lost (the main
+// window), or went into another window's field (the counter's, had it been
+// worked in just before). They land in the row's field.
+TEST_P(RefusedApplyRows, KeysTypedAsTheBoxLeavesTheScreenLandInItsOwnRow)
+{
+    const Row& row = GetParam();
+    TForm* window = row.open();
+    ASSERT_NE(Shown(window), nullptr) << "the window did not open";
+    TEdit* field = row.field();
+    const std::vector<double> before = row.values();
+
+    ReturnOnBoxes boxes;
+    WId focusWhenTyped = 0;
+    boxes.asTheBoxGoes = [&row, &focusWhenTyped](WId box) {
+        // Once the X server has the box's going, and someone (the window
+        // manager or the program) has put the focus on a window.
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            xcb_flush(x11->connection());
+        Until([box, &focusWhenTyped] {
+            focusWhenTyped = window_frame::InputFocus();
+            return focusWhenTyped != box && focusWhenTyped > XCB_INPUT_FOCUS_POINTER_ROOT;
+        }, 60);
+        person::XdoStalled({"key", "--delay", "20", "ctrl+a"});
+        person::XdoStalled({"type", "--delay", "20", row.accepted});
+        person::XdoStalled({"key", "Return"});
+    };
+    Click(field);
+    TypeOver(field, row.refused);
+    Click(row.apply());
+    ASSERT_TRUE(Until([&boxes] { return !boxes.texts.empty() && !QApplication::activeModalWidget(); }, 120))
+        << "no box came";
+    EXPECT_TRUE(Until([&row] { return row.values()[size_t(row.own)] == row.expected; }, 60))
+        << "the field shows \"" << field->Text() << "\"; the keys were typed with the focus on "
+        << TitleOf(focusWhenTyped);
+    Settle();
+    person::Shot((std::string("refused-apply-typed-on-") + row.name).c_str());
+
+    ExpectTakenInItsRowAlone(row, before, boxes);
+}
 
 // Six characters typed into the generator's sampling-rate box leave five.
 TEST_F(RefusedApply, TheSamplingRateBoxTakesFiveCharacters)
