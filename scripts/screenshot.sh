@@ -97,8 +97,8 @@ volume_handle() {
 if [ "$measure" -eq 1 ]; then
   # A box the program shows as it starts (a sound library that does not
   # answer) is read and answered first, as a person would.
-  for _ in $(seq 1 40); do
-    box=$(xdotool search --onlyvisible --pid "$app" --name "^Korvelle$" 2>/dev/null | head -n 1)
+  for _ in $(seq 1 60); do
+    box=$(xdotool search --all --onlyvisible --pid "$app" --name "^Korvelle$" 2>/dev/null | head -n 1)
     [ -n "$box" ] && { xdotool key Return; sleep 0.5; break; }
     sleep 0.1
   done
