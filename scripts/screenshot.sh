@@ -82,9 +82,17 @@ window_named() {
   done
   echo "$w"
 }
+# A box of the program's own that came on its own (a sound library that
+# does not answer, told as the device listing ends: on a loaded machine
+# later than the wait below) is read and answered, as a person would.
+answer_box() {
+  [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name "^Korvelle$" 2>/dev/null)" ] || return 1
+  xdotool key Return
+  sleep 0.5
+}
 # Clicks at a point of a window (coordinates inside the window, from the
-# fixed layouts of forms/).
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+# fixed layouts of forms/), once no such box is in the way.
+click() { answer_box; xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
 
 # The middle of the generator's "Output Vol." slider handle, in the
 # window's coordinates: the rows of its light body in the slider's column.
