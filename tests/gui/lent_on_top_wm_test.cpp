@@ -447,7 +447,10 @@ TEST_P(OpenConfig, LeavesTheFocusInTheSettingsWindow)
 
     ScriptedDialogs().QueueFile(file);
     Click(Setting->Button4);  // "Open Config"
-    ASSERT_EQ(Form1->ConfigFileNameText(), file) << "the file was not opened";
+    // The click reaches the window when the X server hands it on, late on a
+    // loaded machine.
+    ASSERT_TRUE(ServeUntil([&file] { return Form1->ConfigFileNameText() == file; }, 120))
+        << "the file was not opened: " << Form1->ConfigFileNameText();
     Settle();
     EXPECT_TRUE(WaitActive(settings)) << "focus on " << window_frame::Active() << ", the main window is "
                                       << Window()->winId() << ", the settings window " << settings->winId();
