@@ -350,8 +350,10 @@ struct DialogFoot {
         }
         ok->SetDefault(true);
         cancel->SetCancel(true);
-        for (auto [button, name] : {std::pair{ok, "ok"}, std::pair{cancel, "cancel"}, std::pair{other, "other"}})
-            button->OnClick = [this, name](TObject*) { pressed += pressed.empty() ? name : std::string(" ") + name; };
+        for (const auto& [button, label] : {std::pair{ok, "ok"}, std::pair{cancel, "cancel"}, std::pair{other, "other"}}) {
+            const std::string name = label;  // copied: clang 14 cannot capture a structured binding
+            button->OnClick = [this, name](TObject*) { pressed += pressed.empty() ? name : " " + name; };
+        }
         form.Show();
     }
 };
